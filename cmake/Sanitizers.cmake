@@ -1,0 +1,5 @@
+if(ORVANE_SANITIZE)
+  set(ORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${ORVANE_SANITIZER_FLAGS})
+  add_link_options(${ORVANE_SANITIZER_FLAGS})
+endif()

@@ -1,0 +1,215 @@
+#include "model/JsonCoding.h"
+
+#include <cmath>
+#include <limits>
+
+namespace coding {
+
+std::string convertFromSnakeCase(std::string_view key)
+{
+    // Leading and trailing underscores stay; the rest splits at runs of underscores.
+    std::size_t first = 0;
+    while (first < key.size() && key[first] == '_')
+        ++first;
+    if (first == key.size())
+        return std::string(key);
+    std::size_t last = key.size();
+    while (last > first && key[last - 1] == '_')
+        --last;
+    const std::string_view core = key.substr(first, last - first);
+    if (core.find('_') == std::string_view::npos)
+        return std::string(key);
+
+    std::string out;
+    out.reserve(key.size());
+    out.append(key.substr(0, first));
+    bool firstPart = true;
+    std::size_t pos = 0;
+    while (pos < core.size()) {
+        const std::size_t end = std::min(core.find('_', pos), core.size());
+        if (end > pos) {
+            for (std::size_t i = pos; i < end; ++i) {
+                const char c = core[i];
+                const bool upper = !firstPart && i == pos;
+                out.push_back(upper ? char(std::toupper(static_cast<unsigned char>(c)))
+                                    : char(std::tolower(static_cast<unsigned char>(c))));
+            }
+            firstPart = false;
+        }
+        pos = end + 1;
+    }
+    out.append(key.substr(last));
+    return out;
+}
+
+std::string convertToSnakeCase(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size() + 4);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            if (i > 0)
+                out.push_back('_');
+            out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void fail(const std::string &what)
+{
+    throw DecodingError(what);
+}
+
+std::string kindName(const Json &j)
+{
+    return j.type_name();
+}
+
+ConvertedKeys::ConvertedKeys(const Json &object) : m_object(object)
+{
+    m_keys.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it)
+        m_keys.emplace_back(convertFromSnakeCase(it.key()), &it.value());
+}
+
+const Json *ConvertedKeys::find(std::string_view name) const
+{
+    for (const auto &[key, value] : m_keys) {
+        if (key == name)
+            return value;
+    }
+    return nullptr;
+}
+
+QString ValueCoder<QString>::decode(const Json &j)
+{
+    if (!j.is_string())
+        fail(" expected a string, found " + kindName(j));
+    const auto &s = j.get_ref<const std::string &>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+qint64 ValueCoder<qint64>::decode(const Json &j)
+{
+    switch (j.type()) {
+    case Json::value_t::number_integer:
+        return j.get<qint64>();
+    case Json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return qint64(u);
+        fail(" integer out of the 64-bit range");
+    }
+    case Json::value_t::number_float: {
+        // A whole number written with a zero fraction or an exponent (3.0, 3e0) still counts.
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return qint64(d);
+        fail(" expected an integer, found a fraction");
+    }
+    default:
+        fail(" expected an integer, found " + kindName(j));
+    }
+}
+
+double ValueCoder<double>::decode(const Json &j)
+{
+    if (!j.is_number())
+        fail(" expected a number, found " + kindName(j));
+    return j.get<double>();
+}
+
+Json ValueCoder<double>::encode(double v)
+{
+    if (!std::isfinite(v))
+        throw EncodingError("a non-finite number cannot be written as JSON");
+    return v;
+}
+
+bool ValueCoder<bool>::decode(const Json &j)
+{
+    if (!j.is_boolean())
+        fail(" expected a boolean, found " + kindName(j));
+    return j.get<bool>();
+}
+
+JSONValue ValueCoder<JSONValue>::decode(const Json &j)
+{
+    switch (j.type()) {
+    case Json::value_t::null:
+        return JSONValue(nullptr);
+    case Json::value_t::boolean:
+        return JSONValue(j.get<bool>());
+    case Json::value_t::number_integer:
+        return JSONValue(j.get<qint64>());
+    case Json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return JSONValue(qint64(u));
+        return JSONValue(double(u));
+    }
+    case Json::value_t::number_float:
+        return JSONValue(j.get<double>());
+    case Json::value_t::string:
+        return JSONValue(ValueCoder<QString>::decode(j));
+    case Json::value_t::array: {
+        JSONValue::Array a;
+        a.reserve(j.size());
+        for (const auto &element : j)
+            a.push_back(decode(element));
+        return JSONValue(std::move(a));
+    }
+    case Json::value_t::object: {
+        JSONValue::Object o;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            o.emplace(QString::fromStdString(it.key()), decode(it.value()));
+        return JSONValue(std::move(o));
+    }
+    default:
+        fail("Unsupported JSON value");
+    }
+}
+
+Json ValueCoder<JSONValue>::encode(const JSONValue &v)
+{
+    switch (v.kind()) {
+    case JSONValue::Kind::String:
+        return v.string()->toStdString();
+    case JSONValue::Kind::Int:
+        return *v.integer();
+    case JSONValue::Kind::Double:
+        return ValueCoder<double>::encode(*v.floating());
+    case JSONValue::Kind::Bool:
+        return *v.boolean();
+    case JSONValue::Kind::Array: {
+        Json out = Json::array();
+        for (const auto &element : *v.array())
+            out.push_back(encode(element));
+        return out;
+    }
+    case JSONValue::Kind::Object: {
+        Json out = Json::object();
+        for (const auto &[key, value] : *v.object())
+            out[key.toStdString()] = encode(value);
+        return out;
+    }
+    case JSONValue::Kind::Null:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace coding
+
+Json parseJson(const QByteArray &bytes)
+{
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::parse_error &e) {
+        throw coding::DecodingError(std::string("The data couldn't be read because it isn't valid JSON: ") + e.what());
+    }
+}
