@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The settings of the build: where the service lives and which hosts the client trusts.
+// Nothing is read from a configuration file; a build for a real service sets them with -D.
+namespace APIConfig {
+
+// The service base URL, ending in "/api/v1" with no trailing slash.
+QUrl production();
+// The host of the service base URL: the fixed web pages and avatar pictures come only from it.
+QString serviceHost();
+// The object-storage domain that uploads and media must use (or a subdomain of it).
+QString storageDomain();
+QString staffMailDomain();
+QString studentMailDomain();
+QString supportAddress();
+QString moodleHost();
+QString appVersion();
+
+// Tests point the client at a local study service on a port chosen at run time.
+void overrideBaseUrlForTesting(const QUrl &baseUrl);
+
+} // namespace APIConfig
