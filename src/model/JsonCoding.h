@@ -68,7 +68,8 @@ struct Inline
 
 // A field with its own reading of the wire value (lenient fields, defaults). `decode` gets the
 // value under the field's key, or nullptr when the key is missing; `encode` returns the value to
-// write, or std::nullopt to leave the key out.
+// write, or std::nullopt to leave the key out. A default that depends on fields declared before
+// this one can take the record read so far as a second argument: `decode(const Json *, const R &)`.
 template<class R, class M, class Dec, class Enc>
 struct Custom
 {
@@ -99,6 +100,11 @@ constexpr Custom<R, M, Dec, Enc> custom(std::string_view name, M R::*member, Dec
 template<class T>
 concept Record = requires { T::jsonFields(); };
 
+// A record that is only ever read from the service: `static constexpr bool decodeOnly = true;`.
+// Writing one is a compile-time error rather than a silent invention of a wire form.
+template<class T>
+concept DecodeOnly = requires { requires T::decodeOnly; };
+
 // A type with hand-written coding: `static T fromJson(const Json&)` and `Json toJson() const`.
 template<class T>
 concept SelfCoded = requires(const Json &j, const T &t) {
@@ -117,6 +123,8 @@ struct IsOptional<std::optional<T>> : std::true_type
 
 template<class T>
 T decodeValue(const Json &j);
+template<class T>
+Json encodeValue(const T &value);
 
 [[noreturn]] void fail(const std::string &what);
 std::string kindName(const Json &j);
@@ -183,7 +191,7 @@ struct ValueCoder<std::vector<T>>
     {
         Json out = Json::array();
         for (const auto &element : v)
-            out.push_back(ValueCoder<T>::encode(element));
+            out.push_back(encodeValue(element));
         return out;
     }
 };
@@ -209,7 +217,7 @@ struct ValueCoder<std::map<QString, T>>
     {
         Json out = Json::object();
         for (const auto &[key, value] : m)
-            out[key.toStdString()] = ValueCoder<T>::encode(value);
+            out[key.toStdString()] = encodeValue(value);
         return out;
     }
 };
@@ -258,7 +266,10 @@ template<class R, class M, class Dec, class Enc>
 void decodeField(const ConvertedKeys &keys, R &record, const Custom<R, M, Dec, Enc> &f)
 {
     try {
-        record.*(f.member) = f.decode(keys.find(f.name));
+        if constexpr (std::is_invocable_v<const Dec &, const Json *, const R &>)
+            record.*(f.member) = f.decode(keys.find(f.name), std::as_const(record));
+        else
+            record.*(f.member) = f.decode(keys.find(f.name));
     } catch (const DecodingError &e) {
         fail("." + std::string(f.name) + e.what());
     }
@@ -323,6 +334,7 @@ void encodeField(Json &out, const R &record, const Custom<R, M, Dec, Enc> &f)
 template<Record R>
 Json encodeRecord(const R &record)
 {
+    static_assert(!DecodeOnly<R>, "this record is only read from the service and has no JSON form of its own");
     Json out = Json::object();
     std::apply([&](const auto &...fields) { (encodeField(out, record, fields), ...); }, R::jsonFields());
     return out;

@@ -1,2 +1,5 @@
 orvane_add_test(tst_jsoncoding LABEL model SOURCES model/tst_jsoncoding.cpp)
 orvane_add_test(tst_accountrecords LABEL model SOURCES model/tst_accountrecords.cpp)
+orvane_add_test(tst_courserecords LABEL model SOURCES model/tst_courserecords.cpp)
+orvane_add_test(tst_lessonrecords LABEL model SOURCES model/tst_lessonrecords.cpp)
+orvane_add_test(tst_communityrecords LABEL model SOURCES model/tst_communityrecords.cpp)
