@@ -1,1 +1,7 @@
 orvane_add_test(tst_apierror LABEL network SOURCES network/tst_apierror.cpp)
+orvane_add_test(tst_apiclient LABEL network SOURCES network/tst_apiclient.cpp)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/home-nokeyring)
+orvane_add_test(tst_tokenstore_nokeyring LABEL network SOURCES network/tst_tokenstore.cpp
+  ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvane-no-bus HOME=${CMAKE_CURRENT_BINARY_DIR}/home-nokeyring)
+orvane_add_test_run(tst_tokenstore_keyring tst_tokenstore_nokeyring LABEL network WRAPPER ${ORVANE_WITH_KEYRING}
+  ENV ORVANE_EXPECT_KEYRING=1)

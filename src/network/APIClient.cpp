@@ -1,0 +1,308 @@
+#include "network/APIClient.h"
+
+#include "network/APIConfig.h"
+#include "network/ReplyAwaiter.h"
+#include "network/TokenStore.h"
+#include "model/AccountRecords.h"
+#include "support/AppBus.h"
+#include "support/ErrorText.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QUuid>
+
+struct RefreshState
+{
+    bool done = false;
+    bool result = false;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+
+// Neither sends nor keeps cookies: the service authenticates by bearer token alone.
+class NoCookieJar final : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+struct RefreshAwaiter
+{
+    std::shared_ptr<RefreshState> state;
+    bool await_ready() const { return state->done; }
+    void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+    bool await_resume() const { return state->result; }
+};
+
+QByteArray encodePath(const QString &path)
+{
+    // Keeps "/" (segment separator), "%" (segments that callers encoded already) and the other
+    // characters a path allows; encodes the rest as UTF-8, "?" and "#" included.
+    static constexpr std::string_view allowed = "-._~/%!$&'()*+,;=:@";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = path.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) && u < 0x80) {
+            out += c;
+        } else if (u < 0x80 && allowed.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        }
+    }
+    return out;
+}
+
+void applyNoCaching(QNetworkRequest &request)
+{
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+}
+
+bool isOfflineError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+APIClient &APIClient::shared()
+{
+    // Lives until the process ends; a network manager is never destroyed under a waiting call.
+    static APIClient *client = new APIClient;
+    return *client;
+}
+
+APIClient::APIClient() : m_network(new QNetworkAccessManager(this))
+{
+    m_network->setCookieJar(new NoCookieJar(m_network));
+    m_network->setAutoDeleteReplies(false);
+}
+
+QUrl APIClient::url(const Endpoint &endpoint)
+{
+    QByteArray text = APIConfig::production().toEncoded() + '/' + encodePath(endpoint.path);
+    if (!endpoint.query.empty()) {
+        QByteArray query;
+        for (const auto &item : endpoint.query) {
+            if (!query.isEmpty())
+                query += '&';
+            query += QUrl::toPercentEncoding(item.name);
+            if (item.value)
+                query += '=' + QUrl::toPercentEncoding(*item.value);
+        }
+        text += '?' + query;
+    }
+    QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
+    if (!url.isValid())
+        url = QUrl::fromEncoded(APIConfig::production().toEncoded() + '/' + encodePath(endpoint.path));
+    return url;
+}
+
+QNetworkRequest APIClient::buildRequest(const Endpoint &endpoint, const std::optional<QString> &accessToken) const
+{
+    QNetworkRequest request(url(endpoint));
+    request.setTransferTimeout(int(endpoint.timeout * 1000));
+    applyNoCaching(request);
+    // A redirect may lead only to the service itself, so the bearer token never travels elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    if (endpoint.body)
+        request.setRawHeader("Content-Type", "application/json");
+    if (!endpoint.isAuthRoute && accessToken)
+        request.setRawHeader("Authorization", "Bearer " + accessToken->toUtf8());
+    request.setRawHeader("X-Request-ID", QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1());
+    return request;
+}
+
+QNetworkReply *APIClient::start(const QNetworkRequest &request, const QString &method,
+                                const std::optional<QByteArray> &body)
+{
+    if (body)
+        return m_network->sendCustomRequest(request, method.toLatin1(), *body);
+    return m_network->sendCustomRequest(request, method.toLatin1());
+}
+
+APIError APIClient::error(int status, const QByteArray &body)
+{
+    std::optional<QString> code;
+    std::optional<qint64> retryAfter;
+    const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (parsed.is_object()) {
+        const auto detail = parsed.find("detail");
+        if (detail != parsed.end()) {
+            if (detail->is_string()) {
+                code = QString::fromStdString(detail->get<std::string>());
+            } else if (detail->is_object()) {
+                const auto c = detail->find("code");
+                if (c != detail->end() && c->is_string())
+                    code = QString::fromStdString(c->get<std::string>());
+                const auto r = detail->find("retry_after_seconds");
+                if (r != detail->end() && (r->is_number_integer()))
+                    retryAfter = r->get<qint64>();
+            }
+        }
+    }
+    if (status == 429)
+        return APIError::rateLimited(retryAfter);
+    if (status == 401)
+        return APIError::unauthorized();
+    return APIError::server(status, code);
+}
+
+QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh, CancelToken token)
+{
+    if (token.isCancelled())
+        throw OperationCancelled();
+    std::optional<QString> accessToken;
+    if (!endpoint.isAuthRoute)
+        accessToken = co_await TokenStore::accessToken();
+    if (token.isCancelled())
+        throw OperationCancelled();
+
+    QNetworkReply *started = start(buildRequest(endpoint, accessToken), endpoint.method, endpoint.body);
+    token.attach(started);
+    ReplyFinished finished(started);
+    QNetworkReply *reply = co_await finished;
+    token.detach(started);
+    if (!reply) {
+        if (token.isCancelled())
+            throw OperationCancelled();
+        throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+    }
+    reply->deleteLater();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        const auto error = reply->error();
+        if (token.isCancelled())
+            throw OperationCancelled();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw APIError::timedOut(); // the transfer timeout aborts the reply
+        if (isOfflineError(error))
+            throw APIError::offline();
+        if (error != QNetworkReply::NoError)
+            throw APIError::unknown(reply->errorString());
+        throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+    }
+
+    const int status = statusAttribute.toInt();
+    const QByteArray body = reply->readAll();
+    if (status >= 200 && status <= 299)
+        co_return body;
+
+    if (status == 401 && allowRefresh) {
+        const bool refreshed = co_await refreshSession();
+        if (refreshed) {
+            if (token.isCancelled())
+                throw OperationCancelled();
+            const QByteArray repeated = co_await perform(std::move(endpoint), false, token);
+            co_return repeated;
+        }
+        co_await TokenStore::clear();
+        Q_EMIT AppBus::instance().sessionExpired();
+        throw APIError::unauthorized();
+    }
+    throw error(status, body);
+}
+
+QCoro::Task<EmptyResponse> APIClient::send(Endpoint endpoint)
+{
+    const CancelToken token = CancelToken::current();
+    const bool allowRefresh = !endpoint.isAuthRoute;
+    co_await perform(std::move(endpoint), allowRefresh, token);
+    co_return EmptyResponse{};
+}
+
+QCoro::Task<QByteArray> APIClient::data(Endpoint endpoint)
+{
+    const CancelToken token = CancelToken::current();
+    const bool allowRefresh = !endpoint.isAuthRoute;
+    const QByteArray body = co_await perform(std::move(endpoint), allowRefresh, token);
+    co_return body;
+}
+
+QCoro::Task<bool> APIClient::refreshSession()
+{
+    std::shared_ptr<RefreshState> state = m_refresh;
+    if (!state || state->done) {
+        state = std::make_shared<RefreshState>();
+        m_refresh = state;
+        // Runs apart from the calls that wait for it: cancelling a waiter does not stop it.
+        driveRefresh(state);
+    }
+    // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
+    RefreshAwaiter awaiter{state};
+    const bool refreshed = co_await awaiter;
+    co_return refreshed;
+}
+
+QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
+{
+    const bool ok = co_await runRefresh();
+    state->done = true;
+    state->result = ok;
+    if (m_refresh == state)
+        m_refresh.reset();
+    for (const auto handle : std::exchange(state->waiters, {}))
+        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<bool> APIClient::runRefresh()
+{
+    const std::optional<QString> refreshToken = co_await TokenStore::refreshToken();
+    if (!refreshToken)
+        co_return false;
+
+    QNetworkRequest request(url(Endpoint{QStringLiteral("auth/refresh")}));
+    request.setTransferTimeout(60'000);
+    applyNoCaching(request);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Content-Type", "application/json");
+    Json body = Json::object();
+    body["refresh_token"] = refreshToken->toStdString();
+    body["client_type"] = "macos";
+    const std::string text = body.dump();
+
+    QNetworkReply *started = start(request, QStringLiteral("POST"), QByteArray(text.data(), qsizetype(text.size())));
+    ReplyFinished finished(started);
+    QNetworkReply *reply = co_await finished;
+    if (!reply)
+        co_return false;
+    reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+        co_return false;
+    AuthTokens tokens;
+    try {
+        tokens = decodeJson<AuthTokens>(reply->readAll());
+    } catch (const coding::DecodingError &) {
+        co_return false;
+    }
+    co_await TokenStore::save(std::move(tokens));
+    co_return true;
+}

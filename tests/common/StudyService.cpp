@@ -1,0 +1,113 @@
+#include "common/StudyService.h"
+
+#include "network/APIConfig.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+StudyService::StudyService() : m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_process.setProgram(QStringLiteral(ORVANE_STUDY_SERVICE_PATH));
+    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    if (!m_process.waitForStarted(10'000))
+        return;
+    const QDeadlineTimer deadline(15'000);
+    QByteArray line;
+    while (!deadline.hasExpired() && !line.endsWith('\n')) {
+        if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        line += m_process.readLine();
+    }
+    if (line.startsWith("listening on "))
+        m_port = quint16(line.mid(13).trimmed().toUInt());
+    if (m_port)
+        APIConfig::overrideBaseUrlForTesting(baseUrl());
+}
+
+StudyService::~StudyService()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3'000))
+        m_process.kill();
+    m_process.waitForFinished(3'000);
+}
+
+QUrl StudyService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(m_port));
+}
+
+Json StudyService::control(const QByteArray &method, const QString &path, const Json &body)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)));
+    request.setRawHeader("Content-Type", "application/json");
+    const std::string text = body.is_null() ? std::string() : body.dump();
+    QNetworkReply *reply = m_network->sendCustomRequest(request, method, QByteArray::fromStdString(text));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    if (answer.isEmpty())
+        return Json();
+    return Json::parse(answer.constBegin(), answer.constEnd(), nullptr, false);
+}
+
+void StudyService::reset()
+{
+    control("POST", QStringLiteral("/_control/reset"));
+}
+
+void StudyService::fault(const Json &spec)
+{
+    control("POST", QStringLiteral("/_control/fault"), spec);
+}
+
+Json StudyService::log()
+{
+    return control("GET", QStringLiteral("/_control/log"));
+}
+
+void StudyService::clearLog()
+{
+    control("DELETE", QStringLiteral("/_control/log"));
+}
+
+Json StudyService::issueTokens(const QString &email)
+{
+    Json body = Json::object();
+    body["email"] = email.toStdString();
+    return control("POST", QStringLiteral("/_control/issue-tokens"), body);
+}
+
+void StudyService::expireAccessTokens()
+{
+    control("POST", QStringLiteral("/_control/expire-access-tokens"));
+}
+
+std::vector<Json> StudyService::requestsTo(const QString &pathSuffix, const QByteArray &method)
+{
+    std::vector<Json> out;
+    const Json entries = log();
+    if (!entries.is_array())
+        return out;
+    const std::string suffix = pathSuffix.toStdString();
+    for (const auto &entry : entries) {
+        const std::string path = entry.value("path", std::string());
+        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (!method.isEmpty() && entry.value("method", std::string()) != method.toStdString())
+            continue;
+        out.push_back(entry);
+    }
+    return out;
+}

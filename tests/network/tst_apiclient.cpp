@@ -1,0 +1,413 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "model/AccountRecords.h"
+#include "model/ListEnvelope.h"
+#include "network/APIClient.h"
+#include "network/APIConfig.h"
+#include "network/RequestScope.h"
+#include "network/TokenStore.h"
+#include "support/AppBus.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+Q_DECLARE_METATYPE(APIError)
+Q_DECLARE_METATYPE(Endpoint)
+Q_DECLARE_METATYPE(std::optional<APIError>)
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+// What a call ended with, for tables that state outcomes.
+struct Outcome
+{
+    std::optional<APIError> error;
+    bool cancelled = false;
+    bool ok() const { return !error && !cancelled; }
+};
+
+template<class T>
+Outcome outcomeOf(QCoro::Task<T> task)
+{
+    Outcome outcome;
+    try {
+        await(std::move(task));
+    } catch (const APIError &e) {
+        outcome.error = e;
+    } catch (const OperationCancelled &) {
+        outcome.cancelled = true;
+    }
+    return outcome;
+}
+
+Endpoint me()
+{
+    return Endpoint{QStringLiteral("me")};
+}
+
+QString header(const Json &entry, const char *name)
+{
+    const auto &headers = entry.at("headers");
+    const auto it = headers.find(name);
+    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
+}
+
+bool hasHeader(const Json &entry, const char *name)
+{
+    return entry.at("headers").contains(name);
+}
+
+// A stand-in for a screen's store: it keeps one request scope as its last member and writes
+// to itself after every await, so a resumption into a dead store shows up under ASan.
+class ProbeStore : public QObject
+{
+public:
+    int applied = 0;
+    int failures = 0;
+    int cancellations = 0;
+    static inline int resumedAfterDeath = 0;
+    RequestScope requests;
+
+    static QCoro::Task<OrvaneUser> fetchMe(Endpoint endpoint) { return APIClient::shared().send<OrvaneUser>(endpoint); }
+
+    QCoro::Task<void> load(const QString &kind = QStringLiteral("load"))
+    {
+        try {
+            co_await requests.run(kind, &ProbeStore::fetchMe, me());
+            ++applied;
+        } catch (const OperationCancelled &) {
+            ++cancellations;
+        } catch (const std::exception &) {
+            ++failures;
+        }
+    }
+};
+
+} // namespace
+
+class TestAPIClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+    std::shared_ptr<TokenBackend> tokens;
+
+    QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
+    QString storedRefresh() { return await(TokenStore::refreshToken()).value_or(QString()); }
+
+    void signIn()
+    {
+        const Json pair = service->issueTokens();
+        AuthTokens t;
+        t.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
+        t.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
+        await(TokenStore::save(t));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY2(service->isRunning(), "the local study service did not start");
+    }
+
+    void init()
+    {
+        service->reset();
+        tokens = makeMemoryTokenBackend();
+        TokenStore::setBackend(tokens);
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    void urls_data()
+    {
+        QTest::addColumn<Endpoint>("endpoint");
+        QTest::addColumn<QString>("suffix");
+        Endpoint plain{QStringLiteral("courses")};
+        QTest::newRow("no query, no ?") << plain << "/courses";
+        Endpoint pdf{QStringLiteral("courses/") + Endpoint::segment(QStringLiteral("c1")) + QStringLiteral("/notebook.pdf")};
+        QTest::newRow("segments") << pdf << "/courses/c1/notebook.pdf";
+        Endpoint hostile{QStringLiteral("posts/") + Endpoint::segment(QStringLiteral("../a/b?x#y 药"))};
+        QTest::newRow("id stays one segment") << hostile << "/posts/..%2Fa%2Fb%3Fx%23y%20%E8%8D%AF";
+        Endpoint raw{QStringLiteral("search/a?b#c")};
+        QTest::newRow("? and # in a path stay in the path") << raw << "/search/a%3Fb%23c";
+        Endpoint query{QStringLiteral("notifications"), QStringLiteral("GET"), {{QStringLiteral("unread_only"), QStringLiteral("false")}}};
+        QTest::newRow("one query item") << query << "/notifications?unread_only=false";
+        Endpoint several{QStringLiteral("community/feed"), QStringLiteral("GET"),
+                         {{QStringLiteral("mode"), QStringLiteral("following")},
+                          {QStringLiteral("limit"), QStringLiteral("30")},
+                          {QStringLiteral("q"), QStringLiteral("a&b=c 药")},
+                          {QStringLiteral("flag"), std::nullopt}}};
+        QTest::newRow("several items keep order") << several
+                                                  << "/community/feed?mode=following&limit=30&q=a%26b%3Dc%20%E8%8D%AF&flag";
+    }
+    void urls()
+    {
+        QFETCH(Endpoint, endpoint);
+        QFETCH(QString, suffix);
+        QCOMPARE(QString::fromLatin1(APIClient::url(endpoint).toEncoded()),
+                 QString::fromLatin1(APIConfig::production().toEncoded()) + suffix);
+    }
+
+    void requestHeaders()
+    {
+        // No stored token: Accept and a request id, no Authorization, no Content-Type.
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error == APIError::unauthorized());
+        signIn();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        Endpoint withBody{QStringLiteral("auth/email/send-code"), QStringLiteral("POST"), {},
+                          QByteArray("{\"email\":\"linzhixia@stu.fengda.edu.cn\"}"), 30, true};
+        QVERIFY(outcomeOf(APIClient::shared().send<SendCodeResponse>(withBody)).ok());
+
+        const auto meCalls = service->requestsTo(QStringLiteral("/me"), "GET");
+        QCOMPARE(meCalls.size(), std::size_t(3));
+        const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+        for (const auto &entry : meCalls) {
+            QCOMPARE(header(entry, "accept"), QStringLiteral("application/json"));
+            QVERIFY(uuid.match(header(entry, "x-request-id")).hasMatch());
+            QVERIFY(!hasHeader(entry, "content-type"));
+            QVERIFY(!hasHeader(entry, "cookie"));
+        }
+        QVERIFY(!hasHeader(meCalls[0], "authorization"));
+        QCOMPARE(header(meCalls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+        QVERIFY(header(meCalls[1], "x-request-id") != header(meCalls[2], "x-request-id"));
+
+        // An auth route never carries the bearer, even with a token stored.
+        const auto sendCode = service->requestsTo(QStringLiteral("/auth/email/send-code"));
+        QCOMPARE(sendCode.size(), std::size_t(1));
+        QVERIFY(!hasHeader(sendCode[0], "authorization"));
+        QCOMPARE(header(sendCode[0], "content-type"), QStringLiteral("application/json"));
+        QVERIFY(hasHeader(sendCode[0], "x-request-id"));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<std::optional<APIError>>("expected");
+        const std::optional<APIError> ok;
+        const QByteArray user = jq("{'id':'u1','name':'林知夏','initials':'林'}");
+        QTest::newRow("200") << 200 << user << ok;
+        QTest::newRow("299") << 299 << user << ok;
+        QTest::newRow("300") << 300 << user << std::optional(APIError::server(300, std::nullopt));
+        QTest::newRow("429 with seconds")
+            << 429 << jq("{'detail':{'code':'verification_code_rate_limited','retry_after_seconds':30}}")
+            << std::optional(APIError::rateLimited(30));
+        QTest::newRow("429 text detail") << 429 << jq("{'detail':'verification_code_rate_limited'}")
+                                         << std::optional(APIError::rateLimited(std::nullopt));
+        QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << std::optional(APIError::server(500, std::nullopt));
+        QTest::newRow("409 code") << 409 << jq("{'detail':'moodle_not_connected'}")
+                                  << std::optional(APIError::server(409, QStringLiteral("moodle_not_connected")));
+        QTest::newRow("409 numeric code") << 409 << jq("{'detail':{'code':7}}") << std::optional(APIError::server(409, std::nullopt));
+        QTest::newRow("409 list detail") << 409 << jq("{'detail':['x']}") << std::optional(APIError::server(409, std::nullopt));
+        QTest::newRow("missing required field") << 200 << jq("{'id':'u1','name':'林知夏'}")
+                                                << std::optional(APIError::decoding(QString()));
+        QTest::newRow("empty 204") << 204 << QByteArray() << std::optional(APIError::decoding(QString()));
+    }
+    void answers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(std::optional<APIError>, expected);
+        signIn();
+        Json fault = {{"method", "GET"}, {"path", "/api/v1/me"}, {"status", status}, {"raw_body", body.toStdString()}};
+        service->fault(fault);
+        const Outcome outcome = outcomeOf(APIClient::shared().send<OrvaneUser>(me()));
+        QCOMPARE(outcome.cancelled, false);
+        QCOMPARE(outcome.error.has_value(), expected.has_value());
+        if (expected && expected->kind() == APIError::Kind::Decoding)
+            QCOMPARE(outcome.error->kind(), APIError::Kind::Decoding);
+        else if (expected)
+            QCOMPARE(*outcome.error, *expected);
+    }
+
+    void emptyResponseAcceptsAnyBody()
+    {
+        signIn();
+        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 204}, {"raw_body", ""}});
+        QVERIFY(outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
+        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 200}, {"raw_body", "not json"}});
+        QVERIFY(outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
+        service->fault({{"method", "GET"}, {"path", "/api/v1/notebook.pdf"}, {"status", 200}, {"raw_body", "%PDF-1.4 \x01"}});
+        QCOMPARE(await(APIClient::shared().data(Endpoint{QStringLiteral("notebook.pdf")})),
+                 QByteArray("%PDF-1.4 \x01"));
+    }
+
+    void transportFailures()
+    {
+        signIn();
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"drop", true}});
+        QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::offline()));
+
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 1500}});
+        Endpoint quick = me();
+        quick.timeout = 0.3;
+        QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(quick)).error, std::optional(APIError::timedOut()));
+
+        // Nothing listens on port 9 of the loopback interface.
+        APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
+        const Outcome refused = outcomeOf(APIClient::shared().send<OrvaneUser>(me()));
+        APIConfig::overrideBaseUrlForTesting(service->baseUrl());
+        QCOMPARE(refused.error, std::optional(APIError::offline()));
+    }
+
+    void authRoute401NeverRefreshes()
+    {
+        signIn();
+        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/email/verify-code"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
+        Endpoint verify{QStringLiteral("auth/email/verify-code"), QStringLiteral("POST"), {}, QByteArray("{}"), 30, true};
+        QCOMPARE(outcomeOf(APIClient::shared().send<AuthTokens>(verify)).error, std::optional(APIError::unauthorized()));
+        QVERIFY(service->requestsTo(QStringLiteral("/auth/refresh")).empty());
+        QVERIFY(!storedAccess().isEmpty());
+    }
+
+    void concurrent401sShareOneRefresh()
+    {
+        signIn();
+        const QString oldAccess = storedAccess();
+        const QString oldRefresh = storedRefresh();
+        service->expireAccessTokens();
+        // The refresh answers slowly, so the second 401 arrives while it runs.
+        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 300}, {"passthrough", true}});
+        auto first = APIClient::shared().send<OrvaneUser>(me());
+        auto second = APIClient::shared().send<OrvaneUser>(me());
+        QVERIFY(outcomeOf(std::move(first)).ok());
+        QVERIFY(outcomeOf(std::move(second)).ok());
+
+        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
+        QCOMPARE(refreshes.size(), std::size_t(1));
+        // The refresh request: Content-Type alone, and exactly two members.
+        QCOMPARE(header(refreshes[0], "content-type"), QStringLiteral("application/json"));
+        QVERIFY(!hasHeader(refreshes[0], "authorization"));
+        QVERIFY(!hasHeader(refreshes[0], "accept"));
+        QVERIFY(!hasHeader(refreshes[0], "x-request-id"));
+        const Json body = Json::parse(refreshes[0].at("body").get<std::string>());
+        QCOMPARE(body.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(body.at("refresh_token").get<std::string>()), oldRefresh);
+        QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));
+
+        // Both calls were repeated once, with the new token and new request ids.
+        const auto calls = service->requestsTo(QStringLiteral("/me"), "GET");
+        QCOMPARE(calls.size(), std::size_t(4));
+        const QString newAccess = storedAccess();
+        QVERIFY(newAccess != oldAccess && storedRefresh() != oldRefresh);
+        QCOMPARE(header(calls[2], "authorization"), QStringLiteral("Bearer ") + newAccess);
+        QCOMPARE(header(calls[3], "authorization"), QStringLiteral("Bearer ") + newAccess);
+
+        // A 401 after that refresh has ended starts a new one.
+        service->expireAccessTokens();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(2));
+    }
+
+    void failedRefreshExpiresTheSession_data()
+    {
+        QTest::addColumn<Json>("refreshFault");
+        QTest::addColumn<bool>("storeRefreshToken");
+        QTest::addColumn<int>("refreshRequests");
+        QTest::newRow("refresh answered 401") << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}, {"delay_ms", 200}})
+                                              << true << 1;
+        QTest::newRow("refresh without refresh_token")
+            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 200}, {"delay_ms", 200},
+                     {"body", {{"access_token", "a"}}}})
+            << true << 1;
+        QTest::newRow("no refresh token stored") << Json() << false << 0;
+    }
+    void failedRefreshExpiresTheSession()
+    {
+        QFETCH(Json, refreshFault);
+        QFETCH(bool, storeRefreshToken);
+        QFETCH(int, refreshRequests);
+        signIn();
+        if (!storeRefreshToken)
+            await(TokenStore::write(TokenStore::refreshAccount, std::nullopt));
+        service->expireAccessTokens();
+        if (!refreshFault.is_null())
+            service->fault(refreshFault);
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        for (auto &call : calls)
+            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::unauthorized()));
+        QCOMPARE(expired.count(), 3);
+        QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests);
+        QVERIFY(!await(TokenStore::hasStoredTokens()));
+    }
+
+    void repeated401KeepsTheNewTokens()
+    {
+        signIn();
+        service->expireAccessTokens();
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 401}, {"times", 2}, {"body", {{"detail", "session_expired"}}}});
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::unauthorized()));
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(await(TokenStore::hasStoredTokens()));
+    }
+
+    // The owner of a request goes away while the request is in flight, and while it waits for a
+    // token refresh: nothing may resume into it (ASan reports any touch of the freed store).
+    void destroyingTheOwnerAbortsItsRequests_data()
+    {
+        QTest::addColumn<bool>("duringRefresh");
+        QTest::newRow("mid-request") << false;
+        QTest::newRow("mid-refresh") << true;
+    }
+    void destroyingTheOwnerAbortsItsRequests()
+    {
+        QFETCH(bool, duringRefresh);
+        signIn();
+        if (duringRefresh) {
+            service->expireAccessTokens();
+            service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 400}, {"passthrough", true}});
+        } else {
+            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}, {"passthrough", true}});
+        }
+        auto *store = new ProbeStore;
+        auto task = store->load();
+        QTest::qWait(100);
+        delete store;
+        bool ownerGone = false;
+        try {
+            await(std::move(task));
+        } catch (const OwnerGone &) {
+            ownerGone = true;
+        }
+        QVERIFY(ownerGone);
+        if (duringRefresh) {
+            // The refresh ran to its end regardless and its tokens were kept.
+            QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+            QVERIFY(await(TokenStore::hasStoredTokens()));
+            QCOMPARE(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1)); // not repeated
+        }
+    }
+
+    void nextLoadOfTheSameKindSupersedesTheLast()
+    {
+        signIn();
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}, {"passthrough", true}});
+        ProbeStore store;
+        auto first = store.load();
+        QTest::qWait(50);
+        auto second = store.load();
+        auto other = store.load(QStringLiteral("other"));
+        await(std::move(first));
+        await(std::move(second));
+        await(std::move(other));
+        QCOMPARE(store.cancellations, 1);
+        QCOMPARE(store.applied, 2);
+        QCOMPARE(store.failures, 0);
+        QVERIFY(!store.requests.isRunning(QStringLiteral("load")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAPIClient)
+#include "tst_apiclient.moc"

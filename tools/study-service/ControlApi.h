@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FaultPlan.h"
+#include "RequestLog.h"
+#include "Router.h"
+#include "StudyState.h"
+#include "TokenRegistry.h"
+
+namespace studyservice {
+
+// The test hooks under /_control: reseeding, planned faults, the request log and shortcuts past
+// the sign-in. They answer JSON and never appear in the request log.
+class ControlApi {
+public:
+    ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log);
+
+    void registerRoutes(Router &router);
+
+    // Puts the seeded world back and forgets faults, the log and every issued token.
+    void reset();
+
+private:
+    Reply addFault(RouteCall &call);
+    Reply addDelay(RouteCall &call);
+    Reply issueTokens(RouteCall &call);
+
+    StudyState &m_state;
+    TokenRegistry &m_tokens;
+    FaultPlan &m_faults;
+    RequestLog &m_log;
+};
+
+} // namespace studyservice

@@ -1,0 +1,195 @@
+#include "FaultPlan.h"
+
+namespace studyservice {
+
+namespace {
+
+std::string asciiUpper(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+[[noreturn]] void refuse(const std::string &why)
+{
+    throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", why}});
+}
+
+} // namespace
+
+Fault Fault::fromJson(const Json &description, int defaultTimes)
+{
+    if (!description.is_object())
+        refuse("the fault must be a JSON object");
+    Fault fault;
+
+    auto path = description.find("path");
+    if (path == description.end() || !path->is_string() || path->get<std::string>().empty()
+        || path->get<std::string>().front() != '/')
+        refuse("\"path\" must be a text that starts with /");
+    fault.path = path->get<std::string>();
+    if (fault.path.back() == '*') {
+        fault.prefix = true;
+        fault.path.pop_back();
+    }
+
+    if (auto method = description.find("method"); method != description.end() && !method->is_null()) {
+        if (!method->is_string())
+            refuse("\"method\" must be a text");
+        fault.method = asciiUpper(method->get<std::string>());
+        if (fault.method == "*")
+            fault.method.clear();
+    }
+
+    if (auto status = description.find("status"); status != description.end() && !status->is_null()) {
+        if (!status->is_number_integer() || status->get<int>() < 100 || status->get<int>() > 599)
+            refuse("\"status\" must be an HTTP status");
+        fault.status = status->get<int>();
+    }
+
+    const bool hasBody = description.contains("body") && !description.at("body").is_null();
+    const bool hasRawBody = description.contains("raw_body") && !description.at("raw_body").is_null();
+    if (hasBody && hasRawBody)
+        refuse("give either \"body\" or \"raw_body\"");
+    if (hasBody)
+        fault.body = dumpJson(description.at("body"));
+    if (hasRawBody) {
+        if (!description.at("raw_body").is_string())
+            refuse("\"raw_body\" must be a text");
+        fault.body = description.at("raw_body").get<std::string>();
+    }
+
+    if (auto headers = description.find("headers"); headers != description.end() && !headers->is_null()) {
+        if (!headers->is_object())
+            refuse("\"headers\" must be an object of texts");
+        for (auto it = headers->begin(); it != headers->end(); ++it) {
+            if (!it.value().is_string())
+                refuse("\"headers\" must be an object of texts");
+            fault.headers.emplace_back(it.key(), it.value().get<std::string>());
+        }
+    }
+
+    if (auto delay = description.find("delay_ms"); delay != description.end() && !delay->is_null()) {
+        if (!delay->is_number_integer() || delay->get<long long>() < 0)
+            refuse("\"delay_ms\" must be a whole number of milliseconds");
+        fault.delay = std::chrono::milliseconds(delay->get<long long>());
+    }
+
+    fault.remaining = defaultTimes;
+    if (auto times = description.find("times"); times != description.end() && !times->is_null()) {
+        if (!times->is_number_integer())
+            refuse("\"times\" must be a whole number");
+        fault.remaining = times->get<int>();
+    }
+
+    if (auto drop = description.find("drop"); drop != description.end() && !drop->is_null()) {
+        if (!drop->is_boolean())
+            refuse("\"drop\" must be true or false");
+        fault.drop = drop->get<bool>();
+    }
+
+    if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
+        refuse("an answer needs a \"status\"");
+    if (!fault.status && !fault.drop && fault.delay.count() == 0)
+        refuse("the fault changes nothing: give \"status\", \"drop\" or \"delay_ms\"");
+    return fault;
+}
+
+Json Fault::toJson() const
+{
+    Json headerObject = Json::object();
+    for (const auto &[name, value] : headers)
+        headerObject[name] = value;
+    return Json{
+        {"method", method.empty() ? "*" : method},
+        {"path", prefix ? path + "*" : path},
+        {"status", status ? Json(*status) : Json(nullptr)},
+        {"body", body ? Json(*body) : Json(nullptr)},
+        {"headers", headerObject},
+        {"delay_ms", delay.count()},
+        {"times", remaining},
+        {"drop", drop},
+    };
+}
+
+Reply Fault::reply() const
+{
+    Reply reply;
+    reply.status = status.value_or(500);
+    bool typed = false;
+    for (const auto &[name, value] : headers) {
+        if (asciiLower(name) == "content-type") {
+            reply.contentType = value;
+            typed = true;
+        } else {
+            reply.headers.emplace_back(name, value);
+        }
+    }
+    if (body) {
+        reply.body = *body;
+        if (!typed)
+            reply.contentType = "application/json";
+    }
+    return reply;
+}
+
+bool Fault::matches(const std::string &requestMethod, const std::string &requestPath) const
+{
+    if (!method.empty() && method != requestMethod)
+        return false;
+    return prefix ? requestPath.compare(0, path.size(), path) == 0 : requestPath == path;
+}
+
+void FaultPlan::add(Fault fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back(std::move(fault));
+}
+
+std::optional<Fault> FaultPlan::take(const RequestFacts &request)
+{
+    constexpr auto kResendWindow = std::chrono::seconds(3);
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+
+    std::erase_if(m_recentDrops, [&](const RecentDrop &drop) { return now - drop.at > kResendWindow; });
+    for (RecentDrop &drop : m_recentDrops) {
+        if (drop.identity == request.identity) {
+            drop.at = now;
+            return drop.fault;
+        }
+    }
+
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (!it->matches(request.method, request.rawPath) && !it->matches(request.method, request.decodedPath))
+            continue;
+        Fault applied = *it;
+        if (it->remaining > 0 && --it->remaining == 0)
+            m_faults.erase(it);
+        if (applied.drop)
+            m_recentDrops.push_back(RecentDrop{request.identity, applied, now});
+        return applied;
+    }
+    return std::nullopt;
+}
+
+void FaultPlan::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+    m_recentDrops.clear();
+}
+
+Json FaultPlan::toJson() const
+{
+    std::lock_guard lock(m_mutex);
+    Json list = Json::array();
+    for (const Fault &fault : m_faults)
+        list.push_back(fault.toJson());
+    return list;
+}
+
+} // namespace studyservice

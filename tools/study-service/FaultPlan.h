@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Wire.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace studyservice {
+
+// One planned misbehaviour for requests that match a method and a path.
+struct Fault {
+    std::string method; // upper-case; empty matches every method
+    std::string path;   // without the trailing "*" of a prefix
+    bool prefix = false;
+    std::optional<int> status; // none: only the delay applies, then the real answer follows
+    std::optional<std::string> body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::chrono::milliseconds delay{0};
+    int remaining = 1; // 0 or less: applies until the faults are cleared
+    bool drop = false; // close the connection without any answer
+
+    // Reads the control API's description; a malformed one is a 422.
+    static Fault fromJson(const Json &description, int defaultTimes);
+    Json toJson() const;
+    Reply reply() const;
+    bool matches(const std::string &method, const std::string &path) const;
+};
+
+// What a fault is matched against.
+struct RequestFacts {
+    std::string method;
+    std::string rawPath;
+    std::string decodedPath;
+    // Method, target, headers and body together: equal for an HTTP stack's own resend of a request.
+    std::string identity;
+};
+
+// The queue of planned faults. The first fault that matches a request answers it.
+class FaultPlan {
+public:
+    void add(Fault fault);
+    // Consumes one use of the first matching fault. Both the raw and the decoded path are tried,
+    // so a test may write either form.
+    //
+    // HTTP stacks quietly resend a request whose connection closed before any answer (Qt does so
+    // twice). Such a resend arrives right after the drop and is the same request, so it is dropped
+    // as well without using up the fault: one planned drop then reaches the client as one failure.
+    std::optional<Fault> take(const RequestFacts &request);
+    void clear();
+    Json toJson() const;
+
+private:
+    struct RecentDrop {
+        std::string identity;
+        Fault fault;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    mutable std::mutex m_mutex;
+    std::deque<Fault> m_faults;
+    std::vector<RecentDrop> m_recentDrops;
+};
+
+} // namespace studyservice

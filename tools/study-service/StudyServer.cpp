@@ -1,0 +1,306 @@
+#include "StudyServer.h"
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <dirent.h>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace studyservice {
+
+namespace {
+
+constexpr std::string_view kServicePrefix = "/api/v1/";
+constexpr std::string_view kControlPrefix = "/_control/";
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// httplib adds the connection's addresses to the request headers; they were never sent.
+bool isConnectionPseudoHeader(const std::string &name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+std::optional<std::pair<std::string, int>> numericAddress(const sockaddr_storage &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto &v4 = reinterpret_cast<const sockaddr_in &>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        return std::make_pair(std::string(text), static_cast<int>(ntohs(v4.sin_port)));
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto &v6 = reinterpret_cast<const sockaddr_in6 &>(address);
+        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        return std::make_pair(std::string(text), static_cast<int>(ntohs(v6.sin6_port)));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+StudyServer::StudyServer(ServiceOptions options)
+    : m_options(std::move(options))
+    , m_tokens(m_options.accessLifetime)
+    , m_auth(m_state, m_tokens, m_options)
+    , m_account(m_state)
+    , m_control(m_state, m_tokens, m_faults, m_log)
+{
+    m_auth.registerRoutes(m_serviceRouter);
+    m_account.registerRoutes(m_serviceRouter);
+    m_control.registerRoutes(m_controlRouter);
+    m_control.reset();
+
+    const int threads = m_options.threads;
+    m_http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    // Only SO_REUSEADDR: the library's default would also allow a second service on the same port,
+    // which would quietly split the requests of a test between two processes.
+    m_http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    m_http.set_keep_alive_max_count(100);
+
+    auto handler = [this](const httplib::Request &request, httplib::Response &response) { handle(request, response); };
+    // The library would wait for the connection to close to read a body that has no length, which
+    // stalls every POST or DELETE that carries no body at all; such a request has an empty body.
+    auto withBody = [this](const httplib::Request &request, httplib::Response &response,
+                           const httplib::ContentReader &reader) {
+        httplib::Request complete = request;
+        complete.body.clear();
+        const bool chunked = asciiLower(request.get_header_value("Transfer-Encoding")).find("chunked")
+                             != std::string::npos;
+        if (request.has_header("Content-Length") || chunked) {
+            const bool read = reader([&complete](const char *data, std::size_t length) {
+                complete.body.append(data, length);
+                return true;
+            });
+            if (!read) {
+                write(Reply::error(400, kInvalidRequest), response);
+                return;
+            }
+        }
+        handle(complete, response);
+    };
+    const std::string everything = "[\\s\\S]*";
+    m_http.Get(everything, handler);
+    m_http.Options(everything, handler);
+    m_http.Post(everything, withBody);
+    m_http.Put(everything, withBody);
+    m_http.Patch(everything, withBody);
+    m_http.Delete(everything, withBody);
+}
+
+int StudyServer::bind()
+{
+    int port = -1;
+    if (m_options.port == 0)
+        port = m_http.bind_to_any_port(m_options.host);
+    else if (m_http.bind_to_port(m_options.host, m_options.port))
+        port = m_options.port;
+    if (port <= 0)
+        return -1;
+    m_port = port;
+    const bool ipv6 = m_options.host.find(':') != std::string::npos;
+    std::lock_guard lock(m_state.mutex);
+    m_state.publicBaseUrl =
+        "http://" + (ipv6 ? "[" + m_options.host + "]" : m_options.host) + ":" + std::to_string(port);
+    return port;
+}
+
+bool StudyServer::run()
+{
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return true;
+        m_runStarted = true;
+    }
+    const bool ran = m_http.listen_after_bind();
+    m_runEnded = true;
+    return ran;
+}
+
+void StudyServer::stop()
+{
+    bool started = false;
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stopping)
+            return;
+        m_stopping = true;
+        started = m_runStarted;
+    }
+    m_stopped.notify_all();
+    if (started) {
+        // The library ignores a stop that comes before its accept loop is up, and must not be stopped twice.
+        while (!m_http.is_running() && !m_runEnded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_http.stop();
+    }
+    // Idle keep-alive connections would hold the worker threads, and so the exit, for seconds.
+    const int port = m_port;
+    if (port > 0)
+        shutDownConnections([port](const std::string &, int, int localPort) { return localPort == port; });
+}
+
+bool StudyServer::pause(std::chrono::milliseconds delay)
+{
+    std::unique_lock lock(m_stopMutex);
+    return !m_stopped.wait_for(lock, delay, [this] { return m_stopping; });
+}
+
+void StudyServer::handle(const httplib::Request &request, httplib::Response &response)
+{
+    const auto question = request.target.find('?');
+    const std::string rawPath = request.target.substr(0, question);
+    const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
+
+    if (startsWith(rawPath, kServicePrefix) || rawPath == "/api/v1") {
+        handleService(request, rawPath, query, response);
+    } else if (startsWith(rawPath, kControlPrefix)) {
+        write(dispatch(m_controlRouter, rawPath.substr(kControlPrefix.size()), request), response);
+    } else {
+        write(Reply::error(404, "not_found"), response);
+    }
+}
+
+void StudyServer::handleService(const httplib::Request &request, const std::string &rawPath,
+                                const std::string &query, httplib::Response &response)
+{
+    LoggedRequest entry{request.method, rawPath, query, {}, request.body};
+    RequestFacts facts{request.method, rawPath, request.path, request.method + ' ' + request.target + '\n'};
+    for (const auto &[name, value] : request.headers) {
+        if (isConnectionPseudoHeader(name))
+            continue;
+        entry.headers.emplace_back(asciiLower(name), value);
+        facts.identity += asciiLower(name) + ": " + value + '\n';
+    }
+    facts.identity += '\n' + request.body;
+    m_log.append(std::move(entry));
+
+    if (auto fault = m_faults.take(facts)) {
+        if (fault->delay.count() > 0 && !pause(fault->delay)) {
+            write(Reply::error(503, "service_stopping"), response);
+            return;
+        }
+        if (fault->drop) {
+            if (!dropConnection(request)) {
+                std::cerr << "study-service: could not find the connection to drop for " << rawPath << "\n";
+                write(Reply::error(500, "drop_failed"), response);
+            }
+            return;
+        }
+        if (fault->status) {
+            write(fault->reply(), response);
+            return;
+        }
+    }
+
+    const std::string relative = rawPath.size() > kServicePrefix.size() ? rawPath.substr(kServicePrefix.size()) : "";
+    write(dispatch(m_serviceRouter, relative, request), response);
+}
+
+Reply StudyServer::dispatch(const Router &router, const std::string &relativePath, const httplib::Request &request)
+{
+    const Router::Match match = router.find(request.method, relativePath);
+    if (!match.route)
+        return match.pathKnown ? Reply::error(405, "method_not_allowed") : Reply::error(404, "not_found");
+
+    RouteCall call{request, match.params, {}, {}};
+    if (match.route->access == Access::SignedIn) {
+        const auto signedIn = caller(request);
+        if (!signedIn) {
+            Reply reply = Reply::error(401, "session_expired");
+            reply.headers.emplace_back("WWW-Authenticate", "Bearer");
+            return reply;
+        }
+        call.userId = signedIn->userId;
+        call.sessionId = signedIn->sessionId;
+    }
+    try {
+        return match.route->handler(call);
+    } catch (const ServiceError &error) {
+        Reply reply = Reply::error(error.status(), error.detail());
+        if (error.status() == 401)
+            reply.headers.emplace_back("WWW-Authenticate", "Bearer");
+        return reply;
+    } catch (const std::exception &error) {
+        std::cerr << "study-service: " << request.method << " " << relativePath << " failed: " << error.what()
+                  << "\n";
+        return Reply::error(500, "internal_error");
+    }
+}
+
+std::optional<SignedInCaller> StudyServer::caller(const httplib::Request &request) const
+{
+    const std::string header = trimmed(request.get_header_value("Authorization"));
+    constexpr std::string_view scheme = "bearer ";
+    if (header.size() <= scheme.size() || asciiLower(header.substr(0, scheme.size())) != scheme)
+        return std::nullopt;
+    const std::string token = trimmed(std::string_view(header).substr(scheme.size()));
+    if (token.empty())
+        return std::nullopt;
+    return m_tokens.authenticate(token);
+}
+
+void StudyServer::write(const Reply &reply, httplib::Response &response)
+{
+    response.status = reply.status;
+    for (const auto &[name, value] : reply.headers)
+        response.set_header(name, value);
+    if (!reply.contentType.empty())
+        response.set_content(reply.body, reply.contentType.c_str());
+    else
+        response.body = reply.body;
+}
+
+bool StudyServer::dropConnection(const httplib::Request &request)
+{
+    // The library does not hand its socket to handlers, so find it among our descriptors by the
+    // connection's two ends. Shutting it down (not closing it) leaves the descriptor to its owner,
+    // whose answer then fails to go out, and the client sees the connection end with no answer.
+    return shutDownConnections([&request](const std::string &peerAddress, int peerPort, int localPort) {
+               return peerPort == request.remote_port && localPort == request.local_port
+                   && peerAddress == request.remote_addr;
+           })
+        > 0;
+}
+
+int StudyServer::shutDownConnections(
+    const std::function<bool(const std::string &peerAddress, int peerPort, int localPort)> &wanted)
+{
+    DIR *directory = opendir("/proc/self/fd");
+    if (!directory)
+        return 0;
+    int count = 0;
+    while (dirent *item = readdir(directory)) {
+        char *end = nullptr;
+        const long fd = std::strtol(item->d_name, &end, 10);
+        if (end == item->d_name || *end != '\0' || fd == dirfd(directory))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        sockaddr_storage local{};
+        socklen_t localLength = sizeof local;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
+            || getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
+            continue;
+        const auto peerEnd = numericAddress(peer);
+        const auto localEnd = numericAddress(local);
+        if (!peerEnd || !localEnd || !wanted(peerEnd->first, peerEnd->second, localEnd->second))
+            continue;
+        shutdown(static_cast<int>(fd), SHUT_RDWR);
+        ++count;
+    }
+    closedir(directory);
+    return count;
+}
+
+} // namespace studyservice

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "AccountRoutes.h"
+#include "AuthRoutes.h"
+#include "ControlApi.h"
+#include "FaultPlan.h"
+#include "RequestLog.h"
+#include "Router.h"
+#include "ServiceOptions.h"
+#include "StudyState.h"
+#include "TokenRegistry.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <httplib.h>
+#include <mutex>
+
+namespace studyservice {
+
+// The HTTP side: takes every request, logs and applies planned faults for the service paths,
+// checks bearer tokens, and hands the rest to the routers.
+class StudyServer {
+public:
+    explicit StudyServer(ServiceOptions options);
+
+    // Binds the listening socket; returns the port, or -1 when the address is taken or invalid.
+    // Connections are queued from here on, before run() starts answering them.
+    int bind();
+    // Answers requests until stop(); false when the server could not run.
+    bool run();
+    // Safe to call from any thread, more than once, and before, during or after run().
+    void stop();
+
+private:
+    void handle(const httplib::Request &request, httplib::Response &response);
+    void handleService(const httplib::Request &request, const std::string &rawPath, const std::string &query,
+                       httplib::Response &response);
+    Reply dispatch(const Router &router, const std::string &relativePath, const httplib::Request &request);
+    std::optional<SignedInCaller> caller(const httplib::Request &request) const;
+    // Sleeps for a planned delay; false when the server is stopping meanwhile.
+    bool pause(std::chrono::milliseconds delay);
+
+    static void write(const Reply &reply, httplib::Response &response);
+    static bool dropConnection(const httplib::Request &request);
+    // Shuts down the accepted connections that `wanted` picks by their ends; returns how many.
+    static int shutDownConnections(
+        const std::function<bool(const std::string &peerAddress, int peerPort, int localPort)> &wanted);
+
+    ServiceOptions m_options;
+    StudyState m_state;
+    TokenRegistry m_tokens;
+    FaultPlan m_faults;
+    RequestLog m_log;
+    AuthRoutes m_auth;
+    AccountRoutes m_account;
+    ControlApi m_control;
+    Router m_serviceRouter;
+    Router m_controlRouter;
+    httplib::Server m_http;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
+    bool m_runStarted = false; // guarded by m_stopMutex, like m_stopping
+    std::atomic<bool> m_runEnded{false};
+    std::atomic<int> m_port{0};
+};
+
+} // namespace studyservice
