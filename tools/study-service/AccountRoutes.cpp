@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxNameCharacters = 80;
 
-bool isPlainId(const std::string &text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    });
-}
-
 // PATCH semantics for an optional text: absent leaves it, null clears it, a text replaces it.
 void patchOptionalText(const Json &body, const char *key, std::optional<std::string> &field)
 {
@@ -102,8 +95,6 @@ Reply AccountRoutes::putProfile(RouteCall &call)
     const std::string name = validatedName(requiredText(body, "name"));
     const auto avatarObjectId = optionalText(body, "avatar_object_id");
     const bool markComplete = requiredBool(body, "mark_complete");
-    if (avatarObjectId && !isPlainId(*avatarObjectId))
-        throw ServiceError(422, "avatar_object_not_found");
 
     std::lock_guard lock(m_state.mutex);
     User &user = currentUser(call);
@@ -111,8 +102,13 @@ Reply AccountRoutes::putProfile(RouteCall &call)
     changed.name = name;
     changed.initials = StudyState::initialsFor(name);
     if (avatarObjectId) {
+        // Only a completed avatar upload of the caller's own can become the avatar.
+        const StoredObject *object = m_state.objectById(*avatarObjectId);
+        if (!object || object->ownerId != call.userId || object->state != "completed"
+            || (object->purpose != "avatar" && object->id != user.avatarObjectId))
+            throw ServiceError(404, "avatar_object_not_found");
         changed.avatarObjectId = *avatarObjectId;
-        changed.avatarUrl = m_state.publicBaseUrl + "/media/avatars/" + *avatarObjectId;
+        changed.avatarUrl = m_state.signedReadUrl(object->objectKey, 365ll * 24 * 3600);
     }
     if (markComplete) {
         if (!changed.avatarObjectId && !changed.avatarUrl)

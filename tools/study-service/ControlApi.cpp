@@ -14,11 +14,14 @@ Reply ok()
 
 } // namespace
 
-ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log)
+ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log,
+                       ScriptedStreams &scripted, StreamRegistry &streams)
     : m_state(state)
     , m_tokens(tokens)
     , m_faults(faults)
     , m_log(log)
+    , m_scripted(scripted)
+    , m_streams(streams)
 {
 }
 
@@ -41,6 +44,20 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "issue-tokens", Access::Open, [this](RouteCall &call) { return issueTokens(call); });
+    router.add("POST", "stream", Access::Open, [this](RouteCall &call) {
+        m_scripted.add(Json::parse(call.bodyText(), nullptr, false));
+        return Reply::json(Json{{"ok", true}, {"streams", m_scripted.toJson()}});
+    });
+    router.add("GET", "stream", Access::Open, [this](RouteCall &) { return Reply::json(m_scripted.toJson()); });
+    router.add("DELETE", "stream", Access::Open, [this](RouteCall &) {
+        m_scripted.clear();
+        return ok();
+    });
+    router.add("GET", "streams", Access::Open, [this](RouteCall &) { return Reply::json(m_streams.toJson()); });
+    router.add("DELETE", "streams", Access::Open, [this](RouteCall &) {
+        m_streams.clear();
+        return ok();
+    });
     router.add("POST", "expire-access-tokens", Access::Open, [this](RouteCall &) {
         m_tokens.expireAccessTokens();
         return ok();
@@ -56,6 +73,8 @@ void ControlApi::reset()
     m_tokens.clear();
     m_faults.clear();
     m_log.clear();
+    m_scripted.clear();
+    m_streams.clear();
 }
 
 Reply ControlApi::addFault(RouteCall &call)

@@ -3,6 +3,8 @@
 #include "FaultPlan.h"
 #include "RequestLog.h"
 #include "Router.h"
+#include "ScriptedStreams.h"
+#include "StreamRegistry.h"
 #include "StudyState.h"
 #include "TokenRegistry.h"
 
@@ -12,7 +14,8 @@ namespace studyservice {
 // the sign-in. They answer JSON and never appear in the request log.
 class ControlApi {
 public:
-    ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log);
+    ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log, ScriptedStreams &scripted,
+               StreamRegistry &streams);
 
     void registerRoutes(Router &router);
 
@@ -28,6 +31,8 @@ private:
     TokenRegistry &m_tokens;
     FaultPlan &m_faults;
     RequestLog &m_log;
+    ScriptedStreams &m_scripted;
+    StreamRegistry &m_streams;
 };
 
 } // namespace studyservice

@@ -44,6 +44,16 @@ std::optional<std::string> RouteCall::query(const std::string &name) const
     return request.get_param_value(name.c_str());
 }
 
+std::string RouteCall::header(const std::string &name) const
+{
+    return request.get_header_value(name.c_str());
+}
+
+bool RouteCall::prefersReducedMotion() const
+{
+    return asciiLower(header("Prefer")).find("reduced-motion") != std::string::npos;
+}
+
 void Router::add(const std::string &method, const std::string &pattern, Access access, RouteHandler handler)
 {
     m_routes.push_back(Route{method, splitPath(pattern), access, std::move(handler)});

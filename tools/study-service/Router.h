@@ -30,6 +30,10 @@ struct RouteCall {
     const std::string &bodyText() const;
     // A query item as sent (decoded), or nothing.
     std::optional<std::string> query(const std::string &name) const;
+    // A request header's value, or the empty text.
+    std::string header(const std::string &name) const;
+    // Whether the request asks for an answer without animation ("Prefer: reduced-motion").
+    bool prefersReducedMotion() const;
 };
 
 using RouteHandler = std::function<Reply(RouteCall &)>;

@@ -1,5 +1,7 @@
 #include "SeedData.h"
 
+#include "SeedCatalogue.h"
+
 namespace studyservice {
 
 namespace {
@@ -82,6 +84,9 @@ void SeedData::seed(StudyState &state, system_clock::time_point now)
                      "/community/posts/p_pharmaceutics_review", "post", "p_pharmaceutics_review",
                      isoTimestamp(now - 72h - 3h), isoTimestamp(now - 70h)),
     };
+
+    seedStudy(state, now);
+    seedSocial(state, now);
 
     const std::string periodEnd = isoTimestamp(now + 18 * 24h);
     state.billing[kDemoStudentId] = Json{

@@ -1,6 +1,10 @@
 #include "StudyServer.h"
 
+#include "SeedData.h"
+
 #include <arpa/inet.h>
+#include <cerrno>
+#include <poll.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <iostream>
@@ -15,6 +19,7 @@ namespace {
 
 constexpr std::string_view kServicePrefix = "/api/v1/";
 constexpr std::string_view kControlPrefix = "/_control/";
+constexpr std::string_view kObjectPrefix = "/_objects/";
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {
@@ -50,10 +55,16 @@ StudyServer::StudyServer(ServiceOptions options)
     , m_tokens(m_options.accessLifetime)
     , m_auth(m_state, m_tokens, m_options)
     , m_account(m_state)
-    , m_control(m_state, m_tokens, m_faults, m_log)
+    , m_uploads(m_state)
+    , m_courses(m_state)
+    , m_agent(m_state)
+    , m_control(m_state, m_tokens, m_faults, m_log, m_scripted, m_streams)
 {
     m_auth.registerRoutes(m_serviceRouter);
     m_account.registerRoutes(m_serviceRouter);
+    m_uploads.registerRoutes(m_serviceRouter);
+    m_courses.registerRoutes(m_serviceRouter);
+    m_agent.registerRoutes(m_serviceRouter);
     m_control.registerRoutes(m_controlRouter);
     m_control.reset();
 
@@ -82,7 +93,7 @@ StudyServer::StudyServer(ServiceOptions options)
                 return true;
             });
             if (!read) {
-                write(Reply::error(400, kInvalidRequest), response);
+                respond(Reply::error(400, kInvalidRequest), request, response);
                 return;
             }
         }
@@ -111,6 +122,8 @@ int StudyServer::bind()
     std::lock_guard lock(m_state.mutex);
     m_state.publicBaseUrl =
         "http://" + (ipv6 ? "[" + m_options.host + "]" : m_options.host) + ":" + std::to_string(port);
+    // The seeded media links name the service's address, which is known only now.
+    SeedData::seed(m_state, std::chrono::system_clock::now());
     return port;
 }
 
@@ -163,16 +176,25 @@ void StudyServer::handle(const httplib::Request &request, httplib::Response &res
     const std::string query = question == std::string::npos ? std::string() : request.target.substr(question + 1);
 
     if (startsWith(rawPath, kServicePrefix) || rawPath == "/api/v1") {
-        handleService(request, rawPath, query, response);
+        handleLogged(request, rawPath, query, response, [&] {
+            if (auto scripted = m_scripted.take(request.method, rawPath, request.path))
+                return *scripted;
+            const std::string relative =
+                rawPath.size() > kServicePrefix.size() ? rawPath.substr(kServicePrefix.size()) : "";
+            return dispatch(m_serviceRouter, relative, request);
+        });
+    } else if (startsWith(rawPath, kObjectPrefix)) {
+        handleLogged(request, rawPath, query, response,
+                     [&] { return m_uploads.objectStore(request, rawPath.substr(kObjectPrefix.size())); });
     } else if (startsWith(rawPath, kControlPrefix)) {
-        write(dispatch(m_controlRouter, rawPath.substr(kControlPrefix.size()), request), response);
+        respond(dispatch(m_controlRouter, rawPath.substr(kControlPrefix.size()), request), request, response);
     } else {
-        write(Reply::error(404, "not_found"), response);
+        respond(Reply::error(404, "not_found"), request, response);
     }
 }
 
-void StudyServer::handleService(const httplib::Request &request, const std::string &rawPath,
-                                const std::string &query, httplib::Response &response)
+void StudyServer::handleLogged(const httplib::Request &request, const std::string &rawPath, const std::string &query,
+                               httplib::Response &response, const std::function<Reply()> &realAnswer)
 {
     LoggedRequest entry{request.method, rawPath, query, {}, request.body};
     RequestFacts facts{request.method, rawPath, request.path, request.method + ' ' + request.target + '\n'};
@@ -187,24 +209,22 @@ void StudyServer::handleService(const httplib::Request &request, const std::stri
 
     if (auto fault = m_faults.take(facts)) {
         if (fault->delay.count() > 0 && !pause(fault->delay)) {
-            write(Reply::error(503, "service_stopping"), response);
+            respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
         if (fault->drop) {
             if (!dropConnection(request)) {
                 std::cerr << "study-service: could not find the connection to drop for " << rawPath << "\n";
-                write(Reply::error(500, "drop_failed"), response);
+                respond(Reply::error(500, "drop_failed"), request, response);
             }
             return;
         }
         if (fault->status) {
-            write(fault->reply(), response);
+            respond(fault->reply(), request, response);
             return;
         }
     }
-
-    const std::string relative = rawPath.size() > kServicePrefix.size() ? rawPath.substr(kServicePrefix.size()) : "";
-    write(dispatch(m_serviceRouter, relative, request), response);
+    respond(realAnswer(), request, response);
 }
 
 Reply StudyServer::dispatch(const Router &router, const std::string &relativePath, const httplib::Request &request)
@@ -250,15 +270,106 @@ std::optional<SignedInCaller> StudyServer::caller(const httplib::Request &reques
     return m_tokens.authenticate(token);
 }
 
-void StudyServer::write(const Reply &reply, httplib::Response &response)
+void StudyServer::respond(const Reply &reply, const httplib::Request &request, httplib::Response &response)
 {
     response.status = reply.status;
     for (const auto &[name, value] : reply.headers)
         response.set_header(name, value);
+    if (reply.stream) {
+        writeStream(reply, request, response);
+        return;
+    }
     if (!reply.contentType.empty())
         response.set_content(reply.body, reply.contentType.c_str());
     else
         response.body = reply.body;
+}
+
+void StudyServer::writeStream(const Reply &reply, const httplib::Request &request, httplib::Response &response)
+{
+    struct Progress {
+        std::shared_ptr<const std::vector<StreamChunk>> chunks;
+        std::size_t next = 0;
+        int entry = 0;
+        int socket = -2; // -2: not looked up yet, -1: not found
+        std::string peerAddress;
+        int peerPort = 0;
+        int localPort = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    progress->chunks = reply.stream;
+    progress->entry = m_streams.open(request.path);
+    progress->peerAddress = request.remote_addr;
+    progress->peerPort = request.remote_port;
+    progress->localPort = request.local_port;
+
+    // A text type that the library would otherwise compress, which would regroup the planned chunks.
+    response.set_header("Content-Encoding", "identity");
+    const std::string contentType = reply.contentType.empty() ? "text/event-stream" : reply.contentType;
+    response.set_chunked_content_provider(
+        contentType,
+        [this, progress](std::size_t, httplib::DataSink &sink) {
+            if (progress->socket == -2)
+                progress->socket = connectionSocket(progress->peerAddress, progress->peerPort, progress->localPort);
+            const auto &chunks = *progress->chunks;
+            if (progress->next < chunks.size()) {
+                const StreamChunk &chunk = chunks[progress->next];
+                // Wait in short steps and look at the connection between them, so that a consumer
+                // who goes away during a long pause is noticed at once, not at the next write.
+                const auto until = std::chrono::steady_clock::now() + chunk.delay;
+                while (true) {
+                    if (progress->socket >= 0 && peerClosed(progress->socket)) {
+                        m_streams.finish(progress->entry, true);
+                        return false;
+                    }
+                    const auto left = until - std::chrono::steady_clock::now();
+                    if (left <= std::chrono::steady_clock::duration::zero())
+                        break;
+                    const auto step = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50));
+                    if (!pause(std::chrono::duration_cast<std::chrono::milliseconds>(step)
+                               + std::chrono::milliseconds(1))) {
+                        m_streams.finish(progress->entry, false);
+                        return false;
+                    }
+                }
+                if (!chunk.bytes.empty() && !sink.write(chunk.bytes.data(), chunk.bytes.size())) {
+                    m_streams.finish(progress->entry, true);
+                    return false;
+                }
+                ++progress->next;
+            }
+            if (progress->next >= chunks.size()) {
+                sink.done();
+                m_streams.finish(progress->entry, false);
+            }
+            return true;
+        },
+        [this, progress](bool success) { m_streams.finish(progress->entry, !success); });
+}
+
+bool StudyServer::peerClosed(int socket)
+{
+    pollfd watched{socket, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    if (poll(&watched, 1, 0) <= 0)
+        return false;
+    if (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    if (watched.revents & POLLIN) {
+        char byte = 0;
+        const ssize_t peeked = recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+    return false;
+}
+
+int StudyServer::connectionSocket(const std::string &peerAddress, int peerPort, int localPort)
+{
+    int found = -1;
+    forEachConnection([&](int fd, const std::string &address, int port, int local) {
+        if (port == peerPort && local == localPort && address == peerAddress)
+            found = fd;
+    });
+    return found;
 }
 
 bool StudyServer::dropConnection(const httplib::Request &request)
@@ -276,10 +387,23 @@ bool StudyServer::dropConnection(const httplib::Request &request)
 int StudyServer::shutDownConnections(
     const std::function<bool(const std::string &peerAddress, int peerPort, int localPort)> &wanted)
 {
+    int count = 0;
+    forEachConnection([&](int fd, const std::string &address, int port, int local) {
+        if (!wanted(address, port, local))
+            return;
+        shutdown(fd, SHUT_RDWR);
+        ++count;
+    });
+    return count;
+}
+
+void StudyServer::forEachConnection(
+    const std::function<void(int fd, const std::string &peerAddress, int peerPort, int localPort)> &visit)
+{
+    // The library does not hand its sockets to handlers, so they are found among our descriptors.
     DIR *directory = opendir("/proc/self/fd");
     if (!directory)
-        return 0;
-    int count = 0;
+        return;
     while (dirent *item = readdir(directory)) {
         char *end = nullptr;
         const long fd = std::strtol(item->d_name, &end, 10);
@@ -294,13 +418,10 @@ int StudyServer::shutDownConnections(
             continue;
         const auto peerEnd = numericAddress(peer);
         const auto localEnd = numericAddress(local);
-        if (!peerEnd || !localEnd || !wanted(peerEnd->first, peerEnd->second, localEnd->second))
-            continue;
-        shutdown(static_cast<int>(fd), SHUT_RDWR);
-        ++count;
+        if (peerEnd && localEnd)
+            visit(static_cast<int>(fd), peerEnd->first, peerEnd->second, localEnd->second);
     }
     closedir(directory);
-    return count;
 }
 
 } // namespace studyservice

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "AccountRoutes.h"
+#include "AgentRoutes.h"
+#include "CourseRoutes.h"
 #include "AuthRoutes.h"
 #include "ControlApi.h"
 #include "FaultPlan.h"
 #include "RequestLog.h"
+#include "ScriptedStreams.h"
+#include "StreamRegistry.h"
+#include "UploadRoutes.h"
 #include "Router.h"
 #include "ServiceOptions.h"
 #include "StudyState.h"
@@ -34,14 +39,20 @@ public:
 
 private:
     void handle(const httplib::Request &request, httplib::Response &response);
-    void handleService(const httplib::Request &request, const std::string &rawPath, const std::string &query,
-                       httplib::Response &response);
+    // Logs the request and applies planned faults before the real answer.
+    void handleLogged(const httplib::Request &request, const std::string &rawPath, const std::string &query,
+                      httplib::Response &response, const std::function<Reply()> &realAnswer);
     Reply dispatch(const Router &router, const std::string &relativePath, const httplib::Request &request);
     std::optional<SignedInCaller> caller(const httplib::Request &request) const;
     // Sleeps for a planned delay; false when the server is stopping meanwhile.
     bool pause(std::chrono::milliseconds delay);
 
-    static void write(const Reply &reply, httplib::Response &response);
+    void respond(const Reply &reply, const httplib::Request &request, httplib::Response &response);
+    void writeStream(const Reply &reply, const httplib::Request &request, httplib::Response &response);
+    static bool peerClosed(int socket);
+    static int connectionSocket(const std::string &peerAddress, int peerPort, int localPort);
+    static void forEachConnection(
+        const std::function<void(int fd, const std::string &peerAddress, int peerPort, int localPort)> &visit);
     static bool dropConnection(const httplib::Request &request);
     // Shuts down the accepted connections that `wanted` picks by their ends; returns how many.
     static int shutDownConnections(
@@ -53,7 +64,12 @@ private:
     FaultPlan m_faults;
     RequestLog m_log;
     AuthRoutes m_auth;
+    ScriptedStreams m_scripted;
+    StreamRegistry m_streams;
     AccountRoutes m_account;
+    UploadRoutes m_uploads;
+    CourseRoutes m_courses;
+    AgentRoutes m_agent;
     ControlApi m_control;
     Router m_serviceRouter;
     Router m_controlRouter;

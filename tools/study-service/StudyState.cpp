@@ -1,5 +1,7 @@
 #include "StudyState.h"
 
+#include "ObjectSigning.h"
+
 namespace studyservice {
 
 namespace {
@@ -77,6 +79,66 @@ User &StudyState::findOrCreateUser(const std::string &email)
     return it->second;
 }
 
+StoredObject *StudyState::objectById(const std::string &id)
+{
+    auto it = objects.find(id);
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+StoredObject *StudyState::objectByKey(const std::string &objectKey)
+{
+    for (auto &[id, object] : objects) {
+        if (object.objectKey == objectKey)
+            return &object;
+    }
+    return nullptr;
+}
+
+std::string StudyState::signedReadUrl(const std::string &objectKey, long long lifetimeSeconds) const
+{
+    const long long expires = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count()
+                              + lifetimeSeconds;
+    return publicBaseUrl + "/_objects/" + encodeObjectKey(objectKey)
+           + "?signature=" + objectSignature("GET", objectKey, expires) + "&expires=" + std::to_string(expires);
+}
+
+Json StudyState::publicUser(const std::string &userId) const
+{
+    auto it = users.find(userId);
+    if (it == users.end())
+        return Json{{"id", userId}, {"name", "已注销用户"}, {"initials", "?"}};
+    Json user = it->second.toJson();
+    user.erase("email");
+    return user;
+}
+
+Json StudyState::personCard(const std::string &userId, const std::string &viewerId) const
+{
+    Json card = Json::object();
+    auto it = users.find(userId);
+    const User *user = it == users.end() ? nullptr : &it->second;
+    card["id"] = userId;
+    card["name"] = user ? user->name : "已注销用户";
+    card["initials"] = user ? user->initials : "?";
+    card["program"] = user && user->program ? Json(*user->program) : Json(nullptr);
+    card["year_label"] = user && user->yearLabel ? Json(*user->yearLabel) : Json(nullptr);
+    card["avatar_url"] = user && user->avatarUrl ? Json(*user->avatarUrl) : Json(nullptr);
+    auto followed = follows.find(viewerId);
+    card["following"] = followed != follows.end() && followed->second.count(userId) != 0;
+    return card;
+}
+
+Json *StudyState::courseById(const std::string &id)
+{
+    for (Json &course : courses) {
+        if (course.value("id", "") == id)
+            return &course;
+    }
+    return nullptr;
+}
+
 void StudyState::clear()
 {
     users.clear();
@@ -84,6 +146,27 @@ void StudyState::clear()
     billing.clear();
     pushDevices.clear();
     pendingCodes.clear();
+    objects.clear();
+    courses = Json::array();
+    lessons.clear();
+    quizAttempts.clear();
+    reviewCards = Json::array();
+    gradedCards.clear();
+    coursewares = Json::array();
+    agentThreads.clear();
+    agentJobs.clear();
+    deadlines = Json::array();
+    deadlineStates.clear();
+    notebooks.clear();
+    resources = Json::array();
+    posts = Json::array();
+    interactions.clear();
+    follows.clear();
+    dmThreads = Json::array();
+    dmMessages.clear();
+    moodle.clear();
+    assistantConversations.clear();
+    weeks.clear();
 }
 
 std::string StudyState::initialsFor(const std::string &name)

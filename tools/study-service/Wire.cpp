@@ -28,6 +28,32 @@ Reply Reply::error(int status, const Json &detail)
     return json(Json{{"detail", detail}}, status);
 }
 
+Reply Reply::eventStream(std::vector<StreamChunk> chunks, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType = "text/event-stream";
+    reply.headers.emplace_back("Cache-Control", "no-cache");
+    reply.stream = std::make_shared<const std::vector<StreamChunk>>(std::move(chunks));
+    return reply;
+}
+
+std::string sseEvent(const std::string &name, const std::string &data)
+{
+    std::string text;
+    if (!name.empty())
+        text += "event: " + name + "\n";
+    std::size_t start = 0;
+    while (true) {
+        const auto end = data.find('\n', start);
+        text += "data: " + data.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return text + "\n";
+}
+
 ServiceError::ServiceError(int status, Json detail)
     : m_status(status)
     , m_detail(std::move(detail))
@@ -111,6 +137,26 @@ std::string isoTimestamp(std::chrono::system_clock::time_point time, bool millis
         result += offset;
     }
     return result;
+}
+
+Json publicJson(const Json &value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!it.key().empty() && it.key().front() == '_')
+                continue;
+            out[it.key()] = publicJson(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json &item : value)
+            out.push_back(publicJson(item));
+        return out;
+    }
+    return value;
 }
 
 std::string randomHex(std::size_t bytes)

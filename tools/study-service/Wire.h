@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,18 +15,32 @@ namespace studyservice {
 // Insertion order is kept so that answers read like the records they describe.
 using Json = nlohmann::ordered_json;
 
+// One piece of a streamed answer body: written after waiting `delay`.
+struct StreamChunk {
+    std::string bytes;
+    std::chrono::milliseconds delay{0};
+};
+
 // One answer, independent of the HTTP library so that route code stays plain.
 struct Reply {
     int status = 200;
     std::string body;
     std::string contentType; // empty: no Content-Type header
     std::vector<std::pair<std::string, std::string>> headers;
+    // When set, the body goes out piece by piece (chunked) instead of `body`, and the connection is
+    // watched so that a consumer that goes away is noticed during the pauses too.
+    std::shared_ptr<const std::vector<StreamChunk>> stream;
 
     static Reply json(const Json &value, int status = 200);
     static Reply noContent();
     // The service's error body: {"detail": <code>} or {"detail": {...}}.
     static Reply error(int status, const Json &detail);
+    static Reply eventStream(std::vector<StreamChunk> chunks, int status = 200);
 };
+
+// Server-Sent Events text of one event: "event: <name>" (left out when empty), one "data:" line per
+// line of `data`, and the blank line that ends the event.
+std::string sseEvent(const std::string &name, const std::string &data);
 
 // Thrown by route code to give up with an error answer; the dispatcher turns it into a Reply.
 class ServiceError : public std::exception {
@@ -58,6 +73,9 @@ bool requiredBool(const Json &object, const char *key);
 // ISO-8601 in UTC with "Z", or with a fixed offset such as +08:00 when offsetMinutes is not 0.
 std::string isoTimestamp(std::chrono::system_clock::time_point time, bool milliseconds = false,
                          int offsetMinutes = 0);
+
+// A copy without the keys that begin with "_", at every depth: the service's own bookkeeping.
+Json publicJson(const Json &value);
 
 std::string randomHex(std::size_t bytes);
 std::string percentDecode(std::string_view text);

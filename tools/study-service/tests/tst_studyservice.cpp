@@ -55,11 +55,18 @@ private slots:
     void faultsAnswerFirstAndTheLogKeepsEverything();
     void droppedConnectionGivesNoAnswer();
     void changesStickUntilReset();
+    void assistantAnswerStreamsInOrder();
+    void scriptedStreamNoticesAConsumerWhoLeaves();
+    void uploadRoundTripGivesTheAvatar();
+    void quizAndReviewGradesStick();
 
 private:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
     // `body` null: the request carries no body at all (no Content-Length either).
     Answer call(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray(),
-                const QString &token = QString());
+                const QString &token = QString(), const Headers &headers = {});
+    // Events of a text/event-stream body as "name|data" texts, in order.
+    static QStringList events(const QByteArray &body);
     QJsonObject issueTokens(const QString &email);
 
     QProcess m_service;
@@ -98,15 +105,17 @@ void StudyServiceTest::init()
 }
 
 Answer StudyServiceTest::call(const QByteArray &method, const QString &path, const QByteArray &body,
-                              const QString &token)
+                              const QString &token, const Headers &headers)
 {
-    QNetworkRequest request(QUrl(m_base + path));
+    QNetworkRequest request(QUrl(path.startsWith("http") ? path : m_base + path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (!body.isNull())
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("X-Request-ID", QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     QNetworkReply *reply = body.isNull() ? m_network.sendCustomRequest(request, method)
                                          : m_network.sendCustomRequest(request, method, body);
     QEventLoop loop;
@@ -120,6 +129,27 @@ Answer StudyServiceTest::call(const QByteArray &method, const QString &path, con
     reply->abort();
     reply->deleteLater();
     return answer;
+}
+
+QStringList StudyServiceTest::events(const QByteArray &body)
+{
+    QStringList out;
+    QString name;
+    QStringList data;
+    for (const QByteArray &raw : body.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.isEmpty()) {
+            if (!data.isEmpty())
+                out << (name.isEmpty() ? QStringLiteral("message") : name) + '|' + data.join('\n');
+            name.clear();
+            data.clear();
+        } else if (line.startsWith("event:")) {
+            name = line.mid(6).trimmed();
+        } else if (line.startsWith("data:")) {
+            data << line.mid(5).trimmed();
+        }
+    }
+    return out;
 }
 
 QJsonObject StudyServiceTest::issueTokens(const QString &email)
@@ -164,6 +194,19 @@ void StudyServiceTest::answers_data()
         << QByteArray("POST") << "/api/v1/auth/logout" << signedIn << QByteArray() << 204 << "";
     QTest::newRow("unknown path") << QByteArray("GET") << "/api/v1/nowhere" << signedIn << QByteArray() << 404
                                   << "not_found";
+    QTest::newRow("quiz answer to a question the lesson does not have")
+        << QByteArray("POST") << "/api/v1/lessons/l_pk_halflife/quiz-attempts" << signedIn
+        << jq("{'quiz_item_id':'q_nowhere','answer':1,'used_hint':false}") << 404 << "quiz_item_not_found";
+    QTest::newRow("events of an unknown job, before any event")
+        << QByteArray("GET") << "/api/v1/agent-jobs/job_nowhere/events" << signedIn << QByteArray() << 404
+        << "agent_job_not_found";
+    QTest::newRow("assistant stream without a token")
+        << QByteArray("POST") << "/api/v1/assistant/chat/stream" << "" << jq("{'message':'x'}") << 401
+        << "session_expired";
+    QTest::newRow("avatar that was never uploaded")
+        << QByteArray("PUT") << "/api/v1/me/profile" << signedIn
+        << jq("{'name':'林知夏','avatar_object_id':'obj_nowhere','mark_complete':true}") << 404
+        << "avatar_object_not_found";
     QTest::newRow("known path, other method")
         << QByteArray("DELETE") << "/api/v1/notifications" << signedIn << QByteArray() << 405 << "method_not_allowed";
 }
@@ -320,6 +363,172 @@ void StudyServiceTest::changesStickUntilReset()
     const QString fresh = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
     QCOMPARE(call("GET", "/api/v1/me", {}, fresh).object().value("program").toString(), QString::fromUtf8("药学"));
     QCOMPARE(call("GET", "/api/v1/notifications?unread_only=true", {}, fresh).object().value("total").toInt(), 3);
+}
+
+void StudyServiceTest::assistantAnswerStreamsInOrder()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const Answer answer = call("POST", "/api/v1/assistant/chat/stream",
+                               jq("{'message':'半衰期和稳态有什么关系？','lesson_id':'l_pk_halflife'}"), token,
+                               {{"Prefer", "reduced-motion"}, {"Accept", "text/event-stream"}});
+    QCOMPARE(answer.status, 200);
+    const QStringList got = events(answer.body);
+    QVERIFY(got.size() >= 3);
+    QVERIFY(got.first().startsWith("meta|"));
+    QVERIFY(got.last().startsWith("done|"));
+    QString text;
+    for (const QString &event : got.mid(1, got.size() - 2)) {
+        QVERIFY2(event.startsWith("delta|"), qPrintable(event));
+        text += QJsonDocument::fromJson(event.mid(6).toUtf8()).object().value("delta").toString();
+    }
+    QVERIFY(text.contains(QString::fromUtf8("半衰期")));
+    const QJsonObject done = QJsonDocument::fromJson(got.last().mid(5).toUtf8()).object();
+    QVERIFY(!done.value("citations").toArray().isEmpty());
+
+    // The exchange is kept in the course's history.
+    const QJsonObject history =
+        call("GET", "/api/v1/assistant/history?course_id=c_pharmacology", {}, token).object();
+    QCOMPARE(history.value("items").toArray().size(), 2);
+    QCOMPARE(history.value("conversation").toObject().value("id"), done.value("conversation_id"));
+
+    // A magic question ends with an "error" event.
+    const QStringList failed = events(call("POST", "/api/v1/assistant/chat/stream",
+                                           jq("{'message':'请触发错误'}"), token, {{"Prefer", "reduced-motion"}})
+                                          .body);
+    QVERIFY(!failed.isEmpty());
+    QVERIFY(failed.last().startsWith("error|"));
+}
+
+void StudyServiceTest::scriptedStreamNoticesAConsumerWhoLeaves()
+{
+    // A UTF-8 character split across two chunks arrives whole, and a long pause follows.
+    QCOMPARE(call("POST", "/_control/stream",
+                  jq("{'path':'/api/v1/agent-jobs/j1/events','chunks':[{'text':'event: delta\\r\\ndata: '},"
+                     "{'hex':'e8 8d','delay_ms':50},{'hex':'af'},{'text':'\\r\\n\\r\\n','delay_ms':10},"
+                     "{'text':'data: late\\n\\n','delay_ms':30000}]}"))
+                 .status,
+             200);
+    QNetworkRequest request(QUrl(m_base + "/api/v1/agent-jobs/j1/events"));
+    QNetworkReply *reply = m_network.get(request);
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (!received.contains("\r\n\r\n") && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        received += reply->readAll();
+    }
+    QCOMPARE(received, QByteArray("event: delta\r\ndata: \xe8\x8d\xaf\r\n\r\n"));
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), "text/event-stream");
+    reply->abort();
+    reply->deleteLater();
+
+    // The service sees the consumer go during the pause, well before the next chunk was due.
+    QString state;
+    clock.restart();
+    while (clock.elapsed() < 1000) {
+        const QJsonArray streams = call("GET", "/_control/streams").array();
+        QCOMPARE(streams.size(), 1);
+        state = streams.at(0).toObject().value("state").toString();
+        if (state != "open")
+            break;
+        QTest::qWait(50);
+    }
+    QCOMPARE(state, "closed_by_client");
+}
+
+void StudyServiceTest::uploadRoundTripGivesTheAvatar()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const QByteArray png("\x89PNG\r\n\x1a\nnot-really-a-picture");
+    const Answer presigned =
+        call("POST", "/api/v1/uploads/presign",
+             jq("{'purpose':'avatar','files':[{'file_name':'我的头像.png','mime_type':'image/png','size_bytes':29}]}"),
+             token);
+    QCOMPARE(presigned.status, 200);
+    const QJsonObject item = presigned.object().value("items").toArray().at(0).toObject();
+    const QJsonObject upload = item.value("upload").toObject();
+    QCOMPARE(upload.value("method").toString(), "PUT");
+    QCOMPARE(upload.value("headers").toObject().value("Content-Type").toString(), "image/png");
+    const QString url = upload.value("url").toString();
+    QVERIFY(url.startsWith(m_base + "/_objects/"));
+
+    auto put = [&](const QByteArray &type, const QString &bearer) {
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("Content-Type", type);
+        if (!bearer.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+        QNetworkReply *reply = m_network.put(request, png);
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    };
+    QCOMPARE(put("image/png", token), 403); // the bearer never reaches the object store
+    QCOMPARE(put("image/jpeg", QString()), 403);
+    QCOMPARE(call("POST", "/api/v1/uploads/complete",
+                  QJsonDocument(QJsonObject{{"object_ids", QJsonArray{item.value("id")}}}).toJson(), token)
+                 .detail(),
+             "uploaded_object_not_found");
+    QCOMPARE(put("image/png", QString()), 200);
+
+    const Answer completed =
+        call("POST", "/api/v1/uploads/complete",
+             QJsonDocument(QJsonObject{{"object_ids", QJsonArray{item.value("id")}}}).toJson(), token);
+    QCOMPARE(completed.status, 200);
+    QCOMPARE(completed.object().value("items").toArray().at(0).toObject().value("state").toString(), "completed");
+
+    const Answer profile = call("PUT", "/api/v1/me/profile",
+                                QJsonDocument(QJsonObject{{"name", QString::fromUtf8("林知夏")},
+                                                          {"avatar_object_id", item.value("id")},
+                                                          {"mark_complete", true}})
+                                    .toJson(),
+                                token);
+    QCOMPARE(profile.status, 200);
+    const Answer avatar = call("GET", profile.object().value("avatar_url").toString());
+    QCOMPARE(avatar.status, 200);
+    QCOMPARE(avatar.body, png);
+
+    const Answer signedLink = call("POST", "/api/v1/uploads/sign",
+                                   QJsonDocument(QJsonObject{{"object_key", item.value("object_key")}}).toJson(), token);
+    QCOMPARE(call("GET", signedLink.object().value("url").toString()).body, png);
+    QCOMPARE(call("GET", signedLink.object().value("url").toString() + "0").status, 403);
+
+    // The object store's requests are logged.
+    bool logged = false;
+    for (const QJsonValue &entry : call("GET", "/_control/log").array())
+        logged = logged || entry.toObject().value("path").toString().startsWith("/_objects/");
+    QVERIFY(logged);
+}
+
+void StudyServiceTest::quizAndReviewGradesStick()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const Answer graded = call("POST", "/api/v1/lessons/l_pk_halflife/quiz-attempts",
+                               jq("{'quiz_item_id':'q_pk_2','answer':2,'used_hint':false}"), token);
+    QCOMPARE(graded.status, 200);
+    QCOMPARE(graded.object().value("correct").toBool(), true);
+    const QJsonArray quiz = call("GET", "/api/v1/lessons/l_pk_halflife", {}, token).object().value("quiz").toArray();
+    bool seen = false;
+    for (const QJsonValue &item : quiz) {
+        if (item.toObject().value("id") == "q_pk_2")
+            seen = item.toObject().value("viewer_attempt").toObject().value("correct").toBool();
+    }
+    QVERIFY(seen);
+
+    const QJsonArray due = call("GET", "/api/v1/review/today?limit=20", {}, token).object().value("items").toArray();
+    QVERIFY(!due.isEmpty());
+    const QJsonObject card = due.at(0).toObject();
+    QJsonObject grade{{"knowledge_point_id", card.value("knowledge_point_id")},
+                      {"quiz_item_id", card.value("quiz_item_id")},
+                      {"answer", 0},
+                      {"used_hint", false},
+                      {"self_grade", "good"}};
+    QCOMPARE(call("POST", "/api/v1/review/attempts", QJsonDocument(grade).toJson(), token).status, 200);
+    const QJsonArray after = call("GET", "/api/v1/review/today?limit=20", {}, token).object().value("items").toArray();
+    QCOMPARE(after.size(), due.size() - 1);
+    QVERIFY(after.at(0).toObject().value("id") != card.value("id"));
 }
 
 QTEST_GUILESS_MAIN(StudyServiceTest)
