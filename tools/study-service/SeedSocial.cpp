@@ -157,16 +157,16 @@ void seedSocial(StudyState &state, system_clock::time_point now)
                                                          : Json(nullptr)}});
     };
     resource("res_pharm_mindmap", "u_songjiahe", "c_pharmacology", "药理学第一至五章思维导图", "按章节整理，含药动学公式。",
-             "笔记", "药理学思维导图.pdf", "application/pdf", "clean", 86, -6 * 24h);
+             "学习资料", "药理学思维导图.pdf", "application/pdf", "clean", 86, -6 * 24h);
     resource("res_hplc_cheatsheet", kDemo, "c_pharm_analysis", "HPLC 系统适用性速查表", "四项参数与药典要求一页纸。",
              "笔记", "HPLC速查表.pdf", "application/pdf", "clean", 41, -27h);
     resource("res_medchem_past", "u_zhouyiming", "c_medchem", "药物化学 2023 期末真题（回忆版）", "含部分答案。",
-             "真题", "药物化学期末回忆版.pdf", "application/pdf", "clean", 132, -10 * 24h);
+             "复习资料", "药物化学期末回忆版.pdf", "application/pdf", "clean", 132, -10 * 24h);
     resource("res_rutin_report", "u_hanxiaoou", "c_natural_products", "芦丁提取实验报告范例", "去年的优秀报告，仅供参考格式。",
-             "实验", "芦丁提取实验报告.docx",
+             "实验资料", "芦丁提取实验报告.docx",
              "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "scanning", 0, -40min);
     resource("res_biochem_slides", "u_chensiyuan", "c_biochem", "糖代谢复习课件", "自制复习课件，含糖酵解与三羧酸循环。",
-             "课件", "糖代谢复习.pptx",
+             "复习资料", "糖代谢复习.pptx",
              "application/vnd.openxmlformats-officedocument.presentationml.presentation", "clean", 57, -3 * 24h);
 
     // Direct-message threads of the demo student.

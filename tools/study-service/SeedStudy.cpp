@@ -242,6 +242,29 @@ Json deadline(const char *id, const char *courseId, const char *courseName, cons
 
 } // namespace
 
+Json moodleCatalogue()
+{
+    Json catalogue = Json::array();
+    auto add = [&](const char *id, const char *name, const char *term, bool archived, bool available) {
+        catalogue.push_back(Json{{"id", id},
+                                 {"name", name},
+                                 {"term", term},
+                                 {"is_archived", archived},
+                                 {"is_selected", false},
+                                 {"is_available", available}});
+    };
+    add("m_1201", "药理学（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_1202", "药物化学（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_1203", "药剂学（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_1204", "药物分析（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_1105", "生物化学（2024-2025-1）", "2024-2025 学年第一学期", false, true);
+    add("m_1206", "天然药物化学（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_1207", "医药数理统计（2024-2025-2）", "2024-2025 学年第二学期", false, true);
+    add("m_0931", "有机化学（2023-2024-1）", "2023-2024 学年第一学期", true, true);
+    add("m_0822", "分析化学实验（旧版）", "2022-2023 学年第二学期", true, false);
+    return catalogue;
+}
+
 void seedStudy(StudyState &state, system_clock::time_point now)
 {
     const auto at = [&](system_clock::duration offset) { return isoTimestamp(now + offset); };
@@ -549,25 +572,9 @@ void seedStudy(StudyState &state, system_clock::time_point now)
              "<h2>酶动力学</h2><p>竞争性抑制：Km↑，Vmax 不变。</p><p>非竞争性抑制：Km 不变，Vmax↓。</p>", -6 * 24h, 5);
 
     // The Moodle link and its catalogue.
-    Json catalogue = Json::array();
-    auto moodleCourse = [&](const char *id, const char *name, const char *term, bool archived, bool selected,
-                            bool available) {
-        catalogue.push_back(Json{{"id", id},
-                                 {"name", name},
-                                 {"term", term},
-                                 {"is_archived", archived},
-                                 {"is_selected", selected},
-                                 {"is_available", available}});
-    };
-    moodleCourse("m_1201", "药理学（2024-2025-2）", "2024-2025 学年第二学期", false, true, true);
-    moodleCourse("m_1202", "药物化学（2024-2025-2）", "2024-2025 学年第二学期", false, true, true);
-    moodleCourse("m_1203", "药剂学（2024-2025-2）", "2024-2025 学年第二学期", false, true, true);
-    moodleCourse("m_1204", "药物分析（2024-2025-2）", "2024-2025 学年第二学期", false, true, true);
-    moodleCourse("m_1105", "生物化学（2024-2025-1）", "2024-2025 学年第一学期", false, true, true);
-    moodleCourse("m_1206", "天然药物化学（2024-2025-2）", "2024-2025 学年第二学期", false, true, true);
-    moodleCourse("m_1207", "医药数理统计（2024-2025-2）", "2024-2025 学年第二学期", false, false, true);
-    moodleCourse("m_0931", "有机化学（2023-2024-1）", "2023-2024 学年第一学期", true, false, true);
-    moodleCourse("m_0822", "分析化学实验（旧版）", "2022-2023 学年第二学期", true, false, false);
+    Json catalogue = moodleCatalogue();
+    for (Json &course : catalogue)
+        course["is_selected"] = !course.at("is_archived").get<bool>() && course.at("id") != "m_1207";
     state.moodle[kDemo] = Json{{"status", "connected"},
                                {"_username", "2022011523"},
                                {"schedule", "daily"},

@@ -58,6 +58,11 @@ StudyServer::StudyServer(ServiceOptions options)
     , m_uploads(m_state)
     , m_courses(m_state)
     , m_agent(m_state)
+    , m_library(m_state)
+    , m_community(m_state)
+    , m_messages(m_state)
+    , m_moodle(m_state)
+    , m_dashboard(m_state)
     , m_control(m_state, m_tokens, m_faults, m_log, m_scripted, m_streams)
 {
     m_auth.registerRoutes(m_serviceRouter);
@@ -65,6 +70,11 @@ StudyServer::StudyServer(ServiceOptions options)
     m_uploads.registerRoutes(m_serviceRouter);
     m_courses.registerRoutes(m_serviceRouter);
     m_agent.registerRoutes(m_serviceRouter);
+    m_library.registerRoutes(m_serviceRouter);
+    m_community.registerRoutes(m_serviceRouter);
+    m_messages.registerRoutes(m_serviceRouter);
+    m_moodle.registerRoutes(m_serviceRouter);
+    m_dashboard.registerRoutes(m_serviceRouter);
     m_control.registerRoutes(m_controlRouter);
     m_control.reset();
 

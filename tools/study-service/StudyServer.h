@@ -2,7 +2,12 @@
 
 #include "AccountRoutes.h"
 #include "AgentRoutes.h"
+#include "CommunityRoutes.h"
 #include "CourseRoutes.h"
+#include "DashboardRoutes.h"
+#include "LibraryRoutes.h"
+#include "MessageRoutes.h"
+#include "MoodleRoutes.h"
 #include "AuthRoutes.h"
 #include "ControlApi.h"
 #include "FaultPlan.h"
@@ -70,6 +75,11 @@ private:
     UploadRoutes m_uploads;
     CourseRoutes m_courses;
     AgentRoutes m_agent;
+    LibraryRoutes m_library;
+    CommunityRoutes m_community;
+    MessageRoutes m_messages;
+    MoodleRoutes m_moodle;
+    DashboardRoutes m_dashboard;
     ControlApi m_control;
     Router m_serviceRouter;
     Router m_controlRouter;

@@ -59,6 +59,9 @@ private slots:
     void scriptedStreamNoticesAConsumerWhoLeaves();
     void uploadRoundTripGivesTheAvatar();
     void quizAndReviewGradesStick();
+    void libraryAndCommunityChangesStick();
+    void aiCorrespondentRepliesAfterAPause();
+    void moodleSyncRunsAndShowsOnTheDashboard();
 
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -207,6 +210,22 @@ void StudyServiceTest::answers_data()
         << QByteArray("PUT") << "/api/v1/me/profile" << signedIn
         << jq("{'name':'林知夏','avatar_object_id':'obj_nowhere','mark_complete':true}") << 404
         << "avatar_object_not_found";
+    QTest::newRow("notebook saved over a stale version")
+        << QByteArray("PUT") << "/api/v1/courses/c_pharmacology/notebook" << signedIn
+        << jq("{'content_html':'<p>x</p>','expected_version':6}") << 409 << "notebook_version_conflict";
+    QTest::newRow("resource still being scanned")
+        << QByteArray("GET") << "/api/v1/resources/res_rutin_report/download" << signedIn << QByteArray() << 409
+        << "resource_not_cleared_for_download";
+    QTest::newRow("message into a rejected thread")
+        << QByteArray("POST") << "/api/v1/threads/t_songjiahe/messages" << signedIn << jq("{'body':'hi'}") << 409
+        << "thread_is_not_active";
+    QTest::newRow("message request to someone already in a thread")
+        << QByteArray("POST") << "/api/v1/message-requests" << signedIn
+        << jq("{'recipient_id':'u_zhouyiming','body':'hi'}") << 409 << "message_relationship_already_exists";
+    QTest::newRow("Moodle connect with a wrong password")
+        << QByteArray("PUT") << "/api/v1/integrations/moodle" << signedIn
+        << jq("{'username':'2022011523','password':'wrong','schedule':'daily','selected_course_ids':['m_1201']}")
+        << 422 << "moodle_credentials_rejected";
     QTest::newRow("known path, other method")
         << QByteArray("DELETE") << "/api/v1/notifications" << signedIn << QByteArray() << 405 << "method_not_allowed";
 }
@@ -529,6 +548,93 @@ void StudyServiceTest::quizAndReviewGradesStick()
     const QJsonArray after = call("GET", "/api/v1/review/today?limit=20", {}, token).object().value("items").toArray();
     QCOMPARE(after.size(), due.size() - 1);
     QVERIFY(after.at(0).toObject().value("id") != card.value("id"));
+}
+
+void StudyServiceTest::libraryAndCommunityChangesStick()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    auto openDeadlines = [&] {
+        return call("GET", "/api/v1/dashboard", {}, token).object().value("stats").toObject().value("deadlines_open").toInt();
+    };
+    const int openBefore = openDeadlines();
+    const Answer done = call("PATCH", "/api/v1/deadlines/dl_medchem_prelab/personal-state",
+                             jq("{'personal_state':'completed'}"), token);
+    QCOMPARE(done.object().value("personal_state").toString(), "completed");
+    QCOMPARE(openDeadlines(), openBefore - 1);
+    const QJsonArray completed =
+        call("GET", "/api/v1/deadlines?personal_state=completed", {}, token).object().value("items").toArray();
+    QVERIFY(std::any_of(completed.begin(), completed.end(),
+                        [](const QJsonValue &d) { return d.toObject().value("id") == "dl_medchem_prelab"; }));
+
+    const Answer saved = call("PUT", "/api/v1/courses/c_pharmacology/notebook",
+                              jq("{'content_html':'<p>Vd = X/C</p>','expected_version':7}"), token);
+    QCOMPARE(saved.object().value("version").toInt(), 8);
+    QCOMPARE(call("PUT", "/api/v1/courses/c_pharmacology/notebook",
+                  jq("{'content_html':'<p>older</p>','expected_version':7}"), token)
+                 .detail(),
+             "notebook_version_conflict");
+    const Answer pdf = call("GET", "/api/v1/courses/c_pharmacology/notebook.pdf", {}, token);
+    QCOMPARE(pdf.status, 200);
+    QVERIFY(pdf.body.startsWith("%PDF-") && pdf.body.contains("Vd = X/C"));
+
+    const QString likes = "/api/v1/posts/p_study_group_pharm/likes";
+    const QJsonObject liked = call("POST", likes, {}, token).object();
+    QCOMPARE(liked.value("active").toBool(), true);
+    QCOMPARE(liked.value("count").toInt(), 2);
+    QCOMPARE(call("POST", likes, {}, token).object().value("count").toInt(), 2); // a like counts once
+    QCOMPARE(call("DELETE", likes, {}, token).object().value("count").toInt(), 1);
+
+    const Answer reply = call("POST", "/api/v1/posts",
+                              jq("{'body':'我也来','visibility':'public','reply_to_id':'p_exam_tips','media':[]}"), token);
+    QCOMPARE(reply.status, 200);
+    const QJsonObject post = call("GET", "/api/v1/posts/p_exam_tips", {}, token).object();
+    QCOMPARE(post.value("counts").toObject().value("replies").toInt(), 1);
+    QCOMPARE(post.value("replies").toArray().at(0).toObject().value("id"), reply.object().value("id"));
+}
+
+void StudyServiceTest::aiCorrespondentRepliesAfterAPause()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const Answer sent =
+        call("POST", "/api/v1/threads/t_orvane_ai/messages", jq("{'body':'半衰期怎么算？'}"), token);
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.object().value("ai_reply").toObject().value("state").toString(), "queued");
+    const QJsonValue sentId = sent.object().value("id");
+
+    QJsonObject mine;
+    QJsonObject last;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000 && last.value("sender_id") != "orvane-intelligence") {
+        QTest::qWait(200);
+        const QJsonArray items =
+            call("GET", "/api/v1/threads/t_orvane_ai/messages", {}, token).object().value("items").toArray();
+        last = items.last().toObject();
+        for (const QJsonValue &item : items)
+            if (item.toObject().value("id") == sentId)
+                mine = item.toObject();
+    }
+    QCOMPARE(last.value("sender_id").toString(), "orvane-intelligence");
+    QVERIFY(last.value("body").toString().contains(QString::fromUtf8("半衰期")));
+    QCOMPARE(mine.value("ai_reply").toObject().value("reply_id"), last.value("id"));
+}
+
+void StudyServiceTest::moodleSyncRunsAndShowsOnTheDashboard()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("PATCH", "/api/v1/integrations/moodle", jq("{'paused':true}"), token).status, 200);
+    QCOMPARE(call("POST", "/api/v1/integrations/moodle/sync", {}, token).detail(), "moodle_sync_paused");
+    QCOMPARE(call("PATCH", "/api/v1/integrations/moodle", jq("{'paused':false}"), token).status, 200);
+    const Answer started = call("POST", "/api/v1/integrations/moodle/sync", {}, token);
+    QVERIFY(started.status >= 200 && started.status < 300);
+    const QJsonObject job =
+        call("GET", "/api/v1/dashboard", {}, token).object().value("moodle").toObject().value("job").toObject();
+    QVERIFY(job.value("state") == "queued" || job.value("state") == "running");
+
+    QCOMPARE(call("DELETE", "/api/v1/integrations/moodle", {}, token).status, 204);
+    const QJsonObject link = call("GET", "/api/v1/integrations/moodle", {}, token).object();
+    QCOMPARE(link.value("connected").toBool(true), false);
+    QCOMPARE(call("GET", "/api/v1/integrations/moodle/courses", {}, token).detail(), "moodle_not_connected");
 }
 
 QTEST_GUILESS_MAIN(StudyServiceTest)
