@@ -6,3 +6,4 @@ set(ORVANE_STAFF_MAIL_DOMAIN "fengda.edu.cn" CACHE STRING "The school's staff ma
 set(ORVANE_STUDENT_MAIL_DOMAIN "stu.fengda.edu.cn" CACHE STRING "The school's student mail domain")
 set(ORVANE_SUPPORT_ADDRESS "orvane-support@fengda.edu.cn" CACHE STRING "Support e-mail address")
 set(ORVANE_MOODLE_HOST "127.0.0.1:8765" CACHE STRING "Host (and port) of the school's Moodle site")
+set(ORVANE_BUILD_NUMBER "" CACHE STRING "Build number shown after the version, e.g. 45 gives \"0.1.0 (45)\"")

@@ -59,6 +59,11 @@ QString appVersion()
     return QString::fromUtf8(BuildSettings::appVersion);
 }
 
+QString buildNumber()
+{
+    return QString::fromUtf8(BuildSettings::buildNumber);
+}
+
 void overrideBaseUrlForTesting(const QUrl &url)
 {
     QString text = url.toString();

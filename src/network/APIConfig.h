@@ -18,6 +18,8 @@ QString studentMailDomain();
 QString supportAddress();
 QString moodleHost();
 QString appVersion();
+// The build number of this build; empty when the build sets none.
+QString buildNumber();
 
 // Tests point the client at a local study service on a port chosen at run time.
 void overrideBaseUrlForTesting(const QUrl &baseUrl);

@@ -32,7 +32,16 @@ public:
     // starts, and keeps it for all of its requests (the repeat after a token refresh included).
     static CancelToken current();
 
-    // Makes `token` current for as long as it lives.
+    // Starts `call` (a coroutine call, eager until its first suspension) with this token current.
+    // The token is current only while the call starts, never across a suspension.
+    template<class F>
+    auto start(F &&call) const
+    {
+        Use use(*this);
+        return call();
+    }
+
+    // Makes `token` current for as long as it lives. Never keep one across a co_await.
     class Use
     {
     public:

@@ -54,10 +54,7 @@ public:
         using T = typename Task::value_type;
         const std::shared_ptr<bool> alive = m_alive;
         const CancelToken token = begin(kind);
-        Task task = [&] {
-            CancelToken::Use use(token);
-            return std::invoke(call, args...);
-        }();
+        Task task = token.start([&] { return std::invoke(call, args...); });
         std::exception_ptr failure;
         std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
         try {

@@ -5,3 +5,7 @@ orvane_add_test(tst_tokenstore_nokeyring LABEL network SOURCES network/tst_token
   ENV DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/orvane-no-bus HOME=${CMAKE_CURRENT_BINARY_DIR}/home-nokeyring)
 orvane_add_test_run(tst_tokenstore_keyring tst_tokenstore_nokeyring LABEL network WRAPPER ${ORVANE_WITH_KEYRING}
   ENV ORVANE_EXPECT_KEYRING=1)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/config-session)
+orvane_add_test(tst_session LABEL network SOURCES network/tst_session.cpp
+  ENV XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-session)
+orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "model/DashboardRecord.h"
+
+#include <optional>
+
+// The home screen's store. The last dashboard stays in memory between visits, shared by every
+// home screen, until sign-out clears it.
+class HomeStore
+{
+public:
+    static std::optional<Dashboard> &lastDashboard();
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/AccountRecords.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// Whether a student is signed in, who it is, and the toast any screen can show. One instance
+// lives as long as the application; the root view shows the screen of the current phase.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Phase
+    {
+        enum class Kind { Unavailable, Launching, SignedOut, Onboarding, Ready };
+        Kind kind = Kind::Launching;
+        QString message; // the error card's text, for Unavailable
+
+        static Phase unavailable(const QString &message) { return {Kind::Unavailable, message}; }
+        static Phase launching() { return {Kind::Launching, {}}; }
+        static Phase signedOut() { return {Kind::SignedOut, {}}; }
+        static Phase onboarding() { return {Kind::Onboarding, {}}; }
+        static Phase ready() { return {Kind::Ready, {}}; }
+
+        friend bool operator==(const Phase &a, const Phase &b)
+        {
+            return a.kind == b.kind && (a.kind != Kind::Unavailable || a.message == b.message);
+        }
+    };
+
+    static constexpr int toastMilliseconds = 1900;
+
+    explicit Session(QObject *parent = nullptr);
+
+    const Phase &phase() const { return m_phase; }
+    const std::optional<OrvaneUser> &user() const { return m_user; }
+    const std::optional<QString> &toast() const { return m_toast; }
+
+    // The root view sets launching before it retries start-up.
+    void setPhase(const Phase &phase);
+
+    QCoro::Task<void> bootstrap();
+    // Stores the tokens first, so no signed-in phase is ever shown without them.
+    QCoro::Task<void> completeSignIn(AuthTokens tokens);
+    QCoro::Task<void> finishOnboarding(QString program, QString yearLabel);
+    QCoro::Task<void> refreshUser();
+    // Returns at once; the phase changes when both sign-out requests have ended.
+    void signOut();
+    QCoro::Task<void> discardUnavailableSession();
+    void flash(const QString &text);
+
+Q_SIGNALS:
+    void phaseChanged();
+    void userChanged();
+    void toastChanged();
+
+private:
+    void setUser(std::optional<OrvaneUser> user);
+    void setToast(std::optional<QString> toast);
+    void sessionExpired();
+    QCoro::Task<void> runSignOut();
+
+    Phase m_phase;
+    std::optional<OrvaneUser> m_user;
+    std::optional<QString> m_toast;
+    QTimer m_toastTimer;
+    // Sign-in, sign-out, discarding and expiry each start a new account epoch; start-up, onboarding
+    // and user refreshes apply their outcome only within the epoch they began in, so a late
+    // answer can never bring back a signed-in phase after the tokens were removed.
+    int m_accountEpoch = 0;
+};

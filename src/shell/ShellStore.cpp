@@ -1,0 +1,254 @@
+#include "shell/ShellStore.h"
+
+#include "features/auth/MoodleCopy.h"
+#include "features/home/HomeStore.h"
+#include "model/DashboardRecord.h"
+#include "model/ListEnvelope.h"
+#include "network/APIClient.h"
+#include "network/APIError.h"
+#include "network/OrvaneAPI.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "support/AppBus.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<Dashboard> fetchDashboard()
+{
+    const Endpoint endpoint{QStringLiteral("dashboard")};
+    return APIClient::shared().send<Dashboard>(endpoint);
+}
+
+QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
+{
+    const Endpoint endpoint{QStringLiteral("notifications"), QStringLiteral("GET"),
+                            {{QStringLiteral("unread_only"), QStringLiteral("false")}}};
+    return APIClient::shared().send<ListEnvelope<OrvaneNotification>>(endpoint);
+}
+
+QCoro::Task<EmptyResponse> requestMoodleSync()
+{
+    const Endpoint endpoint{QStringLiteral("integrations/moodle/sync"), QStringLiteral("POST")};
+    return APIClient::shared().send(endpoint);
+}
+
+int unreadCount(const std::vector<OrvaneNotification> &items, bool messagesOnly)
+{
+    int count = 0;
+    for (const auto &item : items) {
+        if (!item.readAt && (!messagesOnly || item.kind == QStringLiteral("direct_message")))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+ShellStore::ShellStore(QObject *parent) : QObject(parent)
+{
+    m_badgeTimer.setSingleShot(true);
+    m_badgeTimer.setInterval(std::chrono::seconds(300));
+    connect(&m_badgeTimer, &QTimer::timeout, this, [this] { refreshLoopStep(m_refreshGeneration); });
+}
+
+void ShellStore::select(AppDestination destination)
+{
+    m_destination = destination;
+    m_path.clear();
+    m_threadRequest.reset();
+    Q_EMIT navigationChanged();
+}
+
+void ShellStore::open(const DetailRoute &route)
+{
+    if (const auto *thread = std::get_if<DetailRoute::Thread>(&route.value)) {
+        m_destination = AppDestination::Messages;
+        ++m_threadRequestSerial;
+        m_threadRequest = ThreadRequest{thread->id, m_threadRequestSerial};
+        m_path.clear();
+    } else {
+        m_destination = route.destination();
+        m_path = {route};
+    }
+    Q_EMIT navigationChanged();
+}
+
+void ShellStore::setPath(std::vector<DetailRoute> path)
+{
+    m_path = std::move(path);
+    Q_EMIT navigationChanged();
+}
+
+int ShellStore::badge(AppDestination destination) const
+{
+    switch (destination) {
+    case AppDestination::Review: return m_reviewsDue;
+    case AppDestination::Deadlines: return m_deadlinesOpen;
+    case AppDestination::Messages: return m_unreadMessages;
+    default: return 0;
+    }
+}
+
+QCoro::Task<void> ShellStore::refreshBadges()
+{
+    QPointer<ShellStore> self(this);
+    const bool signedIn = co_await TokenStore::hasStoredTokens();
+    if (!self || !signedIn)
+        co_return;
+    try {
+        const Dashboard dashboard = co_await m_requests.run(QString(), &fetchDashboard);
+        m_reviewsDue = int(dashboard.stats.reviewsDue);
+        m_deadlinesOpen = int(dashboard.stats.deadlinesOpen);
+        Q_EMIT badgesChanged();
+    } catch (const std::exception &) {
+        // Badges are a background refresh: a failure keeps the last counts.
+    }
+    try {
+        const ListEnvelope<OrvaneNotification> list = co_await m_requests.run(QString(), &fetchNotifications);
+        m_notifications = list.items;
+        m_unreadNotifications = unreadCount(m_notifications, false);
+        m_unreadMessages = unreadCount(m_notifications, true);
+        Q_EMIT badgesChanged();
+    } catch (const std::exception &) {
+    }
+}
+
+void ShellStore::startBadgeRefresh()
+{
+    const int generation = ++m_refreshGeneration;
+    m_badgeRefreshActive = true;
+    m_badgeTimer.stop();
+    refreshLoopStep(generation);
+}
+
+void ShellStore::stopBadgeRefresh()
+{
+    ++m_refreshGeneration;
+    m_badgeRefreshActive = false;
+    m_badgeTimer.stop();
+}
+
+QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
+{
+    if (generation != m_refreshGeneration)
+        co_return;
+    co_await refreshBadges();
+    // Still the current loop (not stopped, not restarted)? Then the next refresh follows the interval.
+    if (generation == m_refreshGeneration && m_badgeRefreshActive)
+        m_badgeTimer.start();
+}
+
+void ShellStore::setBadgeRefreshInterval(std::chrono::milliseconds interval)
+{
+    m_badgeTimer.setInterval(interval);
+}
+
+QCoro::Task<void> ShellStore::markRead(OrvaneNotification notification)
+{
+    if (notification.readAt)
+        co_return;
+    try {
+        co_await m_requests.run(QString(), &OrvaneAPI::markNotificationRead, notification.id);
+    } catch (const std::exception &) {
+        // Marked read here all the same.
+    }
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    for (auto &item : m_notifications) {
+        if (item.id == notification.id)
+            item.readAt = now;
+    }
+    m_unreadNotifications = unreadCount(m_notifications, false);
+    Q_EMIT badgesChanged();
+}
+
+QCoro::Task<void> ShellStore::syncMoodle(Session &session)
+{
+    if (m_syncing || !(session.phase() == Session::Phase::ready()))
+        co_return;
+    m_syncing = true;
+    Q_EMIT syncingChanged();
+    QPointer<Session> sessionAlive(&session);
+    std::exception_ptr failure;
+    try {
+        co_await m_requests.run(QString(), &requestMoodleSync);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (sessionAlive)
+            session.flash(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你"));
+        Q_EMIT AppBus::instance().moodleSyncStarted();
+    } else {
+        std::optional<QString> code;
+        bool unauthorized = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const APIError &error) {
+            if (error.kind() == APIError::Kind::Server)
+                code = error.code();
+            unauthorized = error.kind() == APIError::Kind::Unauthorized;
+        } catch (...) {
+        }
+        QString toast;
+        if (code == QStringLiteral("moodle_not_connected"))
+            toast = QStringLiteral("请先连接 Moodle 账号");
+        else if (code == QStringLiteral("moodle_course_selection_required"))
+            toast = QStringLiteral("请先选择需要同步的课程");
+        else
+            toast = MoodleCopy::message(failure, QStringLiteral("同步暂时失败，请检查 Moodle 连接后重试"));
+        if (sessionAlive)
+            session.flash(toast);
+        if (!unauthorized)
+            setShowMoodleSettings(true);
+    }
+    m_syncing = false;
+    Q_EMIT syncingChanged();
+}
+
+void ShellStore::resetForSignOut()
+{
+    stopBadgeRefresh();
+    m_destination = AppDestination::Home;
+    m_path.clear();
+    m_threadRequest.reset();
+    m_reviewsDue = 0;
+    m_deadlinesOpen = 0;
+    m_unreadMessages = 0;
+    m_unreadNotifications = 0;
+    m_notifications.clear();
+    m_showMoodleSettings = false;
+    m_showProfileEditor = false;
+    m_showNotifications = false;
+    HomeStore::lastDashboard().reset();
+    Q_EMIT navigationChanged();
+    Q_EMIT badgesChanged();
+    Q_EMIT sheetsChanged();
+}
+
+void ShellStore::setDashboardCounts(int reviewsDue, int deadlinesOpen)
+{
+    m_reviewsDue = reviewsDue;
+    m_deadlinesOpen = deadlinesOpen;
+    Q_EMIT badgesChanged();
+}
+
+void ShellStore::setShowMoodleSettings(bool show)
+{
+    m_showMoodleSettings = show;
+    Q_EMIT sheetsChanged();
+}
+
+void ShellStore::setShowProfileEditor(bool show)
+{
+    m_showProfileEditor = show;
+    Q_EMIT sheetsChanged();
+}
+
+void ShellStore::setShowNotifications(bool show)
+{
+    m_showNotifications = show;
+    Q_EMIT sheetsChanged();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/AccountRecords.h"
+#include "network/RequestScope.h"
+#include "shell/AppDestination.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+class Session;
+
+// The main window's state that belongs to no one screen: where the window is, the badges, the
+// last notification list, a shell-started Moodle sync and the flags of the shell's sheets.
+class ShellStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct ThreadRequest
+    {
+        QString threadId;
+        int serial = 0;
+        friend bool operator==(const ThreadRequest &, const ThreadRequest &) = default;
+    };
+
+    explicit ShellStore(QObject *parent = nullptr);
+
+    AppDestination destination() const { return m_destination; }
+    const std::vector<DetailRoute> &path() const { return m_path; }
+    const std::optional<ThreadRequest> &threadRequest() const { return m_threadRequest; }
+    int reviewsDue() const { return m_reviewsDue; }
+    int deadlinesOpen() const { return m_deadlinesOpen; }
+    int unreadMessages() const { return m_unreadMessages; }
+    int unreadNotifications() const { return m_unreadNotifications; }
+    bool syncing() const { return m_syncing; }
+    const std::vector<OrvaneNotification> &notifications() const { return m_notifications; }
+    bool showMoodleSettings() const { return m_showMoodleSettings; }
+    bool showProfileEditor() const { return m_showProfileEditor; }
+    bool showNotifications() const { return m_showNotifications; }
+    bool isBadgeRefreshRunning() const { return m_badgeRefreshActive; }
+
+    void select(AppDestination destination);
+    void open(const DetailRoute &route);
+    // The navigation stack pops or pushes through here, so the store stays its one source.
+    void setPath(std::vector<DetailRoute> path);
+    int badge(AppDestination destination) const;
+
+    QCoro::Task<void> refreshBadges();
+    void startBadgeRefresh();
+    void stopBadgeRefresh();
+    QCoro::Task<void> markRead(OrvaneNotification notification);
+    QCoro::Task<void> syncMoodle(Session &session);
+    void resetForSignOut();
+
+    // The home screen copies its counts on every dashboard it loads.
+    void setDashboardCounts(int reviewsDue, int deadlinesOpen);
+    void setShowMoodleSettings(bool show);
+    void setShowProfileEditor(bool show);
+    void setShowNotifications(bool show);
+
+    // 300 s in the application; tests shorten it.
+    void setBadgeRefreshInterval(std::chrono::milliseconds interval);
+
+Q_SIGNALS:
+    void navigationChanged(); // destination, path or thread request
+    void badgesChanged();     // the four counts and the notification list
+    void syncingChanged();
+    void sheetsChanged();
+
+private:
+    void scheduleNextRefresh(int generation);
+    QCoro::Task<void> refreshLoopStep(int generation);
+
+    AppDestination m_destination = AppDestination::Home;
+    std::vector<DetailRoute> m_path;
+    std::optional<ThreadRequest> m_threadRequest;
+    int m_reviewsDue = 0;
+    int m_deadlinesOpen = 0;
+    int m_unreadMessages = 0;
+    int m_unreadNotifications = 0;
+    bool m_syncing = false;
+    std::vector<OrvaneNotification> m_notifications;
+    bool m_showMoodleSettings = false;
+    bool m_showProfileEditor = false;
+    bool m_showNotifications = false;
+    int m_threadRequestSerial = 0;
+
+    bool m_badgeRefreshActive = false;
+    int m_refreshGeneration = 0;
+    QTimer m_badgeTimer;
+    RequestScope m_requests; // last: aborts this store's requests first when it goes
+};

@@ -1,0 +1,1 @@
+orvane_add_test(tst_moodlecopy LABEL features SOURCES features/tst_moodlecopy.cpp)

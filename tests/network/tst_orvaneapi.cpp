@@ -1,0 +1,492 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "network/APIClient.h"
+#include "network/APIConfig.h"
+#include "network/OrvaneAPI.h"
+#include "network/TokenStore.h"
+
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using Call = std::function<QString()>;
+
+Q_DECLARE_METATYPE(Endpoint)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(Call)
+
+namespace {
+
+// An id that would add a segment, a query and a fragment if it went into a path raw.
+const QString hostileId = QStringLiteral("7/x?y#z");
+const QString escapedId = QStringLiteral("7%2Fx%3Fy%23z");
+
+QString withId(const char *path)
+{
+    return QString::fromUtf8(path).replace(QStringLiteral("{id}"), escapedId);
+}
+
+// Key order carries no meaning, so bodies are compared as sorted-key dumps; the dump still tells
+// 2 from 2.0 and "2", and null from a missing key.
+std::string canonical(const QByteArray &bytes)
+{
+    return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()).dump();
+}
+
+QString header(const Json &entry, const char *name)
+{
+    const auto &headers = entry.at("headers");
+    const auto it = headers.find(name);
+    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
+}
+
+QString field(const Json &entry, const char *key)
+{
+    return QString::fromStdString(entry.at(key).get<std::string>());
+}
+
+// What the PDF fault below sends, as bytes: UTF-8 text with a NUL inside.
+const char pdfBytes[] = "%PDF-1.7\n%\xc3\xa2\xc3\xa3\r\n\0end";
+
+const char *const user = "{'id':'u1','name':'林知夏','initials':'林'}";
+
+QByteArray postJson(const char *id)
+{
+    return QByteArray("{'id':'") + id + "','body':'b','author':" + user
+           + ",'counts':{'likes':0,'bookmarks':0,'reposts':0,'replies':0},"
+             "'viewer':{'liked':false,'bookmarked':false,'reposted':false}}";
+}
+
+QByteArray jobJson(const char *state)
+{
+    return QByteArray("{'id':'j1','state':'") + state
+           + "','current_stage':'outline','progress':40,'approval_state':'pending','stages':[],'artifacts':[]}";
+}
+
+// A fault answering the next request to `path` (a "*" suffix matches a prefix).
+QByteArray fault(const char *method, const char *path, int status, const QByteArray &body)
+{
+    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
+           + ",'body':" + body + "}";
+}
+
+QByteArray rawFault(const char *method, const char *path, int status, const char *raw)
+{
+    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
+           + ",'raw_body':'" + raw + "'}";
+}
+
+} // namespace
+
+class TestOrvaneAPI : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    QString signIn()
+    {
+        const Json pair = service->issueTokens();
+        AuthTokens tokens;
+        tokens.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
+        tokens.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
+        await(TokenStore::save(tokens));
+        return tokens.accessToken;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY2(service->isRunning(), "the local study service did not start");
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    // Every call of the catalogue: what it puts on the wire, without sending anything.
+    void endpoints_data()
+    {
+        QTest::addColumn<Endpoint>("endpoint");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("target"); // path and query as the URL carries them
+        QTest::addColumn<QByteArray>("body"); // empty: no body at all
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<bool>("authRoute");
+
+        namespace E = OrvaneAPI::Endpoints;
+        const auto row = [](const char *name, const Endpoint &e, const char *method, const QString &target,
+                            const char *body = "", double timeout = 30, bool auth = false) {
+            QTest::newRow(name) << e << QString::fromLatin1(method) << target << jq(body) << timeout << auth;
+        };
+        const QString email = QStringLiteral("linzhixia@stu.fengda.edu.cn");
+
+        // Sign-in, account, Moodle and notifications
+        row("sendCode", E::sendCode(email), "POST", "auth/email/send-code", "{'email':'linzhixia@stu.fengda.edu.cn'}",
+            30, true);
+        row("verifyCode", E::verifyCode(email, QStringLiteral("246810")), "POST", "auth/email/verify-code",
+            "{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'Orvane macOS','client_type':'macos'}",
+            30, true);
+        row("testMoodle: untrimmed, long", E::testMoodle(QStringLiteral("s123"), QStringLiteral(" pw ")), "POST",
+            "integrations/moodle/test", "{'username':'s123','password':' pw '}", 120);
+        row("updateMoodleSelection: empty list", E::updateMoodleSelection({}), "PUT", "integrations/moodle/courses",
+            "{'selected_course_ids':[]}");
+        row("updateMoodleSelection: order kept", E::updateMoodleSelection({QStringLiteral("m2"), QStringLiteral("m1")}),
+            "PUT", "integrations/moodle/courses", "{'selected_course_ids':['m2','m1']}");
+        row("updateMoodleSchedule: paused only", E::updateMoodleSchedule(std::nullopt, true), "PATCH",
+            "integrations/moodle", "{'paused':true}");
+        row("updateMoodleSchedule: both", E::updateMoodleSchedule(QStringLiteral("daily"), false), "PATCH",
+            "integrations/moodle", "{'schedule':'daily','paused':false}");
+        row("markNotificationRead", E::markNotificationRead(hostileId), "POST", withId("notifications/{id}/read"));
+        OrvaneAPI::ProfilePatch onboarding;
+        onboarding.program = QStringLiteral("药学");
+        onboarding.yearLabel = QStringLiteral("大二");
+        onboarding.onboardingCompleted = true;
+        row("updateProfile: onboarding", E::updateProfile(onboarding), "PATCH", "me",
+            "{'program':'药学','year_label':'大二','onboarding_completed':true}");
+        row("updateIdentity: no avatar", E::updateIdentity(QStringLiteral("林知夏"), std::nullopt, true), "PUT",
+            "me/profile", "{'name':'林知夏','mark_complete':true}");
+        row("updateIdentity: avatar", E::updateIdentity(QStringLiteral("林"), QStringLiteral("o1"), false), "PUT",
+            "me/profile", "{'name':'林','avatar_object_id':'o1','mark_complete':false}");
+
+        // Courses, lessons and generation
+        row("course", E::course(hostileId), "GET", withId("courses/{id}"));
+        row("courseGenerationStatus", E::courseGenerationStatus(hostileId), "GET",
+            withId("courses/{id}/generation-status"));
+        row("lesson", E::lesson(hostileId), "GET", withId("lessons/{id}"));
+        row("submitLessonQuiz: index as a number", E::submitLessonQuiz(hostileId, QStringLiteral("q1"), 2), "POST",
+            withId("lessons/{id}/quiz-attempts"), "{'quiz_item_id':'q1','answer':2,'used_hint':false}");
+        row("assistantHistory: no course, no ?", E::assistantHistory(std::nullopt), "GET", "assistant/history");
+        row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET", "assistant/history?course_id=");
+        row("assistantHistory: course", E::assistantHistory(QStringLiteral("c 1")), "GET",
+            "assistant/history?course_id=c%201");
+        row("logicalCourseware", E::logicalCourseware(hostileId), "GET", withId("logical-courseware/{id}"));
+        row("createAgentThread: long", E::createAgentThread(QStringLiteral("lc1"), QStringLiteral("outline")), "POST",
+            "agent-threads", "{'logical_courseware_id':'lc1','mode':'outline'}", 120);
+        row("agentThread", E::agentThread(hostileId), "GET", withId("agent-threads/{id}"));
+        row("cancelAgentJob", E::cancelAgentJob(hostileId), "POST", withId("agent-jobs/{id}/cancel"));
+        row("publishAgentJob", E::publishAgentJob(hostileId), "POST", withId("agent-jobs/{id}/publish"));
+        row("retryAgentJob", E::retryAgentJob(hostileId), "POST", withId("agent-jobs/{id}/retry"));
+
+        // Library, community and messages
+        row("feed", E::feed(QStringLiteral("following"), 30), "GET", "feed?mode=following&limit=30");
+        row("post", E::post(hostileId), "GET", withId("posts/{id}"));
+        row("createPost: no media, no reply", E::createPost(QStringLiteral("hi"), std::nullopt, {}), "POST", "posts",
+            "{'body':'hi','visibility':'public','media':[]}");
+        const std::vector<OrvaneAPI::PostMediaBody> media{
+            {QStringLiteral("i1"), std::nullopt, QString()},
+            {QStringLiteral("i2"), QString(), QStringLiteral("图")},
+            {QStringLiteral("i3"), QStringLiteral("m3"), QStringLiteral("alt")}};
+        row("createPost: reply with media", E::createPost(QStringLiteral("re"), QStringLiteral("p1"), media), "POST",
+            "posts",
+            "{'body':'re','visibility':'public','reply_to_id':'p1','media':[{'id':'i1','alt':''},"
+            "{'id':'i2','alt':'图','motion_id':''},{'id':'i3','alt':'alt','motion_id':'m3'}]}");
+        row("setInteraction: on", E::setInteraction(hostileId, QStringLiteral("likes"), true), "POST",
+            withId("posts/{id}/likes"));
+        row("setInteraction: off", E::setInteraction(hostileId, QStringLiteral("bookmarks"), false), "DELETE",
+            withId("posts/{id}/bookmarks"));
+        row("setFollow: on", E::setFollow(hostileId, true), "POST", withId("users/{id}/follow"));
+        row("setFollow: off", E::setFollow(hostileId, false), "DELETE", withId("users/{id}/follow"));
+        row("people: none", E::people(std::nullopt), "GET", "users");
+        row("people: empty left out", E::people(QString()), "GET", "users");
+        row("people: one space sent as typed", E::people(QStringLiteral(" ")), "GET", "users?search=%20");
+        row("createMessageRequest", E::createMessageRequest(QStringLiteral("u2"), QStringLiteral("你好")), "POST",
+            "message-requests", "{'recipient_id':'u2','body':'你好'}");
+        row("acceptMessageRequest", E::acceptMessageRequest(hostileId), "POST", withId("message-requests/{id}/accept"));
+        row("rejectMessageRequest", E::rejectMessageRequest(hostileId), "POST", withId("message-requests/{id}/reject"));
+        row("deadlines: none", E::deadlines(std::nullopt), "GET", "deadlines");
+        row("deadlines: empty sent", E::deadlines(QString()), "GET", "deadlines?personal_state=");
+        row("deadlines: open", E::deadlines(QStringLiteral("open")), "GET", "deadlines?personal_state=open");
+        row("setDeadlineState", E::setDeadlineState(hostileId, QStringLiteral("completed")), "PATCH",
+            withId("deadlines/{id}/personal-state"), "{'personal_state':'completed'}");
+        row("notebook", E::notebook(hostileId), "GET", withId("courses/{id}/notebook"));
+        row("saveNotebook", E::saveNotebook(hostileId, QStringLiteral("<p>x</p>"), 7), "PUT",
+            withId("courses/{id}/notebook"), "{'content_html':'<p>x</p>','expected_version':7}");
+        row("notebookPDF", E::notebookPDF(hostileId), "GET", withId("courses/{id}/notebook.pdf"));
+        row("resources: neither", E::resources(std::nullopt, std::nullopt), "GET", "resources");
+        row("resources: empty search left out", E::resources(QString(), QStringLiteral("lab")), "GET",
+            "resources?category=lab");
+        row("resources: empty category left out", E::resources(QStringLiteral("x"), QString()), "GET",
+            "resources?search=x");
+        row("resources: both, in order", E::resources(QStringLiteral("a b"), QStringLiteral("lab")), "GET",
+            "resources?search=a%20b&category=lab");
+        row("completeResource", E::completeResource(hostileId, 1024), "POST", withId("resources/{id}/complete"),
+            "{'expected_size':1024}");
+        row("resourceDownload", E::resourceDownload(hostileId), "GET", withId("resources/{id}/download"));
+
+        // Uploads
+        const std::vector<OrvaneAPI::UploadFileBody> files{{QStringLiteral("a.png"), QStringLiteral("image/png"), 10},
+                                                           {QStringLiteral("b.jpg"), QStringLiteral("image/jpeg"), 20}};
+        row("presignUploads", E::presignUploads(QStringLiteral("note_image"), files), "POST", "uploads/presign",
+            "{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':10},"
+            "{'file_name':'b.jpg','mime_type':'image/jpeg','size_bytes':20}]}");
+        row("completeUploads: empty, long", E::completeUploads({}), "POST", "uploads/complete", "{'object_ids':[]}", 120);
+        row("signUploadedObject", E::signUploadedObject(QStringLiteral("notes/a.png")), "POST", "uploads/sign",
+            "{'object_key':'notes/a.png'}");
+    }
+    void endpoints()
+    {
+        QFETCH(Endpoint, endpoint);
+        QFETCH(QString, method);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, body);
+        QFETCH(double, timeout);
+        QFETCH(bool, authRoute);
+
+        QCOMPARE(endpoint.method, method);
+        QCOMPARE(QString::fromLatin1(APIClient::url(endpoint).toEncoded()),
+                 QString::fromLatin1(APIConfig::production().toEncoded()) + u'/' + target);
+        QCOMPARE(endpoint.timeout, timeout);
+        QCOMPARE(endpoint.isAuthRoute, authRoute);
+        if (body.isEmpty()) {
+            QVERIFY2(!endpoint.body, endpoint.body ? endpoint.body->constData() : "");
+        } else {
+            QVERIFY(endpoint.body);
+            QCOMPARE(canonical(*endpoint.body), canonical(body));
+        }
+    }
+
+    // The bodies that callers outside this catalogue fill in, and the one thing that fails.
+    void bodies_data()
+    {
+        using namespace OrvaneAPI;
+        QTest::addColumn<std::optional<QByteArray>>("encoded");
+        QTest::addColumn<QByteArray>("expected"); // empty: cannot be encoded
+
+        QTest::newRow("push device")
+            << encodeBody(PushDeviceBody{"t", "production", "local.qovi.orvane", "i1", "1.0", "zh_CN"})
+            << jq("{'device_token':'t','environment':'production','bundle_id':'local.qovi.orvane',"
+                  "'installation_id':'i1','app_version':'1.0','locale':'zh_CN'}");
+        QTest::newRow("assistant: message only") << encodeBody(AssistantBody{"m", {}, {}, {}, {}}) << jq("{'message':'m'}");
+        QTest::newRow("assistant: everything")
+            << encodeBody(AssistantBody{"m", QStringLiteral("l1"), QStringLiteral("c1"), QStringLiteral("v1"), QStringLiteral("s")})
+            << jq("{'message':'m','lesson_id':'l1','course_id':'c1','conversation_id':'v1','selected_text':'s'}");
+        QTest::newRow("self grade: null answer written as null")
+            << encodeBody(SelfGradeBody{"k1", "q1", JSONValue(), true, "good"})
+            << jq("{'knowledge_point_id':'k1','quiz_item_id':'q1','answer':null,'used_hint':true,'self_grade':'good'}");
+        QTest::newRow("agent message: spec keys unconverted")
+            << encodeBody(AgentThreadMessageBody{
+                   "go", true, {{QStringLiteral("lessonCount"), 3}, {QStringLiteral("approved_count"), JSONValue()}}})
+            << jq("{'message':'go','start_generation':true,'generation_spec':{'lessonCount':3,'approved_count':null}}");
+        QTest::newRow("resource: no course")
+            << encodeBody(ResourceBody{"t", "d", "lab", {}, "a.pdf", "application/pdf", 2048})
+            << jq("{'title':'t','description':'d','category':'lab','file_name':'a.pdf','mime_type':'application/pdf',"
+                  "'size_bytes':2048}");
+        QTest::newRow("moodle connect")
+            << encodeBody(MoodleConnectBody{"s", "p", "daily", {QStringLiteral("m1")}})
+            << jq("{'username':'s','password':'p','schedule':'daily','selected_course_ids':['m1']}");
+        QTest::newRow("message") << encodeBody(MessageBody{"hi"}) << jq("{'body':'hi'}");
+        QTest::newRow("post medium by itself")
+            << encodeBody(PostMediaBody{"i1", QStringLiteral("m1"), "a"}) << jq("{'id':'i1','motion_id':'m1','alt':'a'}");
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("non-finite answer") << encodeBody(SelfGradeBody{"k", "q", JSONValue(nan), false, "again"})
+                                           << QByteArray();
+        QTest::newRow("non-finite deep in a spec")
+            << encodeBody(AgentThreadMessageBody{"go", true, {{QStringLiteral("w"), JSONValue::Array{1, JSONValue(inf)}}}})
+            << QByteArray();
+    }
+    void bodies()
+    {
+        QFETCH(std::optional<QByteArray>, encoded);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty()) {
+            QVERIFY(!encoded);
+            return;
+        }
+        QVERIFY(encoded);
+        QCOMPARE(canonical(*encoded), canonical(expected));
+    }
+
+    // Sign-in calls never carry the stored bearer and never answer a 401 with a refresh.
+    void signInCalls()
+    {
+        const QString stored = signIn();
+        const QString email = QStringLiteral("linzhixia@stu.fengda.edu.cn");
+        await(OrvaneAPI::sendCode(email));
+        const AuthTokens tokens = await(OrvaneAPI::verifyCode(email, QStringLiteral("246810")));
+        QVERIFY(!tokens.accessToken.isEmpty());
+
+        const auto verify = service->requestsTo(QStringLiteral("/auth/email/verify-code"), "POST");
+        QCOMPARE(verify.size(), std::size_t(1));
+        QVERIFY(!verify[0].at("headers").contains("authorization"));
+        QCOMPARE(header(verify[0], "content-type"), QStringLiteral("application/json"));
+        const auto body = nlohmann::json::parse(verify[0].at("body").get<std::string>());
+        QCOMPARE(body.at("device_name").get<std::string>(), std::string("Orvane macOS"));
+        QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));
+
+        service->fault(fixture(fault("POST", "auth/email/verify-code", 401, "{'detail':'invalid_code'}")));
+        try {
+            await(OrvaneAPI::verifyCode(email, QStringLiteral("000000")));
+            QFAIL("a 401 on verify-code must fail");
+        } catch (const APIError &e) {
+            QCOMPARE(e, APIError::unauthorized());
+        }
+        QVERIFY(service->requestsTo(QStringLiteral("/auth/refresh")).empty());
+        QCOMPARE(await(TokenStore::accessToken()).value_or(QString()), stored);
+    }
+
+    // The onboarding save writes exactly the three keys it holds, and the service takes them.
+    void onboardingSave()
+    {
+        signIn();
+        OrvaneAPI::ProfilePatch patch;
+        patch.program = QStringLiteral("临床药学");
+        patch.yearLabel = QStringLiteral("大三");
+        patch.onboardingCompleted = true;
+        const OrvaneUser updated = await(OrvaneAPI::updateProfile(patch));
+        QCOMPARE(updated.program.value_or(QString()), QStringLiteral("临床药学"));
+        QCOMPARE(updated.yearLabel.value_or(QString()), QStringLiteral("大三"));
+
+        const auto sent = service->requestsTo(QStringLiteral("/me"), "PATCH");
+        QCOMPARE(sent.size(), std::size_t(1));
+        const auto body = nlohmann::json::parse(sent[0].at("body").get<std::string>());
+        QStringList keys;
+        for (const auto &[key, value] : body.items())
+            keys << QString::fromStdString(key);
+        QCOMPARE(keys, (QStringList{"onboarding_completed", "program", "year_label"}));
+    }
+
+    // Calls against the service: what arrives there, and what the caller gets back.
+    void roundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("answer"); // the fault that answers the call
+        QTest::addColumn<Call>("call");         // runs it; a text of what it returned
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path"); // as sent, below /api/v1/
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("hasBody");
+
+        const auto ids = [](const auto &items) {
+            QStringList out;
+            for (const auto &item : items)
+                out << item.id;
+            return out.join(u',');
+        };
+
+        QTest::newRow("feed: items in order, total dropped")
+            << fault("GET", "feed", 200, "{'items':[" + postJson("p2") + "," + postJson("p1") + "],'total':99}")
+            << Call([ids] { return ids(await(OrvaneAPI::feed(QStringLiteral("following"), 30))); }) << "p2,p1"
+            << "GET" << "feed" << "mode=following&limit=30" << false;
+        QTest::newRow("feed: one bad element fails the list")
+            << fault("GET", "feed", 200, "{'items':[" + postJson("p1") + ",{'id':'p2'}]}")
+            << Call([ids] { return ids(await(OrvaneAPI::feed(QStringLiteral("recommended"), 30))); })
+            << "decoding" << "GET" << "feed" << "mode=recommended&limit=30" << false;
+        QTest::newRow("interaction off: DELETE")
+            << fault("DELETE", "posts/*", 200, "{'post_id':'p/1','kind':'likes','active':false,'count':3}")
+            << Call([] {
+                   const auto r = await(OrvaneAPI::setInteraction(QStringLiteral("p/1"), QStringLiteral("likes"), false));
+                   return QStringLiteral("%1 %2 %3").arg(r.kind).arg(r.active).arg(r.count);
+               })
+            << "likes 0 3" << "DELETE" << "posts/p%2F1/likes" << "" << false;
+        QTest::newRow("unfollow: DELETE, any 2xx body")
+            << rawFault("DELETE", "users/*", 200, "not json")
+            << Call([] { return await(OrvaneAPI::setFollow(QStringLiteral("u2"), false)), QStringLiteral("ok"); })
+            << "ok" << "DELETE" << "users/u2/follow" << "" << false;
+        QTest::newRow("accept: POST without body, 204")
+            << rawFault("POST", "message-requests/*", 204, "")
+            << Call([] { return await(OrvaneAPI::acceptMessageRequest(QStringLiteral("r1"))), QStringLiteral("ok"); })
+            << "ok" << "POST" << "message-requests/r1/accept" << "" << false;
+        QTest::newRow("reject: POST without body")
+            << fault("POST", "message-requests/*", 200, "{}")
+            << Call([] { return await(OrvaneAPI::rejectMessageRequest(QStringLiteral("r1"))), QStringLiteral("ok"); })
+            << "ok" << "POST" << "message-requests/r1/reject" << "" << false;
+        for (const char *action : {"cancel", "publish", "retry"}) {
+            const QString name = QString::fromLatin1(action);
+            QTest::addRow("%s: POST without body", action)
+                << fault("POST", "agent-jobs/*", 200, jobJson(action))
+                << Call([name] {
+                       const QString id = QStringLiteral("j1");
+                       const AgentJob job = name == u"cancel"    ? await(OrvaneAPI::cancelAgentJob(id))
+                                            : name == u"publish" ? await(OrvaneAPI::publishAgentJob(id))
+                                                                 : await(OrvaneAPI::retryAgentJob(id));
+                       return job.state;
+                   })
+                << name << "POST" << "agent-jobs/j1/" + name << "" << false;
+        }
+        QTest::newRow("notebook PDF: bytes unchanged")
+            << rawFault("GET", "courses/*", 200, "%PDF-1.7\\n%\\u00e2\\u00e3\\r\\n\\u0000end")
+            << Call([] { return QString::fromLatin1(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).toHex()); })
+            << QString::fromLatin1(QByteArray(pdfBytes, sizeof(pdfBytes) - 1).toHex()) << "GET"
+            << "courses/c1/notebook.pdf" << "" << false;
+        QTest::newRow("notebook PDF: empty body")
+            << rawFault("GET", "courses/*", 200, "")
+            << Call([] { return QString::number(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).size()); }) << "0"
+            << "GET" << "courses/c1/notebook.pdf" << "" << false;
+        QTest::newRow("notebook save: conflict reaches the caller")
+            << fault("PUT", "courses/*", 409, "{'detail':'notebook_version_conflict'}")
+            << Call([] { return await(OrvaneAPI::saveNotebook(QStringLiteral("c1"), QStringLiteral("<p/>"), 3)).id; })
+            << "server 409 notebook_version_conflict" << "PUT" << "courses/c1/notebook" << "" << true;
+        QTest::newRow("people: a space is sent")
+            << fault("GET", "users", 200, "{'items':[{'id':'u2','name':'周','initials':'周'}]}")
+            << Call([ids] { return ids(await(OrvaneAPI::people(QStringLiteral(" ")))); }) << "u2" << "GET" << "users"
+            << "search=%20" << false;
+        QTest::newRow("deadlines: empty state is sent")
+            << fault("GET", "deadlines", 200, "{'items':[]}")
+            << Call([ids] { return ids(await(OrvaneAPI::deadlines(QString()))); }) << "" << "GET" << "deadlines"
+            << "personal_state=" << false;
+        QTest::newRow("quiz answer")
+            << fault("POST", "lessons/*", 200, "{'attempt_id':'a1','correct':true}")
+            << Call([] {
+                   return await(OrvaneAPI::submitLessonQuiz(QStringLiteral("l1"), QStringLiteral("q1"), 2)).attemptId;
+               })
+            << "a1" << "POST" << "lessons/l1/quiz-attempts" << "" << true;
+        QTest::newRow("body that cannot be encoded goes without one")
+            << fault("POST", "review/attempts", 200, "{}")
+            << Call([] {
+                   Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
+                   endpoint.body = OrvaneAPI::encodeBody(OrvaneAPI::SelfGradeBody{
+                       "k", "q", JSONValue(std::numeric_limits<double>::infinity()), false, "again"});
+                   return await(APIClient::shared().send(endpoint)), QStringLiteral("ok");
+               })
+            << "ok" << "POST" << "review/attempts" << "" << false;
+    }
+    void roundTrips()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(Call, call);
+        QFETCH(QString, result);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        QFETCH(bool, hasBody);
+
+        const QString bearer = QStringLiteral("Bearer ") + signIn();
+        service->fault(fixture(answer.constData()));
+        QString outcome;
+        try {
+            outcome = call();
+        } catch (const APIError &e) {
+            if (e.kind() == APIError::Kind::Decoding)
+                outcome = QStringLiteral("decoding");
+            else
+                outcome = QStringLiteral("server %1 %2").arg(e.status()).arg(e.code().value_or(QString()));
+        }
+        QCOMPARE(outcome, result);
+
+        const Json log = service->log();
+        QCOMPARE(log.size(), std::size_t(1));
+        const Json &sent = log[0];
+        QCOMPARE(field(sent, "method"), method);
+        QCOMPARE(field(sent, "path"), QStringLiteral("/api/v1/") + path);
+        QCOMPARE(field(sent, "query"), query);
+        QCOMPARE(header(sent, "authorization"), bearer);
+        QCOMPARE(!field(sent, "body").isEmpty(), hasBody);
+        QCOMPARE(header(sent, "content-type"), hasBody ? QStringLiteral("application/json") : QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrvaneAPI)
+#include "tst_orvaneapi.moc"

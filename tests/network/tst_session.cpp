@@ -1,0 +1,310 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "network/APIConfig.h"
+#include "network/PushRegistrationCoordinator.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "support/AppBus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(Session::Phase)
+
+namespace {
+const QString expiredText = QStringLiteral("登录状态已过期，请重新登录。");
+const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn"); // not onboarded yet
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    static bool hasTokens() { return await(TokenStore::hasStoredTokens()); }
+
+    void storeTokens(const QString &email, bool accessToo = true)
+    {
+        const Json pair = service->issueTokens(email);
+        AuthTokens tokens;
+        tokens.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
+        tokens.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
+        await(TokenStore::save(tokens));
+        if (!accessToo)
+            await(TokenStore::write(TokenStore::accessAccount, std::nullopt));
+    }
+
+    static AuthTokens signInAnswer(const Json &pair)
+    {
+        return decodeJson<AuthTokens>(pair);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A settings scope of the tests' own (XDG_CONFIG_HOME points into the build folder).
+        QCoreApplication::setOrganizationName(QStringLiteral("orvane-tests"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_session"));
+        QSettings().clear();
+        service = std::make_unique<StudyService>();
+        QVERIFY(service->isRunning());
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+        PushRegistrationCoordinator::shared().setDeviceToken(std::nullopt);
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    void bootstrap_data()
+    {
+        QTest::addColumn<QString>("tokens"); // "none", "both" or "refresh only"
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<Json>("fault");
+        QTest::addColumn<Session::Phase>("phase");
+        QTest::addColumn<bool>("tokensKept");
+        QTest::addColumn<QString>("toast");
+        const QString student = QStringLiteral("linzhixia@stu.fengda.edu.cn");
+        QTest::newRow("no tokens") << "none" << student << Json() << Session::Phase::signedOut() << false << QString();
+        QTest::newRow("refresh only, onboarded") << "refresh only" << student << Json() << Session::Phase::ready() << true
+                                                 << QString();
+        QTest::newRow("refresh only, not onboarded") << "refresh only" << newStudent << Json()
+                                                     << Session::Phase::onboarding() << true << QString();
+        QTest::newRow("me 500") << "both" << student << Json({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 500}})
+                                << Session::Phase::unavailable(QStringLiteral("服务端返回了错误（500）。")) << true << QString();
+        QTest::newRow("refresh rejected") << "refresh only" << student
+                                          << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}})
+                                          << Session::Phase::signedOut() << false << expiredText;
+    }
+    void bootstrap()
+    {
+        QFETCH(QString, tokens);
+        QFETCH(QString, email);
+        QFETCH(Json, fault);
+        QFETCH(Session::Phase, phase);
+        QFETCH(bool, tokensKept);
+        QFETCH(QString, toast);
+        if (tokens != QStringLiteral("none"))
+            storeTokens(email, tokens == QStringLiteral("both"));
+        if (!fault.is_null())
+            service->fault(fault);
+
+        Session session;
+        await(session.bootstrap());
+        QTest::qWait(20); // the expiry signal is delivered queued
+        QCOMPARE(session.phase(), phase);
+        QCOMPARE(hasTokens(), tokensKept);
+        QCOMPARE(session.toast().value_or(QString()), toast);
+        if (tokens == QStringLiteral("none"))
+            QVERIFY(service->log().empty());
+        if (phase == Session::Phase::ready() || phase == Session::Phase::onboarding())
+            QCOMPARE(session.user()->email, std::optional<QString>(email));
+    }
+
+    void completeSignIn()
+    {
+        Session session;
+        AuthTokens withUser = signInAnswer(service->issueTokens());
+        await(session.completeSignIn(withUser));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        QCOMPARE(await(TokenStore::accessToken()), std::optional(withUser.accessToken));
+        QCOMPARE(await(TokenStore::refreshToken()), std::optional(withUser.refreshToken));
+
+        AuthTokens withoutUser = signInAnswer(service->issueTokens(newStudent));
+        withoutUser.user.reset();
+        await(session.completeSignIn(withoutUser));
+        QCOMPARE(session.phase(), Session::Phase::onboarding());
+        QVERIFY(!session.user());
+        QVERIFY(service->log().empty()); // the user comes from the sign-in answer
+    }
+
+    void finishOnboarding()
+    {
+        Session session;
+        await(session.completeSignIn(signInAnswer(service->issueTokens(newStudent))));
+        QCOMPARE(session.phase(), Session::Phase::onboarding());
+
+        // Offline: the toast, and onboarding stays.
+        service->fault({{"method", "PATCH"}, {"path", "/api/v1/me"}, {"drop", true}});
+        await(session.finishOnboarding(QStringLiteral("药学"), QStringLiteral("大一")));
+        QCOMPARE(session.phase(), Session::Phase::onboarding());
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("网络似乎断开了，检查连接后再试。")));
+
+        // Ready even when the answer still says onboarding is not completed.
+        service->fault({{"method", "PATCH"}, {"path", "/api/v1/me"}, {"status", 200},
+                        {"body", {{"id", "u9"}, {"name", "新生"}, {"initials", "新"}, {"onboarding_completed", false}}}});
+        await(session.finishOnboarding(QStringLiteral("药学"), QStringLiteral("大一")));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        QCOMPARE(session.user()->id, QStringLiteral("u9"));
+
+        const auto patches = service->requestsTo(QStringLiteral("/me"), "PATCH");
+        QVERIFY(!patches.empty());
+        const Json body = Json::parse(patches.back().at("body").get<std::string>());
+        const Json expected = {{"program", "药学"}, {"year_label", "大一"}, {"onboarding_completed", true}};
+        QVERIFY2(body == expected, body.dump().c_str());
+    }
+
+    void signOutUnregistersThenLogsOut()
+    {
+        Session session;
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        QSignalSpy changed(&session, &Session::phaseChanged);
+        session.signOut();
+        QCOMPARE(session.phase(), Session::Phase::ready()); // until both requests have ended
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!hasTokens());
+        QVERIFY(!session.user());
+        QVERIFY(!session.toast());
+
+        const Json entries = service->log();
+        QCOMPARE(entries.size(), std::size_t(2));
+        const QRegularExpression installation(QStringLiteral("^/api/v1/push/devices/[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
+        QCOMPARE(entries[0].at("method").get<std::string>(), std::string("DELETE"));
+        QVERIFY(installation.match(QString::fromStdString(entries[0].at("path").get<std::string>())).hasMatch());
+        QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
+    }
+
+    void signOutWithEveryRequestFailing()
+    {
+        Session session;
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
+        session.signOut();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        APIConfig::overrideBaseUrlForTesting(service->baseUrl());
+        QVERIFY(!hasTokens());
+        QVERIFY(!session.toast());
+    }
+
+    void discardUnavailableSession()
+    {
+        storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
+        Session session;
+        await(session.bootstrap());
+        QCOMPARE(session.phase().kind, Session::Phase::Kind::Unavailable);
+        const auto requestsBefore = service->log().size();
+        await(session.discardUnavailableSession());
+        QCOMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!hasTokens());
+        QCOMPARE(service->log().size(), requestsBefore);
+    }
+
+    void phaseEquality()
+    {
+        QVERIFY(Session::Phase::unavailable(QStringLiteral("a")) == Session::Phase::unavailable(QStringLiteral("a")));
+        QVERIFY(!(Session::Phase::unavailable(QStringLiteral("a")) == Session::Phase::unavailable(QStringLiteral("b"))));
+        QVERIFY(Session::Phase::launching() == Session::Phase::launching());
+        QVERIFY(!(Session::Phase::launching() == Session::Phase::signedOut()));
+    }
+
+    void expiryWhileSignedOutFlashesAgain()
+    {
+        Session session;
+        await(session.bootstrap());
+        QCOMPARE(session.phase(), Session::Phase::signedOut());
+        Q_EMIT AppBus::instance().sessionExpired();
+        QTRY_COMPARE(session.toast(), std::optional(expiredText));
+        QCOMPARE(session.phase(), Session::Phase::signedOut());
+    }
+
+    void toastKeepsTheNewestTextForItsOwnTime()
+    {
+        Session session;
+        QElapsedTimer clock;
+        clock.start();
+        session.flash(QStringLiteral("第一条"));
+        QTest::qWait(1000);
+        session.flash(QStringLiteral("第二条"));
+        const qint64 second = clock.elapsed();
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
+        // Past the first text's end, the second is still shown.
+        QTest::qWait(int(second + 1700 - clock.elapsed()));
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.toast(), 1000);
+        QVERIFY(clock.elapsed() - second >= Session::toastMilliseconds);
+    }
+
+    void installationIdAndVersion()
+    {
+        QSettings().remove(QStringLiteral("local.qovi.orvane.installation-id"));
+        const QString id = PushRegistrationCoordinator::installationId();
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")).match(id).hasMatch());
+        QCOMPARE(PushRegistrationCoordinator::installationId(), id);
+        QSettings settings; // what a later run reads
+        QCOMPARE(settings.value(QStringLiteral("local.qovi.orvane.installation-id")).toString(), id);
+
+        QCOMPARE(PushRegistrationCoordinator::appVersion(QStringLiteral("1.2"), QString()), QStringLiteral("1.2"));
+        QCOMPARE(PushRegistrationCoordinator::appVersion(QStringLiteral("1.2"), QStringLiteral("45")), QStringLiteral("1.2 (45)"));
+        QCOMPARE(PushRegistrationCoordinator::appVersion(QString(), QStringLiteral("45")), QStringLiteral(" (45)"));
+        QCOMPARE(PushRegistrationCoordinator::appVersion().section(u' ', 0, 0), APIConfig::appVersion());
+    }
+
+    void registrationNeedsADeviceToken()
+    {
+        storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+        PushRegistrationCoordinator::shared().syncIfPossible();
+        QTest::qWait(100);
+        QVERIFY(service->requestsTo(QStringLiteral("/push/devices"), "POST").empty());
+
+        // With a token, a second sync retires the first: one registration stays current.
+        PushRegistrationCoordinator::shared().setDeviceToken(QStringLiteral("device-abc"));
+        service->fault({{"method", "POST"}, {"path", "/api/v1/push/devices"}, {"delay_ms", 300}, {"times", 2}});
+        PushRegistrationCoordinator::shared().syncIfPossible();
+        QTest::qWait(50);
+        PushRegistrationCoordinator::shared().syncIfPossible();
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/push/devices"), "POST").size(), std::size_t(2));
+        QTest::qWait(400);
+        QVERIFY(!PushRegistrationCoordinator::shared().lastError());
+        const auto posts = service->requestsTo(QStringLiteral("/push/devices"), "POST");
+        const Json body = Json::parse(posts.back().at("body").get<std::string>());
+        QCOMPARE(body.at("device_token").get<std::string>(), std::string("device-abc"));
+        QCOMPARE(body.at("environment").get<std::string>(), std::string("production"));
+        QCOMPARE(body.at("bundle_id").get<std::string>(), std::string("local.qovi.orvane"));
+        QCOMPARE(QString::fromStdString(body.at("installation_id").get<std::string>()),
+                 PushRegistrationCoordinator::installationId());
+        QCOMPARE(body.size(), std::size_t(6));
+    }
+
+    // Operations that overlap leave one consistent phase, never a signed-in phase without tokens.
+    void bootstrapOverlappedBySignOut()
+    {
+        storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}});
+        Session session;
+        auto start = session.bootstrap();
+        QTest::qWait(50);
+        session.signOut();
+        await(std::move(start));
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QTest::qWait(500);
+        QCOMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!hasTokens());
+        QVERIFY(!session.user());
+    }
+
+    void expiryDuringSignIn()
+    {
+        Session session;
+        const AuthTokens tokens = signInAnswer(service->issueTokens());
+        auto signIn = session.completeSignIn(tokens);
+        Q_EMIT AppBus::instance().sessionExpired();
+        await(std::move(signIn));
+        QTest::qWait(50);
+        const bool signedIn = session.phase() == Session::Phase::ready() || session.phase() == Session::Phase::onboarding();
+        QVERIFY(!signedIn || hasTokens());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"

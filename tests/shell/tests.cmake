@@ -1,0 +1,1 @@
+orvane_add_test(tst_shellstore LABEL shell SOURCES shell/tst_shellstore.cpp)

@@ -1,0 +1,258 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "features/home/HomeStore.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "shell/AppDestination.h"
+#include "shell/ShellStore.h"
+#include "support/AppBus.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(DetailRoute)
+
+namespace {
+
+Json notification(const char *id, const char *kind, bool hasReadAt, bool read)
+{
+    Json n = {{"id", id},          {"kind", kind},     {"title", "标题"},         {"body", "内容"},
+              {"action_url", "/"}, {"entity_type", "post"}, {"entity_id", "p1"}, {"read", read},
+              {"created_at", "2026-12-01T08:00:00Z"}};
+    n["read_at"] = hasReadAt ? Json("2026-12-01T09:00:00Z") : Json(nullptr);
+    return n;
+}
+
+Json dashboardBody(int reviewsDue, int deadlinesOpen)
+{
+    // Only the counters matter to the shell; the rest is the least a dashboard must carry.
+    Json body = Json::object();
+    body["stats"] = {{"courses", 2}, {"reviews_due", reviewsDue}, {"deadlines_open", deadlinesOpen}};
+    body["courses"] = Json::array();
+    body["deadlines"] = Json::array();
+    return body;
+}
+
+} // namespace
+
+class TestShellStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    void signIn()
+    {
+        const Json pair = service->issueTokens();
+        await(TokenStore::save(decodeJson<AuthTokens>(pair)));
+    }
+
+    void serveBadges(int reviews, int deadlines, const Json &items)
+    {
+        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", dashboardBody(reviews, deadlines)}, {"times", 0}});
+        service->fault({{"method", "GET"}, {"path", "/api/v1/notifications"}, {"status", 200},
+                        {"body", {{"items", items}, {"total", items.size()}}}, {"times", 0}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY(service->isRunning());
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    void destinations()
+    {
+        QCOMPARE(Destinations::allCases.size(), std::size_t(9));
+        QCOMPARE(Destinations::allCases.front(), AppDestination::Home);
+        QCOMPARE(Destinations::allCases.back(), AppDestination::Notebooks);
+        QCOMPARE(Destinations::fromRawValue(QStringLiteral("bookmarks")), std::optional(AppDestination::Bookmarks));
+        QVERIFY(!Destinations::fromRawValue(QStringLiteral("Home")));
+        QVERIFY(!Destinations::fromRawValue(QString()));
+        for (const auto destination : Destinations::allCases)
+            QCOMPARE(Destinations::fromRawValue(Destinations::rawValue(destination)), std::optional(destination));
+        QCOMPARE(Destinations::title(AppDestination::Deadlines), QStringLiteral("Deadline"));
+    }
+
+    void routeIdentity_data()
+    {
+        QTest::addColumn<DetailRoute>("a");
+        QTest::addColumn<DetailRoute>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("course vs lesson") << DetailRoute::course(QStringLiteral("x")) << DetailRoute::lesson(QStringLiteral("x")) << false;
+        QTest::newRow("notebook vs course") << DetailRoute::notebook(QStringLiteral("x")) << DetailRoute::course(QStringLiteral("x")) << false;
+        QTest::newRow("same course") << DetailRoute::course(QStringLiteral("x")) << DetailRoute::course(QStringLiteral("x")) << true;
+        QTest::newRow("agent none vs none") << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(std::nullopt) << true;
+        QTest::newRow("agent none vs empty") << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(QString()) << false;
+    }
+    void routeIdentity()
+    {
+        QFETCH(DetailRoute, a);
+        QFETCH(DetailRoute, b);
+        QFETCH(bool, equal);
+        QCOMPARE(a == b, equal);
+        if (equal)
+            QCOMPARE(qHash(a), qHash(b));
+    }
+
+    void navigation()
+    {
+        ShellStore shell;
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        const auto first = *shell.threadRequest();
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        const auto second = *shell.threadRequest();
+        QCOMPARE(shell.destination(), AppDestination::Messages);
+        QCOMPARE(second.serial, first.serial + 1);
+        QVERIFY(!(first == second)); // a fresh messages screen for each
+        QVERIFY(shell.path().empty());
+
+        shell.open(DetailRoute::lesson(QStringLiteral("l1")));
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::lesson(QStringLiteral("l1"))});
+        QVERIFY(shell.threadRequest()); // kept by open
+        shell.open(DetailRoute::post(QStringLiteral("p1")));
+        QCOMPARE(shell.destination(), AppDestination::Community);
+        QCOMPARE(shell.path().size(), std::size_t(1)); // the route is the only pushed screen
+
+        shell.select(AppDestination::Review);
+        QVERIFY(shell.path().empty());
+        QVERIFY(!shell.threadRequest());
+        for (const auto destination : {AppDestination::Home, AppDestination::Courses, AppDestination::Community,
+                                       AppDestination::Bookmarks, AppDestination::Resources, AppDestination::Notebooks})
+            QCOMPARE(shell.badge(destination), 0);
+    }
+
+    void badgesCountByReadAt()
+    {
+        signIn();
+        const Json items = Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", false, true),
+                                        notification("n3", "reply", false, false), notification("n4", "mention", true, false)});
+        serveBadges(7, 4, items);
+        ShellStore shell;
+        await(shell.refreshBadges());
+        QCOMPARE(shell.reviewsDue(), 7);
+        QCOMPARE(shell.deadlinesOpen(), 4);
+        QCOMPARE(shell.unreadNotifications(), 3);
+        QCOMPARE(shell.unreadMessages(), 1);
+        QCOMPARE(shell.badge(AppDestination::Review), 7);
+        QCOMPARE(shell.badge(AppDestination::Messages), 1);
+        QCOMPARE(shell.notifications().size(), std::size_t(4));
+
+        // The dashboard fails: its counts stay; the list is replaced.
+        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 500}});
+        service->fault({{"method", "GET"}, {"path", "/api/v1/notifications"}, {"status", 200},
+                        {"body", {{"items", Json::array({notification("n5", "direct_message", false, false)})}}}});
+        await(shell.refreshBadges());
+        QCOMPARE(shell.reviewsDue(), 7);
+        QCOMPARE(shell.unreadNotifications(), 1);
+        QCOMPARE(shell.unreadMessages(), 1);
+    }
+
+    void noTokensNoRequests()
+    {
+        ShellStore shell;
+        await(shell.refreshBadges());
+        QVERIFY(service->log().empty());
+        QCOMPARE(shell.reviewsDue(), 0);
+    }
+
+    void refreshLoop()
+    {
+        signIn();
+        serveBadges(1, 2, Json::array());
+        ShellStore shell;
+        shell.setBadgeRefreshInterval(std::chrono::milliseconds(300));
+        shell.startBadgeRefresh();
+        shell.startBadgeRefresh(); // does not double the loop
+        QTRY_COMPARE(shell.reviewsDue(), 1); // at once
+        QTest::qWait(1000);
+        const auto dashboards = service->requestsTo(QStringLiteral("/dashboard")).size();
+        // One loop: the first two starts, then about one refresh every 300 ms.
+        QVERIFY2(dashboards >= 3 && dashboards <= 6, std::to_string(dashboards).c_str());
+
+        HomeStore::lastDashboard() = decodeJson<Dashboard>(dashboardBody(1, 2));
+        shell.setShowNotifications(true);
+        shell.resetForSignOut();
+        QVERIFY(!shell.isBadgeRefreshRunning());
+        QCOMPARE(shell.reviewsDue(), 0);
+        QVERIFY(!shell.showNotifications());
+        QVERIFY(!HomeStore::lastDashboard());
+        QTest::qWait(100);
+        const auto after = service->requestsTo(QStringLiteral("/dashboard")).size();
+        QTest::qWait(700);
+        QCOMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), after);
+    }
+
+    void markRead()
+    {
+        signIn();
+        serveBadges(0, 0, Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", true, false)}));
+        ShellStore shell;
+        await(shell.refreshBadges());
+        QCOMPARE(shell.unreadNotifications(), 1);
+
+        await(shell.markRead(shell.notifications()[1])); // already read: nothing sent
+        QVERIFY(service->requestsTo(QStringLiteral("/notifications/n2/read")).empty());
+
+        service->fault({{"method", "POST"}, {"path", "/api/v1/notifications/n1/read"}, {"status", 500}});
+        await(shell.markRead(shell.notifications()[0]));
+        QCOMPARE(service->requestsTo(QStringLiteral("/notifications/n1/read")).size(), std::size_t(1));
+        QVERIFY(shell.notifications()[0].readAt);
+        QVERIFY(shell.notifications()[0].readAt->endsWith(u'Z'));
+        QCOMPARE(shell.unreadNotifications(), 0);
+        QCOMPARE(shell.unreadMessages(), 1); // follows at the next refresh
+    }
+
+    void syncMoodle()
+    {
+        Session session;
+        ShellStore shell;
+        await(shell.syncMoodle(session)); // not ready: nothing
+        QVERIFY(service->log().empty());
+        QVERIFY(!session.toast());
+
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        QSignalSpy started(&AppBus::instance(), &AppBus::moodleSyncStarted);
+        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 202}, {"body", {{"status", "queued"}}}, {"delay_ms", 200}});
+        auto first = shell.syncMoodle(session);
+        auto second = shell.syncMoodle(session);
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync")).size(), std::size_t(1));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")));
+        QVERIFY(!shell.syncing());
+
+        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 409}, {"body", {{"detail", "moodle_not_connected"}}}});
+        await(shell.syncMoodle(session));
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("请先连接 Moodle 账号")));
+        QVERIFY(shell.showMoodleSettings());
+
+        shell.setShowMoodleSettings(false);
+        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 500}, {"body", {{"detail", "moodle_storage_limit"}}}});
+        await(shell.syncMoodle(session));
+        QCOMPARE(session.toast(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
+        QVERIFY(shell.showMoodleSettings());
+
+        shell.setShowMoodleSettings(false);
+        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 401}, {"times", 2}});
+        await(shell.syncMoodle(session));
+        QVERIFY(session.toast());
+        QVERIFY(!shell.showMoodleSettings()); // unauthorized opens no sheet
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellStore)
+#include "tst_shellstore.moc"
