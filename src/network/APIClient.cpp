@@ -1,8 +1,11 @@
 #include "network/APIClient.h"
 
 #include "network/APIConfig.h"
+#include "network/ReplyActivity.h"
 #include "network/ReplyAwaiter.h"
 #include "network/TokenStore.h"
+#include "network/TransferError.h"
+#include "network/Uploads.h"
 #include "model/AccountRecords.h"
 #include "support/AppBus.h"
 #include "support/ErrorText.h"
@@ -86,6 +89,73 @@ bool isOfflineError(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+// The part of an error answer's body that is read at most.
+constexpr qsizetype errorBodyLimit = 65'536;
+
+// A failure of the connection itself, as opposed to the error Qt derives from an HTTP status.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+// Qt 6.4 ends a transfer whose inactivity timeout fires by aborting it, so an "operation
+// canceled" that no one asked for is that timeout.
+bool isTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
+}
+
+TransferError transferError(const QNetworkReply &reply)
+{
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return TransferError(QNetworkReply::TimeoutError, QStringLiteral("网络连接超时了。"));
+    return TransferError(reply.error(), reply.errorString());
+}
+
+// The one reply of an open stream: tied to the call's cancel token and to the stream's
+// close(), and released (its request stopped if still running) when the attempt is over.
+class StreamReply
+{
+public:
+    StreamReply(QNetworkReply *reply, CancelToken token, StreamChannel<ServerSentEvent> &channel)
+        : m_reply(reply), m_token(std::move(token))
+    {
+        m_token.attach(reply);
+        channel.setOnClose([target = QPointer<QNetworkReply>(reply)] {
+            if (target && target->isRunning())
+                target->abort();
+        });
+    }
+    ~StreamReply() { release(); }
+    StreamReply(const StreamReply &) = delete;
+    StreamReply &operator=(const StreamReply &) = delete;
+
+    QNetworkReply *get() const { return m_reply; }
+
+    void release()
+    {
+        QNetworkReply *reply = std::exchange(m_reply, nullptr);
+        if (!reply)
+            return;
+        m_token.detach(reply);
+        // Not abort(): an error answer still arriving (a 401 after its head, an error body past
+        // its limit) may have its error queued already, and Qt then reports a second one.
+        // Destroying a running reply stops its request all the same.
+        reply->deleteLater();
+    }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    CancelToken m_token;
+};
+
+void throwIfStopped(const StreamChannel<ServerSentEvent> &channel, const CancelToken &token)
+{
+    if (channel.isClosed() || token.isCancelled())
+        throw OperationCancelled();
 }
 
 } // namespace
@@ -305,4 +375,169 @@ QCoro::Task<bool> APIClient::runRefresh()
     }
     co_await TokenStore::save(std::move(tokens));
     co_return true;
+}
+
+EventStream<ServerSentEvent> APIClient::stream(Endpoint endpoint, bool reducedMotion)
+{
+    auto channel = std::make_shared<StreamChannel<ServerSentEvent>>();
+    // Runs on by itself; the handle's channel is how the reader reaches and stops it.
+    feedStream(std::move(endpoint), reducedMotion, channel, CancelToken::current());
+    return EventStream<ServerSentEvent>(std::move(channel));
+}
+
+QCoro::Task<void> APIClient::feedStream(Endpoint endpoint, bool reducedMotion,
+                                        std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token)
+{
+    std::exception_ptr failure;
+    try {
+        const bool allowRefresh = !endpoint.isAuthRoute;
+        co_await performStream(std::move(endpoint), allowRefresh, reducedMotion, channel, token);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    channel->finish(failure);
+}
+
+QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh, bool reducedMotion,
+                                           std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token)
+{
+    throwIfStopped(*channel, token);
+    std::optional<QString> accessToken;
+    if (!endpoint.isAuthRoute)
+        accessToken = co_await TokenStore::accessToken();
+    throwIfStopped(*channel, token);
+
+    QNetworkRequest request = buildRequest(endpoint, accessToken);
+    request.setRawHeader("Accept", "text/event-stream");
+    if (reducedMotion)
+        request.setRawHeader("Prefer", "reduced-motion");
+    // A stream answers from where it was asked; a redirect is an error answer like any other.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The transfer timeout that buildRequest sets is Qt's inactivity timeout: a stream may stay
+    // open for as long as the service keeps it busy, and fails only when no byte at all arrives
+    // for the endpoint's timeout (before the head: timedOut; mid-body: a TransferError).
+
+    StreamReply attempt(start(request, endpoint.method, endpoint.body), token, *channel);
+    QNetworkReply *reply = attempt.get();
+
+    // Opening: until the head arrives or the transfer ends without one.
+    while (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !reply->isFinished()) {
+        ReplyActivity activity(reply);
+        QNetworkReply *alive = co_await activity;
+        throwIfStopped(*channel, token);
+        if (!alive)
+            throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+    }
+    throwIfStopped(*channel, token); // a token cancelled already aborts the reply as it is attached
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        const auto error = reply->error();
+        if (isTimeout(error))
+            throw APIError::timedOut();
+        if (error != QNetworkReply::NoError)
+            throw APIError::unknown(reply->errorString());
+        throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+    }
+
+    const int status = statusAttribute.toInt();
+    if (status == 401 && allowRefresh) {
+        attempt.release();
+        const bool refreshed = co_await refreshSession();
+        if (refreshed) {
+            co_await performStream(std::move(endpoint), false, reducedMotion, channel, token);
+            co_return;
+        }
+        co_await TokenStore::clear();
+        Q_EMIT AppBus::instance().sessionExpired();
+        throw APIError::unauthorized();
+    }
+
+    if (status < 200 || status > 299) {
+        QByteArray body;
+        while (true) {
+            if (reply->isOpen())
+                body += reply->read(errorBodyLimit - body.size());
+            if (body.size() >= errorBodyLimit)
+                break;
+            if (reply->isFinished()) {
+                if (isTransportError(reply->error()))
+                    throw transferError(*reply);
+                break;
+            }
+            ReplyActivity activity(reply);
+            QNetworkReply *alive = co_await activity;
+            throwIfStopped(*channel, token);
+            if (!alive)
+                break;
+        }
+        throw error(status, body);
+    }
+
+    SseParser parser;
+    while (true) {
+        // An aborted reply (its inactivity timeout) is closed for reading.
+        const QByteArray chunk = reply->isOpen() ? reply->readAll() : QByteArray();
+        if (!chunk.isEmpty()) {
+            for (auto &event : parser.feed(chunk))
+                channel->push(std::move(event));
+        }
+        if (reply->isFinished()) {
+            // A body cut off is not a body that ended: what is pending is dropped.
+            if (reply->error() != QNetworkReply::NoError)
+                throw transferError(*reply);
+            for (auto &event : parser.finish())
+                channel->push(std::move(event));
+            co_return;
+        }
+        ReplyActivity activity(reply);
+        QNetworkReply *alive = co_await activity;
+        throwIfStopped(*channel, token);
+        if (!alive)
+            throw TransferError(QNetworkReply::UnknownNetworkError, QStringLiteral("无效的服务端响应"));
+    }
+}
+
+QCoro::Task<void> APIClient::upload(QByteArray data, QUrl url, QString method, std::map<QString, QString> headers)
+{
+    CancelToken token = CancelToken::current();
+    if (!isTrustedUploadDestination(url, APIConfig::storageDomain()))
+        throw APIError::server(0, QStringLiteral("unsafe_upload_destination"));
+    if (token.isCancelled())
+        throw OperationCancelled();
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(120'000);
+    // The object store answers where it was asked; following a redirect would send the bytes
+    // to a host that was never checked.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+
+    QNetworkReply *started = start(request, method, data);
+    token.attach(started);
+    ReplyFinished finished(started);
+    QNetworkReply *reply = co_await finished;
+    token.detach(started);
+    if (!reply) {
+        if (token.isCancelled())
+            throw OperationCancelled();
+        throw APIError::server(0, QStringLiteral("object_upload_failed"));
+    }
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = reply->error();
+        if (token.isCancelled())
+            throw OperationCancelled();
+        if (isTimeout(error))
+            throw APIError::timedOut();
+        if (error != QNetworkReply::NoError)
+            throw APIError::unknown(reply->errorString());
+        throw APIError::server(0, QStringLiteral("object_upload_failed"));
+    }
+    if (status.toInt() < 200 || status.toInt() > 299)
+        throw APIError::server(status.toInt(), QStringLiteral("object_upload_failed"));
 }

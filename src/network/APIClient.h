@@ -4,6 +4,8 @@
 #include "network/APIError.h"
 #include "network/CancelToken.h"
 #include "network/Endpoint.h"
+#include "network/EventStream.h"
+#include "network/ServerSentEvents.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -13,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +44,17 @@ public:
     QCoro::Task<EmptyResponse> send(Endpoint endpoint);
     // The body of a 2xx answer, undecoded.
     QCoro::Task<QByteArray> data(Endpoint endpoint);
+    // Opens an event stream at once, whether or not it is read yet. The stream ends normally
+    // with the body; with APIError for an answer that never became a stream (timedOut, unknown
+    // with Qt's text, unauthorized, the error of a non-2xx status), with TransferError when the
+    // connection fails mid-body, and with OperationCancelled when it is closed or cancelled.
+    // `reducedMotion` asks the service for an answer without animation.
+    EventStream<ServerSentEvent> stream(Endpoint endpoint, bool reducedMotion);
+    // Puts `data` to a presigned object-store URL with exactly `headers`; the bearer token never
+    // goes there. Fails with server(0, "unsafe_upload_destination") before anything is sent when
+    // `url` is not a trusted storage destination, and with server(status, "object_upload_failed")
+    // for any answer outside 2xx.
+    QCoro::Task<void> upload(QByteArray data, QUrl url, QString method, std::map<QString, QString> headers);
 
     // The request for `endpoint`, with `accessToken` as its bearer (ignored on auth routes).
     QNetworkRequest buildRequest(const Endpoint &endpoint, const std::optional<QString> &accessToken) const;
@@ -61,6 +75,10 @@ private:
     APIClient();
 
     QCoro::Task<QByteArray> perform(Endpoint endpoint, bool allowRefresh, CancelToken token);
+    QCoro::Task<void> feedStream(Endpoint endpoint, bool reducedMotion,
+                                 std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
+    QCoro::Task<void> performStream(Endpoint endpoint, bool allowRefresh, bool reducedMotion,
+                                    std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
     QCoro::Task<bool> runRefresh();
     QCoro::Task<void> driveRefresh(std::shared_ptr<struct RefreshState> state);
 

@@ -1,0 +1,55 @@
+#include "network/OrvaneStreams.h"
+
+#include "network/APIClient.h"
+#include "network/APIError.h"
+#include "network/RequestBodies.h"
+
+namespace OrvaneAPI {
+
+bool systemPrefersReducedMotion()
+{
+    return false;
+}
+
+std::optional<AgentEvent> agentEventFrom(const ServerSentEvent &event)
+{
+    if (event.event == u"keep-alive")
+        return std::nullopt;
+    // The kind of an event travels in its data ("event_type"), whatever the event's name.
+    return decodeJson<AgentEvent>(event.data);
+}
+
+std::optional<AssistantStreamUpdate> assistantUpdateFrom(const ServerSentEvent &event)
+{
+    if (event.event == u"meta")
+        return AssistantStreamUpdate{decodeJson<AssistantStreamMeta>(event.data)};
+    if (event.event == u"delta")
+        return AssistantStreamUpdate{decodeJson<AssistantStreamDelta>(event.data).delta};
+    if (event.event == u"done")
+        return AssistantStreamUpdate{decodeJson<AssistantStreamDone>(event.data)};
+    if (event.event == u"error")
+        throw APIError::server(503, QStringLiteral("assistant_stream_failed"));
+    return std::nullopt;
+}
+
+EventStream<AgentEvent> streamAgentEvents(const QString &jobId)
+{
+    Endpoint endpoint{QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/events")};
+    endpoint.timeout = 120;
+    EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), systemPrefersReducedMotion());
+    return mapEventStream<AgentEvent, ServerSentEvent>(std::move(events), &agentEventFrom);
+}
+
+EventStream<AssistantStreamUpdate> streamAssistant(QString message, std::optional<QString> lessonId,
+                                                   std::optional<QString> courseId,
+                                                   std::optional<QString> conversationId,
+                                                   std::optional<QString> selectedText, bool reducedMotion)
+{
+    const AssistantBody body{std::move(message), std::move(lessonId), std::move(courseId), std::move(conversationId),
+                             std::move(selectedText)};
+    Endpoint endpoint{QStringLiteral("assistant/chat/stream"), QStringLiteral("POST"), {}, encodeBody(body), 120};
+    EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), reducedMotion);
+    return mapEventStream<AssistantStreamUpdate, ServerSentEvent>(std::move(events), &assistantUpdateFrom);
+}
+
+} // namespace OrvaneAPI

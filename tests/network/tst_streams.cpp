@@ -1,0 +1,655 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "model/AccountRecords.h"
+#include "model/LibraryRecords.h"
+#include "network/APIClient.h"
+#include "network/APIConfig.h"
+#include "network/OrvaneStreams.h"
+#include "network/RequestScope.h"
+#include "network/TokenStore.h"
+#include "network/TransferError.h"
+#include "network/Uploads.h"
+#include "support/AppBus.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+// How a stream or call ended, as one comparable word.
+QString endOf(const std::exception_ptr &error)
+{
+    if (!error)
+        return QStringLiteral("end");
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError &e) {
+        switch (e.kind()) {
+        case APIError::Kind::Server:
+            return QStringLiteral("server(%1,%2)").arg(e.status()).arg(e.code().value_or(QStringLiteral("-")));
+        case APIError::Kind::RateLimited:
+            return QStringLiteral("rateLimited");
+        case APIError::Kind::Decoding:
+            return QStringLiteral("apiDecoding");
+        case APIError::Kind::Unknown:
+            return QStringLiteral("unknown");
+        case APIError::Kind::Offline:
+            return QStringLiteral("offline");
+        case APIError::Kind::TimedOut:
+            return QStringLiteral("timedOut");
+        case APIError::Kind::Unauthorized:
+            return QStringLiteral("unauthorized");
+        }
+    } catch (const coding::DecodingError &) {
+        return QStringLiteral("decoding");
+    } catch (const TransferError &) {
+        return QStringLiteral("transfer");
+    } catch (const OperationCancelled &) {
+        return QStringLiteral("cancelled");
+    } catch (...) {
+    }
+    return QStringLiteral("other");
+}
+
+template<class T>
+QString endOfCall(QCoro::Task<T> task)
+{
+    try {
+        await(std::move(task));
+    } catch (...) {
+        return endOf(std::current_exception());
+    }
+    return QStringLiteral("end");
+}
+
+QString render(const ServerSentEvent &event)
+{
+    return event.event + u'|' + QString::fromUtf8(event.data);
+}
+
+QString render(const AgentEvent &event)
+{
+    return event.eventType + u'#' + QString::number(event.sequence);
+}
+
+QString render(const AssistantStreamUpdate &update)
+{
+    switch (update.kind()) {
+    case AssistantStreamUpdate::Kind::Meta:
+        return QStringLiteral("meta:") + update.meta()->conversationId + u'/' + update.meta()->messageId;
+    case AssistantStreamUpdate::Kind::Delta:
+        return QStringLiteral("delta:") + *update.delta();
+    case AssistantStreamUpdate::Kind::Done:
+        return QStringLiteral("done:") + update.done()->id;
+    }
+    return {};
+}
+
+// Reads a stream to its end: what it handed over, and how it ended.
+struct Drained
+{
+    QStringList items;
+    QString end;
+};
+
+template<class T>
+Drained drain(EventStream<T> &stream)
+{
+    Drained out;
+    try {
+        while (true) {
+            std::optional<T> item = await(stream.next());
+            if (!item)
+                break;
+            out.items << render(*item);
+        }
+        out.end = QStringLiteral("end");
+    } catch (...) {
+        out.end = endOf(std::current_exception());
+    }
+    return out;
+}
+
+// Sent as hex, so a chunk may end in the middle of a UTF-8 character.
+Json chunk(const QByteArray &bytes, int delayMs = 0)
+{
+    return Json{{"hex", bytes.toHex(' ').toStdString()}, {"delay_ms", delayMs}};
+}
+
+QString header(const Json &entry, const char *name)
+{
+    const auto &headers = entry.at("headers");
+    const auto it = headers.find(name);
+    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
+}
+
+bool hasHeader(const Json &entry, const char *name)
+{
+    return entry.at("headers").contains(name);
+}
+
+QByteArray agentEventJson(int sequence, const char *type)
+{
+    return QByteArray("{\"id\":\"e") + QByteArray::number(sequence) + "\",\"sequence\":" + QByteArray::number(sequence)
+        + ",\"event_type\":\"" + type + "\",\"data\":{\"stage\":\"outline\"},\"created_at\":\"2025-03-01T08:00:00Z\"}";
+}
+
+QCoro::Task<std::optional<ServerSentEvent>> readNext(EventStream<ServerSentEvent> *events)
+{
+    return events->next();
+}
+
+} // namespace
+
+class TestStreams : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
+
+    void signIn()
+    {
+        const Json pair = service->issueTokens();
+        AuthTokens t;
+        t.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
+        t.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
+        await(TokenStore::save(t));
+    }
+
+    void plan(const char *path, const Json &chunks, int times = 1)
+    {
+        service->control("POST", QStringLiteral("/_control/stream"), Json{{"path", path}, {"chunks", chunks}, {"times", times}});
+    }
+
+    // The state of the latest streamed answer at the service.
+    QString lastStreamState()
+    {
+        const Json list = service->control("GET", QStringLiteral("/_control/streams"));
+        if (!list.is_array() || list.empty())
+            return QStringLiteral("none");
+        return QString::fromStdString(list.back().value("state", std::string()));
+    }
+
+    QString waitForStreamState(const QString &state, int withinMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QString seen = lastStreamState();
+        while (seen != state && clock.elapsed() < withinMs) {
+            QTest::qWait(20);
+            seen = lastStreamState();
+        }
+        return seen;
+    }
+
+    static Endpoint testEvents(double timeout = 120)
+    {
+        Endpoint endpoint{QStringLiteral("test/events")};
+        endpoint.timeout = timeout;
+        return endpoint;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY2(service->isRunning(), "the local study service did not start");
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    // Each event reaches the reader while the service is still pausing before the next one.
+    void eventsArriveAsTheyAreSent()
+    {
+        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 500)}));
+        QElapsedTimer clock;
+        clock.start();
+        EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
+        const auto first = await(events.next());
+        const qint64 firstAt = clock.elapsed();
+        QVERIFY(first);
+        QCOMPARE(render(*first), QStringLiteral("message|one"));
+        QCOMPARE(lastStreamState(), QStringLiteral("open")); // event two is not written yet
+
+        const auto second = await(events.next());
+        QVERIFY(second);
+        QCOMPARE(render(*second), QStringLiteral("message|two"));
+        QVERIFY2(clock.elapsed() - firstAt >= 350, qPrintable(QString::number(clock.elapsed() - firstAt)));
+        QVERIFY(!await(events.next()));
+        QCOMPARE(lastStreamState(), QStringLiteral("finished"));
+    }
+
+    // The request goes out when the stream is created; what arrives unread waits in the stream.
+    void requestStartsBeforeReading()
+    {
+        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 50)}));
+        EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
+        QCOMPARE(waitForStreamState(QStringLiteral("finished"), 2000), QStringLiteral("finished"));
+        QTest::qWait(50);
+        const Drained drained = drain(events);
+        QCOMPARE(drained.items, (QStringList{"message|one", "message|two"}));
+        QCOMPARE(drained.end, QStringLiteral("end"));
+    }
+
+    // However the reader lets go, the connection closes at once and the reader is not left waiting.
+    void lettingGoClosesTheConnection_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("handle dropped") << "drop";
+        QTest::newRow("closed while a read waits") << "close";
+        QTest::newRow("reading scope destroyed") << "scope";
+        QTest::newRow("agent stream dropped") << "agent";
+    }
+    void lettingGoClosesTheConnection()
+    {
+        QFETCH(QString, how);
+        signIn();
+        if (how == u"agent") {
+            plan("/api/v1/agent-jobs/j1/events",
+                 Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
+                              chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
+            auto agent = std::make_unique<EventStream<AgentEvent>>(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")));
+            QVERIFY(await(agent->next()));
+            agent.reset();
+            QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+            return;
+        }
+
+        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+        auto events = std::make_unique<EventStream<ServerSentEvent>>(APIClient::shared().stream(testEvents(), false));
+        QVERIFY(await(events->next()));
+        if (how == u"drop") {
+            events.reset();
+        } else if (how == u"close") {
+            auto pending = events->next();
+            QTest::qWait(50);
+            events->close();
+            QCOMPARE(endOfCall(std::move(pending)), QStringLiteral("cancelled"));
+        } else {
+            auto scope = std::make_unique<RequestScope>();
+            auto pending = scope->run(QStringLiteral("events"), &readNext, events.get());
+            QTest::qWait(50);
+            scope.reset();
+            bool ownerGone = false;
+            try {
+                await(std::move(pending));
+            } catch (const OwnerGone &) {
+                ownerGone = true;
+            }
+            QVERIFY(ownerGone);
+        }
+        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+        if (events)
+            QCOMPARE(endOfCall(events->next()), QStringLiteral("cancelled"));
+    }
+
+    void unauthorizedStream_data()
+    {
+        QTest::addColumn<int>("rejections");
+        QTest::addColumn<bool>("refreshFails");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("tokensKept");
+        QTest::addColumn<int>("expiries");
+        QTest::newRow("refresh, then the repeat's events") << 1 << false << QStringList{"message|again"} << "end" << true << 0;
+        QTest::newRow("401 again on the repeat") << 2 << false << QStringList{} << "unauthorized" << true << 0;
+        QTest::newRow("refresh fails") << 1 << true << QStringList{} << "unauthorized" << false << 1;
+    }
+    void unauthorizedStream()
+    {
+        QFETCH(int, rejections);
+        QFETCH(bool, refreshFails);
+        QFETCH(QStringList, events);
+        QFETCH(QString, end);
+        QFETCH(bool, tokensKept);
+        QFETCH(int, expiries);
+        signIn();
+        const QString oldAccess = storedAccess();
+        service->fault({{"path", "/api/v1/test/events"}, {"status", 401}, {"times", rejections},
+                        {"body", {{"detail", "session_expired"}}}});
+        if (refreshFails)
+            service->fault({{"path", "/api/v1/auth/refresh"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
+        plan("/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+
+        EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
+        const Drained drained = drain(stream);
+        QCOMPARE(drained.items, events);
+        QCOMPARE(drained.end, end);
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        QCOMPARE(await(TokenStore::hasStoredTokens()), tokensKept);
+        QCOMPARE(expired.count(), expiries);
+
+        const auto calls = service->requestsTo(QStringLiteral("/test/events"));
+        QCOMPARE(calls.size(), std::size_t(refreshFails ? 1 : 2));
+        if (!refreshFails) {
+            // The repeat is built anew: the refreshed token and a request id of its own.
+            QVERIFY(storedAccess() != oldAccess);
+            QCOMPARE(header(calls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+            QVERIFY(header(calls[0], "x-request-id") != header(calls[1], "x-request-id"));
+        }
+    }
+
+    void endings_data()
+    {
+        QTest::addColumn<Json>("fault");
+        QTest::addColumn<Json>("chunks");
+        QTest::addColumn<double>("timeout");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("end");
+        const Json none;
+        const Json noChunks = Json::array();
+        const std::string pad60k(60'000, 'x');
+        const std::string pad70k(70'000, 'x');
+
+        QTest::newRow("503 with a code, before any event")
+            << Json{{"status", 503}, {"body", {{"detail", "model_gateway_not_configured"}}}} << noChunks << 120.0
+            << QStringList{} << "server(503,model_gateway_not_configured)";
+        QTest::newRow("429") << Json{{"status", 429}, {"body", {{"detail", {{"code", "x"}, {"retry_after_seconds", 5}}}}}}
+                             << noChunks << 120.0 << QStringList{} << "rateLimited";
+        QTest::newRow("error body within the limit is read")
+            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad60k}}}} << noChunks
+            << 120.0 << QStringList{} << "server(500,model_gateway_not_configured)";
+        QTest::newRow("error body over 64 KiB is cut before it is read")
+            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad70k}}}} << noChunks
+            << 120.0 << QStringList{} << "server(500,-)";
+        QTest::newRow("no head within the timeout") << Json{{"delay_ms", 1500}} << Json::array({chunk("data: late\n\n")})
+                                                     << 0.3 << QStringList{} << "timedOut";
+        QTest::newRow("connection dropped before the head") << Json{{"drop", true}} << noChunks << 120.0 << QStringList{}
+                                                            << "unknown";
+        QTest::newRow("silent mid-body for longer than the timeout")
+            << none << Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 1500)}) << 0.4
+            << QStringList{"message|one"} << "transfer";
+        QTest::newRow("busy for longer than the timeout")
+            << none
+            << Json::array({chunk("data: 1\n\n", 200), chunk("data: 2\n\n", 200), chunk("data: 3\n\n", 200),
+                            chunk("data: 4\n\n", 200)})
+            << 0.5 << QStringList{"message|1", "message|2", "message|3", "message|4"} << "end";
+        QTest::newRow("pending event delivered at the end of the body")
+            << none << Json::array({chunk("event: a\r\ndata: 1\r"), chunk("\nevent: b\rdata: \xe8", 30), chunk("\x8d\xaf", 30)})
+            << 120.0 << QStringList{"a|1", QStringLiteral("b|药")} << "end";
+    }
+    void endings()
+    {
+        QFETCH(Json, fault);
+        QFETCH(Json, chunks);
+        QFETCH(double, timeout);
+        QFETCH(QStringList, events);
+        QFETCH(QString, end);
+        if (!fault.is_null()) {
+            fault["path"] = "/api/v1/test/events";
+            service->fault(fault);
+        }
+        if (!chunks.empty())
+            plan("/api/v1/test/events", chunks);
+        EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(timeout), false);
+        const Drained drained = drain(stream);
+        QCOMPARE(drained.items, events);
+        QCOMPARE(drained.end, end);
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        service->fault({{"path", "/api/v1/test/events"}, {"status", 302}, {"raw_body", ""},
+                        {"headers", {{"Location", "/api/v1/test/elsewhere"}}}});
+        plan("/api/v1/test/elsewhere", Json::array({chunk("data: followed\n\n")}));
+        EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
+        QCOMPARE(drain(stream).end, QStringLiteral("server(302,-)"));
+        QTest::qWait(200);
+        QVERIFY(service->requestsTo(QStringLiteral("/test/elsewhere")).empty());
+    }
+
+    void nothingListening()
+    {
+        // Nothing listens on port 9 of the loopback interface; a stream knows no "offline".
+        APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
+        EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
+        const Drained drained = drain(stream);
+        APIConfig::overrideBaseUrlForTesting(service->baseUrl());
+        QCOMPARE(drained.end, QStringLiteral("unknown"));
+    }
+
+    // Both endpoint functions against the service's real streams, and what their requests carry.
+    void realStreamsAndTheirRequests_data()
+    {
+        QTest::addColumn<bool>("reducedMotion");
+        QTest::newRow("reduced motion") << true;
+        QTest::newRow("full motion") << false;
+    }
+    void realStreamsAndTheirRequests()
+    {
+        QFETCH(bool, reducedMotion);
+        signIn();
+        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(
+            QStringLiteral("半衰期是什么？"), QStringLiteral("l_pk_halflife"), QStringLiteral("c_pharmacology"), std::nullopt,
+            std::nullopt, reducedMotion);
+        const Drained updates = drain(answer);
+        QCOMPARE(updates.end, QStringLiteral("end"));
+        QVERIFY(updates.items.size() >= 3);
+        QVERIFY(updates.items.first().startsWith(u"meta:"));
+        QVERIFY(updates.items.last().startsWith(u"done:"));
+
+        const auto chats = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
+        QCOMPARE(chats.size(), std::size_t(1));
+        QCOMPARE(header(chats[0], "accept"), QStringLiteral("text/event-stream"));
+        QCOMPARE(header(chats[0], "content-type"), QStringLiteral("application/json"));
+        QCOMPARE(header(chats[0], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+        QVERIFY(hasHeader(chats[0], "x-request-id"));
+        QCOMPARE(hasHeader(chats[0], "prefer"), reducedMotion);
+        if (reducedMotion)
+            QCOMPARE(header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
+        // A new conversation: the absent ids are absent keys, not nulls.
+        const Json body = Json::parse(chats[0].at("body").get<std::string>());
+        const Json expected{{"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
+        QVERIFY2(body == expected, body.dump().c_str());
+
+        // The agent stream never asks for reduced motion here (no desktop setting to read).
+        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"));
+        const Drained events = drain(agent);
+        QCOMPARE(events.end, QStringLiteral("end"));
+        QCOMPARE(events.items.size(), qsizetype(1));
+        const auto jobs = service->requestsTo(QStringLiteral("/agent-jobs/job_pharm_ch3/events"), "GET");
+        QCOMPARE(jobs.size(), std::size_t(1));
+        QVERIFY(!hasHeader(jobs[0], "prefer"));
+        QVERIFY(!hasHeader(jobs[0], "content-type"));
+        QCOMPARE(header(jobs[0], "accept"), QStringLiteral("text/event-stream"));
+    }
+
+    void jobIdStaysOneSegment()
+    {
+        signIn();
+        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job/../x y?"));
+        QCOMPARE(drain(agent).end, QStringLiteral("server(404,agent_job_not_found)"));
+        QCOMPARE(service->requestsTo(QStringLiteral("/agent-jobs/job%2F..%2Fx%20y%3F/events")).size(), std::size_t(1));
+    }
+
+    void assistantUpdates_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("updates");
+        QTest::addColumn<QString>("end");
+        const QByteArray meta = jq("event: meta\ndata: {'conversation_id':'c1','message_id':'m1'}\n\n");
+        const QByteArray done = jq("event: done\ndata: {'id':'r1','conversation_id':'c1','citations':[]}\n\n");
+        auto delta = [](const char *text) { return jq(QByteArray("event: delta\ndata: {'delta':'" + QByteArray(text) + "'}\n\n")); };
+
+        QTest::newRow("meta, three deltas, done") << meta + delta("半衰") + delta("期是") + delta("……") + done
+                                                  << QStringList{"meta:c1/m1", "delta:半衰", "delta:期是", "delta:……", "done:r1"}
+                                                  << "end";
+        QTest::newRow("a delta after done is handed over")
+            << meta + done + delta("P.S.") << QStringList{"meta:c1/m1", "done:r1", "delta:P.S."} << "end";
+        QTest::newRow("error ends the stream whatever its data, earlier updates kept")
+            << meta + delta("a") + "event: error\ndata: not json\n\n" + delta("b")
+            << QStringList{"meta:c1/m1", "delta:a"} << "server(503,assistant_stream_failed)";
+        QTest::newRow("other names skipped, exactly compared")
+            << meta + jq("event: Delta\ndata: {'delta':'x'}\n\ndata: {'delta':'y'}\n\nevent: keep-alive\ndata: {}\n\n") + done
+            << QStringList{"meta:c1/m1", "done:r1"} << "end";
+        QTest::newRow("undecodable delta") << meta + jq("event: delta\ndata: {'text':'x'}\n\n") + done
+                                           << QStringList{"meta:c1/m1"} << "decoding";
+        QTest::newRow("done without citations") << meta + jq("event: done\ndata: {'id':'r1','conversation_id':'c1'}\n\n")
+                                                << QStringList{"meta:c1/m1"} << "decoding";
+    }
+    void assistantUpdates()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, updates);
+        QFETCH(QString, end);
+        plan("/api/v1/assistant/chat/stream", Json::array({chunk(body)}));
+        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(QStringLiteral("q"), std::nullopt, std::nullopt,
+                                                                               QStringLiteral("c1"), std::nullopt, false);
+        const Drained drained = drain(answer);
+        QCOMPARE(drained.items, updates);
+        QCOMPARE(drained.end, end);
+    }
+
+    void agentEvents_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("end");
+        const QByteArray keepAlive = ": keep-alive\n\nevent: keep-alive\ndata: {}\n\n";
+        QTest::newRow("keep-alives skipped") << keepAlive + "event: message\ndata: " + agentEventJson(1, "stage_started")
+                + "\n\n" + keepAlive
+                                             << QStringList{"stage_started#1"} << "end";
+        QTest::newRow("any other name decoded alike") << "event: progress\ndata: " + agentEventJson(3, "stage_progress") + "\n\n"
+                                                      << QStringList{"stage_progress#3"} << "end";
+        QTest::newRow("data that is no JSON ends the stream before valid events")
+            << "data: " + agentEventJson(1, "run_created") + "\n\ndata: {oops\n\ndata: " + agentEventJson(2, "done") + "\n\n"
+            << QStringList{"run_created#1"} << "decoding";
+    }
+    void agentEvents()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, events);
+        QFETCH(QString, end);
+        plan("/api/v1/agent-jobs/j1/events", Json::array({chunk(body)}));
+        EventStream<AgentEvent> stream = OrvaneAPI::streamAgentEvents(QStringLiteral("j1"));
+        const Drained drained = drain(stream);
+        QCOMPARE(drained.items, events);
+        QCOMPARE(drained.end, end);
+    }
+
+    void trustedDestinations_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<bool>("trusted");
+        const QString storage = QStringLiteral("objects.orvane.test");
+        QTest::newRow("https on the domain") << "https://objects.orvane.test/k" << storage << true;
+        QTest::newRow("scheme and host in capitals") << "HTTPS://OBJECTS.ORVANE.TEST/k" << storage << true;
+        QTest::newRow("two levels below") << "https://a.b.objects.orvane.test/k" << storage << true;
+        QTest::newRow("port, path and query not looked at") << "https://objects.orvane.test:8443/a/b?c=d" << storage << true;
+        QTest::newRow("suffix without a dot") << "https://evilobjects.orvane.test/k" << storage << false;
+        QTest::newRow("domain followed by more") << "https://objects.orvane.test.evil.com/k" << storage << false;
+        QTest::newRow("http on a real domain") << "http://objects.orvane.test/k" << storage << false;
+        QTest::newRow("other scheme") << "ftp://objects.orvane.test/k" << storage << false;
+        QTest::newRow("no scheme") << "//objects.orvane.test/k" << storage << false;
+        QTest::newRow("no host") << "https:///k" << storage << false;
+        QTest::newRow("http on a loopback storage domain") << "http://127.0.0.1:8765/_objects/k" << "127.0.0.1" << true;
+        QTest::newRow("http on localhost storage") << "http://localhost:8765/_objects/k" << "localhost" << true;
+        QTest::newRow("loopback storage, other host") << "http://localhost:8765/_objects/k" << "127.0.0.1" << false;
+    }
+    void trustedDestinations()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, domain);
+        QFETCH(bool, trusted);
+        QCOMPARE(isTrustedUploadDestination(QUrl(url), domain), trusted);
+    }
+
+    // Presign, put and complete through the service and its object store.
+    void uploadRoundTrip()
+    {
+        signIn();
+        Endpoint presign{QStringLiteral("uploads/presign"), QStringLiteral("POST"), {},
+                         jq("{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':6}]}")};
+        const PresignedUpload presigned = await(APIClient::shared().send<PresignedUpload>(presign));
+        QCOMPARE(presigned.items.size(), std::size_t(1));
+        const PresignedUpload::Item item = presigned.items[0];
+        QCOMPARE(endOfCall(OrvaneAPI::upload(QByteArray("pixels"), item.upload)), QStringLiteral("end"));
+
+        std::vector<Json> objectPuts;
+        for (const auto &entry : service->log()) {
+            if (entry.value("path", std::string()).rfind("/_objects/", 0) == 0)
+                objectPuts.push_back(entry);
+        }
+        QCOMPARE(objectPuts.size(), std::size_t(1));
+        const Json &put = objectPuts[0];
+        QCOMPARE(QString::fromStdString(put.value("method", std::string())), item.upload.method);
+        for (const auto &[name, value] : item.upload.headers)
+            QCOMPARE(header(put, name.toLower().toLatin1().constData()), value);
+        QVERIFY(!hasHeader(put, "authorization"));
+        QVERIFY(!hasHeader(put, "accept"));
+        QVERIFY(!hasHeader(put, "x-request-id"));
+        QVERIFY(!hasHeader(put, "prefer"));
+
+        Endpoint complete{QStringLiteral("uploads/complete"), QStringLiteral("POST"), {},
+                          QByteArray("{\"object_ids\":[\"") + item.id.toUtf8() + "\"]}"};
+        const CompletedUploads completed = await(APIClient::shared().send<CompletedUploads>(complete));
+        QCOMPARE(completed.items.size(), std::size_t(1));
+    }
+
+    void uploadAnswers_data()
+    {
+        QTest::addColumn<Json>("fault");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("403") << Json{{"status", 403}, {"body", {{"detail", "signature_does_not_match"}}}}
+                             << "server(403,object_upload_failed)";
+        QTest::newRow("401 is no reason to refresh") << Json{{"status", 401}, {"raw_body", ""}} << "server(401,object_upload_failed)";
+        QTest::newRow("204") << Json{{"status", 204}, {"raw_body", ""}} << "end";
+        QTest::newRow("a redirect is not followed") << Json{{"status", 307}, {"headers", {{"Location", "/_objects/other"}}}, {"raw_body", ""}}
+                                                    << "server(307,object_upload_failed)";
+    }
+    void uploadAnswers()
+    {
+        QFETCH(Json, fault);
+        QFETCH(QString, end);
+        signIn();
+        const QString access = storedAccess();
+        fault["path"] = "/_objects/*";
+        service->fault(fault);
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        UploadDescriptor descriptor{QStringLiteral("PUT"),
+                                    QStringLiteral("http://127.0.0.1:%1/_objects/k1?signature=x").arg(service->port()),
+                                    {{QStringLiteral("Content-Type"), QStringLiteral("image/jpeg")}}};
+        QCOMPARE(endOfCall(OrvaneAPI::upload(QByteArray("bytes"), descriptor)), end);
+        // The object store's answer never touches the session.
+        QCOMPARE(storedAccess(), access);
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(service->requestsTo(QStringLiteral("/auth/refresh")).empty());
+    }
+
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("not a URL") << "http://127.0.0.1:%1/_objects/a b" << "server(0,invalid_upload_url)";
+        QTest::newRow("empty") << "" << "server(0,invalid_upload_url)";
+        QTest::newRow("untrusted host") << "http://localhost:%1/_objects/k" << "server(0,unsafe_upload_destination)";
+        QTest::newRow("relative") << "_objects/k" << "server(0,unsafe_upload_destination)";
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, end);
+        UploadDescriptor descriptor{QStringLiteral("PUT"), url.contains(u"%1") ? url.arg(service->port()) : url, {}};
+        QCOMPARE(endOfCall(OrvaneAPI::upload(QByteArray("bytes"), descriptor)), end);
+        QVERIFY(service->log().empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreams)
+#include "tst_streams.moc"
