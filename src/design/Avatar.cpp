@@ -1,0 +1,257 @@
+#include "design/Avatar.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "network/APIClient.h"
+#include "network/APIConfig.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    return host == u"127.0.0.1" || host == u"::1" || host == u"localhost";
+}
+
+} // namespace
+
+Avatar::Avatar(const QString &initials, const std::optional<QString> &avatarURL, const QColor &background,
+               const QColor &foreground, qreal size, bool online, const std::optional<QString> &accessibilityName,
+               QWidget *parent)
+    : QWidget(parent)
+    , m_initials(initials)
+    , m_avatarURL(avatarURL)
+    , m_background(background)
+    , m_foreground(foreground)
+    , m_size(size)
+    , m_online(online)
+{
+    setFixedSize(sizeHint());
+    setAccessibilityName(accessibilityName);
+}
+
+Avatar::~Avatar()
+{
+    cancelLoad();
+}
+
+void Avatar::setInitials(const QString &initials)
+{
+    m_initials = initials;
+    update();
+}
+
+void Avatar::setAvatarURL(const std::optional<QString> &avatarURL)
+{
+    if (avatarURL == m_avatarURL)
+        return;
+    m_avatarURL = avatarURL;
+    cancelLoad();
+    m_requested.reset();
+    if (!m_picture.isNull()) {
+        m_picture = QImage();
+        Q_EMIT pictureChanged();
+    }
+    update();
+    if (isVisible())
+        startLoad();
+}
+
+void Avatar::setColors(const QColor &background, const QColor &foreground)
+{
+    m_background = background;
+    m_foreground = foreground;
+    update();
+}
+
+void Avatar::setOnline(bool online)
+{
+    m_online = online;
+    update();
+}
+
+void Avatar::setAccessibilityName(const std::optional<QString> &name)
+{
+    setAccessibleName(accessibleLabel(name));
+}
+
+void Avatar::setNetworkAccessManager(QNetworkAccessManager *network)
+{
+    m_network = network;
+}
+
+std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarURL, const QString &serviceHost)
+{
+    if (!avatarURL || avatarURL->isEmpty())
+        return std::nullopt;
+    const QUrl url(*avatarURL, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host().toLower();
+    const QString trusted = serviceHost.toLower();
+    if (host.isEmpty() || host != trusted)
+        return std::nullopt;
+    if (scheme == u"https" || (scheme == u"http" && isLoopbackHost(trusted)))
+        return url;
+    return std::nullopt;
+}
+
+std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarURL)
+{
+    return safeAvatarURL(avatarURL, APIConfig::serviceHost());
+}
+
+QString Avatar::accessibleLabel(const std::optional<QString> &name)
+{
+    return name ? *name + QStringLiteral("的头像") : QStringLiteral("用户头像");
+}
+
+QFont Avatar::initialsFont() const
+{
+    const qreal full = m_size * initialsFraction;
+    QFont font = OrganicFont::fixedBody(full, QFont::Bold);
+    const qreal width = QFontMetricsF(font).horizontalAdvance(m_initials);
+    if (width > m_size && width > 0) {
+        const qreal scale = std::max(minimumInitialsScale, m_size / width);
+        font = OrganicFont::fixedBody(full * scale, QFont::Bold);
+    }
+    return font;
+}
+
+QString Avatar::displayedInitials() const
+{
+    return QFontMetricsF(initialsFont()).elidedText(m_initials, Qt::ElideRight, m_size);
+}
+
+QRectF Avatar::circleRect() const
+{
+    return {0, 0, m_size, m_size};
+}
+
+QRectF Avatar::dotRect() const
+{
+    const qreal dot = m_size * dotFraction;
+    return {m_size - dot + 1, m_size - dot + 1, dot, dot};
+}
+
+QSize Avatar::sizeHint() const
+{
+    const int side = int(std::ceil(m_size)) + overhang;
+    return {side, side};
+}
+
+void Avatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle = circleRect();
+    QPainterPath clip;
+    clip.addEllipse(circle);
+
+    if (!m_picture.isNull()) {
+        // Fill the square, keeping the aspect ratio; the circle crops what sticks out.
+        const QSizeF source = m_picture.size();
+        const qreal scale = std::max(circle.width() / source.width(), circle.height() / source.height());
+        const QSizeF drawn = source * scale;
+        const QRectF target(circle.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
+        painter.save();
+        painter.setClipPath(clip);
+        painter.drawImage(target, m_picture);
+        painter.restore();
+    } else {
+        painter.fillPath(clip, m_background);
+        painter.setFont(initialsFont());
+        painter.setPen(m_foreground);
+        painter.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, displayedInitials());
+    }
+
+    if (m_online) {
+        painter.setPen(QPen(Organic::neutral100, dotRing));
+        painter.setBrush(Organic::accent2);
+        painter.drawEllipse(dotRect());
+    }
+}
+
+void Avatar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    startLoad();
+}
+
+QNetworkAccessManager *Avatar::network() const
+{
+    return m_network ? m_network.data() : &APIClient::shared().network();
+}
+
+void Avatar::startLoad()
+{
+    const std::optional<QUrl> url = safeAvatarURL(m_avatarURL);
+    if (!url || m_requested == url)
+        return;
+    m_requested = url;
+
+    QNetworkRequest request(*url);
+    // The picture is fetched like any web image: no bearer token, and a redirect is followed
+    // only to an address the same rule accepts.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(30'000);
+    QNetworkReply *reply = network()->get(request);
+    reply->setParent(this);
+    m_reply = reply;
+
+    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
+        if (safeAvatarURL(reply->url().resolved(target).toString()))
+            Q_EMIT reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > maximumPictureBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishLoad(reply); });
+}
+
+void Avatar::cancelLoad()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void Avatar::finishLoad(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+        return;
+    // A failed load is not reported anywhere: the initials simply stay.
+    QImage picture = QImage::fromData(reply->readAll());
+    if (picture.isNull())
+        return;
+    // Keep no more pixels than a sharp circle on a fine screen needs.
+    const int keep = int(std::ceil(m_size * 3));
+    if (picture.width() > keep && picture.height() > keep)
+        picture = picture.scaled(keep, keep, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_picture = std::move(picture);
+    update();
+    Q_EMIT pictureChanged();
+}

@@ -1,0 +1,50 @@
+#include "design/EmptyState.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *centredLabel(const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+EmptyState::EmptyState(const QString &title, const QString &detail, QWidget *parent)
+    : QWidget(parent)
+    , m_title(centredLabel(OrganicFont::heading(20), Organic::text))
+    , m_detail(centredLabel(OrganicFont::body(13, QFont::Normal), Organic::neutral600))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 44, 24, 44);
+    column->setSpacing(8);
+    column->addWidget(m_title);
+    column->addWidget(m_detail);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setTitle(title);
+    setDetail(detail);
+}
+
+void EmptyState::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void EmptyState::setDetail(const QString &detail)
+{
+    m_detail->setText(detail);
+    m_detail->setVisible(!detail.isEmpty());
+}

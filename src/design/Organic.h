@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The palette of the design system. Every colour is a fixed sRGB constant: the application has one
+// appearance, whatever the desktop's light or dark setting and accent colour are.
+namespace Organic {
+
+// A drop shadow as the controls and cards carry it. There is deliberately no horizontal offset:
+// every shadow of the design falls straight down.
+struct Shadow
+{
+    QColor color;
+    qreal radius = 0; // blur radius
+    qreal y = 0;      // vertical offset; positive is down
+
+    // The shadow of a style that has none: drawing it changes nothing, so controls can apply a
+    // shadow unconditionally.
+    static Shadow none() { return {QColor(0, 0, 0, 0), 0, 0}; }
+
+    friend bool operator==(const Shadow &, const Shadow &) = default;
+};
+
+inline constexpr QColor bg{245, 234, 216};
+inline constexpr QColor surface{235, 221, 197};
+inline constexpr QColor text{32, 30, 29};
+inline constexpr QColor accent{198, 113, 57};
+inline constexpr QColor accent2{122, 138, 94};
+// The text colour at 16 %: a translucent line that darkens whatever lies below it.
+inline const QColor divider = QColor::fromRgbF(32 / 255.f, 30 / 255.f, 29 / 255.f, 0.16f);
+
+inline constexpr QColor neutral100{249, 244, 237};
+inline constexpr QColor neutral200{238, 231, 219};
+inline constexpr QColor neutral300{220, 211, 196};
+inline constexpr QColor neutral400{192, 182, 165};
+inline constexpr QColor neutral500{161, 151, 134};
+inline constexpr QColor neutral600{130, 121, 106};
+inline constexpr QColor neutral700{100, 92, 80};
+inline constexpr QColor neutral800{71, 66, 56};
+
+// The accent and sage ramps have no 500 step: `accent` and `accent2` are their middles.
+inline constexpr QColor accent100{255, 242, 235};
+inline constexpr QColor accent200{255, 225, 208};
+inline constexpr QColor accent300{255, 198, 165};
+inline constexpr QColor accent400{246, 160, 107};
+inline constexpr QColor accent600{178, 98, 45};
+inline constexpr QColor accent700{140, 73, 26};
+inline constexpr QColor accent800{100, 51, 18};
+inline constexpr QColor accent900{64, 35, 16};
+
+inline constexpr QColor sage100{240, 250, 225};
+inline constexpr QColor sage200{225, 238, 204};
+inline constexpr QColor sage300{204, 219, 178};
+inline constexpr QColor sage400{174, 191, 146};
+inline constexpr QColor sage600{114, 129, 87};
+inline constexpr QColor sage700{86, 99, 63};
+inline constexpr QColor sage800{61, 71, 43};
+inline constexpr QColor sage900{39, 46, 27};
+
+// All three presets share one warm dark colour and differ in opacity, blur and drop.
+inline const Shadow shadowSm{QColor::fromRgbF(46 / 255.f, 43 / 255.f, 37 / 255.f, 0.14f), 2, 1};
+inline const Shadow shadowMd{QColor::fromRgbF(46 / 255.f, 43 / 255.f, 37 / 255.f, 0.16f), 10, 3};
+inline const Shadow shadowLg{QColor::fromRgbF(46 / 255.f, 43 / 255.f, 37 / 255.f, 0.22f), 32, 12};
+
+// A light application palette with `accent` as the colour of selections and links, for the
+// windows to install so that Qt's own controls (selections, focus, links) match the design.
+QPalette applicationPalette();
+
+} // namespace Organic

@@ -1,0 +1,165 @@
+#include "design/OrganicShadow.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Three box blurs in a row come within a few per cent of a Gaussian; the widths follow the
+// usual derivation from the wanted standard deviation.
+std::array<int, 3> boxRadii(double sigma)
+{
+    constexpr int passes = 3;
+    const double ideal = std::sqrt(12.0 * sigma * sigma / passes + 1.0);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const double splitIdeal =
+        (12.0 * sigma * sigma - passes * lower * lower - 4.0 * passes * lower - 3.0 * passes) / (-4.0 * lower - 4.0);
+    const int split = int(std::lround(splitIdeal));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < passes; ++i)
+        radii[i] = ((i < split ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// One box pass along rows (stride 1) or columns (stride = width); outside the buffer is empty.
+void boxPass(const std::vector<float> &in, std::vector<float> &out, int width, int height, int radius, bool rows)
+{
+    const int lines = rows ? height : width;
+    const int length = rows ? width : height;
+    const int step = rows ? 1 : width;
+    const float scale = 1.0f / float(2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+        const int base = rows ? line * width : line;
+        float sum = 0;
+        for (int i = 0; i <= std::min(radius, length - 1); ++i)
+            sum += in[base + i * step];
+        for (int i = 0; i < length; ++i) {
+            out[base + i * step] = sum * scale;
+            const int enter = i + radius + 1;
+            const int leave = i - radius;
+            if (enter < length)
+                sum += in[base + enter * step];
+            if (leave >= 0)
+                sum -= in[base + leave * step];
+        }
+    }
+}
+
+QPixmap renderShadow(const QSizeF &size, qreal cornerRadius, qreal blur, const QColor &color, qreal dpr, int pad)
+{
+    const QSize pixels(int(std::ceil(size.width() * dpr)) + 2 * pad, int(std::ceil(size.height() * dpr)) + 2 * pad);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(pad, pad);
+        painter.scale(dpr, dpr);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
+        painter.fillPath(path, Qt::black);
+    }
+
+    const int width = pixels.width();
+    const int height = pixels.height();
+    std::vector<float> alpha(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[std::size_t(y) * width + x] = float(qAlpha(line[x])) / 255.0f;
+    }
+    if (blur > 0) {
+        std::vector<float> scratch(alpha.size());
+        // The blur radius is the standard deviation of the blur, as in the desktop toolkit the
+        // design was drawn in (there a CSS blur of 2r matches a radius of r).
+        for (const int radius : boxRadii(blur * dpr)) {
+            if (radius <= 0)
+                continue;
+            boxPass(alpha, scratch, width, height, radius, true);
+            boxPass(scratch, alpha, width, height, radius, false);
+        }
+    }
+
+    const float r = color.redF(), g = color.greenF(), b = color.blueF(), a = color.alphaF();
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float coverage = std::clamp(alpha[std::size_t(y) * width + x], 0.0f, 1.0f) * a;
+            line[x] = qRgba(int(std::lround(r * coverage * 255)), int(std::lround(g * coverage * 255)),
+                            int(std::lround(b * coverage * 255)), int(std::lround(coverage * 255)));
+        }
+    }
+    image.setDevicePixelRatio(dpr);
+    return QPixmap::fromImage(std::move(image));
+}
+
+qreal quantised(qreal value, qreal step)
+{
+    return std::round(value / step) * step;
+}
+
+} // namespace
+
+namespace OrganicShadow {
+
+bool isVisible(const Organic::Shadow &shadow)
+{
+    return shadow.color.alpha() > 0;
+}
+
+QMargins margins(const Organic::Shadow &shadow)
+{
+    if (!isVisible(shadow))
+        return {};
+    // Two standard deviations: what lies beyond is under 2 % of the shadow's own opacity.
+    const qreal spread = 2 * std::max<qreal>(shadow.radius, 0);
+    const int side = int(std::ceil(spread));
+    const int top = std::max(0, int(std::ceil(spread - shadow.y)));
+    const int bottom = std::max(0, int(std::ceil(spread + shadow.y)));
+    return {side, top, side, bottom};
+}
+
+QMargins unite(const QMargins &a, const QMargins &b)
+{
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+            std::max(a.bottom(), b.bottom())};
+}
+
+void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow)
+{
+    if (!isVisible(shadow) || shape.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Animated shadows pass through many radii; a coarse grid keeps the cache small.
+    const qreal blur = quantised(std::max<qreal>(shadow.radius, 0), 0.5);
+    const qreal corner = std::min(cornerRadius, std::min(shape.width(), shape.height()) / 2);
+    const int pad = int(std::ceil(blur * dpr * 3)) + 2;
+    const QString key = QStringLiteral("organic-shadow:%1x%2:%3:%4:%5:%6")
+                            .arg(shape.width(), 0, 'f', 2)
+                            .arg(shape.height(), 0, 'f', 2)
+                            .arg(corner, 0, 'f', 2)
+                            .arg(blur, 0, 'f', 1)
+                            .arg(dpr, 0, 'f', 2)
+                            .arg(shadow.color.rgba64().toArgb32(), 8, 16, QLatin1Char('0'));
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = renderShadow(shape.size(), corner, blur, shadow.color, dpr, pad);
+        QPixmapCache::insert(key, pixmap);
+    }
+    const qreal offset = pad / dpr;
+    painter.drawPixmap(QPointF(shape.left() - offset, shape.top() - offset + shadow.y), pixmap);
+}
+
+} // namespace OrganicShadow

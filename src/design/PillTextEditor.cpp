@@ -1,0 +1,118 @@
+#include "design/PillTextEditor.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicShadow.h"
+#include "design/OrganicSurface.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+OrganicSurface editorSurface()
+{
+    return {Organic::neutral100, Qt::transparent, 0, PillTextEditor::cornerRadius, Organic::shadowSm};
+}
+
+} // namespace
+
+PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::function<void()> submitOnEnter,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_edit(new QPlainTextEdit)
+    , m_minHeight(minHeight)
+    , m_submitOnEnter(std::move(submitOnEnter))
+{
+    const QMargins room = OrganicShadow::margins(editorSurface().shadow);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(room.left() + 14, room.top() + 6, room.right() + 14, room.bottom() + 6);
+    layout->addWidget(m_edit);
+
+    m_edit->setFrameShape(QFrame::NoFrame);
+    m_edit->setFont(OrganicFont::body(13.5, QFont::Normal));
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The panel shows through: the editor draws no background of its own.
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, Organic::neutral500);
+    m_edit->setPalette(palette);
+    m_edit->viewport()->setAutoFillBackground(false);
+    m_edit->setPlaceholderText(placeholder);
+    m_edit->setAccessibleName(placeholder);
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(m_edit->toPlainText()); });
+    setFocusProxy(m_edit);
+
+    setMinimumHeight(m_minHeight + room.top() + room.bottom());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QString PillTextEditor::text() const
+{
+    return m_edit->toPlainText();
+}
+
+void PillTextEditor::setText(const QString &text)
+{
+    if (text != m_edit->toPlainText())
+        m_edit->setPlainText(text);
+}
+
+void PillTextEditor::setPlaceholder(const QString &placeholder)
+{
+    m_edit->setPlaceholderText(placeholder);
+    m_edit->setAccessibleName(placeholder);
+}
+
+void PillTextEditor::setSubmitOnEnter(std::function<void()> submitOnEnter)
+{
+    m_submitOnEnter = std::move(submitOnEnter);
+}
+
+QSize PillTextEditor::sizeHint() const
+{
+    const QMargins room = OrganicShadow::margins(editorSurface().shadow);
+    return {240, m_minHeight + room.top() + room.bottom()};
+}
+
+QSize PillTextEditor::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+bool PillTextEditor::isComposing() const
+{
+    const QTextLayout *layout = m_edit->textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+bool PillTextEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (isReturn && m_submitOnEnter && !key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ShiftModifier) &&
+            !isComposing()) {
+            m_submitOnEnter();
+            return true;
+        }
+        // Shift+Return would insert Qt's line separator; a plain line break keeps the text plain.
+        if (isReturn && !isComposing()) {
+            m_edit->textCursor().insertText(QStringLiteral("\n"));
+            m_edit->ensureCursorVisible();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PillTextEditor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    editorSurface().paint(painter, QRectF(rect()).marginsRemoved(OrganicShadow::margins(editorSurface().shadow)));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+// A capsule choice chip for filters, tabs and choices. A click emits clicked(); the chip does not
+// switch itself: its owner decides and calls setOn(), and the colours cross-fade over 0.2 s.
+class PillToggle : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultDurationMs = 200;
+
+    PillToggle(const QString &label, bool isOn = false, QWidget *parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    void setOn(bool on);
+    void setLabel(const QString &label);
+    // 0 fully off, 1 fully on; between the two while the colours fade.
+    qreal onProgress() const { return m_progress; }
+    void setDuration(int milliseconds);
+
+    QFont labelFont() const;
+    QColor textColor() const;
+    QColor backgroundColor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+    void nextCheckState() override;
+
+private:
+    QRectF capsuleRect() const;
+
+    bool m_on;
+    qreal m_progress;
+    QVariantAnimation *m_animation;
+    bool m_focusRing = false;
+};

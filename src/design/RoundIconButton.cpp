@@ -1,0 +1,76 @@
+#include "design/RoundIconButton.h"
+
+#include "design/OrganicIcon.h"
+#include "design/OrganicShadow.h"
+#include "design/OrganicSurface.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+
+#include <cmath>
+
+RoundIconButton::RoundIconButton(const QString &symbol, const QColor &background, const QColor &foreground, qreal size,
+                                 const Organic::Shadow &shadow, const std::optional<QString> &help, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_background(background)
+    , m_foreground(foreground)
+    , m_size(size)
+    , m_shadow(shadow)
+{
+    setToolTip(help.value_or(QString()));
+    // A symbol alone says nothing to a screen reader; the tooltip text does.
+    setAccessibleName(help.value_or(symbol));
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(sizeHint());
+}
+
+QRectF RoundIconButton::circleRect() const
+{
+    const QMargins room = OrganicShadow::margins(m_shadow);
+    return {QPointF(room.left(), room.top()), QSizeF(m_size, m_size)};
+}
+
+QSize RoundIconButton::sizeHint() const
+{
+    const QMargins room = OrganicShadow::margins(m_shadow);
+    const int side = int(std::ceil(m_size));
+    return {side + room.left() + room.right(), side + room.top() + room.bottom()};
+}
+
+void RoundIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (isDown())
+        painter.setOpacity(0.75);
+    else if (!isEnabled())
+        painter.setOpacity(0.45);
+    const QRectF circle = circleRect();
+    OrganicSurface{m_background, Qt::transparent, 0, OrganicSurface::capsule, m_shadow}.paint(painter, circle);
+    const qreal icon = iconSize();
+    const QPixmap pixmap = OrganicIcon::pixmap(m_symbol, icon, m_foreground, devicePixelRatioF());
+    painter.drawPixmap(QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), pixmap,
+                       QRectF(pixmap.rect()));
+    if (m_focusRing && hasFocus())
+        OrganicSurface::paintFocusRing(painter, circle, OrganicSurface::capsule);
+}
+
+bool RoundIconButton::hitButton(const QPoint &pos) const
+{
+    const QRectF circle = circleRect();
+    const QPointF d = QPointF(pos) - circle.center();
+    return d.x() * d.x() + d.y() * d.y() <= (m_size / 2) * (m_size / 2);
+}
+
+void RoundIconButton::focusInEvent(QFocusEvent *event)
+{
+    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void RoundIconButton::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
+}

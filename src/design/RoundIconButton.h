@@ -1,0 +1,41 @@
+#pragma once
+
+#include "design/Organic.h"
+
+#include <QAbstractButton>
+
+#include <optional>
+
+// A circular button with a symbol: close buttons, sheet actions. It has no hover effect.
+class RoundIconButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    RoundIconButton(const QString &symbol, const QColor &background, const QColor &foreground, qreal size,
+                    const Organic::Shadow &shadow, const std::optional<QString> &help = std::nullopt,
+                    QWidget *parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    qreal diameter() const { return m_size; }
+    // The symbol is drawn at 0.4 of the circle's diameter.
+    qreal iconSize() const { return m_size * 0.4; }
+    // The circle inside the room kept for the shadow.
+    QRectF circleRect() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    QString m_symbol;
+    QColor m_background;
+    QColor m_foreground;
+    qreal m_size;
+    Organic::Shadow m_shadow;
+    bool m_focusRing = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QScrollArea>
+
+#include <optional>
+
+// The scroll container every feature screen starts with: the content sits in a column of at most
+// `maxWidth` (centred in a wide window) or spans the width, inset 36 top, 44 at the sides and 56
+// at the bottom, on the background colour.
+class ScreenScroll : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int insetTop = 36;
+    static constexpr int insetSides = 44;
+    static constexpr int insetBottom = 56;
+
+    explicit ScreenScroll(std::optional<int> maxWidth = std::nullopt, QWidget *content = nullptr,
+                          QWidget *parent = nullptr);
+
+    // Takes ownership of `content`, replacing (and deleting) the one before.
+    void setContent(QWidget *content);
+    QWidget *content() const;
+    std::optional<int> maxWidth() const { return m_maxWidth; }
+
+private:
+    std::optional<int> m_maxWidth;
+    class ColumnLayout *m_column;
+};

@@ -1,0 +1,548 @@
+#include "design/EmptyState.h"
+#include "design/ErrorState.h"
+#include "design/Eyebrow.h"
+#include "design/HoverLift.h"
+#include "design/LoadingState.h"
+#include "design/Organic.h"
+#include "design/OrganicCard.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicProgressBar.h"
+#include "design/OrganicShadow.h"
+#include "design/OrganicShadowCaster.h"
+#include "design/PillButton.h"
+#include "design/PillTextEditor.h"
+#include "design/PillTextField.h"
+#include "design/PillToggle.h"
+#include "design/RoundIconButton.h"
+#include "design/ScreenHeader.h"
+#include "design/ScreenScroll.h"
+#include "design/Tag.h"
+#include "design/ToastView.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <QScrollBar>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, key == Qt::Key_Return || key == Qt::Key_Enter ? "\r" : "",
+                   autoRepeat);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+    QCoreApplication::sendEvent(target, &up);
+}
+
+void compose(QWidget *target, const QString &preedit)
+{
+    QInputMethodEvent event(preedit, {});
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestDesignControls : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void editorReturnKey_data()
+    {
+        QTest::addColumn<bool>("canSubmit");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("autoRepeat");
+        QTest::addColumn<int>("submits");
+        QTest::addColumn<QString>("text"); // after the key
+
+        const QString sent = QStringLiteral("hi");
+        const QString broken = QStringLiteral("hi\n");
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        QTest::newRow("return sends") << true << int(Qt::Key_Return) << none << false << 1 << sent;
+        QTest::newRow("keypad enter sends")
+            << true << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << 1 << sent;
+        QTest::newRow("shift+return breaks the line")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << 0 << broken;
+        QTest::newRow("ctrl+return sends")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 1 << sent;
+        QTest::newRow("alt+return sends")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << false << 1 << sent;
+        QTest::newRow("meta+return sends")
+            << true << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier) << false << 1 << sent;
+        QTest::newRow("a held return repeats as line breaks")
+            << true << int(Qt::Key_Return) << none << true << 0 << broken;
+        QTest::newRow("without a send action return breaks the line")
+            << false << int(Qt::Key_Return) << none << false << 0 << broken;
+        QTest::newRow("without a send action ctrl+return breaks the line")
+            << false << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << 0 << broken;
+    }
+
+    void editorReturnKey()
+    {
+        QFETCH(bool, canSubmit);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, autoRepeat);
+        QFETCH(int, submits);
+        QFETCH(QString, text);
+
+        int sent = 0;
+        PillTextEditor editor(QStringLiteral("写点什么"), 80,
+                              canSubmit ? std::function<void()>([&sent] { ++sent; }) : std::function<void()>());
+        editor.setText(QStringLiteral("hi"));
+        editor.editor()->moveCursor(QTextCursor::End);
+        press(editor.editor(), key, modifiers, autoRepeat);
+        QCOMPARE(sent, submits);
+        // Sending leaves the text alone; a line break is a plain "\n", never Qt's line separator.
+        QCOMPARE(editor.text(), text);
+    }
+
+    void editorReturnDuringCompositionIsTheInputMethods()
+    {
+        int sent = 0;
+        PillTextEditor editor(QString(), 80, [&sent] { ++sent; });
+        compose(editor.editor(), QStringLiteral("ni"));
+        press(editor.editor(), Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(sent, 0);
+
+        // Once the composition is committed, Return sends again.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QCoreApplication::sendEvent(editor.editor(), &commit);
+        press(editor.editor(), Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(sent, 1);
+        QVERIFY(editor.text().contains(QStringLiteral("你")));
+    }
+
+    void fieldReturnRunsOnlyTheSubmitAction_data()
+    {
+        QTest::addColumn<bool>("canSubmit");
+        QTest::addColumn<bool>("composing");
+        QTest::addColumn<int>("submits");
+        QTest::newRow("with an action") << true << false << 1;
+        QTest::newRow("without an action") << false << false << 0;
+        QTest::newRow("while composing") << true << true << 0;
+    }
+
+    void fieldReturnRunsOnlyTheSubmitAction()
+    {
+        QFETCH(bool, canSubmit);
+        QFETCH(bool, composing);
+        QFETCH(int, submits);
+
+        // Return in the field must never reach the dialog's default button.
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        int sent = 0;
+        auto *field =
+            new PillTextField(QStringLiteral("搜索"), QStringLiteral("magnifyingglass"), std::nullopt,
+                              canSubmit ? std::function<void()>([&sent] { ++sent; }) : std::function<void()>());
+        auto *fallback = new QPushButton(QStringLiteral("默认"));
+        fallback->setDefault(true);
+        layout->addWidget(field);
+        layout->addWidget(fallback);
+        QSignalSpy defaults(fallback, &QPushButton::clicked);
+        dialog.show();
+        field->lineEdit()->setFocus();
+        if (composing)
+            compose(field->lineEdit(), QStringLiteral("sou"));
+        QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+        QCOMPARE(sent, submits);
+        if (!composing)
+            QCOMPARE(defaults.count(), 0);
+    }
+
+    void loadingPillButtonIgnoresClicks()
+    {
+        PillButton button(QStringLiteral("保存"), QStringLiteral("checkmark"), PillButton::Style::Accent, false);
+        button.show();
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        const QPoint centre = button.capsuleRect().center().toPoint();
+
+        button.setLoading(true);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, centre);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(button.isEnabled()); // loading is not the owner's disabled state
+
+        button.setLoading(false);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, centre);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void pillButtonHoverAndSizes_data()
+    {
+        QTest::addColumn<PillButton::Style>("style");
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<double>("titleSize");
+        QTest::addColumn<double>("iconSize");
+        QTest::addColumn<QMargins>("padding");
+        QTest::newRow("regular") << PillButton::Style::Accent << false << 13.5 << 14.0 << QMargins(20, 12, 20, 12);
+        QTest::newRow("compact") << PillButton::Style::Soft << true << 12.5 << 12.0 << QMargins(14, 8, 14, 8);
+        QTest::newRow("ink regular") << PillButton::Style::Ink << false << 14.5 << 14.0 << QMargins(20, 12, 20, 12);
+        QTest::newRow("ink compact") << PillButton::Style::Ink << true << 13.0 << 12.0 << QMargins(14, 8, 14, 8);
+    }
+
+    void pillButtonHoverAndSizes()
+    {
+        QFETCH(PillButton::Style, style);
+        QFETCH(bool, compact);
+        QFETCH(double, titleSize);
+        QFETCH(double, iconSize);
+        QFETCH(QMargins, padding);
+        PillButton button(QStringLiteral("继续"), QStringLiteral("arrow.right"), style, compact);
+        button.adjustSize();
+        QCOMPARE(OrganicFont::designSize(button.titleFont()), titleSize);
+        QCOMPARE(button.iconSize(), iconSize);
+        QCOMPARE(button.padding(), padding);
+        QCOMPARE(button.capsuleRect().height(),
+                 std::ceil(std::max(QFontMetricsF(button.titleFont()).height(), iconSize)) + padding.top() +
+                     padding.bottom());
+
+        button.show();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&button, &enter);
+        QVERIFY(button.isHovering());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&button, &leave);
+        QVERIFY(!button.isHovering());
+    }
+
+    void outlineButtonTurnsAccentUnderThePointer()
+    {
+        const PillButton::Colors rest = PillButton::colors(PillButton::Style::Outline, false);
+        const PillButton::Colors hover = PillButton::colors(PillButton::Style::Outline, true);
+        QCOMPARE(rest.background.alpha(), 0);
+        QCOMPARE(hover.background.alpha(), 0);
+        QCOMPARE(rest.stroke, QColor(Organic::neutral400));
+        QCOMPARE(hover.stroke, QColor(Organic::accent));
+        QCOMPARE(rest.foreground, QColor(Organic::text));
+        QCOMPARE(hover.foreground, QColor(Organic::accent700));
+        QVERIFY(!PillButton::castsShadow(PillButton::Style::Outline));
+        QVERIFY(PillButton::castsShadow(PillButton::Style::Ink));
+    }
+
+    void upperCasing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("latin and Chinese") << QStringLiteral("moodle 同步") << QStringLiteral("MOODLE 同步");
+        QTest::newRow("Chinese only") << QStringLiteral("课程") << QStringLiteral("课程");
+        QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<B>X</B>");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void upperCasing()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Eyebrow eyebrow(text, Organic::accent700);
+        QCOMPARE(eyebrow.text(), shown);
+        QCOMPARE(eyebrow.caption(), text);
+        QCOMPARE(eyebrow.textFormat(), Qt::PlainText);
+        QCOMPARE(Tag(text, Tag::Tone::Accent, true).displayText(), shown);
+        QCOMPARE(Tag(text, Tag::Tone::Accent, false).displayText(), text);
+    }
+
+    void progressBarClamps_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("fill");
+        QTest::newRow("below zero") << -0.3 << 0.0;
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("half") << 0.5 << 100.0;
+        QTest::newRow("full") << 1.0 << 200.0;
+        QTest::newRow("above one") << 1.7 << 200.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 200.0;
+    }
+
+    void progressBarClamps()
+    {
+        QFETCH(double, value);
+        QFETCH(double, fill);
+        QCOMPARE(OrganicProgressBar::fillWidth(200, value), fill);
+        OrganicProgressBar bar(value, 8, Organic::accent, Organic::neutral200);
+        QCOMPARE(bar.displayedFraction(), fill / 200);
+    }
+
+    void progressBarSpringsToNewValues()
+    {
+        OrganicProgressBar bar(0.2, 8, Organic::accent, Organic::neutral200);
+        bar.resize(200, 8);
+        bar.show();
+        bar.setValue(0.8);
+        QVERIFY(bar.displayedFraction() < 0.5); // not a jump
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(bar.displayedFraction() - 0.8) < 1e-9, 3000);
+        bar.setAnimationEnabled(false);
+        bar.setValue(-1);
+        QCOMPARE(bar.displayedFraction(), 0.0);
+    }
+
+    void errorStateRetry()
+    {
+        ErrorState without(QStringLiteral("网络不可用"));
+        QVERIFY(without.findChildren<QAbstractButton *>().isEmpty());
+        for (const QLabel *label : without.findChildren<QLabel *>())
+            QVERIFY(!label->text().contains(QStringLiteral("重试")));
+
+        int retries = 0;
+        ErrorState with(QStringLiteral("<i>网络</i>不可用"), [&retries] { ++retries; });
+        QVERIFY(with.retryButton());
+        QCOMPARE(with.retryButton()->text(), QStringLiteral("重试"));
+        with.show();
+        QTest::mouseClick(with.retryButton(), Qt::LeftButton);
+        QTest::mouseClick(with.retryButton(), Qt::LeftButton);
+        QCOMPARE(retries, 2);
+        QCOMPARE(with.messageLabel()->textFormat(), Qt::PlainText);
+    }
+
+    void emptyAndLoadingStatesShowOnlyTheCallersTexts()
+    {
+        EmptyState bare(QStringLiteral("还没有课程"), QString());
+        bare.show();
+        QVERIFY(bare.titleLabel()->isVisible());
+        QVERIFY(!bare.detailLabel()->isVisible());
+        EmptyState full(QStringLiteral("还没有课程"), QStringLiteral("连接 Moodle 后会出现在这里"));
+        full.show();
+        QVERIFY(full.detailLabel()->isVisible());
+        QCOMPARE(full.detailLabel()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+        LoadingState loading(QStringLiteral("<b>正在载入</b>"));
+        QCOMPARE(loading.label()->textFormat(), Qt::PlainText);
+    }
+
+    void hoverLiftRaisesTheCard()
+    {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(30, 30, 30, 30);
+        auto *card =
+            new OrganicCard(Organic::neutral100, 28, 20, Organic::Shadow::none(), new QLabel(QStringLiteral("卡片")));
+        layout->addWidget(card);
+        HoverLift *lift = card->setHoverLift(true);
+        lift->setDuration(0);
+        column.resize(400, 200);
+        column.show();
+        const QRect rest = card->geometry();
+        QVERIFY(card->shadowCaster()->shadows().contains(Organic::shadowSm));
+
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(card, &enter);
+        QVERIFY(lift->isHovering());
+        QCOMPARE(card->geometry(), rest.translated(0, -2));
+        QVERIFY(card->shadowCaster()->shadows().contains(Organic::shadowMd));
+        // The shadow follows the card, beside it in the same parent.
+        QCOMPARE(card->shadowCaster()->parentWidget(), &column);
+        QVERIFY(card->shadowCaster()->geometry().contains(card->geometry()));
+        QVERIFY(card->shadowCaster()->geometry().top() < card->geometry().top());
+
+        // A new layout pass keeps a hovered card lifted.
+        column.resize(500, 260);
+        QCoreApplication::processEvents();
+        QCOMPARE(card->y(), rest.y() - 2);
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(card, &leave);
+        QCOMPARE(card->y(), rest.y());
+        QVERIFY(card->shadowCaster()->shadows().contains(Organic::shadowSm));
+
+        // Animated, it passes through the way up rather than jumping.
+        lift->setDuration(HoverLift::defaultDurationMs);
+        lift->setHovering(true);
+        QVERIFY(lift->progress() < 1);
+        QTRY_COMPARE(lift->progress(), 1.0);
+        QCOMPARE(card->y(), rest.y() - 2);
+    }
+
+    void cardShadowsAreDrawnOnTheGround()
+    {
+        // A painted panel holding a tight row (no margins) holding the card: the shadow must not be
+        // cut off at the row's edges, so it is drawn on the panel.
+        QWidget panel;
+        panel.setAutoFillBackground(true);
+        auto *panelLayout = new QVBoxLayout(&panel);
+        panelLayout->setContentsMargins(40, 40, 40, 40);
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *card = new OrganicCard(Organic::neutral100, 28, 20, Organic::shadowMd, new QLabel(QStringLiteral("卡")));
+        auto *inner = new OrganicCard(Organic::accent100, 12, 8, Organic::shadowSm, new QLabel(QStringLiteral("内")));
+        card->contentLayout()->addWidget(inner);
+        rowLayout->addWidget(card);
+        panelLayout->addWidget(row);
+        panelLayout->addStretch(1);
+        panel.resize(500, 400);
+        panel.show();
+
+        OrganicShadowCaster *caster = card->shadowCaster();
+        QCOMPARE(caster->parentWidget(), &panel);
+        const QRect cardOnPanel(card->mapTo(&panel, QPoint(0, 0)), card->size());
+        QCOMPARE(caster->geometry(), cardOnPanel.marginsAdded(OrganicShadow::margins(Organic::shadowMd)));
+        QVERIFY(!QRect(row->pos(), row->size()).contains(caster->geometry()));
+        QCOMPARE(inner->shadowCaster()->parentWidget(), card); // a card is the ground of the cards in it
+
+        // It follows the containers in between, not only the card itself.
+        panelLayout->setContentsMargins(60, 70, 40, 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(caster->geometry().topLeft(), card->mapTo(&panel, QPoint(0, 0)) - QPoint(20, 17));
+        row->hide();
+        QVERIFY(caster->isHidden());
+        row->show();
+        QVERIFY(!caster->isHidden());
+
+        delete card;
+        QVERIFY(panel.findChildren<OrganicShadowCaster *>().isEmpty());
+    }
+
+    void cardFillsItsColumnWithContentAtTheLeft()
+    {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *content = new QLabel(QStringLiteral("短"));
+        content->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto *card = new OrganicCard(Organic::neutral100, 28, 20, Organic::shadowSm, content);
+        layout->addWidget(card);
+        column.resize(800, 200);
+        column.show();
+        QCOMPARE(card->geometry(), QRect(0, 0, 800, card->height())); // edges line up with the column
+        QCOMPARE(content->x(), 20);
+    }
+
+    void toggleLeavesItsStateToItsOwner()
+    {
+        PillToggle toggle(QStringLiteral("全部"), false);
+        toggle.show();
+        QSignalSpy clicks(&toggle, &QAbstractButton::clicked);
+        QTest::mouseClick(&toggle, Qt::LeftButton, {}, toggle.rect().center());
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(!toggle.isOn());
+        QCOMPARE(toggle.textColor(), QColor(Organic::neutral700));
+
+        toggle.setOn(true);
+        QVERIFY(toggle.isChecked());
+        QVERIFY(toggle.onProgress() < 1); // the colours fade rather than jump
+        QTRY_COMPARE(toggle.onProgress(), 1.0);
+        QCOMPARE(toggle.textColor().rgb(), QColor(Organic::neutral100).rgb());
+        QCOMPARE(toggle.backgroundColor().rgb(), QColor(Organic::text).rgb());
+    }
+
+    void screenScrollColumn_data()
+    {
+        QTest::addColumn<std::optional<int>>("maxWidth");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("width");
+        QTest::newRow("centred column") << std::optional<int>(960) << 1400 << 220 << 960;
+        QTest::newRow("column wider than the window") << std::optional<int>(960) << 800 << 44 << 712;
+        QTest::newRow("full width") << std::optional<int>() << 1400 << 44 << 1312;
+    }
+
+    void screenScrollColumn()
+    {
+        QFETCH(std::optional<int>, maxWidth);
+        QFETCH(int, windowWidth);
+        QFETCH(int, x);
+        QFETCH(int, width);
+        auto *content = new QWidget;
+        content->setMinimumHeight(200);
+        ScreenScroll scroll(maxWidth, content);
+        scroll.resize(windowWidth, 900);
+        scroll.show();
+        QCOMPARE(content->geometry(), QRect(x, ScreenScroll::insetTop, width, 200));
+    }
+
+    void screenScrollScrollsTallContent()
+    {
+        auto *content = new QWidget;
+        content->setMinimumHeight(2000);
+        ScreenScroll scroll(960, content);
+        scroll.resize(1000, 600);
+        scroll.show();
+        QVERIFY(scroll.verticalScrollBar()->maximum() >=
+                2000 + ScreenScroll::insetTop + ScreenScroll::insetBottom - 600);
+    }
+
+    void screenHeaderRows()
+    {
+        ScreenHeader bare(QStringLiteral("<b>课程</b>"), std::nullopt, std::nullopt,
+                          new QPushButton(QStringLiteral("新建")));
+        bare.resize(900, bare.sizeHint().height());
+        bare.show();
+        QVERIFY(!bare.kickerLabel()->isVisible());
+        QVERIFY(!bare.subtitleLabel()->isVisible());
+        QCOMPARE(bare.titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(bare.titleLabel()->geometry().bottom(), bare.trailing()->geometry().bottom());
+
+        ScreenHeader full(QStringLiteral("课程"), QStringLiteral("moodle"), QStringLiteral("本学期的课程"),
+                          new QPushButton(QStringLiteral("新建")));
+        full.resize(900, full.sizeHint().height());
+        full.show();
+        QCOMPARE(full.kickerLabel()->text(), QStringLiteral("MOODLE"));
+        QCOMPARE(full.titleLabel()->y() - full.kickerLabel()->geometry().bottom() - 1, 8);
+        QCOMPARE(full.subtitleLabel()->y() - full.titleLabel()->geometry().bottom() - 1, 8);
+        QCOMPARE(full.subtitleLabel()->geometry().bottom(), full.trailing()->geometry().bottom());
+    }
+
+    void roundIconButton()
+    {
+        RoundIconButton close(QStringLiteral("xmark"), Organic::neutral100, Organic::text, 36, Organic::shadowSm);
+        QCOMPARE(close.iconSize(), 14.4);
+        QCOMPARE(close.circleRect().size(), QSizeF(36, 36));
+        QVERIFY(close.toolTip().isEmpty());
+        RoundIconButton helped(QStringLiteral("xmark"), Organic::neutral100, Organic::text, 36, Organic::shadowSm,
+                               QStringLiteral("关闭"));
+        QCOMPARE(helped.toolTip(), QStringLiteral("关闭"));
+    }
+
+    void toastComesAndGoes()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        auto *toast = new ToastView(QStringLiteral("已保存"), &window);
+        window.show();
+        QVERIFY(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!toast->isVisible());
+
+        toast->present();
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->presentation() < 0.5);
+        QTRY_VERIFY(qAbs(toast->presentation() - 1) < 1e-9);
+
+        QSignalSpy dismissed(toast, &ToastView::dismissed);
+        toast->dismiss();
+        QVERIFY(toast->isVisible()); // still moving out
+        QTRY_COMPARE(dismissed.count(), 1);
+        QVERIFY(!toast->isVisible());
+
+        toast->setTransitionDurations(0, 0);
+        toast->present();
+        QCOMPARE(toast->presentation(), 1.0);
+        toast->dismiss();
+        QVERIFY(!toast->isVisible());
+        QCOMPARE(dismissed.count(), 2);
+    }
+};
+
+QTEST_MAIN(TestDesignControls)
+#include "tst_designcontrols.moc"
