@@ -1,0 +1,160 @@
+#include "shell/MainSplitView.h"
+
+#include "design/Organic.h"
+#include "network/Session.h"
+#include "shell/PlaceholderScreen.h"
+#include "shell/ShellStore.h"
+#include "shell/SidebarView.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString routeTitle(const DetailRoute &route)
+{
+    switch (route.value.index()) {
+    case 0: return QStringLiteral("课程");
+    case 1: return QStringLiteral("课时");
+    case 2: return QStringLiteral("帖子");
+    case 3: return QStringLiteral("消息");
+    case 4: return QStringLiteral("笔记本");
+    default: return QStringLiteral("课程生成");
+    }
+}
+
+} // namespace
+
+MainSplitView::MainSplitView(Session &session, ShellStore &shell, QWidget *parent)
+    : QWidget(parent), m_session(session), m_shell(shell)
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Organic::bg);
+    setPalette(background);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new SidebarView(session, shell);
+    m_sidebar->setFixedWidth(sidebarWidth);
+    row->addWidget(m_sidebar);
+    auto *divider = new QWidget;
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, Organic::divider);
+    divider->setPalette(dividerPalette);
+    row->addWidget(divider);
+    m_stack = new QStackedWidget;
+    row->addWidget(m_stack, 1);
+
+    connect(&m_shell, &ShellStore::navigationChanged, this, &MainSplitView::rebuildStack);
+    connect(&m_shell, &ShellStore::sheetsChanged, this, &MainSplitView::syncSheets);
+    rebuildStack();
+    syncSheets();
+}
+
+QWidget *MainSplitView::currentScreen() const
+{
+    return m_stack->currentWidget();
+}
+
+int MainSplitView::stackDepth() const
+{
+    return m_stack->count();
+}
+
+QDialog *MainSplitView::openSheet() const
+{
+    for (auto *sheet : {m_moodleSheet, m_profileSheet, m_notificationsSheet}) {
+        if (sheet && sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
+}
+
+QWidget *MainSplitView::rootScreen()
+{
+    const AppDestination destination = m_shell.destination();
+    QString detail = QStringLiteral("这里的内容正在准备中。");
+    if (destination == AppDestination::Messages && m_shell.threadRequest())
+        detail = QStringLiteral("打开会话：") + m_shell.threadRequest()->threadId;
+    return new PlaceholderScreen(Destinations::title(destination), detail);
+}
+
+QWidget *MainSplitView::routeScreen(std::size_t index)
+{
+    const DetailRoute route = m_shell.path()[index];
+    auto back = [this, index] {
+        std::vector<DetailRoute> path = m_shell.path();
+        if (index < path.size())
+            path.resize(index);
+        m_shell.setPath(std::move(path));
+    };
+    return new PlaceholderScreen(routeTitle(route), QStringLiteral("这里的内容正在准备中。"), back);
+}
+
+void MainSplitView::rebuildStack()
+{
+    const int destination = int(m_shell.destination());
+    const std::optional<int> serial =
+        m_shell.threadRequest() ? std::optional<int>(m_shell.threadRequest()->serial) : std::nullopt;
+    const bool fresh = destination != m_builtDestination
+        || (m_shell.destination() == AppDestination::Messages && serial != m_builtThreadSerial);
+    if (fresh) {
+        // A new destination, or a new thread request, starts on a fresh root with nothing pushed.
+        while (m_stack->count() > 0) {
+            QWidget *screen = m_stack->widget(m_stack->count() - 1);
+            m_stack->removeWidget(screen);
+            screen->deleteLater();
+        }
+        m_stack->addWidget(rootScreen());
+        m_builtDestination = destination;
+        m_builtThreadSerial = serial;
+    }
+    // Pop what the path no longer holds; push what it adds.
+    const int wanted = int(m_shell.path().size()) + 1;
+    while (m_stack->count() > wanted) {
+        QWidget *screen = m_stack->widget(m_stack->count() - 1);
+        m_stack->removeWidget(screen);
+        screen->deleteLater();
+    }
+    while (m_stack->count() < wanted)
+        m_stack->addWidget(routeScreen(std::size_t(m_stack->count() - 1)));
+    m_stack->setCurrentIndex(m_stack->count() - 1);
+}
+
+void MainSplitView::presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag)
+{
+    if (show && !sheet) {
+        sheet = new QDialog(this);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setWindowTitle(title);
+        sheet->resize(560, 520);
+        auto *layout = new QVBoxLayout(sheet);
+        layout->addWidget(new PlaceholderScreen(title, QStringLiteral("这里的内容正在准备中。")));
+        // Closing the sheet in any way (its button, Esc, the window manager) clears its flag; the
+        // flag's change then removes the sheet, after the dialog has finished its own handling.
+        connect(sheet, &QDialog::finished, this, [clearFlag] { clearFlag(); }, Qt::QueuedConnection);
+        sheet->open();
+    } else if (!show && sheet) {
+        QDialog *closing = std::exchange(sheet, nullptr);
+        closing->disconnect(this);
+        closing->close();
+        closing->deleteLater();
+    }
+}
+
+void MainSplitView::syncSheets()
+{
+    presentSheet(m_moodleSheet, m_shell.showMoodleSettings(), QStringLiteral("Moodle 连接设置"),
+                 [this] { m_shell.setShowMoodleSettings(false); });
+    presentSheet(m_profileSheet, m_shell.showProfileEditor(), QStringLiteral("编辑个人资料"),
+                 [this] { m_shell.setShowProfileEditor(false); });
+    presentSheet(m_notificationsSheet, m_shell.showNotifications(), QStringLiteral("通知"),
+                 [this] { m_shell.setShowNotifications(false); });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QStackedWidget;
+class Session;
+class ShellStore;
+class SidebarView;
+
+// The signed-in window: the sidebar beside one navigation stack whose root screen follows the
+// selected destination and whose pushed screens follow the shell store's path. The three sheets
+// open from the shell store's flags.
+class MainSplitView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int sidebarWidth = 258;
+
+    MainSplitView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+
+    SidebarView *sidebar() const { return m_sidebar; }
+    // The screen on top of the navigation stack.
+    QWidget *currentScreen() const;
+    int stackDepth() const;
+    QDialog *openSheet() const;
+
+private:
+    void rebuildStack();
+    void syncSheets();
+    QWidget *rootScreen();
+    QWidget *routeScreen(std::size_t index);
+    void presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag);
+
+    Session &m_session;
+    ShellStore &m_shell;
+    SidebarView *m_sidebar;
+    QStackedWidget *m_stack;
+    // What the stack is built for: a new destination or thread request builds it anew.
+    int m_builtDestination = -1;
+    std::optional<int> m_builtThreadSerial;
+    QDialog *m_moodleSheet = nullptr;
+    QDialog *m_profileSheet = nullptr;
+    QDialog *m_notificationsSheet = nullptr;
+};

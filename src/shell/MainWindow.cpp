@@ -1,0 +1,66 @@
+#include "shell/MainWindow.h"
+
+#include "network/Session.h"
+#include "shell/RootView.h"
+#include "shell/ShellStore.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+MainWindow::MainWindow(Session &session, ShellStore &shell, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_shell(shell)
+{
+    setMinimumSize(1180, 720);
+    resize(1440, 900);
+    setWindowTitle(QStringLiteral("Orvane"));
+    m_root = new RootView(session, shell);
+    setCentralWidget(m_root);
+
+    QMenu *app = menuBar()->addMenu(QStringLiteral("Orvane"));
+    QAction *settings = app->addAction(QStringLiteral("设置…"));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    app->addSeparator();
+    QAction *quit = app->addAction(QStringLiteral("退出 Orvane"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    // The menu's order differs from the sidebar's: messages come sixth.
+    QMenu *study = menuBar()->addMenu(QStringLiteral("学习"));
+    const AppDestination order[] = {AppDestination::Home,      AppDestination::Courses,  AppDestination::Review,
+                                    AppDestination::Deadlines, AppDestination::Community, AppDestination::Messages,
+                                    AppDestination::Bookmarks, AppDestination::Resources, AppDestination::Notebooks};
+    int digit = 1;
+    for (const auto destination : order) {
+        QAction *action = study->addAction(Destinations::title(destination));
+        action->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(digit++)));
+        connect(action, &QAction::triggered, this, [this, destination] { m_shell.select(destination); });
+        m_studyActions << action;
+    }
+    study->addSeparator();
+    QAction *notifications = study->addAction(QStringLiteral("通知"));
+    notifications->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    connect(notifications, &QAction::triggered, this, [this] { m_shell.setShowNotifications(true); });
+    QAction *moodle = study->addAction(QStringLiteral("Moodle 连接设置…"));
+    moodle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
+    connect(moodle, &QAction::triggered, this, [this] { m_shell.setShowMoodleSettings(true); });
+    QAction *sync = study->addAction(QStringLiteral("同步 Moodle"));
+    sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    connect(sync, &QAction::triggered, this, [this] { m_shell.syncMoodle(m_session); });
+    m_readyOnly = {notifications, moodle, sync};
+    m_studyActions << m_readyOnly;
+    // Shortcuts work wherever focus is in the window, menu bar shown or not.
+    for (QAction *action : std::as_const(m_studyActions))
+        addAction(action);
+
+    connect(&m_session, &Session::phaseChanged, this, &MainWindow::updateEnabled);
+    updateEnabled();
+}
+
+void MainWindow::updateEnabled()
+{
+    const bool ready = m_session.phase() == Session::Phase::ready();
+    for (QAction *action : std::as_const(m_readyOnly))
+        action->setEnabled(ready);
+}

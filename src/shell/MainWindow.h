@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class RootView;
+class Session;
+class ShellStore;
+
+// The main window: the root view and the command menu "学习".
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+
+    RootView *rootView() const { return m_root; }
+    // The items of "学习", top to bottom, without the divider.
+    QList<QAction *> studyActions() const { return m_studyActions; }
+
+Q_SIGNALS:
+    void settingsRequested();
+
+private:
+    void updateEnabled();
+
+    Session &m_session;
+    ShellStore &m_shell;
+    RootView *m_root;
+    QList<QAction *> m_studyActions;
+    QList<QAction *> m_readyOnly;
+};

@@ -1,0 +1,157 @@
+#include "shell/RootView.h"
+
+#include "design/ErrorState.h"
+#include "design/LoadingState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/ToastView.h"
+#include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "shell/ShellStore.h"
+#include "shell/SignInPlaceholder.h"
+
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<void> retryStartUp(Session *session)
+{
+    // Not tied to the view: the retry goes on even if the card it came from is gone.
+    session->setPhase(Session::Phase::launching());
+    co_await session->bootstrap();
+}
+
+} // namespace
+
+RootView::RootView(Session &session, ShellStore &shell, QWidget *parent)
+    : QWidget(parent), m_session(session), m_shell(shell)
+{
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Organic::bg);
+    setPalette(background);
+
+    m_layout = new QStackedLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_toast = new ToastView(QString(), this);
+    m_toast->hide();
+
+    connect(&m_session, &Session::phaseChanged, this, &RootView::showPhase);
+    connect(&m_session, &Session::toastChanged, this, &RootView::showToast);
+    showPhase();
+}
+
+MainSplitView *RootView::splitView() const
+{
+    return qobject_cast<MainSplitView *>(m_screen);
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    start();
+}
+
+void RootView::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_session.phase() == Session::Phase::launching())
+        m_session.bootstrap();
+    else if (m_session.phase() == Session::Phase::ready())
+        m_session.refreshUser();
+}
+
+void RootView::showPhase()
+{
+    const Session::Phase phase = m_session.phase();
+    const int kind = int(phase.kind);
+    const bool wasReady = m_shownKind == int(Session::Phase::Kind::Ready);
+    const bool changed = kind != m_shownKind || phase.kind == Session::Phase::Kind::Unavailable;
+    if (!changed)
+        return;
+    if (m_shownKind != -1 && phase.kind == Session::Phase::Kind::SignedOut)
+        m_shell.resetForSignOut();
+    if (wasReady && phase.kind != Session::Phase::Kind::Ready)
+        m_shell.stopBadgeRefresh();
+
+    QWidget *screen = nullptr;
+    switch (phase.kind) {
+    case Session::Phase::Kind::Launching:
+        screen = new LoadingState(QStringLiteral("正在载入 Orvane…"));
+        break;
+    case Session::Phase::Kind::SignedOut:
+        screen = new SignInPlaceholder(m_session);
+        break;
+    case Session::Phase::Kind::Onboarding:
+        screen = new OnboardingPlaceholder(m_session);
+        break;
+    case Session::Phase::Kind::Ready:
+        screen = new MainSplitView(m_session, m_shell);
+        break;
+    case Session::Phase::Kind::Unavailable: {
+        screen = new QWidget;
+        auto *column = new QVBoxLayout(screen);
+        column->setSpacing(0);
+        column->addStretch();
+        Session *session = &m_session;
+        column->addWidget(new ErrorState(phase.message, [session] { retryStartUp(session); }), 0, Qt::AlignHCenter);
+        auto *discard = new QPushButton(QStringLiteral("退出并重新登录"));
+        discard->setFlat(true);
+        discard->setCursor(Qt::PointingHandCursor);
+        discard->setFont(OrganicFont::body(13, QFont::Bold));
+        discard->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(Organic::accent700.name()));
+        connect(discard, &QPushButton::clicked, this, [session] { session->discardUnavailableSession(); });
+        column->addSpacing(-16);
+        column->addWidget(discard, 0, Qt::AlignHCenter);
+        column->addStretch();
+        break;
+    }
+    }
+    QWidget *old = std::exchange(m_screen, screen);
+    m_layout->addWidget(screen);
+    m_layout->setCurrentWidget(screen);
+    if (old) {
+        m_layout->removeWidget(old);
+        old->deleteLater();
+    }
+    m_shownKind = kind;
+    if (phase.kind == Session::Phase::Kind::Ready)
+        m_shell.startBadgeRefresh();
+    m_toast->raise();
+}
+
+void RootView::showToast()
+{
+    const auto &text = m_session.toast();
+    if (text) {
+        m_toast->setText(*text);
+        placeToast();
+        m_toast->show();
+        m_toast->raise();
+        m_toast->present();
+    } else if (m_toast->isPresented()) {
+        m_toast->dismiss();
+    }
+}
+
+void RootView::placeToast()
+{
+    // At most 480 wide, centred, its bubble 28 above the bottom edge; the shadow room may overhang.
+    const QMargins room = m_toast->shadowRoom();
+    const int bubbleWidth = std::min(480, std::max(0, m_toast->sizeHint().width() - room.left() - room.right()));
+    const int width = bubbleWidth + room.left() + room.right();
+    const int height = m_toast->heightForWidth(width);
+    const int bubbleHeight = height - room.top() - room.bottom();
+    m_toast->setGeometry((this->width() - width) / 2, this->height() - 28 - bubbleHeight - room.top(), width, height);
+}
+
+void RootView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_toast->isVisible())
+        placeToast();
+}

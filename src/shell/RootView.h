@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class MainSplitView;
+class QStackedLayout;
+class Session;
+class ShellStore;
+class ToastView;
+
+// The main window's content: the one screen of the session's phase, with the toast over it.
+class RootView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    RootView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+
+    QWidget *phaseScreen() const { return m_screen; }
+    MainSplitView *splitView() const;
+    ToastView *toast() const { return m_toast; }
+
+    // Runs start-up when the window first shows: bootstrap while launching, else refresh the user.
+    void start();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showPhase();
+    void showToast();
+    void placeToast();
+
+    Session &m_session;
+    ShellStore &m_shell;
+    QStackedLayout *m_layout;
+    QWidget *m_screen = nullptr;
+    ToastView *m_toast;
+    bool m_started = false;
+    int m_shownKind = -1;
+};

@@ -1,0 +1,204 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestSupport.h"
+#include "design/ErrorState.h"
+#include "design/LoadingState.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "shell/MainSplitView.h"
+#include "shell/MainWindow.h"
+#include "shell/RootView.h"
+#include "shell/ShellStore.h"
+#include "shell/SidebarView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString gallery()
+{
+    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("shell-gallery"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool showsText(QWidget *root, const QString &text)
+{
+    for (auto *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && label->text() == text)
+            return true;
+    }
+    for (auto *button : root->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(root) && button->text() == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestShellWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    void signIn(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"))
+    {
+        await(TokenStore::save(decodeJson<AuthTokens>(service->issueTokens(email))));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY(service->isRunning());
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    void startUpWithoutTokensShowsSignIn()
+    {
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen()));
+        QVERIFY(showsText(window.rootView()->phaseScreen(), QStringLiteral("正在载入 Orvane…")));
+        window.show();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(showsText(window.rootView(), QStringLiteral("发送验证码")));
+        window.rootView()->grab().save(gallery() + QStringLiteral("/signed-out.png"));
+    }
+
+    void startUpSignedInShowsTheSplitView()
+    {
+        signIn();
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        window.show();
+        QTRY_VERIFY(window.rootView()->splitView());
+        QVERIFY(shell.isBadgeRefreshRunning());
+        QTRY_VERIFY(shell.reviewsDue() > 0); // badges from the local service's dashboard
+        auto *split = window.rootView()->splitView();
+        QCOMPARE(split->sidebar()->width(), MainSplitView::sidebarWidth);
+        QCOMPARE(window.minimumSize(), QSize(1180, 720));
+        QCOMPARE(window.size(), QSize(1440, 900));
+        QTest::qWait(300);
+        window.rootView()->grab().save(gallery() + QStringLiteral("/split-view.png"));
+
+        // Switching destination drops pushed screens.
+        shell.open(DetailRoute::course(QStringLiteral("c1")));
+        QCOMPARE(split->stackDepth(), 2);
+        shell.select(AppDestination::Review);
+        QCOMPARE(split->stackDepth(), 1);
+
+        // open(thread) twice builds two fresh messages screens.
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        QWidget *first = split->currentScreen();
+        QPointer<QWidget> firstAlive(first);
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        QVERIFY(split->currentScreen() != first);
+        QTRY_VERIFY(!firstAlive);
+
+        // A sheet closes with Esc and clears its flag.
+        shell.setShowNotifications(true);
+        QTRY_VERIFY(split->openSheet());
+        QTest::keyClick(split->openSheet(), Qt::Key_Escape);
+        QTRY_VERIFY(!shell.showNotifications());
+        QVERIFY(!split->openSheet());
+
+        // Sign-out stops the refresh and resets the shell.
+        shell.select(AppDestination::Community);
+        session.signOut();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!shell.isBadgeRefreshRunning());
+        QCOMPARE(shell.destination(), AppDestination::Home);
+        QCOMPARE(shell.reviewsDue(), 0);
+    }
+
+    void unavailableCardRetriesWithTheLoader()
+    {
+        signIn();
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        window.show();
+        QTRY_COMPARE(session.phase().kind, Session::Phase::Kind::Unavailable);
+        auto *card = window.rootView()->phaseScreen()->findChild<ErrorState *>();
+        QVERIFY(card);
+        QVERIFY(showsText(window.rootView(), QStringLiteral("退出并重新登录")));
+        window.rootView()->grab().save(gallery() + QStringLiteral("/unavailable.png"));
+
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 300}});
+        QPushButton *retry = nullptr;
+        for (auto *button : card->findChildren<QPushButton *>()) {
+            if (button->text() == QStringLiteral("重试"))
+                retry = button;
+        }
+        QVERIFY(retry);
+        retry->click();
+        QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen())); // before the second GET me answers
+        QTRY_COMPARE(session.phase(), Session::Phase::ready());
+        QCOMPARE(service->requestsTo(QStringLiteral("/me"), "GET").size(), std::size_t(2));
+    }
+
+    void studyMenu()
+    {
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        const QList<QAction *> actions = window.studyActions();
+        const QStringList titles = {"首页", "课程", "复习", "Deadline", "社区", "消息", "收藏", "资源", "笔记本",
+                                    "通知", "Moodle 连接设置…", "同步 Moodle"};
+        QCOMPARE(actions.size(), titles.size());
+        for (int i = 0; i < actions.size(); ++i)
+            QCOMPARE(actions[i]->text(), titles[i]);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(actions[i]->shortcut(), QKeySequence(QStringLiteral("Ctrl+%1").arg(i + 1)));
+        QCOMPARE(actions[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+        QCOMPARE(actions[10]->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
+        QCOMPARE(actions[11]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+
+        actions[6]->trigger(); // Ctrl+7: bookmarks
+        QCOMPARE(shell.destination(), AppDestination::Bookmarks);
+        for (int i = 9; i < 12; ++i)
+            QVERIFY(!actions[i]->isEnabled()); // not ready
+
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        for (int i = 9; i < 12; ++i)
+            QVERIFY(actions[i]->isEnabled());
+        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"delay_ms", 300}});
+        actions[11]->trigger();
+        actions[11]->trigger();
+        QTRY_VERIFY(!shell.syncing());
+        QTest::qWait(100);
+        QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
+    }
+
+    void badgeTexts()
+    {
+        QCOMPARE(SidebarPill::badgeText(0), QString());
+        QCOMPARE(SidebarPill::badgeText(-3), QString());
+        QCOMPARE(SidebarPill::badgeText(1), QStringLiteral("1"));
+        QCOMPARE(SidebarPill::badgeText(99), QStringLiteral("99"));
+        QCOMPARE(SidebarPill::badgeText(100), QStringLiteral("99+"));
+        QCOMPARE(SidebarPill::badgeText(250), QStringLiteral("99+"));
+    }
+};
+
+QTEST_MAIN(TestShellWindow)
+#include "tst_shellwindow.moc"
