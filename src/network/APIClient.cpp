@@ -108,6 +108,20 @@ bool isTimeout(QNetworkReply::NetworkError error)
     return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
 }
 
+// The error of a transfer that ended without an HTTP answer; none when Qt reports no error.
+// Ordinary requests know `offline`; streams and uploads report those failures as `unknown`.
+std::optional<APIError> transportFailure(const QNetworkReply &reply, bool knowsOffline)
+{
+    const auto error = reply.error();
+    if (isTimeout(error))
+        return APIError::timedOut();
+    if (knowsOffline && isOfflineError(error))
+        return APIError::offline();
+    if (error != QNetworkReply::NoError)
+        return APIError::unknown(reply.errorString());
+    return std::nullopt;
+}
+
 TransferError transferError(const QNetworkReply &reply)
 {
     if (reply.error() == QNetworkReply::OperationCanceledError)
@@ -268,15 +282,10 @@ QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh,
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        const auto error = reply->error();
         if (token.isCancelled())
             throw OperationCancelled();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw APIError::timedOut(); // the transfer timeout aborts the reply
-        if (isOfflineError(error))
-            throw APIError::offline();
-        if (error != QNetworkReply::NoError)
-            throw APIError::unknown(reply->errorString());
+        if (auto failure = transportFailure(*reply, true))
+            throw *failure;
         throw APIError::unknown(QStringLiteral("无效的服务端响应"));
     }
 
@@ -431,11 +440,8 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
     throwIfStopped(*channel, token); // a token cancelled already aborts the reply as it is attached
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
-        const auto error = reply->error();
-        if (isTimeout(error))
-            throw APIError::timedOut();
-        if (error != QNetworkReply::NoError)
-            throw APIError::unknown(reply->errorString());
+        if (auto failure = transportFailure(*reply, false))
+            throw *failure;
         throw APIError::unknown(QStringLiteral("无效的服务端响应"));
     }
 
@@ -529,13 +535,10 @@ QCoro::Task<void> APIClient::upload(QByteArray data, QUrl url, QString method, s
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        const auto error = reply->error();
         if (token.isCancelled())
             throw OperationCancelled();
-        if (isTimeout(error))
-            throw APIError::timedOut();
-        if (error != QNetworkReply::NoError)
-            throw APIError::unknown(reply->errorString());
+        if (auto failure = transportFailure(*reply, false))
+            throw *failure;
         throw APIError::server(0, QStringLiteral("object_upload_failed"));
     }
     if (status.toInt() < 200 || status.toInt() > 299)

@@ -1,6 +1,8 @@
 #include "common/StudyService.h"
 
+#include "common/Await.h"
 #include "network/APIConfig.h"
+#include "network/TokenStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -110,4 +112,23 @@ std::vector<Json> StudyService::requestsTo(const QString &pathSuffix, const QByt
         out.push_back(entry);
     }
     return out;
+}
+
+AuthTokens StudyService::signIn(const QString &email)
+{
+    const AuthTokens tokens = decodeJson<AuthTokens>(issueTokens(email));
+    await(TokenStore::save(tokens));
+    return tokens;
+}
+
+QString StudyService::header(const Json &entry, const char *name)
+{
+    const auto &headers = entry.at("headers");
+    const auto it = headers.find(name);
+    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
+}
+
+bool StudyService::hasHeader(const Json &entry, const char *name)
+{
+    return entry.at("headers").contains(name);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AccountRecords.h"
 #include "model/JsonCoding.h"
 
 #include <QByteArray>
@@ -41,6 +42,13 @@ public:
 
     // The log entries whose path ends with `pathSuffix` (and whose method matches, when given).
     std::vector<Json> requestsTo(const QString &pathSuffix, const QByteArray &method = {});
+
+    // Issues a token pair for the user and stores it in the client's token store.
+    AuthTokens signIn(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+
+    // A logged request's header (names are lower-case in the log), or a null text.
+    static QString header(const Json &entry, const char *name);
+    static bool hasHeader(const Json &entry, const char *name);
 
 private:
     QProcess m_process;

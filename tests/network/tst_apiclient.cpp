@@ -49,17 +49,7 @@ Endpoint me()
     return Endpoint{QStringLiteral("me")};
 }
 
-QString header(const Json &entry, const char *name)
-{
-    const auto &headers = entry.at("headers");
-    const auto it = headers.find(name);
-    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
-}
 
-bool hasHeader(const Json &entry, const char *name)
-{
-    return entry.at("headers").contains(name);
-}
 
 // A stand-in for a screen's store: it keeps one request scope as its last member and writes
 // to itself after every await, so a resumption into a dead store shows up under ASan.
@@ -99,14 +89,6 @@ class TestAPIClient : public QObject
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
     QString storedRefresh() { return await(TokenStore::refreshToken()).value_or(QString()); }
 
-    void signIn()
-    {
-        const Json pair = service->issueTokens();
-        AuthTokens t;
-        t.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
-        t.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
-        await(TokenStore::save(t));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -158,7 +140,7 @@ private Q_SLOTS:
     {
         // No stored token: Accept and a request id, no Authorization, no Content-Type.
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error == APIError::unauthorized());
-        signIn();
+        service->signIn();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
         Endpoint withBody{QStringLiteral("auth/email/send-code"), QStringLiteral("POST"), {},
@@ -169,21 +151,21 @@ private Q_SLOTS:
         QCOMPARE(meCalls.size(), std::size_t(3));
         const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
         for (const auto &entry : meCalls) {
-            QCOMPARE(header(entry, "accept"), QStringLiteral("application/json"));
-            QVERIFY(uuid.match(header(entry, "x-request-id")).hasMatch());
-            QVERIFY(!hasHeader(entry, "content-type"));
-            QVERIFY(!hasHeader(entry, "cookie"));
+            QCOMPARE(StudyService::header(entry, "accept"), QStringLiteral("application/json"));
+            QVERIFY(uuid.match(StudyService::header(entry, "x-request-id")).hasMatch());
+            QVERIFY(!StudyService::hasHeader(entry, "content-type"));
+            QVERIFY(!StudyService::hasHeader(entry, "cookie"));
         }
-        QVERIFY(!hasHeader(meCalls[0], "authorization"));
-        QCOMPARE(header(meCalls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
-        QVERIFY(header(meCalls[1], "x-request-id") != header(meCalls[2], "x-request-id"));
+        QVERIFY(!StudyService::hasHeader(meCalls[0], "authorization"));
+        QCOMPARE(StudyService::header(meCalls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+        QVERIFY(StudyService::header(meCalls[1], "x-request-id") != StudyService::header(meCalls[2], "x-request-id"));
 
         // An auth route never carries the bearer, even with a token stored.
         const auto sendCode = service->requestsTo(QStringLiteral("/auth/email/send-code"));
         QCOMPARE(sendCode.size(), std::size_t(1));
-        QVERIFY(!hasHeader(sendCode[0], "authorization"));
-        QCOMPARE(header(sendCode[0], "content-type"), QStringLiteral("application/json"));
-        QVERIFY(hasHeader(sendCode[0], "x-request-id"));
+        QVERIFY(!StudyService::hasHeader(sendCode[0], "authorization"));
+        QCOMPARE(StudyService::header(sendCode[0], "content-type"), QStringLiteral("application/json"));
+        QVERIFY(StudyService::hasHeader(sendCode[0], "x-request-id"));
     }
 
     void answers_data()
@@ -215,7 +197,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(std::optional<APIError>, expected);
-        signIn();
+        service->signIn();
         Json fault = {{"method", "GET"}, {"path", "/api/v1/me"}, {"status", status}, {"raw_body", body.toStdString()}};
         service->fault(fault);
         const Outcome outcome = outcomeOf(APIClient::shared().send<OrvaneUser>(me()));
@@ -229,7 +211,7 @@ private Q_SLOTS:
 
     void emptyResponseAcceptsAnyBody()
     {
-        signIn();
+        service->signIn();
         service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 204}, {"raw_body", ""}});
         QVERIFY(outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
         service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 200}, {"raw_body", "not json"}});
@@ -241,7 +223,7 @@ private Q_SLOTS:
 
     void transportFailures()
     {
-        signIn();
+        service->signIn();
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"drop", true}});
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::offline()));
 
@@ -259,7 +241,7 @@ private Q_SLOTS:
 
     void authRoute401NeverRefreshes()
     {
-        signIn();
+        service->signIn();
         service->fault({{"method", "POST"}, {"path", "/api/v1/auth/email/verify-code"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
         Endpoint verify{QStringLiteral("auth/email/verify-code"), QStringLiteral("POST"), {}, QByteArray("{}"), 30, true};
         QCOMPARE(outcomeOf(APIClient::shared().send<AuthTokens>(verify)).error, std::optional(APIError::unauthorized()));
@@ -269,7 +251,7 @@ private Q_SLOTS:
 
     void concurrent401sShareOneRefresh()
     {
-        signIn();
+        service->signIn();
         const QString oldAccess = storedAccess();
         const QString oldRefresh = storedRefresh();
         service->expireAccessTokens();
@@ -283,10 +265,10 @@ private Q_SLOTS:
         const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
         QCOMPARE(refreshes.size(), std::size_t(1));
         // The refresh request: Content-Type alone, and exactly two members.
-        QCOMPARE(header(refreshes[0], "content-type"), QStringLiteral("application/json"));
-        QVERIFY(!hasHeader(refreshes[0], "authorization"));
-        QVERIFY(!hasHeader(refreshes[0], "accept"));
-        QVERIFY(!hasHeader(refreshes[0], "x-request-id"));
+        QCOMPARE(StudyService::header(refreshes[0], "content-type"), QStringLiteral("application/json"));
+        QVERIFY(!StudyService::hasHeader(refreshes[0], "authorization"));
+        QVERIFY(!StudyService::hasHeader(refreshes[0], "accept"));
+        QVERIFY(!StudyService::hasHeader(refreshes[0], "x-request-id"));
         const Json body = Json::parse(refreshes[0].at("body").get<std::string>());
         QCOMPARE(body.size(), std::size_t(2));
         QCOMPARE(QString::fromStdString(body.at("refresh_token").get<std::string>()), oldRefresh);
@@ -297,8 +279,8 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), std::size_t(4));
         const QString newAccess = storedAccess();
         QVERIFY(newAccess != oldAccess && storedRefresh() != oldRefresh);
-        QCOMPARE(header(calls[2], "authorization"), QStringLiteral("Bearer ") + newAccess);
-        QCOMPARE(header(calls[3], "authorization"), QStringLiteral("Bearer ") + newAccess);
+        QCOMPARE(StudyService::header(calls[2], "authorization"), QStringLiteral("Bearer ") + newAccess);
+        QCOMPARE(StudyService::header(calls[3], "authorization"), QStringLiteral("Bearer ") + newAccess);
 
         // A 401 after that refresh has ended starts a new one.
         service->expireAccessTokens();
@@ -324,7 +306,7 @@ private Q_SLOTS:
         QFETCH(Json, refreshFault);
         QFETCH(bool, storeRefreshToken);
         QFETCH(int, refreshRequests);
-        signIn();
+        service->signIn();
         if (!storeRefreshToken)
             await(TokenStore::write(TokenStore::refreshAccount, std::nullopt));
         service->expireAccessTokens();
@@ -343,7 +325,7 @@ private Q_SLOTS:
 
     void repeated401KeepsTheNewTokens()
     {
-        signIn();
+        service->signIn();
         service->expireAccessTokens();
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 401}, {"times", 2}, {"body", {{"detail", "session_expired"}}}});
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
@@ -364,7 +346,7 @@ private Q_SLOTS:
     void destroyingTheOwnerAbortsItsRequests()
     {
         QFETCH(bool, duringRefresh);
-        signIn();
+        service->signIn();
         if (duringRefresh) {
             service->expireAccessTokens();
             service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 400}, {"passthrough", true}});
@@ -392,7 +374,7 @@ private Q_SLOTS:
 
     void nextLoadOfTheSameKindSupersedesTheLast()
     {
-        signIn();
+        service->signIn();
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}, {"passthrough", true}});
         ProbeStore store;
         auto first = store.load();

@@ -38,12 +38,6 @@ std::string canonical(const QByteArray &bytes)
     return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()).dump();
 }
 
-QString header(const Json &entry, const char *name)
-{
-    const auto &headers = entry.at("headers");
-    const auto it = headers.find(name);
-    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
-}
 
 QString field(const Json &entry, const char *key)
 {
@@ -89,15 +83,6 @@ class TestOrvaneAPI : public QObject
 
     std::unique_ptr<StudyService> service;
 
-    QString signIn()
-    {
-        const Json pair = service->issueTokens();
-        AuthTokens tokens;
-        tokens.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
-        tokens.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
-        await(TokenStore::save(tokens));
-        return tokens.accessToken;
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -312,7 +297,7 @@ private Q_SLOTS:
     // Sign-in calls never carry the stored bearer and never answer a 401 with a refresh.
     void signInCalls()
     {
-        const QString stored = signIn();
+        const QString stored = service->signIn().accessToken;
         const QString email = QStringLiteral("linzhixia@stu.fengda.edu.cn");
         await(OrvaneAPI::sendCode(email));
         const AuthTokens tokens = await(OrvaneAPI::verifyCode(email, QStringLiteral("246810")));
@@ -321,7 +306,7 @@ private Q_SLOTS:
         const auto verify = service->requestsTo(QStringLiteral("/auth/email/verify-code"), "POST");
         QCOMPARE(verify.size(), std::size_t(1));
         QVERIFY(!verify[0].at("headers").contains("authorization"));
-        QCOMPARE(header(verify[0], "content-type"), QStringLiteral("application/json"));
+        QCOMPARE(StudyService::header(verify[0], "content-type"), QStringLiteral("application/json"));
         const auto body = nlohmann::json::parse(verify[0].at("body").get<std::string>());
         QCOMPARE(body.at("device_name").get<std::string>(), std::string("Orvane macOS"));
         QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));
@@ -340,7 +325,7 @@ private Q_SLOTS:
     // The onboarding save writes exactly the three keys it holds, and the service takes them.
     void onboardingSave()
     {
-        signIn();
+        service->signIn();
         OrvaneAPI::ProfilePatch patch;
         patch.program = QStringLiteral("临床药学");
         patch.yearLabel = QStringLiteral("大三");
@@ -463,7 +448,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, hasBody);
 
-        const QString bearer = QStringLiteral("Bearer ") + signIn();
+        const QString bearer = QStringLiteral("Bearer ") + service->signIn().accessToken;
         service->fault(fixture(answer.constData()));
         QString outcome;
         try {
@@ -482,9 +467,9 @@ private Q_SLOTS:
         QCOMPARE(field(sent, "method"), method);
         QCOMPARE(field(sent, "path"), QStringLiteral("/api/v1/") + path);
         QCOMPARE(field(sent, "query"), query);
-        QCOMPARE(header(sent, "authorization"), bearer);
+        QCOMPARE(StudyService::header(sent, "authorization"), bearer);
         QCOMPARE(!field(sent, "body").isEmpty(), hasBody);
-        QCOMPARE(header(sent, "content-type"), hasBody ? QStringLiteral("application/json") : QString());
+        QCOMPARE(StudyService::header(sent, "content-type"), hasBody ? QStringLiteral("application/json") : QString());
     }
 };
 

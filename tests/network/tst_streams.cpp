@@ -122,17 +122,7 @@ Json chunk(const QByteArray &bytes, int delayMs = 0)
     return Json{{"hex", bytes.toHex(' ').toStdString()}, {"delay_ms", delayMs}};
 }
 
-QString header(const Json &entry, const char *name)
-{
-    const auto &headers = entry.at("headers");
-    const auto it = headers.find(name);
-    return it == headers.end() ? QString() : QString::fromStdString(it->get<std::string>());
-}
 
-bool hasHeader(const Json &entry, const char *name)
-{
-    return entry.at("headers").contains(name);
-}
 
 QByteArray agentEventJson(int sequence, const char *type)
 {
@@ -155,14 +145,6 @@ class TestStreams : public QObject
 
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
 
-    void signIn()
-    {
-        const Json pair = service->issueTokens();
-        AuthTokens t;
-        t.accessToken = QString::fromStdString(pair.at("access_token").get<std::string>());
-        t.refreshToken = QString::fromStdString(pair.at("refresh_token").get<std::string>());
-        await(TokenStore::save(t));
-    }
 
     void plan(const char *path, const Json &chunks, int times = 1)
     {
@@ -257,7 +239,7 @@ private Q_SLOTS:
     void lettingGoClosesTheConnection()
     {
         QFETCH(QString, how);
-        signIn();
+        service->signIn();
         if (how == u"agent") {
             plan("/api/v1/agent-jobs/j1/events",
                  Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
@@ -317,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, end);
         QFETCH(bool, tokensKept);
         QFETCH(int, expiries);
-        signIn();
+        service->signIn();
         const QString oldAccess = storedAccess();
         service->fault({{"path", "/api/v1/test/events"}, {"status", 401}, {"times", rejections},
                         {"body", {{"detail", "session_expired"}}}});
@@ -339,8 +321,8 @@ private Q_SLOTS:
         if (!refreshFails) {
             // The repeat is built anew: the refreshed token and a request id of its own.
             QVERIFY(storedAccess() != oldAccess);
-            QCOMPARE(header(calls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
-            QVERIFY(header(calls[0], "x-request-id") != header(calls[1], "x-request-id"));
+            QCOMPARE(StudyService::header(calls[1], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+            QVERIFY(StudyService::header(calls[0], "x-request-id") != StudyService::header(calls[1], "x-request-id"));
         }
     }
 
@@ -433,7 +415,7 @@ private Q_SLOTS:
     void realStreamsAndTheirRequests()
     {
         QFETCH(bool, reducedMotion);
-        signIn();
+        service->signIn();
         EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(
             QStringLiteral("半衰期是什么？"), QStringLiteral("l_pk_halflife"), QStringLiteral("c_pharmacology"), std::nullopt,
             std::nullopt, reducedMotion);
@@ -445,13 +427,13 @@ private Q_SLOTS:
 
         const auto chats = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
         QCOMPARE(chats.size(), std::size_t(1));
-        QCOMPARE(header(chats[0], "accept"), QStringLiteral("text/event-stream"));
-        QCOMPARE(header(chats[0], "content-type"), QStringLiteral("application/json"));
-        QCOMPARE(header(chats[0], "authorization"), QStringLiteral("Bearer ") + storedAccess());
-        QVERIFY(hasHeader(chats[0], "x-request-id"));
-        QCOMPARE(hasHeader(chats[0], "prefer"), reducedMotion);
+        QCOMPARE(StudyService::header(chats[0], "accept"), QStringLiteral("text/event-stream"));
+        QCOMPARE(StudyService::header(chats[0], "content-type"), QStringLiteral("application/json"));
+        QCOMPARE(StudyService::header(chats[0], "authorization"), QStringLiteral("Bearer ") + storedAccess());
+        QVERIFY(StudyService::hasHeader(chats[0], "x-request-id"));
+        QCOMPARE(StudyService::hasHeader(chats[0], "prefer"), reducedMotion);
         if (reducedMotion)
-            QCOMPARE(header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
+            QCOMPARE(StudyService::header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
         // A new conversation: the absent ids are absent keys, not nulls.
         const Json body = Json::parse(chats[0].at("body").get<std::string>());
         const Json expected{{"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
@@ -464,14 +446,14 @@ private Q_SLOTS:
         QCOMPARE(events.items.size(), qsizetype(1));
         const auto jobs = service->requestsTo(QStringLiteral("/agent-jobs/job_pharm_ch3/events"), "GET");
         QCOMPARE(jobs.size(), std::size_t(1));
-        QVERIFY(!hasHeader(jobs[0], "prefer"));
-        QVERIFY(!hasHeader(jobs[0], "content-type"));
-        QCOMPARE(header(jobs[0], "accept"), QStringLiteral("text/event-stream"));
+        QVERIFY(!StudyService::hasHeader(jobs[0], "prefer"));
+        QVERIFY(!StudyService::hasHeader(jobs[0], "content-type"));
+        QCOMPARE(StudyService::header(jobs[0], "accept"), QStringLiteral("text/event-stream"));
     }
 
     void jobIdStaysOneSegment()
     {
-        signIn();
+        service->signIn();
         EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job/../x y?"));
         QCOMPARE(drain(agent).end, QStringLiteral("server(404,agent_job_not_found)"));
         QCOMPARE(service->requestsTo(QStringLiteral("/agent-jobs/job%2F..%2Fx%20y%3F/events")).size(), std::size_t(1));
@@ -573,7 +555,7 @@ private Q_SLOTS:
     // Presign, put and complete through the service and its object store.
     void uploadRoundTrip()
     {
-        signIn();
+        service->signIn();
         Endpoint presign{QStringLiteral("uploads/presign"), QStringLiteral("POST"), {},
                          jq("{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':6}]}")};
         const PresignedUpload presigned = await(APIClient::shared().send<PresignedUpload>(presign));
@@ -590,11 +572,11 @@ private Q_SLOTS:
         const Json &put = objectPuts[0];
         QCOMPARE(QString::fromStdString(put.value("method", std::string())), item.upload.method);
         for (const auto &[name, value] : item.upload.headers)
-            QCOMPARE(header(put, name.toLower().toLatin1().constData()), value);
-        QVERIFY(!hasHeader(put, "authorization"));
-        QVERIFY(!hasHeader(put, "accept"));
-        QVERIFY(!hasHeader(put, "x-request-id"));
-        QVERIFY(!hasHeader(put, "prefer"));
+            QCOMPARE(StudyService::header(put, name.toLower().toLatin1().constData()), value);
+        QVERIFY(!StudyService::hasHeader(put, "authorization"));
+        QVERIFY(!StudyService::hasHeader(put, "accept"));
+        QVERIFY(!StudyService::hasHeader(put, "x-request-id"));
+        QVERIFY(!StudyService::hasHeader(put, "prefer"));
 
         Endpoint complete{QStringLiteral("uploads/complete"), QStringLiteral("POST"), {},
                           QByteArray("{\"object_ids\":[\"") + item.id.toUtf8() + "\"]}"};
@@ -617,7 +599,7 @@ private Q_SLOTS:
     {
         QFETCH(Json, fault);
         QFETCH(QString, end);
-        signIn();
+        service->signIn();
         const QString access = storedAccess();
         fault["path"] = "/_objects/*";
         service->fault(fault);

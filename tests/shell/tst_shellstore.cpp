@@ -42,11 +42,6 @@ class TestShellStore : public QObject
 
     std::unique_ptr<StudyService> service;
 
-    void signIn()
-    {
-        const Json pair = service->issueTokens();
-        await(TokenStore::save(decodeJson<AuthTokens>(pair)));
-    }
 
     void serveBadges(int reviews, int deadlines, const Json &items)
     {
@@ -134,7 +129,7 @@ private Q_SLOTS:
 
     void badgesCountByReadAt()
     {
-        signIn();
+        service->signIn();
         const Json items = Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", false, true),
                                         notification("n3", "reply", false, false), notification("n4", "mention", true, false)});
         serveBadges(7, 4, items);
@@ -169,7 +164,7 @@ private Q_SLOTS:
 
     void refreshLoop()
     {
-        signIn();
+        service->signIn();
         serveBadges(1, 2, Json::array());
         ShellStore shell;
         shell.setBadgeRefreshInterval(std::chrono::milliseconds(300));
@@ -196,7 +191,7 @@ private Q_SLOTS:
 
     void markRead()
     {
-        signIn();
+        service->signIn();
         serveBadges(0, 0, Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", true, false)}));
         ShellStore shell;
         await(shell.refreshBadges());

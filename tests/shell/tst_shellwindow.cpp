@@ -49,10 +49,6 @@ class TestShellWindow : public QObject
 
     std::unique_ptr<StudyService> service;
 
-    void signIn(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"))
-    {
-        await(TokenStore::save(decodeJson<AuthTokens>(service->issueTokens(email))));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -84,7 +80,7 @@ private Q_SLOTS:
 
     void startUpSignedInShowsTheSplitView()
     {
-        signIn();
+        service->signIn();
         Session session;
         ShellStore shell;
         MainWindow window(session, shell);
@@ -131,7 +127,7 @@ private Q_SLOTS:
 
     void unavailableCardRetriesWithTheLoader()
     {
-        signIn();
+        service->signIn();
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
         Session session;
         ShellStore shell;
