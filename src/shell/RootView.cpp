@@ -5,6 +5,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/ToastView.h"
+#include "features/auth/LoginView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/ShellStore.h"
@@ -84,7 +85,7 @@ void RootView::showPhase()
         screen = new LoadingState(QStringLiteral("正在载入 Orvane…"));
         break;
     case Session::Phase::Kind::SignedOut:
-        screen = new SignInPlaceholder(m_session);
+        screen = new LoginView(m_session);
         break;
     case Session::Phase::Kind::Onboarding:
         screen = new OnboardingPlaceholder(m_session);

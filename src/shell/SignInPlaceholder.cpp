@@ -2,16 +2,11 @@
 
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "network/APIError.h"
-#include "network/OrvaneAPI.h"
 #include "network/Session.h"
-#include "support/ErrorText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,93 +23,12 @@ QLabel *heading(const QString &text)
     return label;
 }
 
-QCoro::Task<void> requestCodeTask(QPointer<SignInPlaceholder> view, QString email, QLabel *status, QLineEdit *code)
-{
-    try {
-        const SendCodeResponse answer = co_await OrvaneAPI::sendCode(email);
-        if (!view)
-            co_return;
-        status->setText(QStringLiteral("验证码已发送到 ") + answer.maskedEmail.value_or(email));
-        if (answer.devCode)
-            code->setText(*answer.devCode);
-    } catch (const std::exception &error) {
-        if (view)
-            status->setText(orvaneMessage(error));
-    }
-}
-
-QCoro::Task<void> verifyTask(QPointer<SignInPlaceholder> view, Session *session, QString email, QString code, QLabel *status)
-{
-    try {
-        const AuthTokens tokens = co_await OrvaneAPI::verifyCode(email, code);
-        co_await session->completeSignIn(tokens);
-    } catch (const std::exception &error) {
-        if (view)
-            status->setText(orvaneMessage(error));
-    }
-}
-
 QCoro::Task<void> finishTask(Session *session, QString program, QString year)
 {
     co_await session->finishOnboarding(program, year);
 }
 
 } // namespace
-
-SignInPlaceholder::SignInPlaceholder(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
-{
-    auto *outer = new QVBoxLayout(this);
-    outer->addStretch();
-    auto *column = new QVBoxLayout;
-    column->setSpacing(14);
-    column->addWidget(heading(QStringLiteral("登录 Orvane")));
-    auto *form = new QFormLayout;
-    m_email = new QLineEdit;
-    m_email->setPlaceholderText(QStringLiteral("name@stu.fengda.edu.cn"));
-    m_code = new QLineEdit;
-    m_code->setPlaceholderText(QStringLiteral("6 位验证码"));
-    form->addRow(QStringLiteral("学校邮箱"), m_email);
-    form->addRow(QStringLiteral("验证码"), m_code);
-    column->addLayout(form);
-    m_send = new QPushButton(QStringLiteral("发送验证码"));
-    m_verify = new QPushButton(QStringLiteral("登录"));
-    column->addWidget(m_send);
-    column->addWidget(m_verify);
-    m_status = new QLabel;
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-    column->addWidget(m_status);
-    auto *centre = new QHBoxLayout;
-    centre->addStretch();
-    auto *box = new QWidget;
-    box->setLayout(column);
-    box->setFixedWidth(380);
-    centre->addWidget(box);
-    centre->addStretch();
-    outer->addLayout(centre);
-    outer->addStretch();
-    connect(m_send, &QPushButton::clicked, this, &SignInPlaceholder::requestCode);
-    connect(m_verify, &QPushButton::clicked, this, &SignInPlaceholder::verify);
-    connect(m_email, &QLineEdit::returnPressed, this, &SignInPlaceholder::requestCode);
-    connect(m_code, &QLineEdit::returnPressed, this, &SignInPlaceholder::verify);
-}
-
-void SignInPlaceholder::requestCode()
-{
-    const QString email = m_email->text().trimmed().toLower();
-    if (email.isEmpty())
-        return;
-    requestCodeTask(QPointer<SignInPlaceholder>(this), email, m_status, m_code);
-}
-
-void SignInPlaceholder::verify()
-{
-    const QString email = m_email->text().trimmed().toLower();
-    const QString code = m_code->text().trimmed();
-    if (email.isEmpty() || code.isEmpty())
-        return;
-    verifyTask(QPointer<SignInPlaceholder>(this), &m_session, email, code, m_status);
-}
 
 OnboardingPlaceholder::OnboardingPlaceholder(Session &session, QWidget *parent) : QWidget(parent)
 {

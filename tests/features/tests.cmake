@@ -1,1 +1,2 @@
 orvane_add_test(tst_moodlecopy LABEL features SOURCES features/tst_moodlecopy.cpp)
+orvane_add_test(tst_login LABEL features SOURCES features/tst_login.cpp)

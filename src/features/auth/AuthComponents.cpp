@@ -1,0 +1,645 @@
+#include "features/auth/AuthComponents.h"
+
+#include "design/ActivitySpinner.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicIcon.h"
+#include "design/OrganicShadowCaster.h"
+#include "design/OrganicSurface.h"
+#include "design/PillToggle.h"
+#include "design/RoundIconButton.h"
+#include "network/APIConfig.h"
+
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, bool wraps = false)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(wraps);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *symbolLabel(const QString &symbol, qreal size, const QColor &color)
+{
+    auto *label = new QLabel;
+    label->setPixmap(OrganicIcon::pixmap(symbol, size, color, label->devicePixelRatioF()));
+    label->setFixedSize(qCeil(size), qCeil(size));
+    return label;
+}
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+// The circle with the brand letter.
+class BrandMark : public QWidget
+{
+public:
+    explicit BrandMark(qreal size) : m_size(size) { setFixedSize(qCeil(size), qCeil(size)); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Organic::accent);
+        painter.drawEllipse(QRectF(0, 0, m_size, m_size));
+        painter.setPen(Qt::white);
+        painter.setFont(OrganicFont::fixedHeading(m_size * 0.48));
+        painter.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, QStringLiteral("O"));
+    }
+
+private:
+    qreal m_size;
+};
+
+// The caster limits the corner to half the short side, so this draws a capsule at any size.
+constexpr qreal capsuleRadius = 10000;
+
+AuthLinkButton::Opener &linkOpener()
+{
+    static AuthLinkButton::Opener opener;
+    return opener;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString serviceAuthority()
+{
+    const QUrl base = APIConfig::production();
+    return base.authority(QUrl::FullyEncoded).section(u'@', -1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+AuthBrandLockup::AuthBrandLockup(qreal markSize, QWidget *parent) : QWidget(parent), m_markSize(markSize)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(11);
+    row->addWidget(new BrandMark(markSize), 0, Qt::AlignVCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(plainLabel(QStringLiteral("Orvane"), OrganicFont::fixedHeading(21), Organic::accent700));
+    names->addWidget(plainLabel(QStringLiteral("VRQA Academic Hub"), OrganicFont::fixedBody(11), Organic::neutral600));
+    row->addLayout(names);
+    row->addStretch();
+    // Read as one element: the children say nothing on their own.
+    setAccessibleName(QStringLiteral("Orvane · VRQA Academic Hub"));
+    for (auto *child : findChildren<QWidget *>())
+        child->setAccessibleName(QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthPrimaryButton::AuthPrimaryButton(const QString &title, Tone tone, const std::optional<QString> &symbol, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_tone(tone)
+    , m_symbol(symbol)
+    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_shadow(new OrganicShadowCaster(this, capsuleRadius))
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_shadow->setShadows({Organic::shadowMd});
+    m_hoverAnimation->setDuration(hoverDurationMs);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
+        update();
+    });
+    refresh();
+}
+
+void AuthPrimaryButton::setTitle(const QString &title)
+{
+    if (title == text())
+        return;
+    setText(title);
+    updateGeometry();
+    update();
+}
+
+void AuthPrimaryButton::setSymbol(const std::optional<QString> &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void AuthPrimaryButton::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    refresh();
+}
+
+void AuthPrimaryButton::setAllowed(bool allowed)
+{
+    if (allowed == m_allowed)
+        return;
+    m_allowed = allowed;
+    refresh();
+}
+
+void AuthPrimaryButton::refresh()
+{
+    setEnabled(m_allowed && !m_loading);
+    updateSpinner();
+    update();
+}
+
+QColor AuthPrimaryButton::background(Tone tone, bool hovering)
+{
+    switch (tone) {
+    case Tone::Accent: return hovering ? Organic::accent600 : Organic::accent;
+    case Tone::Ink: return hovering ? Organic::accent900 : Organic::text;
+    case Tone::Sage: return hovering ? Organic::sage600 : Organic::accent2;
+    }
+    return Organic::accent;
+}
+
+QColor AuthPrimaryButton::foreground(Tone tone)
+{
+    return tone == Tone::Ink ? Organic::neutral100 : QColor(Qt::white);
+}
+
+QFont AuthPrimaryButton::titleFont(Tone tone)
+{
+    return tone == Tone::Ink ? OrganicFont::fixedHeading(15) : OrganicFont::fixedBody(14.5, QFont::Bold);
+}
+
+QSize AuthPrimaryButton::sizeHint() const
+{
+    const QFontMetrics metrics(titleFont(m_tone));
+    const int content = qMax(metrics.height(), 14);
+    const int width = metrics.horizontalAdvance(text()) + 22 + 2 * 24;
+    return {width, content + 30};
+}
+
+QSize AuthPrimaryButton::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void AuthPrimaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
+    const QRectF shape = rect();
+    const qreal radius = shape.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(shape, radius, radius);
+    painter.fillPath(capsule, mix(background(m_tone, false), background(m_tone, true), m_hoverProgress));
+
+    const QColor ink = foreground(m_tone);
+    const QFont font = titleFont(m_tone);
+    const QFontMetricsF metrics(font);
+    const qreal titleWidth = metrics.horizontalAdvance(text());
+    const bool hasIcon = m_loading || (m_symbol && OrganicIcon::has(*m_symbol));
+    const qreal iconSize = 14;
+    const qreal total = titleWidth + (hasIcon ? iconSize + 8 : 0);
+    qreal x = shape.center().x() - total / 2;
+    const qreal midY = shape.center().y();
+    if (hasIcon) {
+        const QRectF box(x, midY - iconSize / 2, iconSize, iconSize);
+        if (m_loading) {
+            const int phase = m_spinner ? m_spinner->currentValue().toInt() % ActivitySpinner::spokes : 0;
+            ActivitySpinner::paint(painter, box, ink, phase);
+        } else {
+            painter.drawPixmap(box.topLeft(), OrganicIcon::pixmap(*m_symbol, iconSize, ink, devicePixelRatioF()));
+        }
+        x += iconSize + 8;
+    }
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, shape.top(), titleWidth + 1, shape.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (m_focusRing)
+        OrganicSurface::paintFocusRing(painter, shape, radius);
+}
+
+void AuthPrimaryButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovering = true;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(1.0);
+    m_hoverAnimation->start();
+}
+
+void AuthPrimaryButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovering = false;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(0.0);
+    m_hoverAnimation->start();
+}
+
+void AuthPrimaryButton::showEvent(QShowEvent *event)
+{
+    QAbstractButton::showEvent(event);
+    updateSpinner();
+}
+
+void AuthPrimaryButton::hideEvent(QHideEvent *event)
+{
+    QAbstractButton::hideEvent(event);
+    updateSpinner();
+}
+
+void AuthPrimaryButton::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
+    update();
+}
+
+void AuthPrimaryButton::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_focusRing = false;
+    update();
+}
+
+void AuthPrimaryButton::updateSpinner()
+{
+    const bool spin = m_loading && isVisible();
+    if (spin && !m_spinner) {
+        m_spinner = ActivitySpinner::makeAnimation(this);
+        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    if (!m_spinner)
+        return;
+    if (spin)
+        m_spinner->start();
+    else
+        m_spinner->stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthErrorText::AuthErrorText(const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(7);
+    row->addWidget(symbolLabel(QStringLiteral("exclamationmark.circle.fill"), 13, Organic::accent700), 0, Qt::AlignTop);
+    m_label = plainLabel(QString(), OrganicFont::body(12.5, QFont::DemiBold), Organic::accent700, true);
+    row->addWidget(m_label, 1, Qt::AlignTop);
+    setText(text);
+}
+
+QString AuthErrorText::text() const
+{
+    return m_label->text();
+}
+
+void AuthErrorText::setText(const QString &text)
+{
+    m_label->setText(text);
+    setAccessibleName(QStringLiteral("错误：") + text);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthNotice::AuthNotice(const QString &symbol, const QString &text, QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(13, 13, 13, 13);
+    row->setSpacing(9);
+    row->addWidget(symbolLabel(symbol, 14, Organic::sage700), 0, Qt::AlignTop);
+    auto *label = plainLabel(text, OrganicFont::body(11.5), Organic::sage800, true);
+    row->addWidget(label, 1, Qt::AlignTop);
+}
+
+void AuthNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 18, 18);
+    painter.fillPath(path, Organic::sage200);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthSheetHeader::AuthSheetHeader(const QString &title, const std::optional<QString> &subtitle,
+                                 std::function<void()> onClose, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    column->addWidget(plainLabel(title, OrganicFont::heading(26), Organic::text, true));
+    if (subtitle)
+        column->addWidget(plainLabel(*subtitle, OrganicFont::body(13), Organic::neutral700, true));
+    row->addLayout(column, 1);
+    m_close = new RoundIconButton(QStringLiteral("xmark"), Organic::neutral100, Organic::text, 36, Organic::shadowSm,
+                                  QStringLiteral("关闭"));
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    auto close = std::make_shared<std::function<void()>>(std::move(onClose));
+    connect(m_close, &QAbstractButton::clicked, this, [close] {
+        if (*close)
+            (*close)();
+    });
+    auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancel->setContext(Qt::WindowShortcut);
+    connect(cancel, &QShortcut::activated, this, [close] {
+        if (*close)
+            (*close)();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthWrapLayout::AuthWrapLayout(int spacing, QWidget *parent) : QLayout(parent), m_gap(spacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+AuthWrapLayout::~AuthWrapLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+QSize AuthWrapLayout::measure(const QList<QSize> &sizes, int spacing, std::optional<int> width)
+{
+    const qint64 available = width ? *width : std::numeric_limits<int>::max();
+    qint64 x = 0, y = 0, rowHeight = 0, widest = 0;
+    for (const QSize &size : sizes) {
+        if (x > 0 && x + size.width() > available) {
+            y += rowHeight + spacing;
+            widest = qMax(widest, x - spacing);
+            x = 0;
+            rowHeight = 0;
+        }
+        x += size.width() + spacing;
+        rowHeight = qMax<qint64>(rowHeight, size.height());
+    }
+    if (sizes.isEmpty())
+        return {0, 0};
+    const qint64 used = qMax(widest, x - spacing);
+    return {int(qMin(available, used)), int(y + rowHeight)};
+}
+
+QList<QRect> AuthWrapLayout::place(const QList<QSize> &sizes, int spacing, const QRect &rect)
+{
+    QList<QRect> frames;
+    int x = rect.left(), y = rect.top(), rowHeight = 0;
+    // QRect's right() is one short of the edge.
+    const int rightEdge = rect.left() + rect.width();
+    for (const QSize &size : sizes) {
+        if (x > rect.left() && x + size.width() > rightEdge) {
+            x = rect.left();
+            y += rowHeight + spacing;
+            rowHeight = 0;
+        }
+        frames.append(QRect(QPoint(x, y), size));
+        x += size.width() + spacing;
+        rowHeight = qMax(rowHeight, size.height());
+    }
+    return frames;
+}
+
+void AuthWrapLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+int AuthWrapLayout::count() const
+{
+    return int(m_items.size());
+}
+
+QLayoutItem *AuthWrapLayout::itemAt(int index) const
+{
+    return m_items.value(index);
+}
+
+QLayoutItem *AuthWrapLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+Qt::Orientations AuthWrapLayout::expandingDirections() const
+{
+    return {};
+}
+
+bool AuthWrapLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int AuthWrapLayout::heightForWidth(int width) const
+{
+    return measure(itemSizes(), m_gap, width).height();
+}
+
+QSize AuthWrapLayout::sizeHint() const
+{
+    return measure(itemSizes(), m_gap, std::nullopt);
+}
+
+QSize AuthWrapLayout::minimumSize() const
+{
+    int widest = 0;
+    for (const QSize &size : itemSizes())
+        widest = qMax(widest, size.width());
+    return {qMin(widest, sizeHint().width()), 0};
+}
+
+void AuthWrapLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    const QList<QRect> frames = place(itemSizes(), m_gap, rect);
+    for (int i = 0; i < m_items.size(); ++i)
+        m_items[i]->setGeometry(frames[i]);
+}
+
+QList<QSize> AuthWrapLayout::itemSizes() const
+{
+    QList<QSize> sizes;
+    for (auto *item : m_items)
+        sizes.append(item->isEmpty() ? QSize(0, 0) : item->sizeHint());
+    return sizes;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+AuthPillChoices::AuthPillChoices(const QStringList &options, const QString &selection, QWidget *parent)
+    : QWidget(parent), m_options(options), m_selection(selection)
+{
+    auto *flow = new AuthWrapLayout(8, this);
+    for (const QString &option : options) {
+        auto *chip = new PillToggle(option, option == selection);
+        flow->addWidget(chip);
+        m_chips.append(chip);
+        connect(chip, &QAbstractButton::clicked, this, [this, option] {
+            setSelection(option);
+            Q_EMIT selectionChanged(option);
+        });
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void AuthPillChoices::setSelection(const QString &selection)
+{
+    m_selection = selection;
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setOn(m_options[i] == selection);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace AuthLinks {
+
+QUrl page(const QString &authority, const QString &path, const QString &fragment)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(authority);
+    if (isLoopbackHost(url.host()))
+        url.setScheme(QStringLiteral("http"));
+    url.setPath(path);
+    if (!fragment.isEmpty())
+        url.setFragment(fragment);
+    return url;
+}
+
+const QUrl &plan()
+{
+    static const QUrl url = page(serviceAuthority(), QStringLiteral("/plan"));
+    return url;
+}
+
+const QUrl &terms()
+{
+    static const QUrl url = page(serviceAuthority(), QStringLiteral("/terms"));
+    return url;
+}
+
+const QUrl &privacy()
+{
+    static const QUrl url = page(serviceAuthority(), QStringLiteral("/privacy"));
+    return url;
+}
+
+const QUrl &privacyMoodle()
+{
+    static const QUrl url = page(serviceAuthority(), QStringLiteral("/privacy"), QStringLiteral("moodle"));
+    return url;
+}
+
+const QUrl &moodlePolicy()
+{
+    static const QUrl url = page(APIConfig::moodleHost(), QStringLiteral("/my/courses.php"));
+    return url;
+}
+
+} // namespace AuthLinks
+
+// ---------------------------------------------------------------------------------------------
+
+AuthLinkButton::AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent)
+    : QAbstractButton(parent), m_url(url), m_size(size)
+{
+    setText(title);
+    setToolTip(url.toString());
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (linkOpener())
+            linkOpener()(m_url);
+        else
+            QDesktopServices::openUrl(m_url);
+    });
+}
+
+void AuthLinkButton::setOpener(Opener opener)
+{
+    linkOpener() = std::move(opener);
+}
+
+QColor AuthLinkButton::textColor() const
+{
+    return m_hovering ? Organic::accent600 : Organic::accent700;
+}
+
+QFont AuthLinkButton::linkFont() const
+{
+    QFont font = OrganicFont::body(m_size, QFont::Bold);
+    font.setUnderline(m_hovering);
+    return font;
+}
+
+QSize AuthLinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(linkFont());
+    return {metrics.horizontalAdvance(text()) + 2, metrics.height()};
+}
+
+void AuthLinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(linkFont());
+    painter.setPen(textColor());
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+void AuthLinkButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovering = true;
+    update();
+}
+
+void AuthLinkButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovering = false;
+    update();
+}

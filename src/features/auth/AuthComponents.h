@@ -1,0 +1,234 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVariantAnimation;
+class OrganicShadowCaster;
+class PillToggle;
+
+// The pieces the sign-in side is built from: sign-in, onboarding, the Moodle link and the profile
+// form, and a few sheets elsewhere that want the same header, error line and links.
+
+// The brand mark (a letter in a circle) beside the product name and the institution line.
+class AuthBrandLockup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AuthBrandLockup(qreal markSize, QWidget *parent = nullptr);
+    qreal markSize() const { return m_markSize; }
+
+private:
+    qreal m_markSize;
+};
+
+// The wide primary button. A loading button shows a spinner in place of its symbol and ignores
+// clicks but keeps full opacity; a disabled one is dimmed. The background depends on the tone and
+// the pointer only, never on the disabled or loading state.
+class AuthPrimaryButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    enum class Tone { Accent, Ink, Sage };
+    Q_ENUM(Tone)
+
+    static constexpr qreal disabledOpacity = 0.45;
+    static constexpr int hoverDurationMs = 180;
+
+    AuthPrimaryButton(const QString &title, Tone tone, const std::optional<QString> &symbol = std::nullopt,
+                      QWidget *parent = nullptr);
+
+    QString title() const { return text(); }
+    void setTitle(const QString &title);
+    Tone tone() const { return m_tone; }
+    std::optional<QString> symbol() const { return m_symbol; }
+    void setSymbol(const std::optional<QString> &symbol);
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading);
+    // The caller's enabled flag; the widget itself is also disabled while loading.
+    bool isAllowed() const { return m_allowed; }
+    void setAllowed(bool allowed);
+    bool isHovering() const { return m_hovering; }
+    qreal opacity() const { return m_allowed ? 1.0 : disabledOpacity; }
+
+    static QColor background(Tone tone, bool hovering);
+    static QColor foreground(Tone tone);
+    static QFont titleFont(Tone tone);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void refresh();
+    void updateSpinner();
+
+    Tone m_tone;
+    std::optional<QString> m_symbol;
+    bool m_loading = false;
+    bool m_allowed = true;
+    bool m_hovering = false;
+    bool m_focusRing = false;
+    qreal m_hoverProgress = 0;
+    QVariantAnimation *m_hoverAnimation;
+    QVariantAnimation *m_spinner = nullptr;
+    OrganicShadowCaster *m_shadow;
+};
+
+// An error line with an icon. The text is shown as plain text.
+class AuthErrorText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AuthErrorText(const QString &text = {}, QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &text);
+
+private:
+    QLabel *m_label;
+};
+
+// A tinted information box with a symbol.
+class AuthNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AuthNotice(const QString &symbol, const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The title, optional subtitle and close button at the top of a sheet. Esc anywhere in the
+// sheet's window closes it, like the button.
+class AuthSheetHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AuthSheetHeader(const QString &title, const std::optional<QString> &subtitle, std::function<void()> onClose,
+                    QWidget *parent = nullptr);
+    QAbstractButton *closeButton() const { return m_close; }
+
+private:
+    QAbstractButton *m_close;
+};
+
+// Rows of children at their ideal sizes, left to right, wrapping when the next child would not
+// fit. A row that fits exactly does not break; a child wider than the space gets a row of its own.
+class AuthWrapLayout : public QLayout
+{
+    Q_OBJECT
+
+public:
+    explicit AuthWrapLayout(int spacing, QWidget *parent = nullptr);
+    ~AuthWrapLayout() override;
+
+    // The size the children ask for in `width` (unbounded when absent).
+    static QSize measure(const QList<QSize> &sizes, int spacing, std::optional<int> width);
+    // Where each child goes in `rect`.
+    static QList<QRect> place(const QList<QSize> &sizes, int spacing, const QRect &rect);
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    QList<QSize> itemSizes() const;
+
+    QList<QLayoutItem *> m_items;
+    int m_gap;
+};
+
+// A group of choice chips of which one is selected, in wrapping rows.
+class AuthPillChoices : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AuthPillChoices(const QStringList &options, const QString &selection, QWidget *parent = nullptr);
+    QString selection() const { return m_selection; }
+    void setSelection(const QString &selection);
+    QList<PillToggle *> chips() const { return m_chips; }
+
+Q_SIGNALS:
+    void selectionChanged(const QString &selection);
+
+private:
+    QStringList m_options;
+    QString m_selection;
+    QList<PillToggle *> m_chips;
+};
+
+// The fixed web pages the client opens. The service pages live on the service host, the
+// Moodle page on the school's Moodle host; both come from the settings of the build.
+namespace AuthLinks {
+
+const QUrl &plan();
+const QUrl &terms();
+const QUrl &privacy();
+const QUrl &privacyMoodle();
+const QUrl &moodlePolicy();
+
+// A page on `authority` ("host" or "host:port"): https, except plain http for a loopback host,
+// which is how a local study service is reached.
+QUrl page(const QString &authority, const QString &path, const QString &fragment = {});
+
+} // namespace AuthLinks
+
+// A text link that opens its address in the default browser; nothing else changes.
+class AuthLinkButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    using Opener = std::function<void(const QUrl &)>;
+
+    AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent = nullptr);
+    QUrl url() const { return m_url; }
+    bool isHovering() const { return m_hovering; }
+    QColor textColor() const;
+
+    // Tests put their own opener in place of the system's; an empty one restores it.
+    static void setOpener(Opener opener);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QFont linkFont() const;
+
+    QUrl m_url;
+    qreal m_size;
+    bool m_hovering = false;
+};
