@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
+#include "design/ToastView.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
@@ -183,6 +184,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!shell.syncing());
         QTest::qWait(100);
         QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
+    }
+
+    void toastOverlay()
+    {
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        window.show();
+        session.flash(QString(200, u'长'));
+        ToastView *toast = window.rootView()->toast();
+        QTRY_VERIFY(toast->isVisible());
+        const QRectF bubble = toast->bubbleRect().translated(toast->pos());
+        QVERIFY(bubble.width() <= 480);
+        QCOMPARE(qRound(window.rootView()->height() - bubble.bottom()), 28);
+        QCOMPARE(qRound(bubble.center().x()), qRound(window.rootView()->width() / 2.0));
+        QVERIFY(toast->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks reach the screen below
+        session.flash(QStringLiteral("第二条"));
+        QCOMPARE(toast->text(), QStringLiteral("第二条"));
     }
 
     void badgeTexts()
