@@ -1,5 +1,6 @@
 #include "shell/SidebarView.h"
 
+#include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
@@ -93,17 +94,6 @@ private:
     bool m_syncing = false;
     ActivitySpinner *m_spinner;
 };
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "features/auth/AuthComponents.h"
 
+#include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -23,26 +24,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, bool wraps = false)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, qreal size, const QColor &color)
-{
-    auto *label = new QLabel;
-    label->setPixmap(OrganicIcon::pixmap(symbol, size, color, label->devicePixelRatioF()));
-    label->setFixedSize(qCeil(size), qCeil(size));
-    return label;
-}
 
 QColor mix(const QColor &from, const QColor &to, qreal t)
 {

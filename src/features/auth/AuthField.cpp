@@ -4,6 +4,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
+#include "design/PlainLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -83,14 +84,7 @@ AuthField::AuthField(const QString &label, const QString &placeholder, const std
     setFocusProxy(m_entry);
 
     if (hint) {
-        auto *hintLabel = new QLabel(*hint);
-        hintLabel->setTextFormat(Qt::PlainText);
-        hintLabel->setWordWrap(true);
-        hintLabel->setFont(OrganicFont::body(11.5));
-        QPalette palette = hintLabel->palette();
-        palette.setColor(QPalette::WindowText, Organic::neutral600);
-        hintLabel->setPalette(palette);
-        column->addWidget(hintLabel);
+        column->addWidget(plainLabel(*hint, OrganicFont::body(11.5), Organic::neutral600, true));
     }
 
     m_animation = new QVariantAnimation(this);

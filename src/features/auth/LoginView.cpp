@@ -1,5 +1,6 @@
 #include "features/auth/LoginView.h"
 
+#include "design/PlainLabel.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -23,26 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, bool wraps = false)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel *symbolLabel(const QString &symbol, qreal size, const QColor &color)
-{
-    auto *label = new QLabel;
-    label->setPixmap(OrganicIcon::pixmap(symbol, size, color, label->devicePixelRatioF()));
-    label->setFixedSize(qCeil(size), qCeil(size));
-    return label;
-}
 
 // A row that holds one child below some space, hidden together with its child.
 QWidget *spacedRow(QWidget *child, int spaceAbove)
@@ -187,8 +168,8 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     eyebrowRow->addWidget(new Eyebrow(QStringLiteral("学习，在同一个上下文里发生"), Organic::accent700), 0, Qt::AlignVCenter);
     eyebrowRow->addStretch();
     message->addLayout(eyebrowRow);
-    message->addWidget(textLabel(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, true));
-    auto *description = textLabel(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle 课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
+    message->addWidget(plainLabel(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, true));
+    auto *description = plainLabel(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle 课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
                                   OrganicFont::body(15.5), Organic::neutral700, true);
     description->setMaximumWidth(520);
     message->addWidget(description);
@@ -207,12 +188,12 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     auto *legal = new QHBoxLayout;
     legal->setSpacing(6);
     const QFont legalFont = OrganicFont::body(11.5);
-    legal->addWidget(textLabel(QStringLiteral("继续即表示你同意 Orvane 的"), legalFont, Organic::neutral600));
+    legal->addWidget(plainLabel(QStringLiteral("继续即表示你同意 Orvane 的"), legalFont, Organic::neutral600));
     legal->addWidget(new AuthLinkButton(QStringLiteral("服务条款"), AuthLinks::terms(), 11.5));
-    legal->addWidget(textLabel(QStringLiteral("与"), legalFont, Organic::neutral600));
+    legal->addWidget(plainLabel(QStringLiteral("与"), legalFont, Organic::neutral600));
     legal->addWidget(new AuthLinkButton(QStringLiteral("隐私政策"), AuthLinks::privacy(), 11.5));
     // The closing sentence may wrap, so the line never makes the window wider than its minimum.
-    legal->addWidget(textLabel(QStringLiteral("。登录状态会在这台 Mac 上长期保留。"), legalFont, Organic::neutral600, true), 1);
+    legal->addWidget(plainLabel(QStringLiteral("。登录状态会在这台 Mac 上长期保留。"), legalFont, Organic::neutral600, true), 1);
     column->addLayout(legal);
 }
 
@@ -223,7 +204,7 @@ QWidget *LoginBrandPanel::featureTag(const QString &symbol, const QString &title
     row->setContentsMargins(13, 8, 13, 8);
     row->setSpacing(6);
     row->addWidget(symbolLabel(symbol, 12, Organic::sage800), 0, Qt::AlignVCenter);
-    row->addWidget(textLabel(title, OrganicFont::fixedBody(12.5, QFont::Bold), Organic::sage800), 0, Qt::AlignVCenter);
+    row->addWidget(plainLabel(title, OrganicFont::fixedBody(12.5, QFont::Bold), Organic::sage800), 0, Qt::AlignVCenter);
     tag->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return tag;
 }
@@ -362,9 +343,9 @@ QWidget *LoginView::buildEmailStep()
     auto *column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(textLabel(QStringLiteral("欢迎来到 Orvane"), OrganicFont::heading(28), Organic::text));
+    column->addWidget(plainLabel(QStringLiteral("欢迎来到 Orvane"), OrganicFont::heading(28), Organic::text));
     column->addSpacing(10);
-    column->addWidget(textLabel(LoginStore::addressRule(), OrganicFont::body(13.5), Organic::neutral700, true));
+    column->addWidget(plainLabel(LoginStore::addressRule(), OrganicFont::body(13.5), Organic::neutral700, true));
     column->addSpacing(24);
     column->addWidget(new Eyebrow(QStringLiteral("学校邮箱"), Organic::neutral700));
     column->addSpacing(8);
@@ -396,7 +377,7 @@ QWidget *LoginView::buildEmailStep()
     m_emailField->installEventFilter(new Follow(outline));
 
     column->addSpacing(8);
-    column->addWidget(textLabel(QStringLiteral("验证码会发到这个邮箱，10 分钟内有效。"), OrganicFont::body(11.5), Organic::neutral600, true));
+    column->addWidget(plainLabel(QStringLiteral("验证码会发到这个邮箱，10 分钟内有效。"), OrganicFont::body(11.5), Organic::neutral600, true));
     m_emailError = new AuthErrorText;
     m_emailErrorRow = spacedRow(m_emailError, 12);
     column->addWidget(m_emailErrorRow);
@@ -413,7 +394,7 @@ QWidget *LoginView::buildCodeStep()
     auto *column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(textLabel(QStringLiteral("检查你的邮箱"), OrganicFont::heading(28), Organic::text));
+    column->addWidget(plainLabel(QStringLiteral("检查你的邮箱"), OrganicFont::heading(28), Organic::text));
     column->addSpacing(10);
     m_codeIntro = new QLabel;
     m_codeIntro->setTextFormat(Qt::RichText);
