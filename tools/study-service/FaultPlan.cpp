@@ -4,15 +4,6 @@ namespace studyservice {
 
 namespace {
 
-std::string asciiUpper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 [[noreturn]] void refuse(const std::string &why)
 {
     throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", why}});
@@ -26,23 +17,7 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         refuse("the fault must be a JSON object");
     Fault fault;
 
-    auto path = description.find("path");
-    if (path == description.end() || !path->is_string() || path->get<std::string>().empty()
-        || path->get<std::string>().front() != '/')
-        refuse("\"path\" must be a text that starts with /");
-    fault.path = path->get<std::string>();
-    if (fault.path.back() == '*') {
-        fault.prefix = true;
-        fault.path.pop_back();
-    }
-
-    if (auto method = description.find("method"); method != description.end() && !method->is_null()) {
-        if (!method->is_string())
-            refuse("\"method\" must be a text");
-        fault.method = asciiUpper(method->get<std::string>());
-        if (fault.method == "*")
-            fault.method.clear();
-    }
+    fault.pattern = RequestPattern::fromJson(description);
 
     if (auto status = description.find("status"); status != description.end() && !status->is_null()) {
         if (!status->is_number_integer() || status->get<int>() < 100 || status->get<int>() > 599)
@@ -103,16 +78,17 @@ Json Fault::toJson() const
     Json headerObject = Json::object();
     for (const auto &[name, value] : headers)
         headerObject[name] = value;
-    return Json{
-        {"method", method.empty() ? "*" : method},
-        {"path", prefix ? path + "*" : path},
+    Json out = Json::object();
+    pattern.writeTo(out);
+    out.update(Json{
         {"status", status ? Json(*status) : Json(nullptr)},
         {"body", body ? Json(*body) : Json(nullptr)},
         {"headers", headerObject},
         {"delay_ms", delay.count()},
         {"times", remaining},
         {"drop", drop},
-    };
+    });
+    return out;
 }
 
 Reply Fault::reply() const
@@ -138,9 +114,7 @@ Reply Fault::reply() const
 
 bool Fault::matches(const std::string &requestMethod, const std::string &requestPath) const
 {
-    if (!method.empty() && method != requestMethod)
-        return false;
-    return prefix ? requestPath.compare(0, path.size(), path) == 0 : requestPath == path;
+    return pattern.matches(requestMethod, requestPath);
 }
 
 void FaultPlan::add(Fault fault)

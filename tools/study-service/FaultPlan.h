@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestPattern.h"
 #include "Wire.h"
 
 #include <chrono>
@@ -14,9 +15,7 @@ namespace studyservice {
 
 // One planned misbehaviour for requests that match a method and a path.
 struct Fault {
-    std::string method; // upper-case; empty matches every method
-    std::string path;   // without the trailing "*" of a prefix
-    bool prefix = false;
+    RequestPattern pattern;
     std::optional<int> status; // none: only the delay applies, then the real answer follows
     std::optional<std::string> body;
     std::vector<std::pair<std::string, std::string>> headers;

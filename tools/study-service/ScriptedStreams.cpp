@@ -44,15 +44,6 @@ std::string bytesFromHex(const std::string &text)
     return bytes;
 }
 
-std::string asciiUpper(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 } // namespace
 
 void ScriptedStreams::add(const Json &description)
@@ -60,22 +51,7 @@ void ScriptedStreams::add(const Json &description)
     if (!description.is_object())
         refuse("the plan must be a JSON object");
     Plan plan;
-    auto path = description.find("path");
-    if (path == description.end() || !path->is_string() || path->get<std::string>().empty()
-        || path->get<std::string>().front() != '/')
-        refuse("\"path\" must be a text that starts with /");
-    plan.path = path->get<std::string>();
-    if (plan.path.back() == '*') {
-        plan.prefix = true;
-        plan.path.pop_back();
-    }
-    if (auto method = description.find("method"); method != description.end() && !method->is_null()) {
-        if (!method->is_string())
-            refuse("\"method\" must be a text");
-        plan.method = asciiUpper(method->get<std::string>());
-        if (plan.method == "*")
-            plan.method.clear();
-    }
+    plan.pattern = RequestPattern::fromJson(description);
 
     std::vector<StreamChunk> chunks;
     auto list = description.find("chunks");
@@ -137,19 +113,12 @@ void ScriptedStreams::add(const Json &description)
     m_plans.push_back(std::move(plan));
 }
 
-bool ScriptedStreams::matches(const Plan &plan, const std::string &method, const std::string &path) const
-{
-    if (!plan.method.empty() && plan.method != method)
-        return false;
-    return plan.prefix ? path.compare(0, plan.path.size(), plan.path) == 0 : path == plan.path;
-}
-
 std::optional<Reply> ScriptedStreams::take(const std::string &method, const std::string &rawPath,
                                            const std::string &decodedPath)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_plans.begin(); it != m_plans.end(); ++it) {
-        if (!matches(*it, method, rawPath) && !matches(*it, method, decodedPath))
+        if (!it->pattern.matches(method, rawPath) && !it->pattern.matches(method, decodedPath))
             continue;
         Reply reply = it->reply;
         if (it->remaining > 0 && --it->remaining == 0)
@@ -164,13 +133,14 @@ Json ScriptedStreams::toJson() const
     std::lock_guard lock(m_mutex);
     Json list = Json::array();
     for (const Plan &plan : m_plans) {
-        list.push_back(Json{
-            {"method", plan.method.empty() ? "*" : plan.method},
-            {"path", plan.prefix ? plan.path + "*" : plan.path},
+        Json entry = Json::object();
+        plan.pattern.writeTo(entry);
+        entry.update(Json{
             {"status", plan.reply.status},
             {"chunks", plan.chunkCount},
             {"times", plan.remaining},
         });
+        list.push_back(std::move(entry));
     }
     return list;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RequestPattern.h"
 #include "Wire.h"
 
 #include <deque>
@@ -22,15 +23,11 @@ public:
 
 private:
     struct Plan {
-        std::string method; // upper-case; empty matches every method
-        std::string path;   // without the trailing "*" of a prefix
-        bool prefix = false;
+        RequestPattern pattern;
         Reply reply;
         int remaining = 1; // 0 or less: until cleared
         std::size_t chunkCount = 0;
     };
-
-    bool matches(const Plan &plan, const std::string &method, const std::string &path) const;
 
     mutable std::mutex m_mutex;
     std::deque<Plan> m_plans;
