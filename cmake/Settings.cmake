@@ -7,3 +7,5 @@ set(ORVANE_STUDENT_MAIL_DOMAIN "stu.fengda.edu.cn" CACHE STRING "The school's st
 set(ORVANE_SUPPORT_ADDRESS "orvane-support@fengda.edu.cn" CACHE STRING "Support e-mail address")
 set(ORVANE_MOODLE_HOST "127.0.0.1:8765" CACHE STRING "Host (and port) of the school's Moodle site")
 set(ORVANE_BUILD_NUMBER "" CACHE STRING "Build number shown after the version, e.g. 45 gives \"0.1.0 (45)\"")
+set(ORVANE_PROGRAMMES "药学|临床药学|药物制剂" CACHE STRING "The three programme names offered at onboarding, separated by |")
+set(ORVANE_YEAR_LABELS "大一|大二|大三|大四" CACHE STRING "The four year-of-study labels, first to fourth year, separated by |")

@@ -14,15 +14,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    return host == u"127.0.0.1" || host == u"::1" || host == u"localhost";
-}
-
-} // namespace
-
 Avatar::Avatar(const QString &initials, const std::optional<QString> &avatarURL, const QColor &background,
                const QColor &foreground, qreal size, bool online, const std::optional<QString> &accessibilityName,
                QWidget *parent)
@@ -100,7 +91,7 @@ std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarUR
     const QString trusted = serviceHost.toLower();
     if (host.isEmpty() || host != trusted)
         return std::nullopt;
-    if (scheme == u"https" || (scheme == u"http" && isLoopbackHost(trusted)))
+    if (scheme == u"https" || (scheme == u"http" && APIConfig::isLoopbackHost(trusted)))
         return url;
     return std::nullopt;
 }

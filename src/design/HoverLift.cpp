@@ -1,26 +1,11 @@
 #include "design/HoverLift.h"
 
+#include "design/Organic.h"
 #include "design/OrganicMotion.h"
 
 #include <QEvent>
 #include <QVariantAnimation>
 #include <QWidget>
-
-namespace {
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    if (t <= 0)
-        return from;
-    if (t >= 1)
-        return to;
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-} // namespace
 
 HoverLift::HoverLift(QWidget *widget, Target *target)
     : QObject(widget)
@@ -69,7 +54,7 @@ Organic::Shadow HoverLift::shadowAt(qreal progress)
         return rest;
     if (progress >= 1)
         return lifted;
-    return {mix(rest.color, lifted.color, progress), rest.radius + (lifted.radius - rest.radius) * progress,
+    return {Organic::mix(rest.color, lifted.color, progress), rest.radius + (lifted.radius - rest.radius) * progress,
             rest.y + (lifted.y - rest.y) * progress};
 }
 

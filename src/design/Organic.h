@@ -67,4 +67,8 @@ inline const Shadow shadowLg{QColor::fromRgbF(46 / 255.f, 43 / 255.f, 37 / 255.f
 // windows to install so that Qt's own controls (selections, focus, links) match the design.
 QPalette applicationPalette();
 
+// The colour `t` of the way from `from` to `to` (clamped), component by component with alpha:
+// what a cross-fade between two looks shows at that point.
+QColor mix(const QColor &from, const QColor &to, qreal t);
+
 } // namespace Organic

@@ -46,6 +46,21 @@ Spring toastSpring()
     return makeSpring<350, 850>();
 }
 
+Spring signInStepSpring()
+{
+    return makeSpring<400, 860>();
+}
+
+Spring onboardingStepSpring()
+{
+    return makeSpring<400, 880>();
+}
+
+Spring moodleStageSpring()
+{
+    return makeSpring<380, 880>();
+}
+
 qreal springValue(qreal response, qreal damping, qreal seconds)
 {
     const qreal omega = 2 * std::numbers::pi / response;

@@ -21,6 +21,13 @@ Spring progressSpring();
 // The toast's entrance: response 0.35 s, damping 0.85.
 Spring toastSpring();
 
+// The sign-in card's change of step: response 0.4 s, damping 0.86.
+Spring signInStepSpring();
+// The onboarding card's change of step: response 0.4 s, damping 0.88.
+Spring onboardingStepSpring();
+// The Moodle connect flow's change of stage: response 0.38 s, damping 0.88.
+Spring moodleStageSpring();
+
 // The value of a spring at `seconds` after it was released from 0 towards 1.
 qreal springValue(qreal response, qreal damping, qreal seconds);
 // The time a spring needs to come within 0.1 % of its target, in seconds.

@@ -16,13 +16,6 @@ namespace {
 
 constexpr QMargins labelPadding(15, 9, 15, 9);
 
-QColor blend(const QColor &off, const QColor &on, qreal t)
-{
-    return QColor::fromRgbF(
-        float(off.redF() + (on.redF() - off.redF()) * t), float(off.greenF() + (on.greenF() - off.greenF()) * t),
-        float(off.blueF() + (on.blueF() - off.blueF()) * t), float(off.alphaF() + (on.alphaF() - off.alphaF()) * t));
-}
-
 } // namespace
 
 PillToggle::PillToggle(const QString &label, bool isOn, QWidget *parent)
@@ -87,12 +80,12 @@ QFont PillToggle::labelFont() const
 
 QColor PillToggle::textColor() const
 {
-    return blend(Organic::neutral700, Organic::neutral100, m_progress);
+    return Organic::mix(Organic::neutral700, Organic::neutral100, m_progress);
 }
 
 QColor PillToggle::backgroundColor() const
 {
-    return blend(Organic::neutral100, Organic::text, m_progress);
+    return Organic::mix(Organic::neutral100, Organic::text, m_progress);
 }
 
 QRectF PillToggle::capsuleRect() const

@@ -1,5 +1,7 @@
 #include "network/APIConfig.h"
 
+#include <QHostAddress>
+
 #include "BuildSettings.h"
 
 namespace {
@@ -37,6 +39,24 @@ QString storageDomain()
 QString staffMailDomain()
 {
     return QString::fromUtf8(BuildSettings::staffMailDomain);
+}
+
+QStringList programmes()
+{
+    return QString::fromUtf8(BuildSettings::programmes).split(u'|');
+}
+
+QStringList yearLabels()
+{
+    return QString::fromUtf8(BuildSettings::yearLabels).split(u'|');
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QString studentMailDomain()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // The settings of the build: where the service lives and which hosts the client trusts.
@@ -20,6 +21,14 @@ QString moodleHost();
 QString appVersion();
 // The build number of this build; empty when the build sets none.
 QString buildNumber();
+
+// The programme names and year-of-study labels a student picks from at onboarding.
+QStringList programmes();
+QStringList yearLabels();
+
+// Whether `host` is this machine: the bundled local study service is reached over plain http
+// there, and only there.
+bool isLoopbackHost(const QString &host);
 
 // Tests point the client at a local study service on a port chosen at run time.
 void overrideBaseUrlForTesting(const QUrl &baseUrl);

@@ -1,5 +1,7 @@
 #include "network/Uploads.h"
 
+#include "network/APIConfig.h"
+
 #include "network/APIClient.h"
 #include "network/APIError.h"
 
@@ -14,8 +16,7 @@ bool isTrustedUploadDestination(const QUrl &url, const QString &trustedDomain)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https")
         return true;
-    const bool loopback = domain == u"127.0.0.1" || domain == u"::1" || domain == u"localhost";
-    return loopback && scheme == u"http";
+    return APIConfig::isLoopbackHost(domain) && scheme == u"http";
 }
 
 namespace OrvaneAPI {

@@ -6,6 +6,7 @@
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
+#include "design/OrganicMotion.h"
 #include "design/OrganicProgressBar.h"
 #include "design/OrganicShadow.h"
 #include "design/OrganicShadowCaster.h"
@@ -16,6 +17,8 @@
 #include "design/RoundIconButton.h"
 #include "design/ScreenHeader.h"
 #include "design/ScreenScroll.h"
+#include "design/SpacedText.h"
+#include "design/StepTransition.h"
 #include "design/Tag.h"
 #include "design/ToastView.h"
 
@@ -26,6 +29,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,6 +69,76 @@ class TestDesignControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Lines are spaced by the extra amount only between them, and markup in the text stays text.
+    void spacedTextLinesAndRuns()
+    {
+        const QFont font = OrganicFont::body(13.5);
+        SpacedText text(QStringLiteral("<b>一</b>"), font, Organic::neutral700, 4);
+        const int line = text.heightForWidth(1000);
+        QVERIFY(line >= qFloor(QFontMetricsF(font).height()));
+        text.setText(QStringLiteral("第一行\n第二行\n第三行"));
+        QVERIFY(std::abs(text.heightForWidth(1000) - (3 * line + 2 * 4)) <= 2);
+        // Narrow enough to wrap every character onto a line of its own.
+        text.resize(qRound(QFontMetricsF(font).height() * 0.9), 10);
+        QCOMPARE(text.lineCount(), 9);
+
+        text.setRuns({{QStringLiteral("我们已向 "), false}, {QStringLiteral("a@b.cn"), true}, {QStringLiteral(" 发送"), false}});
+        QCOMPARE(text.text(), QStringLiteral("我们已向 a@b.cn 发送"));
+        QCOMPARE(text.accessibleName(), text.text());
+        SpacedText plain(text.text(), font, Organic::neutral700, 4);
+        QVERIFY(text.sizeHint().width() > plain.sizeHint().width()); // the bold run is wider
+        SpacedText markup(QStringLiteral("<b>x</b>"), font, Organic::neutral700, 4);
+        QVERIFY(markup.sizeHint().width() > SpacedText(QStringLiteral("x"), font, Organic::neutral700, 4).sizeHint().width() * 4);
+    }
+
+    // A change of page slides and fades on the spring while the height follows; hidden, it is
+    // immediate; the new page is live (visible, focusable) from the first frame.
+    void stepTransitionAnimatesHeightAndPages()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *steps = new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
+        auto *small = new QWidget;
+        small->setFixedHeight(40);
+        auto *tall = new QLineEdit;
+        tall->setFixedHeight(200);
+        steps->addPage(small);
+        steps->addPage(tall);
+        column->addWidget(steps);
+        column->addStretch();
+        window.resize(400, 600);
+
+        steps->setCurrentIndex(1); // not on screen yet: no animation
+        QVERIFY(!steps->isAnimating());
+        QCOMPARE(steps->heightForWidth(400), 200);
+        steps->setCurrentIndex(0);
+
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(steps->height(), 40);
+        QSignalSpy settled(steps, &StepTransition::settled);
+        steps->setCurrentIndex(1);
+        QVERIFY(steps->isAnimating());
+        QVERIFY(tall->isVisible() && !small->isVisible());
+        tall->setFocus();
+        QVERIFY(tall->hasFocus());
+        QTRY_VERIFY(steps->progress() > 0.2 && steps->progress() < 0.9);
+        const int midway = steps->heightForWidth(400);
+        QVERIFY2(midway > 40 && midway < 200, qPrintable(QString::number(midway)));
+        QVERIFY(tall->y() > 0); // still sliding in from the bottom
+        QVERIFY(settled.wait(steps->animationDuration() + 1000));
+        QCOMPARE(tall->y(), 0);
+        QTRY_COMPARE(steps->height(), 200);
+
+        // A change during a change starts from where things are.
+        steps->setCurrentIndex(0);
+        steps->setCurrentIndex(1);
+        QCOMPARE(steps->currentPage(), tall);
+        steps->finishAnimation();
+        QCOMPARE(steps->heightForWidth(400), 200);
+        QVERIFY(!small->isVisible());
+    }
+
     void editorReturnKey_data()
     {
         QTest::addColumn<bool>("canSubmit");

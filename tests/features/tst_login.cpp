@@ -4,6 +4,8 @@
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
+#include "design/SpacedText.h"
+#include "design/StepTransition.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/LoginView.h"
 #include "network/APIConfig.h"
@@ -164,9 +166,16 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).at("email").get<std::string>(), ("linzhixia@" + student).toStdString());
         QCOMPARE(view.emailField()->text(), typed);
 
+        // The card moves to the code step on its spring; the code field is live from the start.
+        QVERIFY(view.steps()->isAnimating());
+        QCOMPARE(view.steps()->currentPage(), view.codeStep());
         QTRY_VERIFY(view.codeField()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.steps()->isAnimating(), view.steps()->animationDuration() + 500);
         QVERIFY(view.codeStep()->isVisible() && !view.emailStep()->isVisible());
-        QVERIFY(view.codeIntro()->text().contains(view.store().maskedEmail().toHtmlEscaped()));
+        const auto &intro = view.codeIntro()->runs();
+        QCOMPARE(intro.size(), std::size_t(3));
+        QCOMPARE(intro[1].text, view.store().maskedEmail());
+        QVERIFY(intro[1].bold && !intro[0].bold && !intro[2].bold);
         QVERIFY(view.devCodeBox()->isVisibleTo(&view));
         QCOMPARE(view.devCodeBox()->code(), QStringLiteral("246810"));
 

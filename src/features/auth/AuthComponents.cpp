@@ -25,12 +25,6 @@
 
 namespace {
 
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 // The circle with the brand letter.
 class BrandMark : public QWidget
 {
@@ -61,14 +55,6 @@ AuthLinkButton::Opener &linkOpener()
 {
     static AuthLinkButton::Opener opener;
     return opener;
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 QString serviceAuthority()
@@ -128,6 +114,15 @@ void AuthPrimaryButton::setTitle(const QString &title)
     if (title == text())
         return;
     setText(title);
+    updateGeometry();
+    update();
+}
+
+void AuthPrimaryButton::setTone(Tone tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
     updateGeometry();
     update();
 }
@@ -205,7 +200,7 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
     const qreal radius = shape.height() / 2;
     QPainterPath capsule;
     capsule.addRoundedRect(shape, radius, radius);
-    painter.fillPath(capsule, mix(background(m_tone, false), background(m_tone, true), m_hoverProgress));
+    painter.fillPath(capsule, Organic::mix(background(m_tone, false), background(m_tone, true), m_hoverProgress));
 
     const QColor ink = foreground(m_tone);
     const QFont font = titleFont(m_tone);
@@ -522,7 +517,7 @@ QUrl page(const QString &authority, const QString &path, const QString &fragment
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setAuthority(authority);
-    if (isLoopbackHost(url.host()))
+    if (APIConfig::isLoopbackHost(url.host()))
         url.setScheme(QStringLiteral("http"));
     url.setPath(path);
     if (!fragment.isEmpty())

@@ -50,6 +50,7 @@ public:
     QString title() const { return text(); }
     void setTitle(const QString &title);
     Tone tone() const { return m_tone; }
+    void setTone(Tone tone);
     std::optional<QString> symbol() const { return m_symbol; }
     void setSymbol(const std::optional<QString> &symbol);
     bool isLoading() const { return m_loading; }

@@ -15,18 +15,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-namespace {
-
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-} // namespace
-
 // The capsule behind the entry, with the ring over it.
 class AuthField::FieldRow : public QWidget
 {
@@ -107,7 +95,7 @@ void AuthField::setText(const QString &text)
 
 QColor AuthField::ringColor() const
 {
-    return mix(Organic::neutral300, Organic::accent, m_progress);
+    return Organic::mix(Organic::neutral300, Organic::accent, m_progress);
 }
 
 qreal AuthField::ringWidth() const
@@ -117,7 +105,7 @@ qreal AuthField::ringWidth() const
 
 QColor AuthField::symbolColor() const
 {
-    return mix(Organic::neutral500, Organic::accent700, m_progress);
+    return Organic::mix(Organic::neutral500, Organic::accent700, m_progress);
 }
 
 bool AuthField::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,8 @@
 #include "features/auth/LoginView.h"
 
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
+#include "design/StepTransition.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -168,9 +170,9 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     eyebrowRow->addWidget(new Eyebrow(QStringLiteral("学习，在同一个上下文里发生"), Organic::accent700), 0, Qt::AlignVCenter);
     eyebrowRow->addStretch();
     message->addLayout(eyebrowRow);
-    message->addWidget(plainLabel(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, true));
-    auto *description = plainLabel(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle 课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
-                                  OrganicFont::body(15.5), Organic::neutral700, true);
+    message->addWidget(new SpacedText(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, 4));
+    auto *description = new SpacedText(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle 课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
+                                       OrganicFont::body(15.5), Organic::neutral700, 5);
     description->setMaximumWidth(520);
     message->addWidget(description);
     column->addLayout(message);
@@ -326,8 +328,10 @@ QWidget *LoginView::buildLoginPanel()
     cardColumn->addSpacing(18);
     m_emailStep = buildEmailStep();
     m_codeStep = buildCodeStep();
-    cardColumn->addWidget(m_emailStep);
-    cardColumn->addWidget(m_codeStep);
+    m_steps = new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
+    m_steps->addPage(m_emailStep);
+    m_steps->addPage(m_codeStep);
+    cardColumn->addWidget(m_steps);
     column->addWidget(card, 0, Qt::AlignHCenter);
     auto *shadow = new OrganicShadowCaster(card, 32);
     shadow->setShadows({Organic::shadowMd});
@@ -345,7 +349,7 @@ QWidget *LoginView::buildEmailStep()
     column->setSpacing(0);
     column->addWidget(plainLabel(QStringLiteral("欢迎来到 Orvane"), OrganicFont::heading(28), Organic::text));
     column->addSpacing(10);
-    column->addWidget(plainLabel(LoginStore::addressRule(), OrganicFont::body(13.5), Organic::neutral700, true));
+    column->addWidget(new SpacedText(LoginStore::addressRule(), OrganicFont::body(13.5), Organic::neutral700, 4));
     column->addSpacing(24);
     column->addWidget(new Eyebrow(QStringLiteral("学校邮箱"), Organic::neutral700));
     column->addSpacing(8);
@@ -396,15 +400,7 @@ QWidget *LoginView::buildCodeStep()
     column->setSpacing(0);
     column->addWidget(plainLabel(QStringLiteral("检查你的邮箱"), OrganicFont::heading(28), Organic::text));
     column->addSpacing(10);
-    m_codeIntro = new QLabel;
-    m_codeIntro->setTextFormat(Qt::RichText);
-    m_codeIntro->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_codeIntro->setOpenExternalLinks(false);
-    m_codeIntro->setWordWrap(true);
-    m_codeIntro->setFont(OrganicFont::body(13.5));
-    QPalette introPalette = m_codeIntro->palette();
-    introPalette.setColor(QPalette::WindowText, Organic::neutral700);
-    m_codeIntro->setPalette(introPalette);
+    m_codeIntro = new SpacedText(QString(), OrganicFont::body(13.5), Organic::neutral700, 4);
     column->addWidget(m_codeIntro);
     column->addSpacing(24);
     column->addWidget(new Eyebrow(QStringLiteral("验证码"), Organic::neutral700));
@@ -474,8 +470,7 @@ void LoginView::render()
     const LoginStore &s = *m_store;
     const bool emailStep = s.step() == LoginStore::Step::Email;
     static_cast<StepBadge *>(m_badge)->setStep(s.step());
-    m_emailStep->setVisible(emailStep);
-    m_codeStep->setVisible(!emailStep);
+    m_steps->setCurrentIndex(emailStep ? 0 : 1);
 
     const int seconds = s.resendSeconds();
     const bool counting = seconds > 0;
@@ -489,8 +484,9 @@ void LoginView::render()
     m_sendButton->setAllowed(s.emailLooksValid() && seconds == 0);
 
     // Code step
-    m_codeIntro->setText(QStringLiteral("我们已向 <b>") + s.shownAddress().toHtmlEscaped()
-                         + QStringLiteral("</b> 发送了 6 位验证码，10 分钟内有效。"));
+    m_codeIntro->setRuns({{QStringLiteral("我们已向 "), false},
+                          {s.shownAddress(), true},
+                          {QStringLiteral(" 发送了 6 位验证码，10 分钟内有效。"), false}});
     if (m_codeEdit->text() != s.code())
         m_codeEdit->setText(s.code());
     m_devCodeRow->setVisible(s.devCode().has_value());

@@ -14,6 +14,8 @@ class PillTextField;
 class QLabel;
 class QLineEdit;
 class Session;
+class SpacedText;
+class StepTransition;
 
 // The decorated left half of the sign-in screen: the brand, what the service offers and the
 // legal line with its two links.
@@ -74,7 +76,8 @@ public:
     PillButton *resendButton() const { return m_resendButton; }
     PillButton *changeEmailButton() const { return m_changeEmailButton; }
     DevCodeBox *devCodeBox() const { return m_devCodeBox; }
-    QLabel *codeIntro() const { return m_codeIntro; }
+    SpacedText *codeIntro() const { return m_codeIntro; }
+    StepTransition *steps() const { return m_steps; }
     // The error line of the step shown, when it shows one.
     std::optional<QString> shownError() const;
 
@@ -97,7 +100,8 @@ private:
     QWidget *m_emailErrorRow = nullptr;
     AuthErrorText *m_emailError = nullptr;
     AuthPrimaryButton *m_sendButton = nullptr;
-    QLabel *m_codeIntro = nullptr;
+    SpacedText *m_codeIntro = nullptr;
+    StepTransition *m_steps = nullptr;
     QWidget *m_codeFrame = nullptr;
     QLineEdit *m_codeEdit = nullptr;
     QWidget *m_devCodeRow = nullptr;
