@@ -85,6 +85,16 @@ Endpoint testMoodle(const QString &username, const QString &password)
                     longTimeout);
 }
 
+Endpoint connectMoodle(const MoodleConnectBody &body)
+{
+    return withBody(QStringLiteral("integrations/moodle"), putMethod, body, longTimeout);
+}
+
+Endpoint syncMoodle()
+{
+    return Endpoint{QStringLiteral("integrations/moodle/sync"), postMethod};
+}
+
 Endpoint updateMoodleSelection(const std::vector<QString> &courseIds)
 {
     return withBody(QStringLiteral("integrations/moodle/courses"), putMethod, MoodleSelectionBody{courseIds});
@@ -315,6 +325,16 @@ QCoro::Task<AuthTokens> verifyCode(QString email, QString code)
 QCoro::Task<MoodleTestResult> testMoodle(QString username, QString password)
 {
     return APIClient::shared().send<MoodleTestResult>(Endpoints::testMoodle(username, password));
+}
+
+QCoro::Task<MoodleConnection> connectMoodle(MoodleConnectBody body)
+{
+    return APIClient::shared().send<MoodleConnection>(Endpoints::connectMoodle(body));
+}
+
+QCoro::Task<EmptyResponse> syncMoodle()
+{
+    return APIClient::shared().send(Endpoints::syncMoodle());
 }
 
 QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds)

@@ -18,6 +18,7 @@
 #include "model/LibraryRecords.h"
 #include "model/MoodleRecords.h"
 #include "model/ReviewRecords.h"
+#include "network/APIClient.h"
 #include "network/Endpoint.h"
 #include "network/RequestBodies.h"
 
@@ -42,6 +43,8 @@ namespace Endpoints {
 Endpoint sendCode(const QString &email);
 Endpoint verifyCode(const QString &email, const QString &code);
 Endpoint testMoodle(const QString &username, const QString &password);
+Endpoint connectMoodle(const MoodleConnectBody &body);
+Endpoint syncMoodle();
 Endpoint updateMoodleSelection(const std::vector<QString> &courseIds);
 Endpoint updateMoodleSchedule(const std::optional<QString> &schedule, std::optional<bool> paused);
 Endpoint markNotificationRead(const QString &id);
@@ -93,6 +96,9 @@ Endpoint signUploadedObject(const QString &objectKey);
 QCoro::Task<SendCodeResponse> sendCode(QString email);
 QCoro::Task<AuthTokens> verifyCode(QString email, QString code);
 QCoro::Task<MoodleTestResult> testMoodle(QString username, QString password);
+QCoro::Task<MoodleConnection> connectMoodle(MoodleConnectBody body);
+// Asks the service to start reading Moodle now; the answer is any object.
+QCoro::Task<EmptyResponse> syncMoodle();
 QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds);
 QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedule, std::optional<bool> paused);
 QCoro::Task<OrvaneNotification> markNotificationRead(QString id);

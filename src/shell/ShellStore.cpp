@@ -29,12 +29,6 @@ QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
     return APIClient::shared().send<ListEnvelope<OrvaneNotification>>(endpoint);
 }
 
-QCoro::Task<EmptyResponse> requestMoodleSync()
-{
-    const Endpoint endpoint{QStringLiteral("integrations/moodle/sync"), QStringLiteral("POST")};
-    return APIClient::shared().send(endpoint);
-}
-
 int unreadCount(const std::vector<OrvaneNotification> &items, bool messagesOnly)
 {
     int count = 0;
@@ -173,7 +167,7 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
     QPointer<Session> sessionAlive(&session);
     std::exception_ptr failure;
     try {
-        co_await m_requests.run(QString(), &requestMoodleSync);
+        co_await m_requests.run(QString(), &OrvaneAPI::syncMoodle);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

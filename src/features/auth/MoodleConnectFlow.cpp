@@ -1,0 +1,397 @@
+#include "features/auth/MoodleConnectFlow.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicIcon.h"
+#include "design/OrganicMotion.h"
+#include "design/PillButton.h"
+#include "design/PlainLabel.h"
+#include "design/SpacedText.h"
+#include "design/StepTransition.h"
+#include "features/auth/AuthComponents.h"
+#include "features/auth/AuthField.h"
+#include "features/auth/MoodleCopy.h"
+#include "features/auth/MoodleCourseSelector.h"
+#include "network/OrvaneAPI.h"
+#include "support/AppBus.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString failureFallback = QStringLiteral("连接失败，请稍后再试。");
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// The consent box's own tick: a rounded square that fills with the accent colour when on.
+class ConsentCheckbox : public QAbstractButton
+{
+public:
+    ConsentCheckbox()
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (isChecked()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Organic::accent);
+            painter.drawRoundedRect(box, 6, 6);
+            const QPixmap tick = OrganicIcon::pixmap(QStringLiteral("checkmark"), 12, Qt::white, devicePixelRatioF());
+            painter.drawPixmap(QPointF(box.center().x() - 6, box.center().y() - 6), tick);
+        } else {
+            painter.setPen(QPen(Organic::neutral400, 1.5));
+            painter.setBrush(Organic::bg);
+            painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(Organic::accent300, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+        }
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+SensitiveConsentToggle::SensitiveConsentToggle(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    m_checkbox = new ConsentCheckbox;
+    m_checkbox->setAccessibleName(QStringLiteral("单独同意处理 Moodle 账号与密码"));
+    row->addWidget(m_checkbox, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    QLabel *statement = plainLabel(QStringLiteral("我单独同意 Orvane 处理我的 Moodle 账号与密码（敏感个人信息）：仅用于以我的身份读取所选课程的课件、课程信息与截止时间，加密保存，断开连接即删除。"),
+                                   OrganicFont::body(12), Organic::neutral700, true);
+    statement->setCursor(Qt::PointingHandCursor);
+    m_statement = statement;
+    column->addWidget(statement);
+    column->addWidget(new AuthLinkButton(QStringLiteral("查看《隐私政策》"), AuthLinks::privacyMoodle(), 12), 0,
+                      Qt::AlignLeft);
+    row->addLayout(column, 1);
+
+    connect(m_checkbox, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on == m_on)
+            return;
+        m_on = on;
+        Q_EMIT toggled(on);
+    });
+    // One click on the statement flips the box, as a click on a checkbox's own label would.
+    statement->installEventFilter(this);
+}
+
+void SensitiveConsentToggle::setOn(bool on)
+{
+    m_checkbox->setChecked(on);
+}
+
+bool SensitiveConsentToggle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_statement && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && m_statement->rect().contains(mouse->position().toPoint()))
+            m_checkbox->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SensitiveConsentToggle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Organic::neutral100);
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFinished, std::function<void()> onSkip,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , m_showsSkip(showsSkip)
+    , m_onFinished(std::move(onFinished))
+    , m_onSkip(std::move(onSkip))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_intro = new SpacedText(QString(), OrganicFont::body(13.5), Organic::neutral700, 3);
+    column->addWidget(m_intro);
+    column->addSpacing(20);
+
+    m_stages = new StepTransition(StepTransition::Edge::None, OrganicMotion::moodleStageSpring(), Organic::neutral100);
+    m_stages->addPage(buildCredentials());
+    m_selector = new MoodleCourseSelector({}, {});
+    connect(m_selector, &MoodleCourseSelector::selectedChanged, this, [this](const std::set<QString> &selected) {
+        m_selected = selected;
+        render();
+    });
+    m_stages->addPage(m_selector);
+    column->addWidget(m_stages);
+
+    m_errorRow = new QWidget;
+    auto *errorLayout = new QVBoxLayout(m_errorRow);
+    errorLayout->setContentsMargins(0, 14, 0, 0);
+    m_error = new AuthErrorText;
+    errorLayout->addWidget(m_error);
+    column->addWidget(m_errorRow);
+
+    m_policyRow = new QWidget;
+    auto *policyLayout = new QVBoxLayout(m_policyRow);
+    policyLayout->setContentsMargins(0, 8, 0, 0);
+    m_policyLink = new AuthLinkButton(QStringLiteral("前往 Moodle 确认协议 ↗"), AuthLinks::moodlePolicy(), 12.5);
+    policyLayout->addWidget(m_policyLink, 0, Qt::AlignLeft);
+    column->addWidget(m_policyRow);
+
+    column->addSpacing(20);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch();
+    m_back = new PillButton(QStringLiteral("返回"), QStringLiteral("arrow.left"), PillButton::Style::Ghost);
+    connect(m_back, &QAbstractButton::clicked, this, &MoodleConnectFlow::goBack);
+    buttons->addWidget(m_back);
+    m_primary = new AuthPrimaryButton(QStringLiteral("验证并读取课程"), AuthPrimaryButton::Tone::Accent,
+                                      QStringLiteral("arrow.right"));
+    connect(m_primary, &QAbstractButton::clicked, this, &MoodleConnectFlow::primaryAction);
+    buttons->addWidget(m_primary);
+    buttons->addStretch();
+    column->addLayout(buttons);
+
+    if (m_showsSkip) {
+        column->addSpacing(10);
+        auto *skipRow = new QHBoxLayout;
+        skipRow->addStretch();
+        m_skip = new PillButton(QStringLiteral("稍后再连接"), std::nullopt, PillButton::Style::Ghost);
+        m_skip->setCompact(true);
+        connect(m_skip, &QAbstractButton::clicked, this, [this] {
+            if (m_onSkip)
+                m_onSkip();
+        });
+        skipRow->addWidget(m_skip);
+        skipRow->addStretch();
+        column->addLayout(skipRow);
+    }
+    render();
+}
+
+QWidget *MoodleConnectFlow::buildCredentials()
+{
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    auto *fields = new QHBoxLayout;
+    fields->setSpacing(14);
+    m_usernameField = new AuthField(QStringLiteral("Moodle 用户名"), QStringLiteral("student01"),
+                                    QStringLiteral("person.fill"), false, std::nullopt, [this] { primaryAction(); });
+    m_passwordField = new AuthField(QStringLiteral("密码"), QStringLiteral("••••••••"), QStringLiteral("lock.fill"), true,
+                                    std::nullopt, [this] { primaryAction(); });
+    connect(m_usernameField, &AuthField::textChanged, this, [this](const QString &text) {
+        m_username = text;
+        render();
+    });
+    connect(m_passwordField, &AuthField::textChanged, this, [this](const QString &text) {
+        m_password = text;
+        render();
+    });
+    fields->addWidget(m_usernameField, 1, Qt::AlignTop);
+    fields->addWidget(m_passwordField, 1, Qt::AlignTop);
+    column->addLayout(fields);
+
+    column->addWidget(new AuthNotice(QStringLiteral("lock.fill"),
+                                     QStringLiteral("每个 Moodle 账号只能绑定一个 Orvane 账号，保存后不能自行换绑。凭据加密保存；断开同步不会解除绑定。")));
+
+    m_consent = new SensitiveConsentToggle;
+    connect(m_consent, &SensitiveConsentToggle::toggled, this, [this](bool on) {
+        m_sensitiveConsent = on;
+        render();
+    });
+    column->addWidget(m_consent);
+
+    auto *agreement = new QHBoxLayout;
+    agreement->setSpacing(6);
+    agreement->addStretch();
+    agreement->addWidget(plainLabel(QStringLiteral("Moodle 提示有新的站点协议？"), OrganicFont::body(12), Organic::neutral600),
+                         0, Qt::AlignVCenter);
+    agreement->addWidget(new AuthLinkButton(QStringLiteral("Moodle 确认协议 ↗"), AuthLinks::moodlePolicy(), 12), 0,
+                         Qt::AlignVCenter);
+    agreement->addStretch();
+    column->addLayout(agreement);
+    return form;
+}
+
+void MoodleConnectFlow::setGround(const QColor &ground)
+{
+    m_stages->setGround(ground);
+}
+
+QString MoodleConnectFlow::trimmedHorizontally(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isHorizontalSpace(text.at(start)))
+        ++start;
+    while (end > start && isHorizontalSpace(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool MoodleConnectFlow::primaryEnabled() const
+{
+    if (m_stage == Stage::Credentials)
+        return m_sensitiveConsent && !trimmedHorizontally(m_username).isEmpty() && !m_password.isEmpty();
+    // The password is cleared once a link is stored; a second connect would send it empty.
+    return !m_selected.empty() && !m_password.isEmpty();
+}
+
+void MoodleConnectFlow::primaryAction()
+{
+    if (!primaryEnabled() || m_working)
+        return;
+    m_errorText.reset();
+    m_showPolicyLink = false;
+    m_working = true;
+    render();
+    const QString username = trimmedHorizontally(m_username);
+    if (m_stage == Stage::Credentials) {
+        runTest(QPointer(this), username, m_password);
+        return;
+    }
+    // Ids are texts and are ordered as texts; the set already keeps them so.
+    std::vector<QString> ids(m_selected.begin(), m_selected.end());
+    std::sort(ids.begin(), ids.end());
+    runConnect(QPointer(this), OrvaneAPI::MoodleConnectBody{username, m_password, QStringLiteral("daily"), std::move(ids)},
+               m_onFinished);
+}
+
+QCoro::Task<void> MoodleConnectFlow::runTest(QPointer<MoodleConnectFlow> flow, QString username, QString password)
+{
+    std::optional<MoodleTestResult> result;
+    std::exception_ptr failure;
+    try {
+        MoodleTestResult answer = co_await OrvaneAPI::testMoodle(username, password);
+        result = std::move(answer);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (!flow)
+        co_return;
+    MoodleConnectFlow &self = *flow;
+    self.m_working = false;
+    if (failure) {
+        self.m_errorText = MoodleCopy::message(failure, failureFallback);
+        self.m_showPolicyLink = MoodleCopy::needsPolicyLink(failure);
+    } else if (!result->ok) {
+        self.m_errorText = result->message.value_or(QStringLiteral("Moodle 用户名或密码无效。"));
+    } else if (!result->courses || result->courses->empty()) {
+        self.m_errorText = QStringLiteral("连接成功，但 Moodle 没有返回可选课程。");
+    } else {
+        self.m_courses = *result->courses;
+        self.m_selected.clear();
+        for (const MoodleCourse &course : self.m_courses) {
+            if (!course.isArchived.value_or(false))
+                self.m_selected.insert(course.id);
+        }
+        self.m_selector->setCourses(self.m_courses);
+        self.m_selector->setSelected(self.m_selected);
+        self.m_stage = Stage::Courses;
+    }
+    self.render();
+}
+
+QCoro::Task<void> MoodleConnectFlow::runConnect(QPointer<MoodleConnectFlow> flow, OrvaneAPI::MoodleConnectBody body,
+                                                std::function<void()> onFinished)
+{
+    std::exception_ptr failure;
+    try {
+        co_await OrvaneAPI::connectMoodle(body);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (flow) {
+            flow->m_errorText = MoodleCopy::message(failure, failureFallback);
+            flow->m_showPolicyLink = MoodleCopy::needsPolicyLink(failure);
+            flow->m_working = false;
+            flow->render();
+        }
+        co_return;
+    }
+    // The link is stored; whether the first sync could be asked for changes nothing here.
+    try {
+        co_await OrvaneAPI::syncMoodle();
+    } catch (const std::exception &) {
+    }
+    Q_EMIT AppBus::instance().moodleSyncStarted();
+    if (flow) {
+        flow->m_password.clear();
+        flow->m_passwordField->setText(QString());
+    }
+    if (onFinished)
+        onFinished();
+    if (flow) {
+        flow->m_working = false;
+        flow->render();
+    }
+}
+
+void MoodleConnectFlow::goBack()
+{
+    if (m_working)
+        return;
+    m_stage = Stage::Credentials;
+    m_errorText.reset();
+    m_showPolicyLink = false;
+    render();
+}
+
+void MoodleConnectFlow::render()
+{
+    const bool credentials = m_stage == Stage::Credentials;
+    m_intro->setText(credentials ? QStringLiteral("只同步你勾选课程的 Teaching 模块里的 PDF / PPT / PPTX，未选择的课程不会被读取。")
+                                 : QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
+    m_stages->setCurrentIndex(credentials ? 0 : 1);
+    m_errorRow->setVisible(m_errorText.has_value());
+    m_error->setText(m_errorText.value_or(QString()));
+    m_policyRow->setVisible(m_showPolicyLink);
+
+    m_back->setVisible(!credentials);
+    m_back->setEnabled(!m_working);
+    m_primary->setTitle(credentials ? QStringLiteral("验证并读取课程") : QStringLiteral("连接并同步"));
+    m_primary->setTone(credentials ? AuthPrimaryButton::Tone::Accent : AuthPrimaryButton::Tone::Ink);
+    m_primary->setSymbol(credentials ? QStringLiteral("arrow.right") : QStringLiteral("arrow.triangle.2.circlepath"));
+    m_primary->setLoading(m_working);
+    m_primary->setAllowed(primaryEnabled());
+    if (m_skip)
+        m_skip->setEnabled(!m_working);
+}
