@@ -91,12 +91,16 @@ void StepTransition::setCurrentIndex(int index)
     if (leaving)
         leaving->hide();
     m_current = index;
+    if (animate)
+        m_progress = 0;
+    // Sized before it shows: a child shown without a size of its own would first be shrunk to
+    // its size hint, and its layout could keep that width.
+    layOutPages();
     currentPage()->show();
     if (!animate) {
         finishAnimation();
         return;
     }
-    m_progress = 0;
     m_overlay->setGeometry(rect());
     m_overlay->show();
     m_overlay->raise();
