@@ -24,15 +24,17 @@ Avatar::Avatar(const QString &initials, const std::optional<QString> &avatarURL,
     , m_foreground(foreground)
     , m_size(size)
     , m_online(online)
+    , m_picture(size)
 {
+    connect(&m_picture, &AvatarPicture::changed, this, [this] {
+        update();
+        Q_EMIT pictureChanged();
+    });
     setFixedSize(sizeHint());
     setAccessibilityName(accessibilityName);
 }
 
-Avatar::~Avatar()
-{
-    cancelLoad();
-}
+Avatar::~Avatar() = default;
 
 void Avatar::setInitials(const QString &initials)
 {
@@ -45,15 +47,10 @@ void Avatar::setAvatarURL(const std::optional<QString> &avatarURL)
     if (avatarURL == m_avatarURL)
         return;
     m_avatarURL = avatarURL;
-    cancelLoad();
-    m_requested.reset();
-    if (!m_picture.isNull()) {
-        m_picture = QImage();
-        Q_EMIT pictureChanged();
-    }
+    m_picture.reset();
     update();
     if (isVisible())
-        startLoad();
+        m_picture.load(m_avatarURL);
 }
 
 void Avatar::setColors(const QColor &background, const QColor &foreground)
@@ -76,7 +73,7 @@ void Avatar::setAccessibilityName(const std::optional<QString> &name)
 
 void Avatar::setNetworkAccessManager(QNetworkAccessManager *network)
 {
-    m_network = network;
+    m_picture.setNetworkAccessManager(network);
 }
 
 std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarURL, const QString &serviceHost)
@@ -149,15 +146,15 @@ void Avatar::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addEllipse(circle);
 
-    if (!m_picture.isNull()) {
+    if (const QImage &picture = m_picture.image(); !picture.isNull()) {
         // Fill the square, keeping the aspect ratio; the circle crops what sticks out.
-        const QSizeF source = m_picture.size();
+        const QSizeF source = picture.size();
         const qreal scale = std::max(circle.width() / source.width(), circle.height() / source.height());
         const QSizeF drawn = source * scale;
         const QRectF target(circle.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
         painter.save();
         painter.setClipPath(clip);
-        painter.drawImage(target, m_picture);
+        painter.drawImage(target, picture);
         painter.restore();
     } else {
         painter.fillPath(clip, m_background);
@@ -176,73 +173,6 @@ void Avatar::paintEvent(QPaintEvent *)
 void Avatar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    startLoad();
+    m_picture.load(m_avatarURL);
 }
 
-QNetworkAccessManager *Avatar::network() const
-{
-    return m_network ? m_network.data() : &APIClient::shared().network();
-}
-
-void Avatar::startLoad()
-{
-    const std::optional<QUrl> url = safeAvatarURL(m_avatarURL);
-    if (!url || m_requested == url)
-        return;
-    m_requested = url;
-
-    QNetworkRequest request(*url);
-    // The picture is fetched like any web image: no bearer token, and a redirect is followed
-    // only to an address the same rule accepts.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(30'000);
-    QNetworkReply *reply = network()->get(request);
-    reply->setParent(this);
-    m_reply = reply;
-
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
-        if (safeAvatarURL(reply->url().resolved(target).toString()))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > maximumPictureBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishLoad(reply); });
-}
-
-void Avatar::cancelLoad()
-{
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-void Avatar::finishLoad(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
-        return;
-    // A failed load is not reported anywhere: the initials simply stay.
-    QImage picture = QImage::fromData(reply->readAll());
-    if (picture.isNull())
-        return;
-    // Keep no more pixels than a sharp circle on a fine screen needs.
-    const int keep = int(std::ceil(m_size * 3));
-    if (picture.width() > keep && picture.height() > keep)
-        picture = picture.scaled(keep, keep, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    m_picture = std::move(picture);
-    update();
-    Q_EMIT pictureChanged();
-}

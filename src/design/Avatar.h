@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/AvatarPicture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -27,7 +29,7 @@ public:
     static constexpr qreal dotFraction = 0.28;
     static constexpr qreal dotRing = 2.5;
     // Pictures larger than this are not avatars; the download is dropped.
-    static constexpr qint64 maximumPictureBytes = 8 * 1024 * 1024;
+    static constexpr qint64 maximumPictureBytes = AvatarPicture::maximumBytes;
 
     Avatar(const QString &initials, const std::optional<QString> &avatarURL, const QColor &background,
            const QColor &foreground, qreal size, bool online = false,
@@ -57,8 +59,8 @@ public:
     // What a screen reader says: "<name>的头像", or "用户头像" without a name.
     static QString accessibleLabel(const std::optional<QString> &name);
 
-    bool hasPicture() const { return !m_picture.isNull(); }
-    bool isLoadingPicture() const { return !m_reply.isNull(); }
+    bool hasPicture() const { return !m_picture.image().isNull(); }
+    bool isLoadingPicture() const { return m_picture.isLoading(); }
     QFont initialsFont() const;
     // The initials as drawn: shrunk to fit down to 0.7 of their size, then cut with an ellipsis.
     QString displayedInitials() const;
@@ -76,10 +78,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void startLoad();
-    void cancelLoad();
-    void finishLoad(QNetworkReply *reply);
-    QNetworkAccessManager *network() const;
 
     QString m_initials;
     std::optional<QString> m_avatarURL;
@@ -87,8 +85,5 @@ private:
     QColor m_foreground;
     qreal m_size;
     bool m_online;
-    QPointer<QNetworkAccessManager> m_network;
-    QPointer<QNetworkReply> m_reply;
-    std::optional<QUrl> m_requested; // the address a load was started for
-    QImage m_picture;
+    AvatarPicture m_picture;
 };

@@ -55,6 +55,8 @@ public:
     void signOut();
     QCoro::Task<void> discardUnavailableSession();
     void flash(const QString &text);
+    // A screen that saved the profile hands over the service's answer.
+    void setUser(std::optional<OrvaneUser> user);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -62,7 +64,6 @@ Q_SIGNALS:
     void toastChanged();
 
 private:
-    void setUser(std::optional<OrvaneUser> user);
     void setToast(std::optional<QString> toast);
     void sessionExpired();
     QCoro::Task<void> runSignOut();

@@ -1,6 +1,7 @@
 #include "shell/MainSplitView.h"
 
 #include "design/Organic.h"
+#include "features/auth/ProfileIdentityForm.h"
 #include "network/Session.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/ShellStore.h"
@@ -128,15 +129,23 @@ void MainSplitView::rebuildStack()
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
-void MainSplitView::presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag)
+void MainSplitView::presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag,
+                                 std::function<QWidget *()> content)
 {
     if (show && !sheet) {
         sheet = new QDialog(this);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setWindowTitle(title);
-        sheet->resize(560, 520);
         auto *layout = new QVBoxLayout(sheet);
-        layout->addWidget(new PlaceholderScreen(title, QStringLiteral("这里的内容正在准备中。")));
+        if (content) {
+            // The sheet sizes itself: the dialog takes its content's minimum and ideal sizes.
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(content());
+            sheet->resize(sheet->sizeHint());
+        } else {
+            sheet->resize(560, 520);
+            layout->addWidget(new PlaceholderScreen(title, QStringLiteral("这里的内容正在准备中。")));
+        }
         // Closing the sheet in any way (its button, Esc, the window manager) clears its flag; the
         // flag's change then removes the sheet, after the dialog has finished its own handling.
         connect(sheet, &QDialog::finished, this, [clearFlag] { clearFlag(); }, Qt::QueuedConnection);
@@ -154,7 +163,8 @@ void MainSplitView::syncSheets()
     presentSheet(m_moodleSheet, m_shell.showMoodleSettings(), QStringLiteral("Moodle 连接设置"),
                  [this] { m_shell.setShowMoodleSettings(false); });
     presentSheet(m_profileSheet, m_shell.showProfileEditor(), QStringLiteral("编辑个人资料"),
-                 [this] { m_shell.setShowProfileEditor(false); });
+                 [this] { m_shell.setShowProfileEditor(false); },
+                 [this] { return new ProfileEditorSheet(m_session, m_shell); });
     presentSheet(m_notificationsSheet, m_shell.showNotifications(), QStringLiteral("通知"),
                  [this] { m_shell.setShowNotifications(false); });
 }

@@ -34,7 +34,9 @@ private:
     void syncSheets();
     QWidget *rootScreen();
     QWidget *routeScreen(std::size_t index);
-    void presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag);
+    // Without `content` the sheet shows a placeholder.
+    void presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag,
+                      std::function<QWidget *()> content = {});
 
     Session &m_session;
     ShellStore &m_shell;
