@@ -6,10 +6,10 @@
 #include "design/OrganicFont.h"
 #include "design/ToastView.h"
 #include "features/auth/LoginView.h"
+#include "features/auth/OnboardingView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/ShellStore.h"
-#include "shell/SignInPlaceholder.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -88,7 +88,7 @@ void RootView::showPhase()
         screen = new LoginView(m_session);
         break;
     case Session::Phase::Kind::Onboarding:
-        screen = new OnboardingPlaceholder(m_session);
+        screen = new OnboardingView(m_session);
         break;
     case Session::Phase::Kind::Ready:
         screen = new MainSplitView(m_session, m_shell);

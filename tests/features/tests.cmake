@@ -2,6 +2,7 @@ orvane_add_test(tst_moodlecopy LABEL features SOURCES features/tst_moodlecopy.cp
 orvane_add_test(tst_login LABEL features SOURCES features/tst_login.cpp)
 orvane_add_test(tst_authfield LABEL features SOURCES features/tst_authfield.cpp)
 orvane_add_test(tst_moodlecourseselector LABEL features SOURCES features/tst_moodlecourseselector.cpp)
-orvane_add_test(tst_moodleconnect LABEL features SOURCES features/tst_moodleconnect.cpp)
 orvane_add_test(tst_profileavatar LABEL features SOURCES features/tst_profileavatar.cpp)
+orvane_add_test(tst_moodleconnect LABEL features SOURCES features/tst_moodleconnect.cpp)
 orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.cpp)
+orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
