@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
+#include "design/StepTransition.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/AuthField.h"
 #include "features/auth/MoodleConnectFlow.h"
@@ -10,6 +11,7 @@
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -200,6 +202,10 @@ private Q_SLOTS:
         QCOMPARE(flow.primaryButton()->title(), QStringLiteral("连接并同步"));
         QCOMPARE(flow.primaryButton()->tone(), AuthPrimaryButton::Tone::Ink);
         QVERIFY(flow.backButton()->isVisibleTo(&flow));
+        QTRY_VERIFY(!flow.findChild<StepTransition *>()->isAnimating());
+        flow.resize(608, flow.heightForWidth(608) > 0 ? flow.heightForWidth(608) : flow.sizeHint().height());
+        QDir().mkpath(QStringLiteral("onboarding-gallery"));
+        flow.grab().save(QStringLiteral("onboarding-gallery/moodle-courses.png"));
 
         // The student drops one course in the selector; back and forth keeps it dropped until
         // a new test answers.
