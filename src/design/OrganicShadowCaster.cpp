@@ -97,8 +97,16 @@ void OrganicShadowCaster::follow()
         hide();
         return;
     }
-    const QMargins around = room();
     const QRect target(m_target->mapTo(ground, QPoint(0, 0)), m_target->size());
+    // A container between the target and the ground cuts the target off at its edges (a page
+    // sliding into a card, say); the shadow of a target not wholly in view would float beside it.
+    for (QWidget *link = m_target->parentWidget(); link && link != ground; link = link->parentWidget()) {
+        if (!QRect(link->mapTo(ground, QPoint(0, 0)), link->size()).contains(target)) {
+            hide();
+            return;
+        }
+    }
+    const QMargins around = room();
     m_shape = QRectF(QPointF(around.left(), around.top()), QSizeF(target.size()));
     setGeometry(target.marginsAdded(around));
     lower();

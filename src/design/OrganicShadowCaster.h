@@ -16,7 +16,8 @@
 // its own (a window, a widget that fills its background, or one that declares itself ground with
 // the property "organicGround"). The caster is the ground's bottom-most child and shows through
 // the transparent containers in between; it follows the target's position, size and visibility
-// relative to the ground, through every container on the way. It takes no mouse input.
+// relative to the ground, through every container on the way, and hides while a container on the
+// way cuts the target off. It takes no mouse input.
 class OrganicShadowCaster : public QWidget
 {
     Q_OBJECT

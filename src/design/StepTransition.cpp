@@ -7,6 +7,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// How far a page travels: enough to read as coming from that edge, short enough that the two
+// pages never pass over each other's text for long.
+constexpr int slideDistance = 56;
+
+} // namespace
+
 class StepTransition::Overlay : public QWidget
 {
 public:
@@ -85,7 +93,11 @@ void StepTransition::setCurrentIndex(int index)
             m_animation.stop();
         // A page that is still coming in leaves from where it is.
         m_leavingSize = leaving->size();
-        m_leaving = leaving->grab();
+        // Only what the page itself draws: the card's own colour stays underneath.
+        m_leaving = QPixmap(leaving->size() * devicePixelRatioF());
+        m_leaving.setDevicePixelRatio(devicePixelRatioF());
+        m_leaving.fill(Qt::transparent);
+        leaving->render(&m_leaving, QPoint(), QRegion(), QWidget::DrawChildren);
         m_fromHeight = height();
     }
     if (leaving)
@@ -134,8 +146,8 @@ QPoint StepTransition::offset(qreal amount, const QSize &size) const
     if (m_edge == Edge::None)
         return {};
     if (m_edge == Edge::Bottom)
-        return {0, qRound(amount * size.height())};
-    const int distance = qRound(amount * size.width());
+        return {0, qRound(amount * std::min(size.height(), slideDistance))};
+    const int distance = qRound(amount * std::min(size.width(), slideDistance * 2));
     return {layoutDirection() == Qt::RightToLeft ? -distance : distance, 0};
 }
 

@@ -100,6 +100,9 @@ private Q_SLOTS:
         auto *steps = new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
         auto *small = new QWidget;
         small->setFixedHeight(40);
+        QPalette red = small->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        small->setPalette(red);
         auto *tall = new QLineEdit;
         tall->setFixedHeight(200);
         steps->addPage(small);
@@ -123,6 +126,12 @@ private Q_SLOTS:
         tall->setFocus();
         QVERIFY(tall->hasFocus());
         QTRY_VERIFY(steps->progress() > 0.2 && steps->progress() < 0.9);
+        // The leaving page is a picture of what it draws only, never of its palette's background.
+        const QImage midwayPicture = window.grab().toImage();
+        for (int y = steps->y(); y < steps->y() + steps->height(); y += 3) {
+            const QColor seen = midwayPicture.pixelColor(steps->x() + 5, y);
+            QVERIFY2(seen.red() - seen.green() < 30, qPrintable(seen.name()));
+        }
         const int midway = steps->heightForWidth(400);
         QVERIFY2(midway > 40 && midway < 200, qPrintable(QString::number(midway)));
         QVERIFY(tall->y() > 0); // still sliding in from the bottom
@@ -483,6 +492,13 @@ private Q_SLOTS:
         row->hide();
         QVERIFY(caster->isHidden());
         row->show();
+        QVERIFY(!caster->isHidden());
+        // A container that cuts the card off (a page sliding in) hides the shadow until the card
+        // is wholly in view again.
+        row->setMinimumHeight(row->height());
+        card->move(card->x(), row->height() - 4);
+        QVERIFY(caster->isHidden());
+        card->move(card->x(), 0);
         QVERIFY(!caster->isHidden());
 
         delete card;

@@ -609,6 +609,9 @@ private Q_SLOTS:
         QCOMPARE(view.brandPanel()->width(), 1180 - LoginView::loginPanelWidth);
         view.grab().save(dir + QStringLiteral("/email-step.png"));
         reachCodeStep(view);
+        QTRY_VERIFY(view.steps()->progress() > 0.1);
+        view.grab().save(dir + QStringLiteral("/code-step-midway.png"));
+        QTRY_VERIFY(!view.steps()->isAnimating());
         view.grab().save(dir + QStringLiteral("/code-step.png"));
     }
 };
