@@ -83,3 +83,17 @@ void ActivitySpinner::hideEvent(QHideEvent *event)
     m_animation->stop();
     QWidget::hideEvent(event);
 }
+
+void ActivitySpinner::drive(QWidget *owner, QVariantAnimation *&animation, bool spinning)
+{
+    if (spinning && !animation) {
+        animation = makeAnimation(owner);
+        QObject::connect(animation, &QVariantAnimation::valueChanged, owner, [owner] { owner->update(); });
+    }
+    if (!animation)
+        return;
+    if (spinning)
+        animation->start();
+    else
+        animation->stop();
+}

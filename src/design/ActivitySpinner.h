@@ -30,6 +30,9 @@ public:
     static void paint(QPainter &painter, const QRectF &box, const QColor &color, int phase);
     // An endless animation whose value is the current phase; the caller repaints on each change.
     static QVariantAnimation *makeAnimation(QObject *parent);
+    // Runs or stops the phase animation of a control that draws a spinner itself: made on first
+    // need (into `animation`), it repaints `owner` on every step.
+    static void drive(QWidget *owner, QVariantAnimation *&animation, bool spinning);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -229,17 +229,7 @@ void PillButton::hideEvent(QHideEvent *event)
 
 void PillButton::updateSpinner()
 {
-    const bool spin = m_loading && isVisible();
-    if (spin && !m_spinner) {
-        m_spinner = ActivitySpinner::makeAnimation(this);
-        connect(m_spinner, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    }
-    if (!m_spinner)
-        return;
-    if (spin)
-        m_spinner->start();
-    else
-        m_spinner->stop();
+    ActivitySpinner::drive(this, m_spinner, m_loading && isVisible());
 }
 
 void PillButton::relayout()
