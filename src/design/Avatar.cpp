@@ -2,12 +2,8 @@
 
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "network/APIClient.h"
 #include "network/APIConfig.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 

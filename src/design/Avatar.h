@@ -4,14 +4,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // A person's round picture. The picture is fetched only from the service's own host (see
 // safeAvatarURL), without the bearer token; until it arrives, and whenever it cannot be had, the

@@ -35,8 +35,6 @@ public:
     // Animates while the widget is on screen; otherwise the page changes at once.
     void setCurrentIndex(int index);
 
-    void setGround(const QColor &ground) { m_ground = ground; }
-
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     // The spring's position, 0 when a change starts and 1 when it has settled.
     qreal progress() const { return m_progress; }

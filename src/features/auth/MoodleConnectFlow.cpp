@@ -250,11 +250,6 @@ QWidget *MoodleConnectFlow::buildCredentials()
     return form;
 }
 
-void MoodleConnectFlow::setGround(const QColor &ground)
-{
-    m_stages->setGround(ground);
-}
-
 QString MoodleConnectFlow::trimmedHorizontally(const QString &text)
 {
     qsizetype start = 0;

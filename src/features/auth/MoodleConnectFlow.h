@@ -73,8 +73,6 @@ public:
     bool showsPolicyLink() const { return m_showPolicyLink; }
     bool sensitiveConsent() const { return m_sensitiveConsent; }
     bool primaryEnabled() const;
-    // The colour the flow is drawn on; a stage that comes in fades up from it.
-    void setGround(const QColor &ground);
 
     // Trims spaces of any kind and tabs at both ends, but not line breaks.
     static QString trimmedHorizontally(const QString &text);

@@ -14,7 +14,6 @@
 #include "design/SpacedText.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/ProfileAvatar.h"
-#include "network/APIClient.h"
 #include "network/APIError.h"
 #include "network/OrvaneAPI.h"
 #include "network/RequestBodies.h"
@@ -29,9 +28,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
