@@ -2,6 +2,14 @@
 
 #include <QPainter>
 
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
 SurfaceWidget::SurfaceWidget(const OrganicSurface &surface, QWidget *parent)
     : QWidget(parent)
     , m_surface(surface)

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+// Fills the whole rectangle of a plain container with one colour (a screen's ground).
+void fillBackground(QWidget *widget, const QColor &color);
+
 // A plain container drawn as one rounded surface (a card, a tinted box, a capsule behind a
 // row); its children are laid out on it as usual.
 class SurfaceWidget : public QWidget

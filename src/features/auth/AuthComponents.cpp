@@ -305,7 +305,8 @@ void AuthErrorText::setText(const QString &text)
 
 // ---------------------------------------------------------------------------------------------
 
-AuthNotice::AuthNotice(const QString &symbol, const QString &text, QWidget *parent) : QWidget(parent)
+AuthNotice::AuthNotice(const QString &symbol, const QString &text, QWidget *parent)
+    : SurfaceWidget(Organic::sage200, 18, parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(13, 13, 13, 13);
@@ -313,15 +314,6 @@ AuthNotice::AuthNotice(const QString &symbol, const QString &text, QWidget *pare
     row->addWidget(symbolLabel(symbol, 14, Organic::sage700), 0, Qt::AlignTop);
     auto *label = plainLabel(text, OrganicFont::body(11.5), Organic::sage800, true);
     row->addWidget(label, 1, Qt::AlignTop);
-}
-
-void AuthNotice::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 18, 18);
-    painter.fillPath(path, Organic::sage200);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/SurfaceWidget.h"
+
 #include <QAbstractButton>
 #include <QLayout>
 #include <QList>
@@ -108,15 +110,12 @@ private:
 };
 
 // A tinted information box with a symbol.
-class AuthNotice : public QWidget
+class AuthNotice : public SurfaceWidget
 {
     Q_OBJECT
 
 public:
     AuthNotice(const QString &symbol, const QString &text, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };
 
 // The title, optional subtitle and close button at the top of a sheet. Esc anywhere in the

@@ -3,6 +3,7 @@
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/SurfaceWidget.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -36,14 +37,6 @@ QWidget *spacedRow(QWidget *child, int spaceAbove)
     column->setSpacing(0);
     column->addWidget(child);
     return row;
-}
-
-void fill(QWidget *widget, const QColor &color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
 }
 
 // The circle at the top of the card that shows which step the card is in.
@@ -120,35 +113,6 @@ private:
     QMargins m_inset;
 };
 
-// The rounded surface of the card.
-class Card : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 32, 32);
-        painter.fillPath(path, Organic::neutral100);
-    }
-};
-
-// A capsule of sage behind a feature tag's row.
-class SageCapsule : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF shape = rect();
-        path.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
-        painter.fillPath(path, Organic::sage200);
-    }
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +165,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
 
 QWidget *LoginBrandPanel::featureTag(const QString &symbol, const QString &title)
 {
-    auto *tag = new SageCapsule;
+    auto *tag = new SurfaceWidget(Organic::sage200, OrganicSurface::capsule);
     auto *row = new QHBoxLayout(tag);
     row->setContentsMargins(13, 8, 13, 8);
     row->setSpacing(6);
@@ -276,7 +240,7 @@ void DevCodeBox::paintEvent(QPaintEvent *)
 LoginView::LoginView(Session &session, QWidget *parent)
     : QWidget(parent), m_store(std::make_unique<LoginStore>(session))
 {
-    fill(this, Organic::bg);
+    fillBackground(this, Organic::bg);
     auto *page = new QHBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -299,7 +263,7 @@ QWidget *LoginView::buildLoginPanel()
 {
     auto *panel = new QWidget;
     panel->setFixedWidth(loginPanelWidth);
-    fill(panel, Organic::bg);
+    fillBackground(panel, Organic::bg);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -310,14 +274,14 @@ QWidget *LoginView::buildLoginPanel()
     panelLayout->addWidget(scroll);
 
     auto *content = new QWidget;
-    fill(content, Organic::bg);
+    fillBackground(content, Organic::bg);
     content->setProperty(OrganicShadowCaster::groundProperty, true);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    auto *card = new Card;
+    auto *card = new SurfaceWidget(Organic::neutral100, 32);
     card->setFixedWidth(cardWidth);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(36, 36, 36, 36);

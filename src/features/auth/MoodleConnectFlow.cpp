@@ -76,7 +76,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 
 SensitiveConsentToggle::SensitiveConsentToggle(QWidget *parent)
-    : QWidget(parent)
+    : SurfaceWidget(Organic::neutral100, 16, parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -119,16 +119,7 @@ bool SensitiveConsentToggle::eventFilter(QObject *watched, QEvent *event)
             m_checkbox->toggle();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void SensitiveConsentToggle::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Organic::neutral100);
-    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+    return SurfaceWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/SurfaceWidget.h"
 #include "model/MoodleRecords.h"
 #include "network/RequestBodies.h"
 
@@ -25,7 +26,7 @@ class StepTransition;
 
 // The box in which the student separately agrees to the processing of the Moodle credentials.
 // Clicking the statement flips it too; the link beneath opens the privacy page.
-class SensitiveConsentToggle : public QWidget
+class SensitiveConsentToggle : public SurfaceWidget
 {
     Q_OBJECT
 
@@ -40,7 +41,6 @@ Q_SIGNALS:
     void toggled(bool on);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/ProfileAvatar.h"
 #include "network/APIError.h"
@@ -79,35 +80,6 @@ QList<QStringView> graphemes(const QString &text)
     }
     return result;
 }
-
-void fillBackground(QWidget *widget, const QColor &color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-}
-
-// The rounded surface of the identity card; the shadow, when there is one, is cast from outside.
-class IdentityCard : public QWidget
-{
-public:
-    IdentityCard(const QColor &fill, qreal radius) : m_fill(fill), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, m_fill);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
 
 } // namespace
 
@@ -385,7 +357,7 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     column->setAlignment(Qt::AlignTop);
 
     // 1. Identity card: the avatar beside the title, the explanation and the change button.
-    auto *card = new IdentityCard(embedded ? Organic::bg : Organic::neutral100, 30);
+    auto *card = new SurfaceWidget(embedded ? Organic::bg : Organic::neutral100, 30);
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(22, 22, 22, 22);
     cardRow->setSpacing(22);
