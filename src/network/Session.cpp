@@ -28,6 +28,8 @@ Session::Phase phaseFor(const std::optional<OrvaneUser> &user)
 Session::Session(QObject *parent) : QObject(parent)
 {
     m_toastTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the toast stays its whole time.
+    m_toastTimer.setTimerType(Qt::PreciseTimer);
     m_toastTimer.setInterval(toastMilliseconds);
     connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
     // Queued: the client posts while it unwinds a failed request; the session reacts afterwards.

@@ -159,6 +159,12 @@ private Q_SLOTS:
         QVERIFY(view.store().isWorking());
         QVERIFY(view.sendButton()->isLoading());
         QTRY_COMPARE(view.store().step(), LoginStore::Step::Code);
+        // The countdown: from the answer's value, one second at a time, restarting on a new value.
+        // Read at once, before a busy machine lets the first second pass.
+        QCOMPARE(view.store().resendSeconds(), 60);
+        QCOMPARE(view.resendButton()->title(), QStringLiteral("60 秒后可重新发送"));
+        QVERIFY(!view.resendButton()->isEnabled());
+        QCOMPARE(resendOpacity(view), 0.55);
 
         const auto sent = service->requestsTo(QStringLiteral("/auth/email/send-code"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
@@ -179,11 +185,6 @@ private Q_SLOTS:
         QVERIFY(view.devCodeBox()->isVisibleTo(&view));
         QCOMPARE(view.devCodeBox()->code(), QStringLiteral("246810"));
 
-        // The countdown: from the answer's value, one second at a time, restarting on a new value.
-        QCOMPARE(view.store().resendSeconds(), 60);
-        QCOMPARE(view.resendButton()->title(), QStringLiteral("60 秒后可重新发送"));
-        QVERIFY(!view.resendButton()->isEnabled());
-        QCOMPARE(resendOpacity(view), 0.55);
         view.store().setCountdownInterval(std::chrono::milliseconds(5));
         view.store().tick();
         QCOMPARE(view.resendButton()->title(), QStringLiteral("59 秒后可重新发送"));

@@ -225,14 +225,15 @@ private Q_SLOTS:
         clock.start();
         session.flash(QStringLiteral("第一条"));
         QTest::qWait(1000);
-        session.flash(QStringLiteral("第二条"));
         const qint64 second = clock.elapsed();
+        session.flash(QStringLiteral("第二条"));
         QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
         // Past the first text's end, the second is still shown.
         QTest::qWait(int(second + 1700 - clock.elapsed()));
         QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
         QTRY_VERIFY_WITH_TIMEOUT(!session.toast(), 1000);
-        QVERIFY(clock.elapsed() - second >= Session::toastMilliseconds);
+        const qint64 shown = clock.elapsed() - second;
+        QVERIFY2(shown >= Session::toastMilliseconds, qPrintable(QString::number(shown)));
     }
 
     void installationIdAndVersion()

@@ -310,8 +310,8 @@ private Q_SLOTS:
 
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
         const Drained drained = drain(stream);
-        QCOMPARE(drained.items, events);
         QCOMPARE(drained.end, end);
+        QCOMPARE(drained.items, events);
         QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
         QCOMPARE(await(TokenStore::hasStoredTokens()), tokensKept);
         QCOMPARE(expired.count(), expiries);
@@ -358,9 +358,9 @@ private Q_SLOTS:
             << QStringList{"message|one"} << "transfer";
         QTest::newRow("busy for longer than the timeout")
             << none
-            << Json::array({chunk("data: 1\n\n", 200), chunk("data: 2\n\n", 200), chunk("data: 3\n\n", 200),
-                            chunk("data: 4\n\n", 200)})
-            << 0.5 << QStringList{"message|1", "message|2", "message|3", "message|4"} << "end";
+            << Json::array({chunk("data: 1\n\n", 300), chunk("data: 2\n\n", 300), chunk("data: 3\n\n", 300),
+                            chunk("data: 4\n\n", 300), chunk("data: 5\n\n", 300)})
+            << 1.2 << QStringList{"message|1", "message|2", "message|3", "message|4", "message|5"} << "end";
         QTest::newRow("pending event delivered at the end of the body")
             << none << Json::array({chunk("event: a\r\ndata: 1\r"), chunk("\nevent: b\rdata: \xe8", 30), chunk("\x8d\xaf", 30)})
             << 120.0 << QStringList{"a|1", QStringLiteral("b|药")} << "end";
@@ -380,8 +380,8 @@ private Q_SLOTS:
             plan("/api/v1/test/events", chunks);
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(timeout), false);
         const Drained drained = drain(stream);
-        QCOMPARE(drained.items, events);
         QCOMPARE(drained.end, end);
+        QCOMPARE(drained.items, events);
     }
 
     void redirectsAreNotFollowed()
@@ -520,8 +520,8 @@ private Q_SLOTS:
         plan("/api/v1/agent-jobs/j1/events", Json::array({chunk(body)}));
         EventStream<AgentEvent> stream = OrvaneAPI::streamAgentEvents(QStringLiteral("j1"));
         const Drained drained = drain(stream);
-        QCOMPARE(drained.items, events);
         QCOMPARE(drained.end, end);
+        QCOMPARE(drained.items, events);
     }
 
     void trustedDestinations_data()
