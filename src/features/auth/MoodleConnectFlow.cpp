@@ -14,6 +14,7 @@
 #include "features/auth/MoodleCourseSelector.h"
 #include "network/OrvaneAPI.h"
 #include "support/AppBus.h"
+#include "support/TextTrimming.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,11 +29,6 @@
 namespace {
 
 const QString failureFallback = QStringLiteral("连接失败，请稍后再试。");
-
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
 
 // The consent box's own tick: a rounded square that fills with the accent colour when on.
 class ConsentCheckbox : public QAbstractButton
@@ -239,17 +235,6 @@ QWidget *MoodleConnectFlow::buildCredentials()
     agreement->addStretch();
     column->addLayout(agreement);
     return form;
-}
-
-QString MoodleConnectFlow::trimmedHorizontally(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isHorizontalSpace(text.at(start)))
-        ++start;
-    while (end > start && isHorizontalSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 bool MoodleConnectFlow::primaryEnabled() const

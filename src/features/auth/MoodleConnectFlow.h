@@ -74,9 +74,6 @@ public:
     bool sensitiveConsent() const { return m_sensitiveConsent; }
     bool primaryEnabled() const;
 
-    // Trims spaces of any kind and tabs at both ends, but not line breaks.
-    static QString trimmedHorizontally(const QString &text);
-
     AuthField *usernameField() const { return m_usernameField; }
     AuthField *passwordField() const { return m_passwordField; }
     SensitiveConsentToggle *consentToggle() const { return m_consent; }

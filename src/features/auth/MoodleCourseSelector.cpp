@@ -1,5 +1,7 @@
 #include "features/auth/MoodleCourseSelector.h"
 
+#include "support/TextTrimming.h"
+
 #include "design/EmptyState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -560,14 +562,7 @@ qsizetype MoodleCourseSelector::currentCount(const std::vector<MoodleCourse> &co
 
 QString MoodleCourseSelector::normalizedQuery(const QString &query)
 {
-    // Horizontal blanks only: every space separator and the tab, never a line break.
-    const auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0, end = query.size();
-    while (start < end && blank(query[start]))
-        ++start;
-    while (end > start && blank(query[end - 1]))
-        --end;
-    return query.mid(start, end - start).toLower();
+    return trimmedHorizontally(query).toLower();
 }
 
 std::vector<MoodleCourse> MoodleCourseSelector::visible(const std::vector<MoodleCourse> &courses, const QString &query,
