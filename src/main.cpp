@@ -1,3 +1,4 @@
+#include "app/SingleInstance.h"
 #include "design/Organic.h"
 #include "network/Session.h"
 #include "shell/MainWindow.h"
@@ -5,6 +6,7 @@
 #include "shell/ShellStore.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 int main(int argc, char *argv[])
@@ -14,6 +16,15 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("local.qovi"));
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+    // The desktop entry and the icon are installed under the application id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("local.qovi.orvane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/local.qovi.orvane.svg")));
+
+    // Before the session reads the tokens: a second copy would spend the same refresh token.
+    SingleInstance instance(SingleInstance::userDirectory());
+    if (!instance.claim())
+        return 0;
+
     // One light appearance whatever the desktop's theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Organic::applicationPalette());
@@ -28,6 +39,12 @@ int main(int argc, char *argv[])
         settings.show();
         settings.raise();
         settings.activateWindow();
+    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
     });
     window.show();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadow.h"
+#include "design/OrganicShadowCaster.h"
 #include "design/OrganicSurface.h"
 
 #include <QFocusEvent>
@@ -17,42 +18,71 @@
 namespace {
 
 constexpr int iconSpacing = 7;
+// The shadow caster limits a corner to half the short side, so this draws a capsule at any size.
+constexpr qreal casterCapsuleRadius = 10000;
+
+// Between two colours of which one may be fully transparent: the transparent end takes the
+// other's hue, so a fading ground does not pass through grey.
+QColor blend(QColor from, QColor to, qreal t)
+{
+    if (from.alpha() == 0)
+        from = QColor(to.red(), to.green(), to.blue(), 0);
+    if (to.alpha() == 0)
+        to = QColor(from.red(), from.green(), from.blue(), 0);
+    return Organic::mix(from, to, t);
+}
 
 } // namespace
 
-PillButton::PillButton(const QString &title, const std::optional<QString> &symbol, Style style, bool compact,
+PillButton::PillButton(const QString &title, const std::optional<QString> &symbol, Style style, Size size,
                        QWidget *parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
     , m_style(style)
-    , m_compact(compact)
+    , m_size(size)
+    , m_hoverAnimation(new QVariantAnimation(this))
 {
     QAbstractButton::setText(title);
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    m_hoverAnimation->setDuration(hoverDurationMs);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
+        update();
+    });
+    relayout();
 }
 
 void PillButton::setTitle(const QString &title)
 {
+    if (title == text())
+        return;
     QAbstractButton::setText(title);
     relayout();
 }
 
 void PillButton::setSymbol(const std::optional<QString> &symbol)
 {
+    if (symbol == m_symbol)
+        return;
     m_symbol = symbol;
     relayout();
 }
 
 void PillButton::setPillStyle(Style style)
 {
+    if (style == m_style)
+        return;
     m_style = style;
     relayout();
 }
 
-void PillButton::setCompact(bool compact)
+void PillButton::setPillSize(Size size)
 {
-    m_compact = compact;
+    if (size == m_size)
+        return;
+    m_size = size;
     relayout();
 }
 
@@ -94,19 +124,37 @@ bool PillButton::castsShadow(Style style)
 
 QFont PillButton::titleFont() const
 {
-    if (m_style == Style::Ink)
-        return OrganicFont::fixedHeading(m_compact ? 13 : 14.5);
-    return OrganicFont::fixedBody(m_compact ? 12.5 : 13.5, QFont::Bold);
+    switch (m_size) {
+    case Size::Compact:
+        return m_style == Style::Ink ? OrganicFont::fixedHeading(13) : OrganicFont::fixedBody(12.5, QFont::Bold);
+    case Size::Regular:
+        break;
+    case Size::Large:
+        return m_style == Style::Ink ? OrganicFont::fixedHeading(15) : OrganicFont::fixedBody(14.5, QFont::Bold);
+    }
+    return m_style == Style::Ink ? OrganicFont::fixedHeading(14.5) : OrganicFont::fixedBody(13.5, QFont::Bold);
 }
 
 QMargins PillButton::padding() const
 {
-    return m_compact ? QMargins(14, 8, 14, 8) : QMargins(20, 12, 20, 12);
+    switch (m_size) {
+    case Size::Compact:
+        return {14, 8, 14, 8};
+    case Size::Regular:
+        break;
+    case Size::Large:
+        return {24, 15, 24, 15};
+    }
+    return {20, 12, 20, 12};
 }
 
+// The small sizes keep room for their shadow inside themselves. A large button lines up with the
+// fields of its column, so its deeper shadow is drawn from outside (see OrganicShadowCaster).
 QMargins PillButton::shadowRoom() const
 {
-    return OrganicShadow::margins(castsShadow(m_style) ? Organic::shadowSm : Organic::Shadow::none());
+    if (m_size == Size::Large || !castsShadow(m_style))
+        return {};
+    return OrganicShadow::margins(Organic::shadowSm);
 }
 
 QRectF PillButton::capsuleRect() const
@@ -128,7 +176,8 @@ QSize PillButton::sizeHint() const
 
 QSize PillButton::minimumSizeHint() const
 {
-    return sizeHint();
+    // A large button takes the width its column gives it.
+    return m_size == Size::Large ? QSize(0, sizeHint().height()) : sizeHint();
 }
 
 void PillButton::paintEvent(QPaintEvent *)
@@ -136,22 +185,24 @@ void PillButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    else if (isDown())
-        painter.setOpacity(0.8);
+    painter.setOpacity(isEnabled() && isDown() ? 0.8 : opacity());
 
-    const Colors scheme = colors(m_style, m_hovering);
+    const Colors rest = colors(m_style, false);
+    const Colors hover = colors(m_style, true);
+    const Colors scheme{blend(rest.foreground, hover.foreground, m_hoverProgress),
+                        blend(rest.background, hover.background, m_hoverProgress),
+                        blend(rest.stroke, hover.stroke, m_hoverProgress)};
     const QRectF capsule = capsuleRect();
+    const bool roomShadow = castsShadow(m_style) && m_size != Size::Large;
     OrganicSurface{scheme.background, scheme.stroke, 1.5, OrganicSurface::capsule,
-                   castsShadow(m_style) ? Organic::shadowSm : Organic::Shadow::none()}
+                   roomShadow ? Organic::shadowSm : Organic::Shadow::none()}
         .paint(painter, capsule);
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
     const QMargins pad = padding();
     const QRectF content = capsule.marginsRemoved(QMarginsF(pad));
-    const bool leading = m_loading || m_symbol.has_value();
+    const bool leading = m_loading || (m_symbol && OrganicIcon::has(*m_symbol));
     const qreal icon = iconSize();
     const qreal available = content.width() - (leading ? icon + iconSpacing : 0);
     const QString title = metrics.elidedText(text(), Qt::ElideRight, std::max<qreal>(available, 0));
@@ -171,7 +222,7 @@ void PillButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(font);
     painter.setPen(scheme.foreground);
-    painter.drawText(QRectF(x, content.top(), content.right() - x, content.height()),
+    painter.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
 
     if (m_focusRing && hasFocus())
@@ -203,16 +254,23 @@ void PillButton::keyReleaseEvent(QKeyEvent *event)
 
 void PillButton::enterEvent(QEnterEvent *event)
 {
-    m_hovering = true;
-    update();
+    hoverTo(true);
     QAbstractButton::enterEvent(event);
 }
 
 void PillButton::leaveEvent(QEvent *event)
 {
-    m_hovering = false;
-    update();
+    hoverTo(false);
     QAbstractButton::leaveEvent(event);
+}
+
+void PillButton::hoverTo(bool hovering)
+{
+    m_hovering = hovering;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(hovering ? 1.0 : 0.0);
+    m_hoverAnimation->start();
 }
 
 void PillButton::showEvent(QShowEvent *event)
@@ -234,6 +292,15 @@ void PillButton::updateSpinner()
 
 void PillButton::relayout()
 {
+    const bool large = m_size == Size::Large;
+    setSizePolicy(large ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (large && castsShadow(m_style)) {
+        if (!m_shadowCaster)
+            m_shadowCaster = new OrganicShadowCaster(this, casterCapsuleRadius);
+        m_shadowCaster->setShadows({Organic::shadowMd});
+    } else if (m_shadowCaster) {
+        m_shadowCaster->setShadows({});
+    }
     updateGeometry();
     update();
 }

@@ -4,10 +4,13 @@
 
 #include <optional>
 
+class OrganicShadowCaster;
 class QVariantAnimation;
 
-// The capsule button of the design in six colour schemes. While loading it shows a spinner in
-// place of its symbol, keeps its title and colours, and ignores clicks and key presses.
+// The capsule button of the design: six colour schemes in three sizes, from the compact one in a
+// toolbar to the wide primary button of a form. While loading it shows a spinner in place of its
+// symbol, keeps its title, colours and full opacity, and ignores clicks and key presses; loading
+// is not the owner's disabled state, which dims it.
 class PillButton : public QAbstractButton
 {
     Q_OBJECT
@@ -15,6 +18,9 @@ class PillButton : public QAbstractButton
 public:
     enum class Style { Accent, Ink, Soft, Outline, Sage, Ghost };
     Q_ENUM(Style)
+    // Large fills the width of its column, as a form's primary button does.
+    enum class Size { Compact, Regular, Large };
+    Q_ENUM(Size)
 
     struct Colors
     {
@@ -23,8 +29,11 @@ public:
         QColor stroke; // transparent: no stroke
     };
 
+    static constexpr qreal disabledOpacity = 0.45;
+    static constexpr int hoverDurationMs = 180;
+
     PillButton(const QString &title, const std::optional<QString> &symbol = std::nullopt, Style style = Style::Accent,
-               bool compact = false, QWidget *parent = nullptr);
+               Size size = Size::Regular, QWidget *parent = nullptr);
 
     QString title() const { return text(); }
     void setTitle(const QString &title);
@@ -33,17 +42,19 @@ public:
     // Not style()/setStyle(): those are QWidget's, for the QStyle that draws it.
     Style pillStyle() const { return m_style; }
     void setPillStyle(Style style);
-    bool isCompact() const { return m_compact; }
-    void setCompact(bool compact);
+    Size pillSize() const { return m_size; }
+    void setPillSize(Size size);
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading);
     bool isHovering() const { return m_hovering; }
+    // The opacity it is drawn with when not pressed.
+    qreal opacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
 
     // The colours of a style, at rest or under the pointer.
     static Colors colors(Style style, bool hovering);
     static bool castsShadow(Style style);
     QFont titleFont() const;
-    qreal iconSize() const { return m_compact ? 12 : 14; }
+    qreal iconSize() const { return m_size == Size::Compact ? 12 : 14; }
     QMargins padding() const;
     // The capsule inside the room kept for the shadow.
     QRectF capsuleRect() const;
@@ -65,14 +76,18 @@ protected:
 
 private:
     QMargins shadowRoom() const;
+    void hoverTo(bool hovering);
     void updateSpinner();
     void relayout();
 
     std::optional<QString> m_symbol;
     Style m_style;
-    bool m_compact;
+    Size m_size;
     bool m_loading = false;
     bool m_hovering = false;
-    QVariantAnimation *m_spinner = nullptr;
     bool m_focusRing = false;
+    qreal m_hoverProgress = 0;
+    QVariantAnimation *m_hoverAnimation;
+    QVariantAnimation *m_spinner = nullptr;
+    OrganicShadowCaster *m_shadowCaster = nullptr;
 };

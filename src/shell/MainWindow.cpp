@@ -5,6 +5,7 @@
 #include "shell/ShellStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -22,9 +23,15 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, QWidget *parent)
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
     app->addSeparator();
-    QAction *quit = app->addAction(QStringLiteral("退出 Orvane"));
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    m_quitAction = app->addAction(QStringLiteral("退出 Orvane"));
+    // Ctrl+Q whatever the desktop's key scheme (not every one binds QKeySequence::Quit), from the
+    // settings window too; it takes every window with it.
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_quitAction, &QAction::triggered, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
 
     // The menu's order differs from the sidebar's: messages come sixth.
     QMenu *study = menuBar()->addMenu(QStringLiteral("学习"));

@@ -18,6 +18,8 @@ public:
     RootView *rootView() const { return m_root; }
     // The items of "学习", top to bottom, without the divider.
     QList<QAction *> studyActions() const { return m_studyActions; }
+    // "退出 Orvane" (Ctrl+Q): closes every window and ends the application.
+    QAction *quitAction() const { return m_quitAction; }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -30,4 +32,5 @@ private:
     RootView *m_root;
     QList<QAction *> m_studyActions;
     QList<QAction *> m_readyOnly;
+    QAction *m_quitAction;
 };

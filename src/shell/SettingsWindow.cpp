@@ -8,6 +8,9 @@
 SettingsWindow::SettingsWindow(Session &, ShellStore &, QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("设置"));
+    // The main window is the application: closing it ends the application even while this
+    // window is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setMinimumSize(620, 640);
     resize(640, 760);
     setAutoFillBackground(true);

@@ -256,7 +256,7 @@ private Q_SLOTS:
 
     void loadingPillButtonIgnoresClicks()
     {
-        PillButton button(QStringLiteral("保存"), QStringLiteral("checkmark"), PillButton::Style::Accent, false);
+        PillButton button(QStringLiteral("保存"), QStringLiteral("checkmark"), PillButton::Style::Accent);
         button.show();
         QSignalSpy clicks(&button, &QAbstractButton::clicked);
         const QPoint centre = button.capsuleRect().center().toPoint();
@@ -276,24 +276,26 @@ private Q_SLOTS:
     void pillButtonHoverAndSizes_data()
     {
         QTest::addColumn<PillButton::Style>("style");
-        QTest::addColumn<bool>("compact");
+        QTest::addColumn<PillButton::Size>("size");
         QTest::addColumn<double>("titleSize");
         QTest::addColumn<double>("iconSize");
         QTest::addColumn<QMargins>("padding");
-        QTest::newRow("regular") << PillButton::Style::Accent << false << 13.5 << 14.0 << QMargins(20, 12, 20, 12);
-        QTest::newRow("compact") << PillButton::Style::Soft << true << 12.5 << 12.0 << QMargins(14, 8, 14, 8);
-        QTest::newRow("ink regular") << PillButton::Style::Ink << false << 14.5 << 14.0 << QMargins(20, 12, 20, 12);
-        QTest::newRow("ink compact") << PillButton::Style::Ink << true << 13.0 << 12.0 << QMargins(14, 8, 14, 8);
+        QTest::newRow("regular") << PillButton::Style::Accent << PillButton::Size::Regular << 13.5 << 14.0 << QMargins(20, 12, 20, 12);
+        QTest::newRow("compact") << PillButton::Style::Soft << PillButton::Size::Compact << 12.5 << 12.0 << QMargins(14, 8, 14, 8);
+        QTest::newRow("ink regular") << PillButton::Style::Ink << PillButton::Size::Regular << 14.5 << 14.0 << QMargins(20, 12, 20, 12);
+        QTest::newRow("ink compact") << PillButton::Style::Ink << PillButton::Size::Compact << 13.0 << 12.0 << QMargins(14, 8, 14, 8);
+        QTest::newRow("large") << PillButton::Style::Accent << PillButton::Size::Large << 14.5 << 14.0 << QMargins(24, 15, 24, 15);
+        QTest::newRow("ink large") << PillButton::Style::Ink << PillButton::Size::Large << 15.0 << 14.0 << QMargins(24, 15, 24, 15);
     }
 
     void pillButtonHoverAndSizes()
     {
         QFETCH(PillButton::Style, style);
-        QFETCH(bool, compact);
+        QFETCH(PillButton::Size, size);
         QFETCH(double, titleSize);
         QFETCH(double, iconSize);
         QFETCH(QMargins, padding);
-        PillButton button(QStringLiteral("继续"), QStringLiteral("arrow.right"), style, compact);
+        PillButton button(QStringLiteral("继续"), QStringLiteral("arrow.right"), style, size);
         button.adjustSize();
         QCOMPARE(OrganicFont::designSize(button.titleFont()), titleSize);
         QCOMPARE(button.iconSize(), iconSize);

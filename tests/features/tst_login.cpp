@@ -56,6 +56,27 @@ double resendOpacity(LoginView &view)
     return static_cast<QGraphicsOpacityEffect *>(view.resendButton()->graphicsEffect())->opacity();
 }
 
+// Every text a widget below `root` shows or reads out: its text, placeholder, tooltip and
+// accessible name.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (QWidget *widget : std::as_const(widgets)) {
+        for (const char *property : {"text", "placeholderText", "title"}) {
+            const QVariant value = widget->property(property);
+            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+                texts << value.toString();
+        }
+        for (const QString &text : {widget->toolTip(), widget->accessibleName(), widget->accessibleDescription()}) {
+            if (!text.isEmpty())
+                texts << text;
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestLogin : public QObject
@@ -455,47 +476,63 @@ private Q_SLOTS:
         QFETCH(bool, clickable);
         QFETCH(qreal, opacity);
         QWidget window;
-        auto *button = new AuthPrimaryButton(QStringLiteral("发送验证码"), AuthPrimaryButton::Tone::Accent,
-                                             QStringLiteral("arrow.right"), &window);
+        auto *button = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
+                                      PillButton::Size::Large, &window);
         button->resize(300, 50);
         int clicks = 0;
         connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
-        button->setAllowed(allowed);
+        button->setEnabled(allowed);
         button->setLoading(loading);
         window.show();
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicks, clickable ? 1 : 0);
-        QCOMPARE(button->isEnabled(), clickable);
+        QCOMPARE(button->isEnabled(), allowed); // loading is not the owner's disabled state
         QCOMPARE(button->opacity(), opacity);
         QCOMPARE(button->title(), QStringLiteral("发送验证码"));
-        // The background follows tone and pointer only.
-        QCOMPARE(AuthPrimaryButton::background(AuthPrimaryButton::Tone::Accent, false), QColor(Organic::accent));
     }
 
     void primaryButtonTones_data()
     {
-        QTest::addColumn<AuthPrimaryButton::Tone>("tone");
+        QTest::addColumn<PillButton::Style>("tone");
         QTest::addColumn<QColor>("rest");
         QTest::addColumn<QColor>("hover");
         QTest::addColumn<QColor>("ink");
 
-        QTest::newRow("accent") << AuthPrimaryButton::Tone::Accent << QColor(Organic::accent) << QColor(Organic::accent600)
+        QTest::newRow("accent") << PillButton::Style::Accent << QColor(Organic::accent) << QColor(Organic::accent600)
                                 << QColor(Qt::white);
-        QTest::newRow("ink") << AuthPrimaryButton::Tone::Ink << QColor(Organic::text) << QColor(Organic::accent900)
+        QTest::newRow("ink") << PillButton::Style::Ink << QColor(Organic::text) << QColor(Organic::accent900)
                              << QColor(Organic::neutral100);
-        QTest::newRow("sage") << AuthPrimaryButton::Tone::Sage << QColor(Organic::accent2) << QColor(Organic::sage600)
+        QTest::newRow("sage") << PillButton::Style::Sage << QColor(Organic::accent2) << QColor(Organic::sage600)
                               << QColor(Qt::white);
     }
 
     void primaryButtonTones()
     {
-        QFETCH(AuthPrimaryButton::Tone, tone);
+        QFETCH(PillButton::Style, tone);
         QFETCH(QColor, rest);
         QFETCH(QColor, hover);
         QFETCH(QColor, ink);
-        QCOMPARE(AuthPrimaryButton::background(tone, false), rest);
-        QCOMPARE(AuthPrimaryButton::background(tone, true), hover);
-        QCOMPARE(AuthPrimaryButton::foreground(tone), ink);
+        QCOMPARE(PillButton::colors(tone, false).background, rest);
+        QCOMPARE(PillButton::colors(tone, true).background, hover);
+        QCOMPARE(PillButton::colors(tone, false).foreground, ink);
+    }
+
+    // On Linux the texts name this computer, its keys and its file manager, not the other
+    // platform's.
+    void textsNameThisComputer()
+    {
+        Session session;
+        LoginView view(session);
+        view.show();
+        QStringList texts = shownTexts(&view);
+        reachCodeStep(view);
+        texts << shownTexts(&view);
+        QVERIFY(texts.contains(QStringLiteral("。登录状态会在这台电脑上长期保留。")));
+        for (const QString &text : std::as_const(texts)) {
+            for (const QString &other : {QStringLiteral("Mac"), QStringLiteral("⌘"), QStringLiteral("访达"),
+                                         QStringLiteral("Finder"), QStringLiteral("macOS")})
+                QVERIFY2(!text.contains(other), qPrintable(text));
+        }
     }
 
     void sheetHeaderClosesOnEscape()

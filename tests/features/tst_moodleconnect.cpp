@@ -97,7 +97,7 @@ private Q_SLOTS:
         QVERIFY(!flow.consentToggle()->isOn()); // always starts unticked
         fillIn(flow, username, password, consent);
         QCOMPARE(flow.primaryEnabled(), enabled);
-        QCOMPARE(flow.primaryButton()->isAllowed(), enabled);
+        QCOMPARE(flow.primaryButton()->isEnabled(), enabled);
         QTest::keyClick(flow.passwordField()->entry(), Qt::Key_Return);
         QCOMPARE(flow.isWorking(), enabled);
         QTRY_VERIFY(!flow.isWorking());
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(flow.selector()->selected(), current);
         QCOMPARE(flow.intro()->text(), QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
         QCOMPARE(flow.primaryButton()->title(), QStringLiteral("连接并同步"));
-        QCOMPARE(flow.primaryButton()->tone(), AuthPrimaryButton::Tone::Ink);
+        QCOMPARE(flow.primaryButton()->pillStyle(), PillButton::Style::Ink);
         QVERIFY(flow.backButton()->isVisibleTo(&flow));
         QTRY_VERIFY(!flow.findChild<StepTransition *>()->isAnimating());
         flow.resize(608, flow.heightForWidth(608) > 0 ? flow.heightForWidth(608) : flow.sizeHint().height());

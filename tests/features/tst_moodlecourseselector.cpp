@@ -1,3 +1,4 @@
+#include "common/Legibility.h"
 #include "design/EmptyState.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
@@ -6,7 +7,6 @@
 #include "features/auth/MoodleCourseSelector.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -342,17 +342,14 @@ private Q_SLOTS:
         QCOMPARE(longRow.nameLines(4000), QStringList{longName});
     }
 
-    void screenshot()
+    // Every state of the list reads whole: long names wrap, nothing is cut or drawn as boxes.
+    void statesReadWell()
     {
         auto courses = catalogue();
         courses.insert(courses.begin() + 1,
                        course("c6", QStringLiteral("高级药物分析与中药质量控制：从经典方法到现代临床实践的系统训练（第二学期强化课程）"),
                               QStringLiteral("2024–25 第二学期"), false, true));
         QWidget frame;
-        frame.setAutoFillBackground(true);
-        QPalette palette = frame.palette();
-        palette.setColor(QPalette::Window, Organic::bg);
-        frame.setPalette(palette);
         auto *layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(28, 24, 28, 28);
         auto *selector = new MoodleCourseSelector(courses, {"c1", "c5"}, [] {}, false);
@@ -361,17 +358,13 @@ private Q_SLOTS:
         frame.resize(640, 560);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        const auto save = [&frame](const QString &name) {
-            QTest::qWait(300); // let the fades settle
-            const QImage image = frame.grab().toImage();
-            const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(name + QStringLiteral(".png"));
-            return !image.isNull() && image.save(file);
-        };
-        QVERIFY(save(QStringLiteral("moodlecourseselector")));
+        VERIFY_LEGIBLE(&frame);
         selector->setTab(MoodleCourseSelector::Tab::Archived);
-        QVERIFY(save(QStringLiteral("moodlecourseselector-archived")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        VERIFY_LEGIBLE(&frame);
         selector->setQuery(QStringLiteral("无此课程"));
-        QVERIFY(save(QStringLiteral("moodlecourseselector-empty")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        VERIFY_LEGIBLE(&frame);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/Legibility.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
 #include "design/Organic.h"
@@ -15,7 +16,6 @@
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,13 +130,6 @@ Json bodyOf(const Json &entry)
 Json fault(const char *spec)
 {
     return parseJson(jq(spec));
-}
-
-QString gallery()
-{
-    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("profile-gallery"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 OrvaneUser userWithAvatar(const std::optional<QString> &avatarUrl)
@@ -293,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(form->normalizedName(), normalized);
         QCOMPARE(form->initials(), initials);
         QCOMPARE(form->primaryButton()->isEnabled(), savable);
-        QCOMPARE(form->primaryButton()->opacity(), savable ? 1.0 : AuthPrimaryButton::disabledOpacity);
+        QCOMPARE(form->primaryButton()->opacity(), savable ? 1.0 : PillButton::disabledOpacity);
         QCOMPARE(form->isLengthErrorShown(), count > ProfileIdentityForm::maximumNameLength);
         QCOMPARE(form->nameField()->text(), typed); // the field is never rewritten
 
@@ -766,9 +759,11 @@ private Q_SLOTS:
         QVERIFY(!split.openSheet());
     }
 
-    // --- how it looks ------------------------------------------------------------------------
+    // --- how it reads ------------------------------------------------------------------------
 
-    void screenshots()
+    // The form's texts are whole and drawn with real glyphs in each place it is shown, its
+    // error and busy lines included.
+    void formReadsWell()
     {
         Session session;
         session.setUser(service->signIn().user);
@@ -790,8 +785,9 @@ private Q_SLOTS:
         QTRY_VERIFY(embedded->isCurrentAvatarLoaded());
         embedded->nameField()->setText(QString(81, QChar(0x6797)));
         QTest::mouseClick(embedded->primaryButton(), Qt::LeftButton);
-        QTest::qWait(100);
-        QVERIFY(card.grab().save(gallery() + QStringLiteral("/embedded.png")));
+        QCOMPARE(embedded->errorText(), std::optional(QStringLiteral("昵称已超过 80 个字符，请删减后保存。")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        VERIFY_LEGIBLE(&card);
 
         // No picture: the initials of the typed name, with the preparing badge.
         Session nobody;
@@ -813,7 +809,7 @@ private Q_SLOTS:
         answer(pendingPicks.back().get(), largeNoisyPng());
         QVERIFY(initials->isPreparingPhoto());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(ground.grab().save(gallery() + QStringLiteral("/initials-preparing.png")));
+        VERIFY_LEGIBLE(&ground);
         QTRY_VERIFY(!initials->isPreparingPhoto());
 
         // The sheet, with a new picture chosen.
@@ -828,9 +824,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         sheet->form()->setPicker(&handPicker);
         chooseAvatar(*sheet->form(), pngBytes({480, 480}, Organic::accent2));
-        sheet->form()->nameField()->setFocus();
-        QTest::qWait(100);
-        QVERIFY(dialog.grab().save(gallery() + QStringLiteral("/sheet.png")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        VERIFY_LEGIBLE(&dialog);
         QCOMPARE(dialog.size(), ProfileEditorSheet::idealSheetSize);
     }
 };

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/Legibility.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
 #include "design/ErrorState.h"
@@ -9,25 +10,19 @@
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
+#include "shell/SettingsWindow.h"
 #include "shell/ShellStore.h"
 #include "shell/SidebarView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 namespace {
-
-QString gallery()
-{
-    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("shell-gallery"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 bool showsText(QWidget *root, const QString &text)
 {
@@ -76,7 +71,7 @@ private Q_SLOTS:
         window.show();
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QVERIFY(showsText(window.rootView(), QStringLiteral("发送验证码")));
-        window.rootView()->grab().save(gallery() + QStringLiteral("/signed-out.png"));
+        VERIFY_LEGIBLE(window.rootView());
     }
 
     void startUpSignedInShowsTheSplitView()
@@ -93,8 +88,7 @@ private Q_SLOTS:
         QCOMPARE(split->sidebar()->width(), MainSplitView::sidebarWidth);
         QCOMPARE(window.minimumSize(), QSize(1180, 720));
         QCOMPARE(window.size(), QSize(1440, 900));
-        QTest::qWait(300);
-        window.rootView()->grab().save(gallery() + QStringLiteral("/split-view.png"));
+        VERIFY_LEGIBLE(window.rootView());
 
         // Switching destination drops pushed screens.
         shell.open(DetailRoute::course(QStringLiteral("c1")));
@@ -138,7 +132,7 @@ private Q_SLOTS:
         auto *card = window.rootView()->phaseScreen()->findChild<ErrorState *>();
         QVERIFY(card);
         QVERIFY(showsText(window.rootView(), QStringLiteral("退出并重新登录")));
-        window.rootView()->grab().save(gallery() + QStringLiteral("/unavailable.png"));
+        VERIFY_LEGIBLE(window.rootView());
 
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 300}});
         QPushButton *retry = nullptr;
@@ -184,6 +178,48 @@ private Q_SLOTS:
         QTRY_VERIFY(!shell.syncing());
         QTest::qWait(100);
         QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
+    }
+
+    // Quitting ends the application's event loop with every window closed, whichever window
+    // has focus; closing the main window ends it too, while the settings window is open.
+    void quitEndsTheApplication_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Q in the settings window") << QStringLiteral("ctrl-q");
+        QTest::newRow("the menu's quit") << QStringLiteral("menu");
+        QTest::newRow("closing the main window") << QStringLiteral("close");
+    }
+
+    void quitEndsTheApplication()
+    {
+        QFETCH(QString, how);
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell);
+        SettingsWindow settings(session, shell);
+        QCOMPARE(window.quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        window.show();
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+
+        QTimer::singleShot(0, &window, [&] {
+            if (how == QStringLiteral("ctrl-q"))
+                QTest::keyClick(&settings, Qt::Key_Q, Qt::ControlModifier);
+            else if (how == QStringLiteral("menu"))
+                window.quitAction()->trigger();
+            else
+                window.close();
+        });
+        // Should the application keep running, this ends the loop with a code that fails below.
+        QTimer keptRunning;
+        keptRunning.setSingleShot(true);
+        connect(&keptRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        keptRunning.start(60'000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(!settings.isVisible());
     }
 
     void toastOverlay()

@@ -1,7 +1,6 @@
 #include "features/auth/AuthComponents.h"
 
 #include "design/PlainLabel.h"
-#include "design/ActivitySpinner.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -13,15 +12,12 @@
 
 #include <QDesktopServices>
 #include <QEnterEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -47,9 +43,6 @@ protected:
 private:
     qreal m_size;
 };
-
-// The caster limits the corner to half the short side, so this draws a capsule at any size.
-constexpr qreal capsuleRadius = 10000;
 
 AuthLinkButton::Opener &linkOpener()
 {
@@ -87,196 +80,25 @@ AuthBrandLockup::AuthBrandLockup(qreal markSize, QWidget *parent) : QWidget(pare
 
 // ---------------------------------------------------------------------------------------------
 
-AuthPrimaryButton::AuthPrimaryButton(const QString &title, Tone tone, const std::optional<QString> &symbol, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_tone(tone)
-    , m_symbol(symbol)
-    , m_hoverAnimation(new QVariantAnimation(this))
-    , m_shadow(new OrganicShadowCaster(this, capsuleRadius))
+AuthColumn authStepPage()
 {
-    setText(title);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_shadow->setShadows({Organic::shadowMd});
-    m_hoverAnimation->setDuration(hoverDurationMs);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverProgress = value.toReal();
-        update();
-    });
-    refresh();
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return {page, column};
 }
 
-void AuthPrimaryButton::setTitle(const QString &title)
+AuthColumn authStepCard(int width)
 {
-    if (title == text())
-        return;
-    setText(title);
-    updateGeometry();
-    update();
-}
-
-void AuthPrimaryButton::setTone(Tone tone)
-{
-    if (tone == m_tone)
-        return;
-    m_tone = tone;
-    updateGeometry();
-    update();
-}
-
-void AuthPrimaryButton::setSymbol(const std::optional<QString> &symbol)
-{
-    if (symbol == m_symbol)
-        return;
-    m_symbol = symbol;
-    update();
-}
-
-void AuthPrimaryButton::setLoading(bool loading)
-{
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    refresh();
-}
-
-void AuthPrimaryButton::setAllowed(bool allowed)
-{
-    if (allowed == m_allowed)
-        return;
-    m_allowed = allowed;
-    refresh();
-}
-
-void AuthPrimaryButton::refresh()
-{
-    setEnabled(m_allowed && !m_loading);
-    updateSpinner();
-    update();
-}
-
-QColor AuthPrimaryButton::background(Tone tone, bool hovering)
-{
-    switch (tone) {
-    case Tone::Accent: return hovering ? Organic::accent600 : Organic::accent;
-    case Tone::Ink: return hovering ? Organic::accent900 : Organic::text;
-    case Tone::Sage: return hovering ? Organic::sage600 : Organic::accent2;
-    }
-    return Organic::accent;
-}
-
-QColor AuthPrimaryButton::foreground(Tone tone)
-{
-    return tone == Tone::Ink ? Organic::neutral100 : QColor(Qt::white);
-}
-
-QFont AuthPrimaryButton::titleFont(Tone tone)
-{
-    return tone == Tone::Ink ? OrganicFont::fixedHeading(15) : OrganicFont::fixedBody(14.5, QFont::Bold);
-}
-
-QSize AuthPrimaryButton::sizeHint() const
-{
-    const QFontMetrics metrics(titleFont(m_tone));
-    const int content = qMax(metrics.height(), 14);
-    const int width = metrics.horizontalAdvance(text()) + 22 + 2 * 24;
-    return {width, content + 30};
-}
-
-QSize AuthPrimaryButton::minimumSizeHint() const
-{
-    return {0, sizeHint().height()};
-}
-
-void AuthPrimaryButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity());
-    const QRectF shape = rect();
-    const qreal radius = shape.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(shape, radius, radius);
-    painter.fillPath(capsule, Organic::mix(background(m_tone, false), background(m_tone, true), m_hoverProgress));
-
-    const QColor ink = foreground(m_tone);
-    const QFont font = titleFont(m_tone);
-    const QFontMetricsF metrics(font);
-    const qreal titleWidth = metrics.horizontalAdvance(text());
-    const bool hasIcon = m_loading || (m_symbol && OrganicIcon::has(*m_symbol));
-    const qreal iconSize = 14;
-    const qreal total = titleWidth + (hasIcon ? iconSize + 8 : 0);
-    qreal x = shape.center().x() - total / 2;
-    const qreal midY = shape.center().y();
-    if (hasIcon) {
-        const QRectF box(x, midY - iconSize / 2, iconSize, iconSize);
-        if (m_loading) {
-            const int phase = m_spinner ? m_spinner->currentValue().toInt() % ActivitySpinner::spokes : 0;
-            ActivitySpinner::paint(painter, box, ink, phase);
-        } else {
-            painter.drawPixmap(box.topLeft(), OrganicIcon::pixmap(*m_symbol, iconSize, ink, devicePixelRatioF()));
-        }
-        x += iconSize + 8;
-    }
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRectF(x, shape.top(), titleWidth + 1, shape.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (m_focusRing)
-        OrganicSurface::paintFocusRing(painter, shape, radius);
-}
-
-void AuthPrimaryButton::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(1.0);
-    m_hoverAnimation->start();
-}
-
-void AuthPrimaryButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(0.0);
-    m_hoverAnimation->start();
-}
-
-void AuthPrimaryButton::showEvent(QShowEvent *event)
-{
-    QAbstractButton::showEvent(event);
-    updateSpinner();
-}
-
-void AuthPrimaryButton::hideEvent(QHideEvent *event)
-{
-    QAbstractButton::hideEvent(event);
-    updateSpinner();
-}
-
-void AuthPrimaryButton::focusInEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusInEvent(event);
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    update();
-}
-
-void AuthPrimaryButton::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractButton::focusOutEvent(event);
-    m_focusRing = false;
-    update();
-}
-
-void AuthPrimaryButton::updateSpinner()
-{
-    ActivitySpinner::drive(this, m_spinner, m_loading && isVisible());
+    auto *card = new SurfaceWidget(Organic::neutral100, 32);
+    card->setFixedWidth(width);
+    auto *shadow = new OrganicShadowCaster(card, 32);
+    shadow->setShadows({Organic::shadowMd});
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(36, 36, 36, 36);
+    column->setSpacing(0);
+    return {card, column};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,8 +12,7 @@
 #include <optional>
 
 class QLabel;
-class QVariantAnimation;
-class OrganicShadowCaster;
+class QVBoxLayout;
 class PillToggle;
 
 // The pieces the sign-in side is built from: sign-in, onboarding, the Moodle link and the profile
@@ -32,68 +31,18 @@ private:
     qreal m_markSize;
 };
 
-// The wide primary button. A loading button shows a spinner in place of its symbol and ignores
-// clicks but keeps full opacity; a disabled one is dimmed. The background depends on the tone and
-// the pointer only, never on the disabled or loading state.
-class AuthPrimaryButton : public QAbstractButton
+// A column of the sign-in side and the widget it lays out.
+struct AuthColumn
 {
-    Q_OBJECT
-
-public:
-    enum class Tone { Accent, Ink, Sage };
-    Q_ENUM(Tone)
-
-    static constexpr qreal disabledOpacity = 0.45;
-    static constexpr int hoverDurationMs = 180;
-
-    AuthPrimaryButton(const QString &title, Tone tone, const std::optional<QString> &symbol = std::nullopt,
-                      QWidget *parent = nullptr);
-
-    QString title() const { return text(); }
-    void setTitle(const QString &title);
-    Tone tone() const { return m_tone; }
-    void setTone(Tone tone);
-    std::optional<QString> symbol() const { return m_symbol; }
-    void setSymbol(const std::optional<QString> &symbol);
-    bool isLoading() const { return m_loading; }
-    void setLoading(bool loading);
-    // The caller's enabled flag; the widget itself is also disabled while loading.
-    bool isAllowed() const { return m_allowed; }
-    void setAllowed(bool allowed);
-    bool isHovering() const { return m_hovering; }
-    qreal opacity() const { return m_allowed ? 1.0 : disabledOpacity; }
-
-    static QColor background(Tone tone, bool hovering);
-    static QColor foreground(Tone tone);
-    static QFont titleFont(Tone tone);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    void refresh();
-    void updateSpinner();
-
-    Tone m_tone;
-    std::optional<QString> m_symbol;
-    bool m_loading = false;
-    bool m_allowed = true;
-    bool m_hovering = false;
-    bool m_focusRing = false;
-    qreal m_hoverProgress = 0;
-    QVariantAnimation *m_hoverAnimation;
-    QVariantAnimation *m_spinner = nullptr;
-    OrganicShadowCaster *m_shadow;
+    QWidget *widget;
+    QVBoxLayout *column;
 };
+
+// One step's page of sign-in or onboarding: a column without margins or spacing of its own, so
+// each step states its own gaps.
+AuthColumn authStepPage();
+// The card the steps stand on: `width` wide, rounded, with its shadow and its inner margins.
+AuthColumn authStepCard(int width);
 
 // An error line with an icon. The text is shown as plain text.
 class AuthErrorText : public QWidget

@@ -113,6 +113,19 @@ private:
     QMargins m_inset;
 };
 
+// The top of a sign-in step: its title, the introduction and the eyebrow over its one field.
+SpacedText *addStepHeading(QVBoxLayout *column, const QString &title, const QString &intro, const QString &eyebrow)
+{
+    column->addWidget(plainLabel(title, OrganicFont::heading(28), Organic::text));
+    column->addSpacing(10);
+    auto *introduction = new SpacedText(intro, OrganicFont::body(13.5), Organic::neutral700, 4);
+    column->addWidget(introduction);
+    column->addSpacing(24);
+    column->addWidget(new Eyebrow(eyebrow, Organic::neutral700));
+    column->addSpacing(8);
+    return introduction;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +172,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     legal->addWidget(plainLabel(QStringLiteral("与"), legalFont, Organic::neutral600));
     legal->addWidget(new AuthLinkButton(QStringLiteral("隐私政策"), AuthLinks::privacy(), 11.5));
     // The closing sentence may wrap, so the line never makes the window wider than its minimum.
-    legal->addWidget(plainLabel(QStringLiteral("。登录状态会在这台 Mac 上长期保留。"), legalFont, Organic::neutral600, true), 1);
+    legal->addWidget(plainLabel(QStringLiteral("。登录状态会在这台电脑上长期保留。"), legalFont, Organic::neutral600, true), 1);
     column->addLayout(legal);
 }
 
@@ -281,11 +294,8 @@ QWidget *LoginView::buildLoginPanel()
     column->setSpacing(0);
     column->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    auto *card = new SurfaceWidget(Organic::neutral100, 32);
-    card->setFixedWidth(cardWidth);
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(36, 36, 36, 36);
-    cardColumn->setSpacing(0);
+    const AuthColumn card = authStepCard(cardWidth);
+    QVBoxLayout *cardColumn = card.column;
     auto *badge = new StepBadge;
     m_badge = badge;
     cardColumn->addWidget(badge, 0, Qt::AlignLeft);
@@ -296,9 +306,7 @@ QWidget *LoginView::buildLoginPanel()
     m_steps->addPage(m_emailStep);
     m_steps->addPage(m_codeStep);
     cardColumn->addWidget(m_steps);
-    column->addWidget(card, 0, Qt::AlignHCenter);
-    auto *shadow = new OrganicShadowCaster(card, 32);
-    shadow->setShadows({Organic::shadowMd});
+    column->addWidget(card.widget, 0, Qt::AlignHCenter);
 
     column->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scroll->setWidget(content);
@@ -307,16 +315,8 @@ QWidget *LoginView::buildLoginPanel()
 
 QWidget *LoginView::buildEmailStep()
 {
-    auto *step = new QWidget;
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(plainLabel(QStringLiteral("欢迎来到 Orvane"), OrganicFont::heading(28), Organic::text));
-    column->addSpacing(10);
-    column->addWidget(new SpacedText(LoginStore::addressRule(), OrganicFont::body(13.5), Organic::neutral700, 4));
-    column->addSpacing(24);
-    column->addWidget(new Eyebrow(QStringLiteral("学校邮箱"), Organic::neutral700));
-    column->addSpacing(8);
+    const auto [step, column] = authStepPage();
+    addStepHeading(column, QStringLiteral("欢迎来到 Orvane"), LoginStore::addressRule(), QStringLiteral("学校邮箱"));
 
     LoginStore *store = m_store.get();
     m_emailField = new PillTextField(QStringLiteral("name@") + APIConfig::studentMailDomain(), QStringLiteral("envelope"),
@@ -350,7 +350,7 @@ QWidget *LoginView::buildEmailStep()
     m_emailErrorRow = spacedRow(m_emailError, 12);
     column->addWidget(m_emailErrorRow);
     column->addSpacing(18);
-    m_sendButton = new AuthPrimaryButton(QStringLiteral("发送验证码"), AuthPrimaryButton::Tone::Accent, QStringLiteral("arrow.right"));
+    m_sendButton = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"), PillButton::Style::Accent, PillButton::Size::Large);
     connect(m_sendButton, &QAbstractButton::clicked, store, &LoginStore::requestCode);
     column->addWidget(m_sendButton);
     return step;
@@ -358,17 +358,8 @@ QWidget *LoginView::buildEmailStep()
 
 QWidget *LoginView::buildCodeStep()
 {
-    auto *step = new QWidget;
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(plainLabel(QStringLiteral("检查你的邮箱"), OrganicFont::heading(28), Organic::text));
-    column->addSpacing(10);
-    m_codeIntro = new SpacedText(QString(), OrganicFont::body(13.5), Organic::neutral700, 4);
-    column->addWidget(m_codeIntro);
-    column->addSpacing(24);
-    column->addWidget(new Eyebrow(QStringLiteral("验证码"), Organic::neutral700));
-    column->addSpacing(8);
+    const auto [step, column] = authStepPage();
+    m_codeIntro = addStepHeading(column, QStringLiteral("检查你的邮箱"), QString(), QStringLiteral("验证码"));
 
     LoginStore *store = m_store.get();
     m_codeEdit = new QLineEdit;
@@ -410,17 +401,17 @@ QWidget *LoginView::buildCodeStep()
     m_codeErrorRow = spacedRow(m_codeError, 12);
     column->addWidget(m_codeErrorRow);
     column->addSpacing(18);
-    m_signInButton = new AuthPrimaryButton(QStringLiteral("登录"), AuthPrimaryButton::Tone::Ink);
+    m_signInButton = new PillButton(QStringLiteral("登录"), std::nullopt, PillButton::Style::Ink, PillButton::Size::Large);
     connect(m_signInButton, &QAbstractButton::clicked, store, &LoginStore::verify);
     column->addWidget(m_signInButton);
     column->addSpacing(12);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    m_resendButton = new PillButton(QStringLiteral("重新发送"), QStringLiteral("arrow.clockwise"), PillButton::Style::Ghost, true);
+    m_resendButton = new PillButton(QStringLiteral("重新发送"), QStringLiteral("arrow.clockwise"), PillButton::Style::Ghost, PillButton::Size::Compact);
     m_resendButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_resendButton));
     connect(m_resendButton, &QAbstractButton::clicked, store, &LoginStore::requestCode);
-    m_changeEmailButton = new PillButton(QStringLiteral("更换邮箱"), std::nullopt, PillButton::Style::Ghost, true);
+    m_changeEmailButton = new PillButton(QStringLiteral("更换邮箱"), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
     connect(m_changeEmailButton, &QAbstractButton::clicked, store, &LoginStore::changeEmail);
     row->addWidget(m_resendButton, 0, Qt::AlignVCenter);
     row->addStretch();
@@ -445,7 +436,7 @@ void LoginView::render()
     m_sendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可发送") : QStringLiteral("发送验证码"));
     m_sendButton->setSymbol(counting ? std::nullopt : std::optional<QString>(QStringLiteral("arrow.right")));
     m_sendButton->setLoading(s.isWorking());
-    m_sendButton->setAllowed(s.emailLooksValid() && seconds == 0);
+    m_sendButton->setEnabled(s.emailLooksValid() && seconds == 0);
 
     // Code step
     m_codeIntro->setRuns({{QStringLiteral("我们已向 "), false},
@@ -458,7 +449,7 @@ void LoginView::render()
     m_codeErrorRow->setVisible(!emailStep && s.errorText().has_value());
     m_codeError->setText(s.errorText().value_or(QString()));
     m_signInButton->setLoading(s.isWorking());
-    m_signInButton->setAllowed(s.canVerify());
+    m_signInButton->setEnabled(s.canVerify());
     m_resendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可重新发送") : QStringLiteral("重新发送"));
     m_resendButton->setEnabled(!s.isWorking() && !counting);
     static_cast<QGraphicsOpacityEffect *>(m_resendButton->graphicsEffect())->setOpacity(counting ? 0.55 : 1.0);

@@ -8,7 +8,6 @@
 #include <memory>
 
 class AuthErrorText;
-class AuthPrimaryButton;
 class PillButton;
 class PillTextField;
 class QLabel;
@@ -71,8 +70,8 @@ public:
     QWidget *codeStep() const { return m_codeStep; }
     PillTextField *emailField() const { return m_emailField; }
     QLineEdit *codeField() const { return m_codeEdit; }
-    AuthPrimaryButton *sendButton() const { return m_sendButton; }
-    AuthPrimaryButton *signInButton() const { return m_signInButton; }
+    PillButton *sendButton() const { return m_sendButton; }
+    PillButton *signInButton() const { return m_signInButton; }
     PillButton *resendButton() const { return m_resendButton; }
     PillButton *changeEmailButton() const { return m_changeEmailButton; }
     DevCodeBox *devCodeBox() const { return m_devCodeBox; }
@@ -99,7 +98,7 @@ private:
     PillTextField *m_emailField = nullptr;
     QWidget *m_emailErrorRow = nullptr;
     AuthErrorText *m_emailError = nullptr;
-    AuthPrimaryButton *m_sendButton = nullptr;
+    PillButton *m_sendButton = nullptr;
     SpacedText *m_codeIntro = nullptr;
     StepTransition *m_steps = nullptr;
     QWidget *m_codeFrame = nullptr;
@@ -108,7 +107,7 @@ private:
     DevCodeBox *m_devCodeBox = nullptr;
     QWidget *m_codeErrorRow = nullptr;
     AuthErrorText *m_codeError = nullptr;
-    AuthPrimaryButton *m_signInButton = nullptr;
+    PillButton *m_signInButton = nullptr;
     PillButton *m_resendButton = nullptr;
     PillButton *m_changeEmailButton = nullptr;
 };

@@ -166,8 +166,8 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     m_back = new PillButton(QStringLiteral("返回"), QStringLiteral("arrow.left"), PillButton::Style::Ghost);
     connect(m_back, &QAbstractButton::clicked, this, &MoodleConnectFlow::goBack);
     buttons->addWidget(m_back);
-    m_primary = new AuthPrimaryButton(QStringLiteral("验证并读取课程"), AuthPrimaryButton::Tone::Accent,
-                                      QStringLiteral("arrow.right"));
+    m_primary = new PillButton(QStringLiteral("验证并读取课程"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
+                               PillButton::Size::Large);
     connect(m_primary, &QAbstractButton::clicked, this, &MoodleConnectFlow::primaryAction);
     buttons->addWidget(m_primary);
     buttons->addStretch();
@@ -178,7 +178,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
         auto *skipRow = new QHBoxLayout;
         skipRow->addStretch();
         m_skip = new PillButton(QStringLiteral("稍后再连接"), std::nullopt, PillButton::Style::Ghost);
-        m_skip->setCompact(true);
+        m_skip->setPillSize(PillButton::Size::Compact);
         connect(m_skip, &QAbstractButton::clicked, this, [this] {
             if (m_onSkip)
                 m_onSkip();
@@ -359,10 +359,10 @@ void MoodleConnectFlow::render()
     m_back->setVisible(!credentials);
     m_back->setEnabled(!m_working);
     m_primary->setTitle(credentials ? QStringLiteral("验证并读取课程") : QStringLiteral("连接并同步"));
-    m_primary->setTone(credentials ? AuthPrimaryButton::Tone::Accent : AuthPrimaryButton::Tone::Ink);
+    m_primary->setPillStyle(credentials ? PillButton::Style::Accent : PillButton::Style::Ink);
     m_primary->setSymbol(credentials ? QStringLiteral("arrow.right") : QStringLiteral("arrow.triangle.2.circlepath"));
     m_primary->setLoading(m_working);
-    m_primary->setAllowed(primaryEnabled());
+    m_primary->setEnabled(primaryEnabled());
     if (m_skip)
         m_skip->setEnabled(!m_working);
 }

@@ -18,9 +18,8 @@
 class AuthErrorText;
 class AuthField;
 class AuthLinkButton;
-class AuthPrimaryButton;
-class MoodleCourseSelector;
 class PillButton;
+class MoodleCourseSelector;
 class SpacedText;
 class StepTransition;
 
@@ -77,7 +76,7 @@ public:
     AuthField *usernameField() const { return m_usernameField; }
     AuthField *passwordField() const { return m_passwordField; }
     SensitiveConsentToggle *consentToggle() const { return m_consent; }
-    AuthPrimaryButton *primaryButton() const { return m_primary; }
+    PillButton *primaryButton() const { return m_primary; }
     PillButton *backButton() const { return m_back; }
     PillButton *skipButton() const { return m_skip; }
     MoodleCourseSelector *selector() const { return m_selector; }
@@ -122,6 +121,6 @@ private:
     QWidget *m_policyRow = nullptr;
     AuthLinkButton *m_policyLink = nullptr;
     PillButton *m_back = nullptr;
-    AuthPrimaryButton *m_primary = nullptr;
+    PillButton *m_primary = nullptr;
     PillButton *m_skip = nullptr;
 };

@@ -655,7 +655,7 @@ MoodleCourseSelector::MoodleCourseSelector(std::vector<MoodleCourse> courses, st
     tabs->addWidget(m_archivedToggle, 0, Qt::AlignVCenter);
     top->addLayout(tabs);
     if (m_onRefresh) {
-        m_refresh = new PillButton(QString(), QStringLiteral("arrow.clockwise"), PillButton::Style::Soft, true);
+        m_refresh = new PillButton(QString(), QStringLiteral("arrow.clockwise"), PillButton::Style::Soft, PillButton::Size::Compact);
         m_refresh->setToolTip(QStringLiteral("从 Moodle 重新读取课程目录"));
         top->addWidget(m_refresh, 0, Qt::AlignVCenter);
         connect(m_refresh, &QAbstractButton::clicked, this, [this] {

@@ -184,13 +184,7 @@ OnboardingView::OnboardingView(Session &session, QWidget *parent)
 
 QWidget *OnboardingView::buildCard()
 {
-    auto *card = new SurfaceWidget(Organic::neutral100, 32);
-    card->setFixedWidth(columnWidth);
-    auto *shadow = new OrganicShadowCaster(card, 32);
-    shadow->setShadows({Organic::shadowMd});
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(36, 36, 36, 36);
-    column->setSpacing(0);
+    const auto [card, column] = authStepCard(columnWidth);
 
     m_indicator = new OnboardingStepIndicator;
     column->addWidget(m_indicator);
@@ -216,10 +210,7 @@ QWidget *OnboardingView::buildCard()
 
 QWidget *OnboardingView::buildProgrammeStep()
 {
-    auto *step = new QWidget;
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const auto [step, column] = authStepPage();
 
     auto *summary = new SurfaceWidget(Organic::bg, 22);
     auto *summaryRow = new QHBoxLayout(summary);
@@ -273,7 +264,7 @@ QWidget *OnboardingView::buildProgrammeStep()
     m_back = new PillButton(QStringLiteral("上一步"), QStringLiteral("arrow.left"), PillButton::Style::Outline);
     connect(m_back, &QAbstractButton::clicked, this, [this] { setStep(0); });
     buttons->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_continue = new AuthPrimaryButton(QStringLiteral("继续连接 Moodle"), AuthPrimaryButton::Tone::Ink, QStringLiteral("link"));
+    m_continue = new PillButton(QStringLiteral("继续连接 Moodle"), QStringLiteral("link"), PillButton::Style::Ink, PillButton::Size::Large);
     connect(m_continue, &QAbstractButton::clicked, this, [this] { setStep(2); });
     buttons->addWidget(m_continue, 0, Qt::AlignVCenter);
     buttons->addStretch();
@@ -283,10 +274,7 @@ QWidget *OnboardingView::buildProgrammeStep()
 
 QWidget *OnboardingView::buildMoodleStep()
 {
-    auto *step = new QWidget;
-    auto *column = new QVBoxLayout(step);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const auto [step, column] = authStepPage();
     // The flow may finish after this screen is gone (it runs its connect to the end).
     const QPointer<OnboardingView> self(this);
     const auto finishHere = [self] {

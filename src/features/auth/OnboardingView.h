@@ -9,13 +9,12 @@
 #include <array>
 
 class AuthPillChoices;
-class AuthPrimaryButton;
+class PillButton;
 class Avatar;
 class Eyebrow;
 class LoadingState;
 class MoodleConnectFlow;
 class OnboardingStepIndicator;
-class PillButton;
 class ProfileIdentityForm;
 class QLabel;
 class Session;
@@ -55,7 +54,7 @@ public:
     AuthPillChoices *programmeChoices() const { return m_programmeChoices; }
     AuthPillChoices *yearChoices() const { return m_yearChoices; }
     PillButton *backButton() const { return m_back; }
-    AuthPrimaryButton *continueButton() const { return m_continue; }
+    PillButton *continueButton() const { return m_continue; }
     MoodleConnectFlow *connectFlow() const { return m_flow; }
     LoadingState *finishingLine() const { return m_finishingLine; }
     QLabel *headerEmail() const { return m_headerEmail; }
@@ -91,7 +90,7 @@ private:
     AuthPillChoices *m_programmeChoices = nullptr;
     AuthPillChoices *m_yearChoices = nullptr;
     PillButton *m_back = nullptr;
-    AuthPrimaryButton *m_continue = nullptr;
+    PillButton *m_continue = nullptr;
     MoodleConnectFlow *m_flow = nullptr;
     LoadingState *m_finishingLine = nullptr;
 };

@@ -377,7 +377,7 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     textColumn->addWidget(new SpacedText(QStringLiteral("昵称会展示在课程、笔记与社区中；头像存储在 Orvane 的私有对象存储中。"),
                                          OrganicFont::body(12.5), Organic::neutral700, 3));
     textColumn->addSpacing(6);
-    m_changeButton = new PillButton(uploadAvatarText, QStringLiteral("photo.badge.plus"), PillButton::Style::Soft, true);
+    m_changeButton = new PillButton(uploadAvatarText, QStringLiteral("photo.badge.plus"), PillButton::Style::Soft, PillButton::Size::Compact);
     connect(m_changeButton, &QAbstractButton::clicked, this, &ProfileIdentityForm::pickAvatar);
     textColumn->addWidget(m_changeButton, 0, Qt::AlignLeft);
     cardRow->addLayout(textColumn, 1);
@@ -431,7 +431,7 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     column->addWidget(m_error);
 
     // 6. Save.
-    m_primaryButton = new AuthPrimaryButton(submitTitle, AuthPrimaryButton::Tone::Ink);
+    m_primaryButton = new PillButton(submitTitle, std::nullopt, PillButton::Style::Ink, PillButton::Size::Large);
     connect(m_primaryButton, &QAbstractButton::clicked, this, &ProfileIdentityForm::save);
     column->addWidget(m_primaryButton);
 
@@ -826,7 +826,7 @@ void ProfileIdentityForm::render()
 
     m_primaryButton->setTitle(m_saving ? m_saveStage.value_or(savingText) : m_submitTitle);
     m_primaryButton->setLoading(m_saving);
-    m_primaryButton->setAllowed(canSubmit());
+    m_primaryButton->setEnabled(canSubmit());
     Q_EMIT changed();
 }
 

@@ -17,9 +17,8 @@
 #include <optional>
 
 class AuthErrorText;
-class AuthPrimaryButton;
-class AuthSheetHeader;
 class PillButton;
+class AuthSheetHeader;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -64,7 +63,7 @@ public:
 
     // The widgets, for hosts and tests.
     QLineEdit *nameField() const { return m_nameEdit; }
-    AuthPrimaryButton *primaryButton() const { return m_primaryButton; }
+    PillButton *primaryButton() const { return m_primaryButton; }
     QAbstractButton *avatarButton() const;
     PillButton *changeAvatarButton() const { return m_changeButton; }
     QLabel *titleLabel() const { return m_title; }
@@ -156,7 +155,7 @@ private:
     QLabel *m_lengthError = nullptr;
     QWidget *m_chosenHint = nullptr;
     AuthErrorText *m_error = nullptr;
-    AuthPrimaryButton *m_primaryButton = nullptr;
+    PillButton *m_primaryButton = nullptr;
     RequestScope m_requests; // last: aborts a running save first when the form goes
 };
 

@@ -1,0 +1,12 @@
+orvane_add_test(tst_singleinstance LABEL app SOURCES app/tst_singleinstance.cpp)
+# Only this file starts the client itself; see the study service's path in tests/CMakeLists.txt.
+set_source_files_properties(app/tst_singleinstance.cpp PROPERTIES
+  COMPILE_DEFINITIONS "ORVANE_APP_PATH=\"$<TARGET_FILE:orvane>\""
+  SKIP_PRECOMPILE_HEADERS ON)
+add_dependencies(tst_singleinstance orvane)
+
+find_program(ORVANE_DESKTOP_FILE_VALIDATE desktop-file-validate)
+add_test(NAME install_layout COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+  -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-check -DVALIDATE=${ORVANE_DESKTOP_FILE_VALIDATE}
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/app/InstallLayout.cmake)
+set_tests_properties(install_layout PROPERTIES LABELS app TIMEOUT 300)

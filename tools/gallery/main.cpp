@@ -1,0 +1,232 @@
+// Writes a picture of every shared control and of the screens built so far into a folder, for
+// people to look at: `orvane-gallery <folder>`. It checks nothing; the tests do.
+#include "ControlSamples.h"
+
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "design/Organic.h"
+#include "design/PillButton.h"
+#include "features/auth/MoodleCourseSelector.h"
+#include "features/auth/ProfileIdentityForm.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "shell/MainSplitView.h"
+#include "shell/MainWindow.h"
+#include "shell/RootView.h"
+#include "shell/ShellStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextStream>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class Gallery
+{
+public:
+    explicit Gallery(QString folder)
+        : m_folder(std::move(folder))
+    {}
+
+    // Shows `widget`, lets its fades and springs settle, and writes it as `name`.png.
+    void save(QWidget &widget, const QString &name)
+    {
+        widget.show();
+        QTest::qWaitForWindowExposed(&widget);
+        QTest::qWait(400);
+        const QString file = QDir(m_folder).filePath(name + QStringLiteral(".png"));
+        if (widget.grab().save(file))
+            QTextStream(stdout) << file << '\n';
+        else
+            m_failed << file;
+    }
+
+    const QStringList &failed() const { return m_failed; }
+
+private:
+    QString m_folder;
+    QStringList m_failed;
+};
+
+// Runs the event loop until `done` holds or a generous time has passed.
+void waitFor(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(30'000);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(20);
+}
+
+QWidget *ground(const QColor &colour, QWidget *content, QMargins margins)
+{
+    auto *frame = new QWidget;
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, colour);
+    frame->setPalette(palette);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    layout->addStretch(1);
+    return frame;
+}
+
+MoodleCourse course(const QString &id, const QString &name, std::optional<QString> term, bool archived, bool available)
+{
+    MoodleCourse c;
+    c.id = id;
+    c.name = name;
+    c.term = std::move(term);
+    c.isArchived = archived;
+    c.isAvailable = available;
+    return c;
+}
+
+void controls(Gallery &gallery)
+{
+    for (const QString &name : ControlSamples::names()) {
+        std::unique_ptr<QWidget> sample(ControlSamples::build(name));
+        sample->adjustSize();
+        if (name == QStringLiteral("screen"))
+            sample->resize(1180, 720);
+        gallery.save(*sample, QStringLiteral("control-") + name);
+    }
+}
+
+void shell(Gallery &gallery, StudyService &service)
+{
+    {
+        Session session;
+        ShellStore store;
+        MainWindow window(session, store);
+        window.show();
+        waitFor([&] { return session.phase() == Session::Phase::signedOut(); });
+        gallery.save(*window.rootView(), QStringLiteral("shell-signed-out"));
+    }
+    service.signIn();
+    {
+        Session session;
+        ShellStore store;
+        MainWindow window(session, store);
+        window.show();
+        waitFor([&] { return window.rootView()->splitView() != nullptr; });
+        gallery.save(*window.rootView(), QStringLiteral("shell-split-view"));
+    }
+    service.fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
+    {
+        Session session;
+        ShellStore store;
+        MainWindow window(session, store);
+        window.show();
+        waitFor([&] { return session.phase().kind == Session::Phase::Kind::Unavailable; });
+        gallery.save(*window.rootView(), QStringLiteral("shell-unavailable"));
+    }
+    service.reset();
+}
+
+void profile(Gallery &gallery, StudyService &service)
+{
+    Session session;
+    session.setUser(service.signIn().user);
+    {
+        // Embedded, as onboarding shows it on its card, with a name too long to save.
+        auto *form = new ProfileIdentityForm(session, true, true, QStringLiteral("保存并继续"), true);
+        std::unique_ptr<QWidget> card(ground(Organic::neutral100, form, QMargins(36, 36, 36, 36)));
+        card->resize(600, 760);
+        card->show();
+        waitFor([&] { return form->isCurrentAvatarLoaded(); });
+        form->nameField()->setText(QString(81, QChar(0x6797)));
+        QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
+        gallery.save(*card, QStringLiteral("profile-embedded"));
+    }
+    {
+        // Nobody signed in: the initials of the typed name.
+        Session nobody;
+        auto *form = new ProfileIdentityForm(nobody, false, false, QStringLiteral("保存"), false);
+        std::unique_ptr<QWidget> frame(ground(Organic::bg, form, QMargins(32, 24, 32, 24)));
+        frame->resize(580, 640);
+        form->nameField()->setText(QStringLiteral("  tovik  lin"));
+        gallery.save(*frame, QStringLiteral("profile-initials"));
+    }
+    {
+        ShellStore store;
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *sheet = new ProfileEditorSheet(session, store);
+        layout->addWidget(sheet);
+        dialog.resize(ProfileEditorSheet::idealSheetSize);
+        dialog.show();
+        waitFor([&] { return sheet->form()->isCurrentAvatarLoaded(); });
+        gallery.save(dialog, QStringLiteral("profile-sheet"));
+    }
+}
+
+void moodleCourses(Gallery &gallery)
+{
+    const std::vector<MoodleCourse> courses = {
+        course(QStringLiteral("c1"), QStringLiteral("Pharmacology I"), QStringLiteral("2024 Autumn"), false, true),
+        course(QStringLiteral("c6"),
+               QStringLiteral("高级药物分析与中药质量控制：从经典方法到现代临床实践的系统训练（第二学期强化课程）"),
+               QStringLiteral("2024–25 第二学期"), false, true),
+        course(QStringLiteral("c2"), QStringLiteral("药物化学"), std::nullopt, false, true),
+        course(QStringLiteral("c3"), QStringLiteral("Organic Chemistry"), QStringLiteral("Archive 2022"), true, true),
+        course(QStringLiteral("c4"), QStringLiteral("Old Lab"), QString(), true, false),
+        course(QStringLiteral("c5"), QStringLiteral("Clinical Practice"), std::nullopt, false, false)};
+    auto *selector = new MoodleCourseSelector(
+        courses, {QStringLiteral("c1"), QStringLiteral("c5")}, [] {}, false);
+    std::unique_ptr<QWidget> frame(ground(Organic::bg, selector, QMargins(28, 24, 28, 28)));
+    frame->resize(640, 560);
+    gallery.save(*frame, QStringLiteral("moodle-courses"));
+    selector->setTab(MoodleCourseSelector::Tab::Archived);
+    gallery.save(*frame, QStringLiteral("moodle-courses-archived"));
+    selector->setQuery(QStringLiteral("无此课程"));
+    gallery.save(*frame, QStringLiteral("moodle-courses-empty"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Pictures need no screen; a person may still ask for one with QT_QPA_PLATFORM.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setPalette(Organic::applicationPalette());
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: orvane-gallery <folder>\n";
+        return 2;
+    }
+    const QString folder = QDir(arguments[1]).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        QTextStream(stderr) << "cannot make " << folder << '\n';
+        return 1;
+    }
+
+    Gallery gallery(folder);
+    controls(gallery);
+    moodleCourses(gallery);
+    // The screens read the bundled study service's seeded data, and keep tokens in memory only.
+    TokenStore::setBackend(makeMemoryTokenBackend());
+    StudyService service;
+    if (!service.isRunning()) {
+        QTextStream(stderr) << "the local study service did not start\n";
+        return 1;
+    }
+    shell(gallery, service);
+    profile(gallery, service);
+    QThreadPool::globalInstance()->waitForDone();
+
+    for (const QString &file : gallery.failed())
+        QTextStream(stderr) << "could not write " << file << '\n';
+    return gallery.failed().isEmpty() ? 0 : 1;
+}
