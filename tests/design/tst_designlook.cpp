@@ -29,11 +29,11 @@ class TestDesignLook : public QObject
         return sample;
     }
 
-    // The colour in the capsule's left padding, at mid height: nothing but the ground is there.
+    // The colour in the middle of the capsule's left padding: nothing but its ground is there.
     static QColor capsuleGround(PillButton *button)
     {
         const QRectF capsule = button->capsuleRect();
-        const QPoint inside(int(capsule.left() + capsule.height() / 2 + 2), int(capsule.center().y()));
+        const QPoint inside(int(capsule.left() + button->padding().left() / 2.0), int(capsule.center().y()));
         return button->grab().toImage().pixelColor(inside * button->devicePixelRatioF());
     }
 
