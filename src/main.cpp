@@ -1,8 +1,8 @@
+#include "app/ShellStore.h"
 #include "design/Organic.h"
 #include "network/Session.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
-#include "shell/ShellStore.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,10 +1,10 @@
 #include "shell/MainSplitView.h"
 
+#include "app/ShellStore.h"
 #include "design/Organic.h"
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/Session.h"
 #include "shell/PlaceholderScreen.h"
-#include "shell/ShellStore.h"
 #include "shell/SidebarView.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "shell/MainWindow.h"
 
+#include "app/ShellStore.h"
 #include "network/Session.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 
 #include <QAction>
 #include <QMenu>

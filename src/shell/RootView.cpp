@@ -1,5 +1,6 @@
 #include "shell/RootView.h"
 
+#include "app/ShellStore.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
@@ -9,7 +10,6 @@
 #include "features/auth/OnboardingView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
-#include "shell/ShellStore.h"
 
 #include <QPushButton>
 #include <QStackedLayout>

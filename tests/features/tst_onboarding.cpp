@@ -1,3 +1,4 @@
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
@@ -18,7 +19,6 @@
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 
 #include <QBuffer>
 #include <QDir>

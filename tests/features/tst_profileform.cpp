@@ -1,3 +1,4 @@
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
@@ -10,7 +11,6 @@
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
-#include "shell/ShellStore.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>

@@ -1,3 +1,4 @@
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
@@ -9,7 +10,6 @@
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 #include "shell/SidebarView.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "features/auth/MoodleConnectFlow.h"
 
+#include "app/MoodleCopy.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -10,7 +11,6 @@
 #include "design/StepTransition.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/AuthField.h"
-#include "features/auth/MoodleCopy.h"
 #include "features/auth/MoodleCourseSelector.h"
 #include "network/OrvaneAPI.h"
 #include "support/AppBus.h"

@@ -1,11 +1,11 @@
+#include "app/AppDestination.h"
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
 #include "features/home/HomeStore.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
-#include "shell/AppDestination.h"
-#include "shell/ShellStore.h"
 #include "support/AppBus.h"
 
 #include <QSignalSpy>

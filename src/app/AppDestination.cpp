@@ -1,4 +1,4 @@
-#include "shell/AppDestination.h"
+#include "app/AppDestination.h"
 
 namespace Destinations {
 

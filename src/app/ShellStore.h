@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/AppDestination.h"
 #include "model/AccountRecords.h"
 #include "network/RequestScope.h"
-#include "shell/AppDestination.h"
 
 #include <QObject>
 #include <QTimer>

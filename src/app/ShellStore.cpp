@@ -1,6 +1,6 @@
-#include "shell/ShellStore.h"
+#include "app/ShellStore.h"
 
-#include "features/auth/MoodleCopy.h"
+#include "app/MoodleCopy.h"
 #include "features/home/HomeStore.h"
 #include "model/DashboardRecord.h"
 #include "model/ListEnvelope.h"
