@@ -74,8 +74,6 @@ void RootView::showPhase()
     const bool changed = kind != m_shownKind || phase.kind == Session::Phase::Kind::Unavailable;
     if (!changed)
         return;
-    if (m_shownKind != -1 && phase.kind == Session::Phase::Kind::SignedOut)
-        m_shell.resetForSignOut();
     if (wasReady && phase.kind != Session::Phase::Kind::Ready)
         m_shell.stopBadgeRefresh();
 
