@@ -8,13 +8,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-MainWindow::MainWindow(Session &session, ShellStore &shell, QWidget *parent)
+MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_shell(shell)
 {
     setMinimumSize(1180, 720);
     resize(1440, 900);
     setWindowTitle(QStringLiteral("Orvane"));
-    m_root = new RootView(session, shell);
+    m_root = new RootView(session, shell, screens);
     setCentralWidget(m_root);
 
     QMenu *app = menuBar()->addMenu(QStringLiteral("Orvane"));

@@ -26,8 +26,8 @@ QCoro::Task<void> retryStartUp(Session *session)
 
 } // namespace
 
-RootView::RootView(Session &session, ShellStore &shell, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell)
+RootView::RootView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
+    : QWidget(parent), m_session(session), m_shell(shell), m_screens(screens)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -89,7 +89,7 @@ void RootView::showPhase()
         screen = new OnboardingView(m_session);
         break;
     case Session::Phase::Kind::Ready:
-        screen = new MainSplitView(m_session, m_shell);
+        screen = new MainSplitView(m_session, m_shell, m_screens);
         break;
     case Session::Phase::Kind::Unavailable: {
         screen = new QWidget;

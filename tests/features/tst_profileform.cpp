@@ -1,3 +1,4 @@
+#include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -5,6 +6,7 @@
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "features/auth/AuthComponents.h"
+#include "features/auth/AuthScreens.h"
 #include "features/auth/ProfileAvatar.h"
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/APIError.h"
@@ -702,7 +704,9 @@ private Q_SLOTS:
         Session session;
         session.setUser(service->signIn().user);
         ShellStore shell;
-        MainSplitView split(session, shell);
+        ScreenRegistry screens;
+        registerAuthScreens(screens);
+        MainSplitView split(session, shell, screens);
         split.resize(1180, 720);
         split.show();
 

@@ -1,3 +1,4 @@
+#include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -7,6 +8,7 @@
 #include "design/ToastView.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
+#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
@@ -49,11 +51,12 @@ class TestShellWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyService> service;
-
+    ScreenRegistry screens;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        registerAreaScreens(screens);
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
     }
@@ -70,7 +73,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen()));
         QVERIFY(showsText(window.rootView()->phaseScreen(), QStringLiteral("正在载入 Orvane…")));
         window.show();
@@ -84,7 +87,7 @@ private Q_SLOTS:
         service->signIn();
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         QTRY_VERIFY(window.rootView()->splitView());
         QVERIFY(shell.isBadgeRefreshRunning());
@@ -132,7 +135,7 @@ private Q_SLOTS:
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         QTRY_COMPARE(session.phase().kind, Session::Phase::Kind::Unavailable);
         auto *card = window.rootView()->phaseScreen()->findChild<ErrorState *>();
@@ -157,7 +160,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         const QList<QAction *> actions = window.studyActions();
         const QStringList titles = {"首页", "课程", "复习", "Deadline", "社区", "消息", "收藏", "资源", "笔记本",
                                     "通知", "Moodle 连接设置…", "同步 Moodle"};
@@ -190,7 +193,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         session.flash(QString(200, u'长'));
         ToastView *toast = window.rootView()->toast();
