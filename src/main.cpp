@@ -1,9 +1,11 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "app/SingleInstance.h"
 #include "design/Organic.h"
 #include "network/Session.h"
+#include "shell/AreaScreens.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
-#include "shell/ShellStore.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,11 +31,14 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Organic::applicationPalette());
 
-    // The two objects that live as long as the application, shared by both windows.
+    // The two objects that live as long as the application, shared by both windows, and the
+    // table of the screens every area registers.
     Session session;
     ShellStore shell;
+    ScreenRegistry screens;
+    registerAreaScreens(screens);
 
-    MainWindow window(session, shell);
+    MainWindow window(session, shell, screens);
     SettingsWindow settings(session, shell);
     QObject::connect(&window, &MainWindow::settingsRequested, &settings, [&settings] {
         settings.show();

@@ -40,7 +40,11 @@ void Session::setPhase(const Phase &phase)
 {
     if (m_phase == phase)
         return;
+    const bool signsOut = phase.kind == Phase::Kind::SignedOut;
     m_phase = phase;
+    // Kept state is cleared before any screen of the new phase is built from it.
+    if (signsOut)
+        Q_EMIT AppBus::instance().signedOut();
     Q_EMIT phaseChanged();
 }
 

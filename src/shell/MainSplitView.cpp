@@ -1,10 +1,10 @@
 #include "shell/MainSplitView.h"
 
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "design/Organic.h"
-#include "features/auth/ProfileIdentityForm.h"
 #include "network/Session.h"
 #include "shell/PlaceholderScreen.h"
-#include "shell/ShellStore.h"
 #include "shell/SidebarView.h"
 
 #include <QDialog>
@@ -15,22 +15,12 @@
 
 namespace {
 
-QString routeTitle(const DetailRoute &route)
-{
-    switch (route.value.index()) {
-    case 0: return QStringLiteral("课程");
-    case 1: return QStringLiteral("课时");
-    case 2: return QStringLiteral("帖子");
-    case 3: return QStringLiteral("消息");
-    case 4: return QStringLiteral("笔记本");
-    default: return QStringLiteral("课程生成");
-    }
-}
+const QString comingSoon = QStringLiteral("这里的内容正在准备中。");
 
 } // namespace
 
-MainSplitView::MainSplitView(Session &session, ShellStore &shell, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell)
+MainSplitView::MainSplitView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
+    : QWidget(parent), m_session(session), m_shell(shell), m_screens(screens)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -81,7 +71,9 @@ QDialog *MainSplitView::openSheet() const
 QWidget *MainSplitView::rootScreen()
 {
     const AppDestination destination = m_shell.destination();
-    QString detail = QStringLiteral("这里的内容正在准备中。");
+    if (QWidget *screen = m_screens.buildRoot(destination, {m_session, m_shell}))
+        return screen;
+    QString detail = comingSoon;
     if (destination == AppDestination::Messages && m_shell.threadRequest())
         detail = QStringLiteral("打开会话：") + m_shell.threadRequest()->threadId;
     return new PlaceholderScreen(Destinations::title(destination), detail);
@@ -90,13 +82,15 @@ QWidget *MainSplitView::rootScreen()
 QWidget *MainSplitView::routeScreen(std::size_t index)
 {
     const DetailRoute route = m_shell.path()[index];
+    if (QWidget *screen = m_screens.buildRoute(route, {m_session, m_shell}))
+        return screen;
     auto back = [this, index] {
         std::vector<DetailRoute> path = m_shell.path();
         if (index < path.size())
             path.resize(index);
         m_shell.setPath(std::move(path));
     };
-    return new PlaceholderScreen(routeTitle(route), QStringLiteral("这里的内容正在准备中。"), back);
+    return new PlaceholderScreen(DetailRoute::title(route.kind()), comingSoon, back);
 }
 
 void MainSplitView::rebuildStack()
@@ -129,22 +123,22 @@ void MainSplitView::rebuildStack()
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
-void MainSplitView::presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag,
-                                 std::function<QWidget *()> content)
+void MainSplitView::presentSheet(QDialog *&sheet, AppSheet kind, bool show, const QString &title,
+                                 std::function<void()> clearFlag)
 {
     if (show && !sheet) {
         sheet = new QDialog(this);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setWindowTitle(title);
         auto *layout = new QVBoxLayout(sheet);
-        if (content) {
+        if (QWidget *content = m_screens.buildSheet(kind, {m_session, m_shell})) {
             // The sheet sizes itself: the dialog takes its content's minimum and ideal sizes.
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(content());
+            layout->addWidget(content);
             sheet->resize(sheet->sizeHint());
         } else {
             sheet->resize(560, 520);
-            layout->addWidget(new PlaceholderScreen(title, QStringLiteral("这里的内容正在准备中。")));
+            layout->addWidget(new PlaceholderScreen(title, comingSoon));
         }
         // Closing the sheet in any way (its button, Esc, the window manager) clears its flag; the
         // flag's change then removes the sheet, after the dialog has finished its own handling.
@@ -160,11 +154,10 @@ void MainSplitView::presentSheet(QDialog *&sheet, bool show, const QString &titl
 
 void MainSplitView::syncSheets()
 {
-    presentSheet(m_moodleSheet, m_shell.showMoodleSettings(), QStringLiteral("Moodle 连接设置"),
+    presentSheet(m_moodleSheet, AppSheet::MoodleSettings, m_shell.showMoodleSettings(), QStringLiteral("Moodle 连接设置"),
                  [this] { m_shell.setShowMoodleSettings(false); });
-    presentSheet(m_profileSheet, m_shell.showProfileEditor(), QStringLiteral("编辑个人资料"),
-                 [this] { m_shell.setShowProfileEditor(false); },
-                 [this] { return new ProfileEditorSheet(m_session, m_shell); });
-    presentSheet(m_notificationsSheet, m_shell.showNotifications(), QStringLiteral("通知"),
+    presentSheet(m_profileSheet, AppSheet::ProfileEditor, m_shell.showProfileEditor(), QStringLiteral("编辑个人资料"),
+                 [this] { m_shell.setShowProfileEditor(false); });
+    presentSheet(m_notificationsSheet, AppSheet::Notifications, m_shell.showNotifications(), QStringLiteral("通知"),
                  [this] { m_shell.setShowNotifications(false); });
 }

@@ -7,13 +7,16 @@
 
 class QDialog;
 class QStackedWidget;
+class ScreenRegistry;
 class Session;
 class ShellStore;
 class SidebarView;
+enum class AppSheet;
 
 // The signed-in window: the sidebar beside one navigation stack whose root screen follows the
 // selected destination and whose pushed screens follow the shell store's path. The three sheets
-// open from the shell store's flags.
+// open from the shell store's flags. Every screen and sheet comes from the areas' registrations;
+// what no area registered shows a placeholder.
 class MainSplitView : public QWidget
 {
     Q_OBJECT
@@ -21,7 +24,7 @@ class MainSplitView : public QWidget
 public:
     static constexpr int sidebarWidth = 258;
 
-    MainSplitView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    MainSplitView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent = nullptr);
 
     SidebarView *sidebar() const { return m_sidebar; }
     // The screen on top of the navigation stack.
@@ -34,12 +37,11 @@ private:
     void syncSheets();
     QWidget *rootScreen();
     QWidget *routeScreen(std::size_t index);
-    // Without `content` the sheet shows a placeholder.
-    void presentSheet(QDialog *&sheet, bool show, const QString &title, std::function<void()> clearFlag,
-                      std::function<QWidget *()> content = {});
+    void presentSheet(QDialog *&sheet, AppSheet kind, bool show, const QString &title, std::function<void()> clearFlag);
 
     Session &m_session;
     ShellStore &m_shell;
+    const ScreenRegistry &m_screens;
     SidebarView *m_sidebar;
     QStackedWidget *m_stack;
     // What the stack is built for: a new destination or thread request builds it anew.

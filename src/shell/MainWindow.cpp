@@ -1,21 +1,21 @@
 #include "shell/MainWindow.h"
 
+#include "app/ShellStore.h"
 #include "network/Session.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
-MainWindow::MainWindow(Session &session, ShellStore &shell, QWidget *parent)
+MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
     : QMainWindow(parent), m_session(session), m_shell(shell)
 {
     setMinimumSize(1180, 720);
     resize(1440, 900);
     setWindowTitle(QStringLiteral("Orvane"));
-    m_root = new RootView(session, shell);
+    m_root = new RootView(session, shell, screens);
     setCentralWidget(m_root);
 
     QMenu *app = menuBar()->addMenu(QStringLiteral("Orvane"));

@@ -4,6 +4,7 @@
 
 class QAction;
 class RootView;
+class ScreenRegistry;
 class Session;
 class ShellStore;
 
@@ -13,7 +14,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent = nullptr);
 
     RootView *rootView() const { return m_root; }
     // The items of "学习", top to bottom, without the divider.

@@ -1,5 +1,6 @@
 #include "shell/RootView.h"
 
+#include "app/ShellStore.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
@@ -9,7 +10,6 @@
 #include "features/auth/OnboardingView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
-#include "shell/ShellStore.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -26,8 +26,8 @@ QCoro::Task<void> retryStartUp(Session *session)
 
 } // namespace
 
-RootView::RootView(Session &session, ShellStore &shell, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell)
+RootView::RootView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
+    : QWidget(parent), m_session(session), m_shell(shell), m_screens(screens)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -74,8 +74,6 @@ void RootView::showPhase()
     const bool changed = kind != m_shownKind || phase.kind == Session::Phase::Kind::Unavailable;
     if (!changed)
         return;
-    if (m_shownKind != -1 && phase.kind == Session::Phase::Kind::SignedOut)
-        m_shell.resetForSignOut();
     if (wasReady && phase.kind != Session::Phase::Kind::Ready)
         m_shell.stopBadgeRefresh();
 
@@ -91,7 +89,7 @@ void RootView::showPhase()
         screen = new OnboardingView(m_session);
         break;
     case Session::Phase::Kind::Ready:
-        screen = new MainSplitView(m_session, m_shell);
+        screen = new MainSplitView(m_session, m_shell, m_screens);
         break;
     case Session::Phase::Kind::Unavailable: {
         screen = new QWidget;

@@ -4,6 +4,7 @@
 
 class MainSplitView;
 class QStackedLayout;
+class ScreenRegistry;
 class Session;
 class ShellStore;
 class ToastView;
@@ -14,7 +15,7 @@ class RootView : public QWidget
     Q_OBJECT
 
 public:
-    RootView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    RootView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent = nullptr);
 
     QWidget *phaseScreen() const { return m_screen; }
     MainSplitView *splitView() const;
@@ -34,6 +35,7 @@ private:
 
     Session &m_session;
     ShellStore &m_shell;
+    const ScreenRegistry &m_screens;
     QStackedLayout *m_layout;
     QWidget *m_screen = nullptr;
     ToastView *m_toast;

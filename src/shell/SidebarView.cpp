@@ -1,5 +1,6 @@
 #include "shell/SidebarView.h"
 
+#include "app/ShellStore.h"
 #include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
 #include "design/Avatar.h"
@@ -9,7 +10,6 @@
 #include "design/OrganicShadow.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
-#include "shell/ShellStore.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppDestination.h"
+#include "app/AppDestination.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -17,6 +17,9 @@ Q_SIGNALS:
     void sessionExpired();
     // "orvane.moodle.sync.started"
     void moodleSyncStarted();
+    // The student is signed out (sign-out, expiry or a discarded session): everything kept for
+    // the last account (the shell's place and badges, an area's last answers and drafts) goes.
+    void signedOut();
 
 private:
     AppBus() = default;

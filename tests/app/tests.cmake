@@ -10,3 +10,5 @@ add_test(NAME install_layout COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINA
   -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install-check -DVALIDATE=${ORVANE_DESKTOP_FILE_VALIDATE}
   -P ${CMAKE_CURRENT_SOURCE_DIR}/app/InstallLayout.cmake)
 set_tests_properties(install_layout PROPERTIES LABELS app TIMEOUT 300)
+orvane_add_test(tst_shellstore LABEL app SOURCES app/tst_shellstore.cpp)
+orvane_add_test(tst_moodlecopy LABEL app SOURCES app/tst_moodlecopy.cpp)

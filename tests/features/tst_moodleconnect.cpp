@@ -7,6 +7,7 @@
 #include "features/auth/AuthComponents.h"
 #include "features/auth/AuthField.h"
 #include "features/auth/MoodleConnectFlow.h"
+#include "features/auth/MoodleConnectStore.h"
 #include "features/auth/MoodleCourseSelector.h"
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
@@ -319,6 +320,76 @@ private Q_SLOTS:
         delete flow.data();
         QTRY_COMPARE(finished, 1);
         QCOMPARE(syncStarted.size(), 1);
+        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
+    }
+
+    // The store makes the calls, with no screen at all: the test reads the courses and
+    // preselects them, the connect stores the link, asks for a sync and tells the host.
+    void storeLinksWithoutAScreen()
+    {
+        int linked = 0;
+        MoodleConnectStore store([&linked] { ++linked; });
+        int changes = 0;
+        connect(&store, &MoodleConnectStore::changed, this, [&changes] { ++changes; });
+        store.setUsername(QStringLiteral(" 2023010001 "));
+        store.setPassword(QStringLiteral("secret"));
+        store.primaryAction();
+        QVERIFY(!store.isWorking()); // no consent yet: nothing sent
+        store.setSensitiveConsent(true);
+        store.primaryAction();
+        QVERIFY(store.isWorking());
+        QTRY_COMPARE(store.stage(), MoodleConnectStore::Stage::Courses);
+        QVERIFY(!store.isWorking());
+        QCOMPARE(store.selected().size(), std::size_t(7));
+        store.primaryAction();
+        QVERIFY(store.isConnecting());
+        QTRY_COMPARE(linked, 1);
+        QTRY_VERIFY(!store.isWorking());
+        QVERIFY(!store.isConnecting());
+        QVERIFY(store.password().isEmpty());
+        QVERIFY(changes > 0);
+        QCOMPARE(requests("/integrations/moodle/test", "POST"), std::size_t(1));
+        QCOMPARE(requests("/integrations/moodle", "PUT"), std::size_t(1));
+        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
+        QVERIFY(bodyOf(service->requestsTo(QStringLiteral("/integrations/moodle/test"), "POST")[0]).at("username")
+                == Json("2023010001"));
+    }
+
+    // A flow that goes takes its store with it, aborting a running test; only a running
+    // connect keeps the store until the connect has ended, and then the store goes too.
+    void storeGoesWithTheFlowUnlessConnecting_data()
+    {
+        QTest::addColumn<bool>("connecting");
+        QTest::newRow("during the test") << false;
+        QTest::newRow("during the connect") << true;
+    }
+
+    void storeGoesWithTheFlowUnlessConnecting()
+    {
+        QFETCH(bool, connecting);
+        int finished = 0;
+        auto *flow = new MoodleConnectFlow(false, [&finished] { ++finished; }, {});
+        fillIn(*flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
+        if (connecting) {
+            flow->primaryAction();
+            QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
+            service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','delay_ms':300}"));
+        } else {
+            service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','delay_ms':300}"));
+        }
+        QPointer<MoodleConnectStore> store = flow->store();
+        flow->primaryAction();
+        QVERIFY(store->isWorking());
+        delete flow;
+        if (!connecting) {
+            QVERIFY(!store);
+            QTest::qWait(500); // the aborted test never comes back into the deleted store
+            QCOMPARE(finished, 0);
+            return;
+        }
+        QVERIFY(store);
+        QTRY_COMPARE(finished, 1);
+        QTRY_VERIFY(!store);
         QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
     }
 };

@@ -1,3 +1,5 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
@@ -15,10 +17,10 @@
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
+#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -245,7 +247,9 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        ScreenRegistry screens;
+        registerAreaScreens(screens);
+        MainWindow window(session, shell, screens);
         window.show();
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         auto *login = qobject_cast<LoginView *>(window.rootView()->phaseScreen());

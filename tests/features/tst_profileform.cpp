@@ -1,3 +1,5 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
@@ -5,13 +7,13 @@
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "features/auth/AuthComponents.h"
+#include "features/auth/AuthScreens.h"
 #include "features/auth/ProfileAvatar.h"
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/APIError.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
-#include "shell/ShellStore.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -695,7 +697,9 @@ private Q_SLOTS:
         Session session;
         session.setUser(service->signIn().user);
         ShellStore shell;
-        MainSplitView split(session, shell);
+        ScreenRegistry screens;
+        registerAuthScreens(screens);
+        MainSplitView split(session, shell, screens);
         split.resize(1180, 720);
         split.show();
 

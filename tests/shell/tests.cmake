@@ -1,2 +1,2 @@
-orvane_add_test(tst_shellstore LABEL shell SOURCES shell/tst_shellstore.cpp)
 orvane_add_test(tst_shellwindow LABEL shell SOURCES shell/tst_shellwindow.cpp)
+orvane_add_test(tst_splitview LABEL shell SOURCES shell/tst_splitview.cpp)

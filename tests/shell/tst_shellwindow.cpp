@@ -1,3 +1,5 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
@@ -7,11 +9,11 @@
 #include "design/ToastView.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
+#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
 #include "shell/SettingsWindow.h"
-#include "shell/ShellStore.h"
 #include "shell/SidebarView.h"
 
 #include <QAction>
@@ -44,11 +46,12 @@ class TestShellWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyService> service;
-
+    ScreenRegistry screens;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        registerAreaScreens(screens);
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
     }
@@ -65,7 +68,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen()));
         QVERIFY(showsText(window.rootView()->phaseScreen(), QStringLiteral("正在载入 Orvane…")));
         window.show();
@@ -79,7 +82,7 @@ private Q_SLOTS:
         service->signIn();
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         QTRY_VERIFY(window.rootView()->splitView());
         QVERIFY(shell.isBadgeRefreshRunning());
@@ -126,7 +129,7 @@ private Q_SLOTS:
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         QTRY_COMPARE(session.phase().kind, Session::Phase::Kind::Unavailable);
         auto *card = window.rootView()->phaseScreen()->findChild<ErrorState *>();
@@ -151,7 +154,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         const QList<QAction *> actions = window.studyActions();
         const QStringList titles = {"首页", "课程", "复习", "Deadline", "社区", "消息", "收藏", "资源", "笔记本",
                                     "通知", "Moodle 连接设置…", "同步 Moodle"};
@@ -226,7 +229,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         window.show();
         session.flash(QString(200, u'长'));
         ToastView *toast = window.rootView()->toast();

@@ -10,11 +10,7 @@
 #include "design/StepTransition.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/AuthField.h"
-#include "features/auth/MoodleCopy.h"
 #include "features/auth/MoodleCourseSelector.h"
-#include "network/OrvaneAPI.h"
-#include "support/AppBus.h"
-#include "support/TextTrimming.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,11 +20,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
-
-const QString failureFallback = QStringLiteral("连接失败，请稍后再试。");
 
 // The consent box's own tick: a rounded square that fills with the accent colour when on.
 class ConsentCheckbox : public QAbstractButton
@@ -124,8 +116,8 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
                                      QWidget *parent)
     : QWidget(parent)
     , m_showsSkip(showsSkip)
-    , m_onFinished(std::move(onFinished))
     , m_onSkip(std::move(onSkip))
+    , m_store(new MoodleConnectStore(std::move(onFinished)))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -138,9 +130,10 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     m_stages = new StepTransition(StepTransition::Edge::None, OrganicMotion::moodleStageSpring(), Organic::neutral100);
     m_stages->addPage(buildCredentials());
     m_selector = new MoodleCourseSelector({}, {});
-    connect(m_selector, &MoodleCourseSelector::selectedChanged, this, [this](const std::set<QString> &selected) {
-        m_selected = selected;
-        render();
+    connect(m_selector, &MoodleCourseSelector::selectedChanged, m_store, &MoodleConnectStore::setSelected);
+    connect(m_store, &MoodleConnectStore::coursesChanged, this, [this] {
+        m_selector->setCourses(m_store->courses());
+        m_selector->setSelected(m_store->selected());
     });
     m_stages->addPage(m_selector);
     column->addWidget(m_stages);
@@ -164,7 +157,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     buttons->setSpacing(10);
     buttons->addStretch();
     m_back = new PillButton(QStringLiteral("返回"), QStringLiteral("arrow.left"), PillButton::Style::Ghost);
-    connect(m_back, &QAbstractButton::clicked, this, &MoodleConnectFlow::goBack);
+    connect(m_back, &QAbstractButton::clicked, m_store, &MoodleConnectStore::goBack);
     buttons->addWidget(m_back);
     m_primary = new PillButton(QStringLiteral("验证并读取课程"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
                                PillButton::Size::Large);
@@ -187,6 +180,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
         skipRow->addStretch();
         column->addLayout(skipRow);
     }
+    connect(m_store, &MoodleConnectStore::changed, this, &MoodleConnectFlow::render);
     render();
 }
 
@@ -203,14 +197,8 @@ QWidget *MoodleConnectFlow::buildCredentials()
                                     QStringLiteral("person.fill"), false, std::nullopt, [this] { primaryAction(); });
     m_passwordField = new AuthField(QStringLiteral("密码"), QStringLiteral("••••••••"), QStringLiteral("lock.fill"), true,
                                     std::nullopt, [this] { primaryAction(); });
-    connect(m_usernameField, &AuthField::textChanged, this, [this](const QString &text) {
-        m_username = text;
-        render();
-    });
-    connect(m_passwordField, &AuthField::textChanged, this, [this](const QString &text) {
-        m_password = text;
-        render();
-    });
+    connect(m_usernameField, &AuthField::textChanged, m_store, &MoodleConnectStore::setUsername);
+    connect(m_passwordField, &AuthField::textChanged, m_store, &MoodleConnectStore::setPassword);
     fields->addWidget(m_usernameField, 1, Qt::AlignTop);
     fields->addWidget(m_passwordField, 1, Qt::AlignTop);
     column->addLayout(fields);
@@ -219,10 +207,7 @@ QWidget *MoodleConnectFlow::buildCredentials()
                                      QStringLiteral("每个 Moodle 账号只能绑定一个 Orvane 账号，保存后不能自行换绑。凭据加密保存；断开同步不会解除绑定。")));
 
     m_consent = new SensitiveConsentToggle;
-    connect(m_consent, &SensitiveConsentToggle::toggled, this, [this](bool on) {
-        m_sensitiveConsent = on;
-        render();
-    });
+    connect(m_consent, &SensitiveConsentToggle::toggled, m_store, &MoodleConnectStore::setSensitiveConsent);
     column->addWidget(m_consent);
 
     auto *agreement = new QHBoxLayout;
@@ -237,132 +222,40 @@ QWidget *MoodleConnectFlow::buildCredentials()
     return form;
 }
 
-bool MoodleConnectFlow::primaryEnabled() const
+MoodleConnectFlow::~MoodleConnectFlow()
 {
-    if (m_stage == Stage::Credentials)
-        return m_sensitiveConsent && !trimmedHorizontally(m_username).isEmpty() && !m_password.isEmpty();
-    // The password is cleared once a link is stored; a second connect would send it empty.
-    return !m_selected.empty() && !m_password.isEmpty();
+    // The widgets go after this body; a store that lives on must not render into them.
+    m_store->disconnect(this);
+    m_store->abandon();
 }
 
 void MoodleConnectFlow::primaryAction()
 {
-    if (!primaryEnabled() || m_working)
-        return;
-    m_errorText.reset();
-    m_showPolicyLink = false;
-    m_working = true;
-    render();
-    const QString username = trimmedHorizontally(m_username);
-    if (m_stage == Stage::Credentials) {
-        runTest(QPointer(this), username, m_password);
-        return;
-    }
-    // Ids are texts and are ordered as texts; the set already keeps them so.
-    std::vector<QString> ids(m_selected.begin(), m_selected.end());
-    std::sort(ids.begin(), ids.end());
-    runConnect(QPointer(this), OrvaneAPI::MoodleConnectBody{username, m_password, QStringLiteral("daily"), std::move(ids)},
-               m_onFinished);
-}
-
-QCoro::Task<void> MoodleConnectFlow::runTest(QPointer<MoodleConnectFlow> flow, QString username, QString password)
-{
-    std::optional<MoodleTestResult> result;
-    std::exception_ptr failure;
-    try {
-        MoodleTestResult answer = co_await OrvaneAPI::testMoodle(username, password);
-        result = std::move(answer);
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (!flow)
-        co_return;
-    MoodleConnectFlow &self = *flow;
-    self.m_working = false;
-    if (failure) {
-        self.m_errorText = MoodleCopy::message(failure, failureFallback);
-        self.m_showPolicyLink = MoodleCopy::needsPolicyLink(failure);
-    } else if (!result->ok) {
-        self.m_errorText = result->message.value_or(QStringLiteral("Moodle 用户名或密码无效。"));
-    } else if (!result->courses || result->courses->empty()) {
-        self.m_errorText = QStringLiteral("连接成功，但 Moodle 没有返回可选课程。");
-    } else {
-        self.m_courses = *result->courses;
-        self.m_selected.clear();
-        for (const MoodleCourse &course : self.m_courses) {
-            if (!course.isArchived.value_or(false))
-                self.m_selected.insert(course.id);
-        }
-        self.m_selector->setCourses(self.m_courses);
-        self.m_selector->setSelected(self.m_selected);
-        self.m_stage = Stage::Courses;
-    }
-    self.render();
-}
-
-QCoro::Task<void> MoodleConnectFlow::runConnect(QPointer<MoodleConnectFlow> flow, OrvaneAPI::MoodleConnectBody body,
-                                                std::function<void()> onFinished)
-{
-    std::exception_ptr failure;
-    try {
-        co_await OrvaneAPI::connectMoodle(body);
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (flow) {
-            flow->m_errorText = MoodleCopy::message(failure, failureFallback);
-            flow->m_showPolicyLink = MoodleCopy::needsPolicyLink(failure);
-            flow->m_working = false;
-            flow->render();
-        }
-        co_return;
-    }
-    // The link is stored; whether the first sync could be asked for changes nothing here.
-    try {
-        co_await OrvaneAPI::syncMoodle();
-    } catch (const std::exception &) {
-    }
-    Q_EMIT AppBus::instance().moodleSyncStarted();
-    if (flow) {
-        flow->m_password.clear();
-        flow->m_passwordField->setText(QString());
-    }
-    if (onFinished)
-        onFinished();
-    if (flow) {
-        flow->m_working = false;
-        flow->render();
-    }
-}
-
-void MoodleConnectFlow::goBack()
-{
-    if (m_working)
-        return;
-    m_stage = Stage::Credentials;
-    m_errorText.reset();
-    m_showPolicyLink = false;
-    render();
+    m_store->primaryAction();
 }
 
 void MoodleConnectFlow::render()
 {
-    const bool credentials = m_stage == Stage::Credentials;
+    const bool credentials = m_store->stage() == Stage::Credentials;
+    const bool working = m_store->isWorking();
+    const std::optional<QString> &errorText = m_store->errorText();
+    // The store clears the password once a link is stored.
+    if (m_passwordField->text() != m_store->password())
+        m_passwordField->setText(m_store->password());
     m_intro->setText(credentials ? QStringLiteral("只同步你勾选课程的 Teaching 模块里的 PDF / PPT / PPTX，未选择的课程不会被读取。")
                                  : QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
     m_stages->setCurrentIndex(credentials ? 0 : 1);
-    m_errorRow->setVisible(m_errorText.has_value());
-    m_error->setText(m_errorText.value_or(QString()));
-    m_policyRow->setVisible(m_showPolicyLink);
+    m_errorRow->setVisible(errorText.has_value());
+    m_error->setText(errorText.value_or(QString()));
+    m_policyRow->setVisible(m_store->showsPolicyLink());
 
     m_back->setVisible(!credentials);
-    m_back->setEnabled(!m_working);
+    m_back->setEnabled(!working);
     m_primary->setTitle(credentials ? QStringLiteral("验证并读取课程") : QStringLiteral("连接并同步"));
     m_primary->setPillStyle(credentials ? PillButton::Style::Accent : PillButton::Style::Ink);
     m_primary->setSymbol(credentials ? QStringLiteral("arrow.right") : QStringLiteral("arrow.triangle.2.circlepath"));
-    m_primary->setLoading(m_working);
+    m_primary->setLoading(working);
     m_primary->setEnabled(primaryEnabled());
     if (m_skip)
-        m_skip->setEnabled(!m_working);
+        m_skip->setEnabled(!working);
 }

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "design/SurfaceWidget.h"
-#include "model/MoodleRecords.h"
-#include "network/RequestBodies.h"
+#include "features/auth/MoodleConnectStore.h"
 
 #include <QAbstractButton>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <set>
 #include <vector>
-
-#include <qcoro/qcorotask.h>
 
 class AuthErrorText;
 class AuthField;
@@ -50,28 +46,30 @@ private:
 
 // Links the student's Moodle account: the credentials are tested (with a separate consent), the
 // student picks courses, and the link is stored with that selection and a first sync asked for.
-// It holds its own state; the host learns of the outcome through the two callbacks only, and the
-// flow never leaves the screen by itself.
+// Its state and its calls to the service live in its store; the host learns of the outcome
+// through the two callbacks only, and the flow never leaves the screen by itself.
 class MoodleConnectFlow : public QWidget
 {
     Q_OBJECT
 
 public:
-    enum class Stage { Credentials, Courses };
+    using Stage = MoodleConnectStore::Stage;
 
     MoodleConnectFlow(bool showsSkip, std::function<void()> onFinished, std::function<void()> onSkip,
                       QWidget *parent = nullptr);
+    ~MoodleConnectFlow() override;
 
-    Stage stage() const { return m_stage; }
-    QString username() const { return m_username; }
-    QString password() const { return m_password; }
-    const std::vector<MoodleCourse> &courses() const { return m_courses; }
-    const std::set<QString> &selected() const { return m_selected; }
-    bool isWorking() const { return m_working; }
-    std::optional<QString> errorText() const { return m_errorText; }
-    bool showsPolicyLink() const { return m_showPolicyLink; }
-    bool sensitiveConsent() const { return m_sensitiveConsent; }
-    bool primaryEnabled() const;
+    MoodleConnectStore *store() const { return m_store; }
+    Stage stage() const { return m_store->stage(); }
+    QString username() const { return m_store->username(); }
+    QString password() const { return m_store->password(); }
+    const std::vector<MoodleCourse> &courses() const { return m_store->courses(); }
+    const std::set<QString> &selected() const { return m_store->selected(); }
+    bool isWorking() const { return m_store->isWorking(); }
+    std::optional<QString> errorText() const { return m_store->errorText(); }
+    bool showsPolicyLink() const { return m_store->showsPolicyLink(); }
+    bool sensitiveConsent() const { return m_store->sensitiveConsent(); }
+    bool primaryEnabled() const { return m_store->primaryEnabled(); }
 
     AuthField *usernameField() const { return m_usernameField; }
     AuthField *passwordField() const { return m_passwordField; }
@@ -88,27 +86,13 @@ public Q_SLOTS:
     void primaryAction();
 
 private:
-    // The primary action's work is not tied to the flow's time on screen: it runs to its end,
-    // and touches the flow only while it still exists.
-    static QCoro::Task<void> runTest(QPointer<MoodleConnectFlow> flow, QString username, QString password);
-    static QCoro::Task<void> runConnect(QPointer<MoodleConnectFlow> flow, OrvaneAPI::MoodleConnectBody body,
-                                        std::function<void()> onFinished);
     QWidget *buildCredentials();
-    void goBack();
     void render();
 
     bool m_showsSkip;
-    std::function<void()> m_onFinished;
     std::function<void()> m_onSkip;
-    Stage m_stage = Stage::Credentials;
-    QString m_username;
-    QString m_password;
-    std::vector<MoodleCourse> m_courses;
-    std::set<QString> m_selected;
-    bool m_working = false;
-    std::optional<QString> m_errorText;
-    bool m_showPolicyLink = false;
-    bool m_sensitiveConsent = false;
+    // Not a child: a running connect outlives the flow (see MoodleConnectStore::abandon).
+    MoodleConnectStore *m_store;
 
     SpacedText *m_intro = nullptr;
     StepTransition *m_stages = nullptr;

@@ -1,5 +1,6 @@
 #include "features/auth/ProfileIdentityForm.h"
 
+#include "app/ShellStore.h"
 #include "design/Avatar.h"
 #include "design/AvatarPicture.h"
 #include "design/Eyebrow.h"
@@ -20,7 +21,6 @@
 #include "network/RequestBodies.h"
 #include "network/Session.h"
 #include "network/Uploads.h"
-#include "shell/ShellStore.h"
 #include "support/ErrorText.h"
 
 #include <QEnterEvent>

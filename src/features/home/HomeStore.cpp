@@ -1,7 +1,9 @@
 #include "features/home/HomeStore.h"
 
+#include "app/KeptState.h"
+
 std::optional<Dashboard> &HomeStore::lastDashboard()
 {
-    static std::optional<Dashboard> dashboard;
-    return dashboard;
+    static KeptState<Dashboard> dashboard;
+    return dashboard.value();
 }

@@ -5,7 +5,7 @@
 #include <optional>
 
 // The home screen's store. The last dashboard stays in memory between visits, shared by every
-// home screen, until sign-out clears it.
+// home screen, until the signed-out signal clears it.
 class HomeStore
 {
 public:

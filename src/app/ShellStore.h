@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/AppDestination.h"
 #include "model/AccountRecords.h"
 #include "network/RequestScope.h"
-#include "shell/AppDestination.h"
 
 #include <QObject>
 #include <QTimer>
@@ -56,6 +56,8 @@ public:
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
     QCoro::Task<void> syncMoodle(Session &session);
+    // Runs on the signed-out signal: back home, no badges, no sheets. The areas' kept state
+    // clears on the same signal, not through here.
     void resetForSignOut();
 
     // The home screen copies its counts on every dashboard it loads.
@@ -74,7 +76,6 @@ Q_SIGNALS:
     void sheetsChanged();
 
 private:
-    void scheduleNextRefresh(int generation);
     QCoro::Task<void> refreshLoopStep(int generation);
 
     AppDestination m_destination = AppDestination::Home;

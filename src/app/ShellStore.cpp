@@ -1,7 +1,6 @@
-#include "shell/ShellStore.h"
+#include "app/ShellStore.h"
 
-#include "features/auth/MoodleCopy.h"
-#include "features/home/HomeStore.h"
+#include "app/MoodleCopy.h"
 #include "model/DashboardRecord.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
@@ -46,6 +45,7 @@ ShellStore::ShellStore(QObject *parent) : QObject(parent)
     m_badgeTimer.setSingleShot(true);
     m_badgeTimer.setInterval(std::chrono::seconds(300));
     connect(&m_badgeTimer, &QTimer::timeout, this, [this] { refreshLoopStep(m_refreshGeneration); });
+    connect(&AppBus::instance(), &AppBus::signedOut, this, &ShellStore::resetForSignOut);
 }
 
 void ShellStore::select(AppDestination destination)
@@ -216,7 +216,6 @@ void ShellStore::resetForSignOut()
     m_showMoodleSettings = false;
     m_showProfileEditor = false;
     m_showNotifications = false;
-    HomeStore::lastDashboard().reset();
     Q_EMIT navigationChanged();
     Q_EMIT badgesChanged();
     Q_EMIT sheetsChanged();

@@ -1,11 +1,11 @@
+#include "app/AppDestination.h"
+#include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
 #include "features/home/HomeStore.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
-#include "shell/AppDestination.h"
-#include "shell/ShellStore.h"
 #include "support/AppBus.h"
 
 #include <QSignalSpy>
@@ -176,17 +176,59 @@ private Q_SLOTS:
         // One loop: the first two starts, then about one refresh every 300 ms.
         QVERIFY2(dashboards >= 3 && dashboards <= 6, std::to_string(dashboards).c_str());
 
-        HomeStore::lastDashboard() = decodeJson<Dashboard>(dashboardBody(1, 2));
         shell.setShowNotifications(true);
         shell.resetForSignOut();
         QVERIFY(!shell.isBadgeRefreshRunning());
         QCOMPARE(shell.reviewsDue(), 0);
         QVERIFY(!shell.showNotifications());
-        QVERIFY(!HomeStore::lastDashboard());
         QTest::qWait(100);
         const auto after = service->requestsTo(QStringLiteral("/dashboard")).size();
         QTest::qWait(700);
         QCOMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), after);
+    }
+
+    // Every way of leaving an account clears what was kept for it, the shell's place and badges
+    // and an area's kept state alike, through the one signed-out signal and without any screen.
+    // Other phase changes keep it.
+    void signedOutClearsKeptState_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("sign-out") << QStringLiteral("sign-out");
+        QTest::newRow("expiry") << QStringLiteral("expiry");
+        QTest::newRow("discarded session") << QStringLiteral("discard");
+    }
+
+    void signedOutClearsKeptState()
+    {
+        QFETCH(QString, way);
+        Session session;
+        ShellStore shell;
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        HomeStore::lastDashboard() = decodeJson<Dashboard>(dashboardBody(3, 1));
+        shell.setDashboardCounts(3, 1);
+        shell.open(DetailRoute::lesson(QStringLiteral("l1")));
+        shell.setShowNotifications(true);
+        QSignalSpy signedOut(&AppBus::instance(), &AppBus::signedOut);
+
+        session.setPhase(Session::Phase::unavailable(QStringLiteral("暂时连不上")));
+        session.setPhase(Session::Phase::ready());
+        QVERIFY(HomeStore::lastDashboard());
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QCOMPARE(signedOut.count(), 0);
+
+        if (way == QStringLiteral("sign-out"))
+            session.signOut();
+        else if (way == QStringLiteral("expiry"))
+            Q_EMIT AppBus::instance().sessionExpired();
+        else
+            await(session.discardUnavailableSession());
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QCOMPARE(signedOut.count(), 1);
+        QVERIFY(!HomeStore::lastDashboard());
+        QCOMPARE(shell.destination(), AppDestination::Home);
+        QVERIFY(shell.path().empty());
+        QCOMPARE(shell.reviewsDue(), 0);
+        QVERIFY(!shell.showNotifications());
     }
 
     void markRead()

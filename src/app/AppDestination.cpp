@@ -1,4 +1,4 @@
-#include "shell/AppDestination.h"
+#include "app/AppDestination.h"
 
 namespace Destinations {
 
@@ -63,12 +63,25 @@ QString symbolName(AppDestination destination)
 
 AppDestination DetailRoute::destination() const
 {
-    switch (value.index()) {
-    case 2: return AppDestination::Community;
-    case 3: return AppDestination::Messages;
-    case 4: return AppDestination::Notebooks;
+    switch (kind()) {
+    case Kind::Post: return AppDestination::Community;
+    case Kind::Thread: return AppDestination::Messages;
+    case Kind::Notebook: return AppDestination::Notebooks;
     default: return AppDestination::Courses;
     }
+}
+
+QString DetailRoute::title(Kind kind)
+{
+    switch (kind) {
+    case Kind::Course: return QStringLiteral("课程");
+    case Kind::Lesson: return QStringLiteral("课时");
+    case Kind::Post: return QStringLiteral("帖子");
+    case Kind::Thread: return QStringLiteral("消息");
+    case Kind::Notebook: return QStringLiteral("笔记本");
+    case Kind::CourseAgent: return QStringLiteral("课程生成");
+    }
+    return {};
 }
 
 size_t qHash(const DetailRoute &route, size_t seed)

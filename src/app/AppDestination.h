@@ -42,6 +42,10 @@ struct DetailRoute
 
     std::variant<Course, Lesson, Post, Thread, Notebook, CourseAgent> value;
 
+    // The case of `value`, in the same order: what a screen is registered for.
+    enum class Kind { Course, Lesson, Post, Thread, Notebook, CourseAgent };
+    Kind kind() const { return Kind(value.index()); }
+
     static DetailRoute course(const QString &id) { return {Course{id}}; }
     static DetailRoute lesson(const QString &id) { return {Lesson{id}}; }
     static DetailRoute post(const QString &id) { return {Post{id}}; }
@@ -51,6 +55,8 @@ struct DetailRoute
 
     // The destination that opening this route selects.
     AppDestination destination() const;
+    // The title of a screen of this kind that is not built yet.
+    static QString title(Kind kind);
 
     friend bool operator==(const DetailRoute &, const DetailRoute &) = default;
 };

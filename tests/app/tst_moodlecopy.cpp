@@ -1,4 +1,4 @@
-#include "features/auth/MoodleCopy.h"
+#include "app/MoodleCopy.h"
 #include "network/APIError.h"
 
 #include <QTest>

@@ -1,0 +1,8 @@
+#include "shell/AreaScreens.h"
+
+#include "features/auth/AuthScreens.h"
+
+void registerAreaScreens(ScreenRegistry &screens)
+{
+    registerAuthScreens(screens);
+}

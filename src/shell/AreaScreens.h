@@ -1,0 +1,7 @@
+#pragma once
+
+class ScreenRegistry;
+
+// Every feature area's screens, each area through its own registration function. A new area
+// adds its one call here; the split view itself does not change.
+void registerAreaScreens(ScreenRegistry &screens);

@@ -1,0 +1,194 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "shell/PlaceholderScreen.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// A registered screen that says what it was built for.
+QWidget *screenNamed(const QString &name)
+{
+    auto *screen = new QWidget;
+    screen->setObjectName(name);
+    return screen;
+}
+
+QString routeName(const DetailRoute &route)
+{
+    return std::visit(
+        [](const auto &payload) -> QString {
+            using T = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<T, DetailRoute::Course>)
+                return QStringLiteral("course ") + payload.id;
+            else if constexpr (std::is_same_v<T, DetailRoute::Lesson>)
+                return QStringLiteral("lesson ") + payload.id;
+            else
+                return QStringLiteral("other");
+        },
+        route.value);
+}
+
+bool showsText(QWidget *screen, const QString &text)
+{
+    for (const QLabel *label : screen->findChildren<QLabel *>()) {
+        if (label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+bool isPlaceholder(QWidget *screen)
+{
+    return qobject_cast<PlaceholderScreen *>(screen) != nullptr;
+}
+
+} // namespace
+
+// The split view builds every screen from the table the areas fill; what nobody registered is a
+// placeholder. The stack rules stay the split view's own: a new destination or thread request
+// starts on a fresh root, and the path decides what is pushed.
+class TestSplitView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rootScreensComeFromTheTable()
+    {
+        ScreenRegistry screens;
+        int built = 0;
+        const Session *seenSession = nullptr;
+        const ShellStore *seenShell = nullptr;
+        screens.addRoot(AppDestination::Courses, [&](const ScreenContext &context) {
+            ++built;
+            seenSession = &context.session;
+            seenShell = &context.shell;
+            return screenNamed(QStringLiteral("courses"));
+        });
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+        QVERIFY(isPlaceholder(split.currentScreen())); // home: nobody registered it
+
+        shell.select(AppDestination::Courses);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("courses"));
+        QCOMPARE(built, 1);
+        QCOMPARE(seenSession, &session);
+        QCOMPARE(seenShell, &shell);
+
+        shell.select(AppDestination::Review);
+        QVERIFY(isPlaceholder(split.currentScreen()));
+        QCOMPARE(split.stackDepth(), 1);
+    }
+
+    void routeScreensComeFromTheTable()
+    {
+        ScreenRegistry screens;
+        int rootsBuilt = 0;
+        screens.addRoot(AppDestination::Courses, [&](const ScreenContext &) {
+            ++rootsBuilt;
+            return screenNamed(QStringLiteral("courses"));
+        });
+        for (const auto kind : {DetailRoute::Kind::Course, DetailRoute::Kind::Lesson}) {
+            screens.addRoute(kind, [](const ScreenContext &, const DetailRoute &route) {
+                return screenNamed(routeName(route));
+            });
+        }
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+
+        shell.open(DetailRoute::course(QStringLiteral("c1")));
+        QCOMPARE(split.stackDepth(), 2);
+        QPointer<QWidget> course = split.currentScreen();
+        QCOMPARE(course->objectName(), QStringLiteral("course c1"));
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l1"))});
+        QCOMPARE(split.stackDepth(), 3);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("lesson l1"));
+        QPointer<QWidget> lesson = split.currentScreen();
+
+        // Popping keeps what stays on the path; the root is built once for the destination.
+        shell.setPath({DetailRoute::course(QStringLiteral("c1"))});
+        QCOMPARE(split.currentScreen(), course.data());
+        QTRY_VERIFY(!lesson);
+        QCOMPARE(rootsBuilt, 1);
+
+        // Selecting the destination again drops the pushed screens and keeps the root.
+        shell.select(AppDestination::Courses);
+        QCOMPARE(split.stackDepth(), 1);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("courses"));
+        QCOMPARE(rootsBuilt, 1);
+        QTRY_VERIFY(!course);
+
+        // A route nobody registered is pushed as a placeholder with its title; switching
+        // destination drops it with the root.
+        shell.open(DetailRoute::post(QStringLiteral("p1")));
+        QCOMPARE(shell.destination(), AppDestination::Community);
+        QCOMPARE(split.stackDepth(), 2);
+        QPointer<QWidget> post = split.currentScreen();
+        QVERIFY(isPlaceholder(post));
+        QVERIFY(showsText(post, QStringLiteral("帖子")));
+        shell.select(AppDestination::Courses);
+        QCOMPARE(split.stackDepth(), 1);
+        QCOMPARE(rootsBuilt, 2);
+        QTRY_VERIFY(!post);
+    }
+
+    void eachThreadRequestBuildsANewScreen()
+    {
+        ScreenRegistry screens;
+        std::vector<QString> built;
+        screens.addRoot(AppDestination::Messages, [&](const ScreenContext &context) {
+            const auto &request = context.shell.threadRequest();
+            built.push_back(request ? request->threadId : QStringLiteral("inbox"));
+            return screenNamed(built.back());
+        });
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        QPointer<QWidget> first = split.currentScreen();
+        QCOMPARE(first->objectName(), QStringLiteral("t1"));
+        shell.open(DetailRoute::thread(QStringLiteral("t1")));
+        QVERIFY(split.currentScreen() != first.data());
+        QCOMPARE(split.stackDepth(), 1);
+        QTRY_VERIFY(!first);
+        shell.select(AppDestination::Messages); // the request is gone: the inbox
+        QCOMPARE(built, (std::vector<QString>{"t1", "t1", "inbox"}));
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("inbox"));
+    }
+
+    void sheetsComeFromTheTable()
+    {
+        ScreenRegistry screens;
+        screens.addSheet(AppSheet::ProfileEditor, [](const ScreenContext &) {
+            QWidget *content = screenNamed(QStringLiteral("profile"));
+            content->setMinimumSize(300, 200);
+            return content;
+        });
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+        split.show();
+
+        shell.setShowProfileEditor(true);
+        QVERIFY(split.openSheet());
+        QVERIFY(split.openSheet()->findChild<QWidget *>(QStringLiteral("profile")));
+        QVERIFY(!split.openSheet()->findChild<PlaceholderScreen *>());
+        shell.setShowProfileEditor(false);
+        QVERIFY(!split.openSheet());
+
+        shell.setShowNotifications(true);
+        QVERIFY(split.openSheet());
+        QVERIFY(split.openSheet()->findChild<PlaceholderScreen *>());
+    }
+};
+
+QTEST_MAIN(TestSplitView)
+#include "tst_splitview.moc"
