@@ -18,6 +18,7 @@
 
 struct RefreshState
 {
+    quint64 generation = 0; // the sign-in whose tokens are refreshed
     bool done = false;
     bool result = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -258,17 +259,11 @@ APIError APIClient::error(int status, const QByteArray &body)
     return APIError::server(status, code);
 }
 
-QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh, CancelToken token)
+QCoro::Task<APIClient::Answer> APIClient::exchange(QNetworkRequest request, QString method,
+                                                  std::optional<QByteArray> body, CancelToken token,
+                                                  bool knowsOffline, APIError fallback)
 {
-    if (token.isCancelled())
-        throw OperationCancelled();
-    std::optional<QString> accessToken;
-    if (!endpoint.isAuthRoute)
-        accessToken = co_await TokenStore::accessToken();
-    if (token.isCancelled())
-        throw OperationCancelled();
-
-    QNetworkReply *started = start(buildRequest(endpoint, accessToken), endpoint.method, endpoint.body);
+    QNetworkReply *started = start(request, method, body);
     token.attach(started);
     ReplyFinished finished(started);
     QNetworkReply *reply = co_await finished;
@@ -276,37 +271,51 @@ QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh,
     if (!reply) {
         if (token.isCancelled())
             throw OperationCancelled();
-        throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+        throw fallback;
     }
     reply->deleteLater();
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
         if (token.isCancelled())
             throw OperationCancelled();
-        if (auto failure = transportFailure(*reply, true))
+        if (auto failure = transportFailure(*reply, knowsOffline))
             throw *failure;
-        throw APIError::unknown(QStringLiteral("无效的服务端响应"));
+        throw fallback;
     }
+    Answer answer{status.toInt(), reply->readAll()};
+    co_return answer;
+}
 
-    const int status = statusAttribute.toInt();
-    const QByteArray body = reply->readAll();
-    if (status >= 200 && status <= 299)
+QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh, CancelToken token)
+{
+    if (token.isCancelled())
+        throw OperationCancelled();
+    std::optional<QString> accessToken;
+    if (!endpoint.isAuthRoute)
+        accessToken = co_await TokenStore::accessToken();
+    const quint64 generation = TokenStore::generation();
+    if (token.isCancelled())
+        throw OperationCancelled();
+
+    const QNetworkRequest request = buildRequest(endpoint, accessToken);
+    const APIError fallback = APIError::unknown(QStringLiteral("无效的服务端响应"));
+    const Answer answer = co_await exchange(request, endpoint.method, endpoint.body, token, true, fallback);
+    if (answer.status >= 200 && answer.status <= 299) {
+        QByteArray body = answer.body;
         co_return body;
-
-    if (status == 401 && allowRefresh) {
-        const bool refreshed = co_await refreshSession();
-        if (refreshed) {
-            if (token.isCancelled())
-                throw OperationCancelled();
-            const QByteArray repeated = co_await perform(std::move(endpoint), false, token);
-            co_return repeated;
-        }
-        co_await TokenStore::clear();
-        Q_EMIT AppBus::instance().sessionExpired();
-        throw APIError::unauthorized();
     }
-    throw error(status, body);
+
+    if (answer.status == 401 && allowRefresh) {
+        const bool refreshed = co_await refreshSession(generation);
+        if (!refreshed)
+            throw APIError::unauthorized();
+        if (token.isCancelled())
+            throw OperationCancelled();
+        const QByteArray repeated = co_await perform(std::move(endpoint), false, token);
+        co_return repeated;
+    }
+    throw error(answer.status, answer.body);
 }
 
 QCoro::Task<EmptyResponse> APIClient::send(Endpoint endpoint)
@@ -327,9 +336,19 @@ QCoro::Task<QByteArray> APIClient::data(Endpoint endpoint)
 
 QCoro::Task<bool> APIClient::refreshSession()
 {
+    const quint64 generation = TokenStore::generation();
+    const bool refreshed = co_await refreshSession(generation);
+    co_return refreshed;
+}
+
+QCoro::Task<bool> APIClient::refreshSession(quint64 generation)
+{
+    if (generation != TokenStore::generation())
+        co_return false;
     std::shared_ptr<RefreshState> state = m_refresh;
-    if (!state || state->done) {
+    if (!state || state->done || state->generation != generation) {
         state = std::make_shared<RefreshState>();
+        state->generation = generation;
         m_refresh = state;
         // Runs apart from the calls that wait for it: cancelling a waiter does not stop it.
         driveRefresh(state);
@@ -342,16 +361,36 @@ QCoro::Task<bool> APIClient::refreshSession()
 
 QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
 {
-    const bool ok = co_await runRefresh();
+    // The sign-in this refresh belongs to: its tokens are kept, and its failure ends the
+    // session, only while that sign-in is still the current one.
+    const quint64 generation = state->generation;
+    bool refreshed = false;
+    try {
+        const bool stored = co_await runRefresh(generation);
+        refreshed = stored;
+    } catch (...) {
+        // Whatever went wrong, it is a refresh that failed; the waiters below are released all the same.
+    }
+    if (!refreshed) {
+        bool expired = false;
+        try {
+            const bool cleared = co_await TokenStore::clearIfCurrent(generation);
+            expired = cleared;
+        } catch (...) {
+            expired = true; // memory is cleared before the backend is written
+        }
+        if (expired)
+            Q_EMIT AppBus::instance().sessionExpired();
+    }
     state->done = true;
-    state->result = ok;
+    state->result = refreshed;
     if (m_refresh == state)
         m_refresh.reset();
     for (const auto handle : std::exchange(state->waiters, {}))
         QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<bool> APIClient::runRefresh()
+QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
 {
     const std::optional<QString> refreshToken = co_await TokenStore::refreshToken();
     if (!refreshToken)
@@ -366,24 +405,23 @@ QCoro::Task<bool> APIClient::runRefresh()
     body["refresh_token"] = refreshToken->toStdString();
     body["client_type"] = "macos";
     const std::string text = body.dump();
+    const std::optional<QByteArray> payload = QByteArray(text.data(), qsizetype(text.size()));
+    const QString method = QStringLiteral("POST");
+    // Never cancelled: the calls that wait may go away, the refresh runs to its end.
+    const CancelToken token;
+    const APIError fallback = APIError::unknown(QStringLiteral("无效的服务端响应"));
 
-    QNetworkReply *started = start(request, QStringLiteral("POST"), QByteArray(text.data(), qsizetype(text.size())));
-    ReplyFinished finished(started);
-    QNetworkReply *reply = co_await finished;
-    if (!reply)
-        co_return false;
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+    const Answer answer = co_await exchange(request, method, payload, token, false, fallback);
+    if (answer.status < 200 || answer.status > 299)
         co_return false;
     AuthTokens tokens;
     try {
-        tokens = decodeJson<AuthTokens>(reply->readAll());
+        tokens = decodeJson<AuthTokens>(answer.body);
     } catch (const coding::DecodingError &) {
         co_return false;
     }
-    co_await TokenStore::save(std::move(tokens));
-    co_return true;
+    const bool kept = co_await TokenStore::saveRefreshed(std::move(tokens), generation);
+    co_return kept;
 }
 
 EventStream<ServerSentEvent> APIClient::stream(Endpoint endpoint, bool reducedMotion)
@@ -414,6 +452,7 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
     std::optional<QString> accessToken;
     if (!endpoint.isAuthRoute)
         accessToken = co_await TokenStore::accessToken();
+    const quint64 generation = TokenStore::generation();
     throwIfStopped(*channel, token);
 
     QNetworkRequest request = buildRequest(endpoint, accessToken);
@@ -448,14 +487,11 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
     const int status = statusAttribute.toInt();
     if (status == 401 && allowRefresh) {
         attempt.release();
-        const bool refreshed = co_await refreshSession();
-        if (refreshed) {
-            co_await performStream(std::move(endpoint), false, reducedMotion, channel, token);
-            co_return;
-        }
-        co_await TokenStore::clear();
-        Q_EMIT AppBus::instance().sessionExpired();
-        throw APIError::unauthorized();
+        const bool refreshed = co_await refreshSession(generation);
+        if (!refreshed)
+            throw APIError::unauthorized();
+        co_await performStream(std::move(endpoint), false, reducedMotion, channel, token);
+        co_return;
     }
 
     if (status < 200 || status > 299) {
@@ -521,26 +557,9 @@ QCoro::Task<void> APIClient::upload(QByteArray data, QUrl url, QString method, s
     for (const auto &[name, value] : headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
 
-    QNetworkReply *started = start(request, method, data);
-    token.attach(started);
-    ReplyFinished finished(started);
-    QNetworkReply *reply = co_await finished;
-    token.detach(started);
-    if (!reply) {
-        if (token.isCancelled())
-            throw OperationCancelled();
-        throw APIError::server(0, QStringLiteral("object_upload_failed"));
-    }
-    reply->deleteLater();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (token.isCancelled())
-            throw OperationCancelled();
-        if (auto failure = transportFailure(*reply, false))
-            throw *failure;
-        throw APIError::server(0, QStringLiteral("object_upload_failed"));
-    }
-    if (status.toInt() < 200 || status.toInt() > 299)
-        throw APIError::server(status.toInt(), QStringLiteral("object_upload_failed"));
+    const std::optional<QByteArray> payload = data;
+    const APIError fallback = APIError::server(0, QStringLiteral("object_upload_failed"));
+    const Answer answer = co_await exchange(request, method, payload, token, false, fallback);
+    if (answer.status < 200 || answer.status > 299)
+        throw APIError::server(answer.status, QStringLiteral("object_upload_failed"));
 }

@@ -70,16 +70,30 @@ public:
 
     // Joins the running token refresh or starts one; true when new tokens are stored.
     QCoro::Task<bool> refreshSession();
+    // The same for a request sent under the sign-in `generation` (see TokenStore): false at once,
+    // with nothing refreshed or expired, when that sign-in has ended meanwhile.
+    QCoro::Task<bool> refreshSession(quint64 generation);
 
 private:
     APIClient();
 
+    // What came back for a request that got an HTTP answer, of any status.
+    struct Answer
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    // Sends `request` and waits for its end: with OperationCancelled when `token` was cancelled,
+    // with the transfer's error when no HTTP answer came (`offline` only where `knowsOffline`),
+    // or with `fallback` when Qt names no error either.
+    QCoro::Task<Answer> exchange(QNetworkRequest request, QString method, std::optional<QByteArray> body,
+                                 CancelToken token, bool knowsOffline, APIError fallback);
     QCoro::Task<QByteArray> perform(Endpoint endpoint, bool allowRefresh, CancelToken token);
     QCoro::Task<void> feedStream(Endpoint endpoint, bool reducedMotion,
                                  std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
     QCoro::Task<void> performStream(Endpoint endpoint, bool allowRefresh, bool reducedMotion,
                                     std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
-    QCoro::Task<bool> runRefresh();
+    QCoro::Task<bool> runRefresh(quint64 generation);
     QCoro::Task<void> driveRefresh(std::shared_ptr<struct RefreshState> state);
 
     QNetworkAccessManager *m_network = nullptr;

@@ -34,6 +34,9 @@ Session::Session(QObject *parent) : QObject(parent)
     connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
     // Queued: the client posts while it unwinds a failed request; the session reacts afterwards.
     connect(&AppBus::instance(), &AppBus::sessionExpired, this, &Session::sessionExpired, Qt::QueuedConnection);
+    // The token store says this once per run, when a sign-in can live only as long as the app.
+    connect(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable, this,
+            [this] { flash(keyringUnavailableText); });
 }
 
 void Session::setPhase(const Phase &phase)

@@ -36,6 +36,7 @@ public:
     };
 
     static constexpr int toastMilliseconds = 1900;
+    static inline const QString keyringUnavailableText = QStringLiteral("钥匙串不可用，本次登录只在应用运行期间有效。");
 
     explicit Session(QObject *parent = nullptr);
 

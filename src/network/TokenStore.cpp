@@ -7,7 +7,11 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <coroutine>
+#include <exception>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,43 +66,43 @@ public:
             const std::optional<QByteArray> bytes = co_await m_memory.read(account);
             co_return bytes;
         }
+        // A locked keyring reads as holding nothing; the first write then tells.
         co_return std::nullopt;
     }
 
     QCoro::Task<void> write(QString account, QByteArray value) override
     {
-        if (m_memoryOnly) {
-            co_await m_memory.write(account, value);
-            co_return;
-        }
-        auto job = std::make_unique<QKeychain::WritePasswordJob>(TokenStore::service);
-        job->setAutoDelete(false);
-        job->setKey(account);
-        job->setBinaryData(value);
-        co_await runJob(job.get());
-        if (isUnreachable(job->error())) {
+        if (!m_memoryOnly) {
+            auto job = std::make_unique<QKeychain::WritePasswordJob>(TokenStore::service);
+            job->setAutoDelete(false);
+            job->setKey(account);
+            job->setBinaryData(value);
+            co_await runJob(job.get());
+            if (job->error() == QKeychain::NoError)
+                co_return;
+            // Unreachable, locked, or its unlock prompt dismissed: this run keeps the tokens in
+            // memory rather than losing them, and asks the keyring no more.
             m_memoryOnly = true;
-            co_await m_memory.write(account, value);
         }
+        co_await m_memory.write(account, value);
     }
 
     QCoro::Task<void> remove(QString account) override
     {
-        if (m_memoryOnly) {
-            co_await m_memory.remove(account);
-            co_return;
-        }
-        auto job = std::make_unique<QKeychain::DeletePasswordJob>(TokenStore::service);
-        job->setAutoDelete(false);
-        job->setKey(account);
-        co_await runJob(job.get());
-        if (isUnreachable(job->error())) {
+        if (!m_memoryOnly) {
+            auto job = std::make_unique<QKeychain::DeletePasswordJob>(TokenStore::service);
+            job->setAutoDelete(false);
+            job->setKey(account);
+            co_await runJob(job.get());
+            if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+                co_return;
             m_memoryOnly = true;
-            co_await m_memory.remove(account);
         }
+        co_await m_memory.remove(account);
     }
 
     bool isPersistent() const override { return !m_memoryOnly; }
+    bool fellBackToMemory() const override { return m_memoryOnly; }
 
 private:
     static QCoro::Task<void> runJob(QKeychain::Job *job)
@@ -119,10 +123,61 @@ private:
     MemoryTokenBackend m_memory;
 };
 
-std::shared_ptr<TokenBackend> &currentBackend()
+// What the store knows in one run: the tokens as last read or changed, and where the writes to
+// the backend stand.
+struct StoreState
 {
-    static std::shared_ptr<TokenBackend> backend;
-    return backend;
+    std::shared_ptr<TokenBackend> backend;
+    std::optional<QString> access;
+    std::optional<QString> refresh;
+    bool loaded = false;
+    bool loading = false;
+    quint64 generation = 0;
+    quint64 changes = 0; // counts the changes made in memory
+    quint64 written = 0; // the last change the backend has been given
+    bool writing = false;
+    bool noticeGiven = false;
+    // Coroutines waiting for the running read or write pass to end; they look again then.
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+// Generations count across runs, so a refresh begun under one backend never matches another.
+quint64 nextGeneration()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
+struct PassEnded
+{
+    StoreState &state;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { state.waiters.push_back(handle); }
+    void await_resume() const {}
+};
+
+void wake(StoreState &state)
+{
+    // Queued: a waiter starts its own pass outside of the one that just ended.
+    for (const auto handle : std::exchange(state.waiters, {}))
+        QMetaObject::invokeMethod(&TokenStore::notifier(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<StoreState> &currentState()
+{
+    static std::shared_ptr<StoreState> state;
+    return state;
+}
+
+std::shared_ptr<StoreState> current()
+{
+    auto &state = currentState();
+    if (!state) {
+        state = std::make_shared<StoreState>();
+        state->backend = makeSystemTokenBackend();
+        state->generation = nextGeneration();
+    }
+    return state;
 }
 
 std::optional<QString> fromUtf8(const std::optional<QByteArray> &bytes)
@@ -134,6 +189,93 @@ std::optional<QString> fromUtf8(const std::optional<QByteArray> &bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+// Reads the backend once per run. Concurrent first reads share the one read; a change made
+// meanwhile wins over what the read brings.
+QCoro::Task<void> ensureLoaded(std::shared_ptr<StoreState> state)
+{
+    while (!state->loaded) {
+        if (state->loading) {
+            PassEnded ended{*state};
+            co_await ended;
+            continue;
+        }
+        state->loading = true;
+        const quint64 changesBefore = state->changes;
+        const auto backend = state->backend;
+        std::optional<QByteArray> access;
+        std::optional<QByteArray> refresh;
+        std::exception_ptr failure;
+        try {
+            const std::optional<QByteArray> readAccess = co_await backend->read(TokenStore::accessAccount);
+            const std::optional<QByteArray> readRefresh = co_await backend->read(TokenStore::refreshAccount);
+            access = readAccess;
+            refresh = readRefresh;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->loading = false;
+        if (!failure && state->changes == changesBefore) {
+            state->access = fromUtf8(access);
+            state->refresh = fromUtf8(refresh);
+            state->loaded = true;
+        }
+        wake(*state);
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+void change(StoreState &state, const QString &account, const std::optional<QString> &value)
+{
+    (account == TokenStore::accessAccount ? state.access : state.refresh) = value;
+    state.loaded = true; // memory is now newer than anything the backend could answer
+    ++state.changes;
+}
+
+QCoro::Task<void> writeItem(std::shared_ptr<TokenBackend> backend, QString account, std::optional<QString> value)
+{
+    co_await backend->remove(account);
+    if (value) {
+        const QByteArray bytes = value->toUtf8(); // named: see RequestScope.h
+        co_await backend->write(account, bytes);
+    }
+}
+
+// Brings the backend up to the newest change. One pass writes at a time, always from memory as
+// it is when the pass begins, so passes can never land out of order.
+QCoro::Task<void> persist(std::shared_ptr<StoreState> state)
+{
+    const quint64 wanted = state->changes;
+    while (state->written < wanted) {
+        if (state->writing) {
+            PassEnded ended{*state};
+            co_await ended;
+            continue;
+        }
+        state->writing = true;
+        const quint64 pass = state->changes;
+        const std::optional<QString> access = state->access;
+        const std::optional<QString> refresh = state->refresh;
+        const auto backend = state->backend;
+        std::exception_ptr failure;
+        try {
+            co_await writeItem(backend, TokenStore::accessAccount, access);
+            co_await writeItem(backend, TokenStore::refreshAccount, refresh);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->written = pass;
+        state->writing = false;
+        wake(*state);
+        if (failure)
+            std::rethrow_exception(failure);
+        if ((access || refresh) && backend->fellBackToMemory() && !state->noticeGiven) {
+            state->noticeGiven = true;
+            Q_EMIT TokenStore::notifier().keyringUnavailable();
+        }
+    }
 }
 
 } // namespace
@@ -148,67 +290,100 @@ std::shared_ptr<TokenBackend> makeMemoryTokenBackend()
     return std::make_shared<MemoryTokenBackend>();
 }
 
+
 namespace TokenStore {
 
 void setBackend(std::shared_ptr<TokenBackend> backend)
 {
-    currentBackend() = std::move(backend);
+    auto state = std::make_shared<StoreState>();
+    state->backend = std::move(backend);
+    state->generation = nextGeneration();
+    currentState() = std::move(state);
 }
 
 std::shared_ptr<TokenBackend> backend()
 {
-    auto &b = currentBackend();
-    if (!b)
-        b = makeSystemTokenBackend();
-    return b;
+    return current()->backend;
+}
+
+TokenStoreNotifier &notifier()
+{
+    static TokenStoreNotifier *instance = new TokenStoreNotifier; // lives as long as the process
+    return *instance;
 }
 
 QCoro::Task<std::optional<QString>> accessToken()
 {
-    const auto store = backend();
-    const std::optional<QByteArray> bytes = co_await store->read(accessAccount);
-    co_return fromUtf8(bytes);
+    const auto state = current();
+    co_await ensureLoaded(state);
+    std::optional<QString> value = state->access; // a copy: see RequestScope.h
+    co_return value;
 }
 
 QCoro::Task<std::optional<QString>> refreshToken()
 {
-    const auto store = backend();
-    const std::optional<QByteArray> bytes = co_await store->read(refreshAccount);
-    co_return fromUtf8(bytes);
+    const auto state = current();
+    co_await ensureLoaded(state);
+    std::optional<QString> value = state->refresh;
+    co_return value;
 }
 
 QCoro::Task<bool> hasStoredTokens()
 {
-    // Every co_await stands alone as a statement: g++ 12 mishandles the temporaries of a
-    // co_await inside a condition or an argument (leaked or destroyed twice).
-    const std::optional<QString> access = co_await accessToken();
-    if (access)
-        co_return true;
-    const std::optional<QString> refresh = co_await refreshToken();
-    co_return refresh.has_value();
+    const auto state = current();
+    co_await ensureLoaded(state);
+    const bool stored = state->access || state->refresh;
+    co_return stored;
 }
 
-QCoro::Task<void> write(QString account, std::optional<QString> value)
+quint64 generation()
 {
-    const auto store = backend();
-    co_await store->remove(account);
-    if (value) {
-        const QByteArray bytes = value->toUtf8(); // named: see hasStoredTokens()
-        co_await store->write(account, bytes);
-    }
+    return current()->generation;
 }
 
 QCoro::Task<void> save(AuthTokens tokens)
 {
-    co_await write(accessAccount, tokens.accessToken);
-    co_await write(refreshAccount, tokens.refreshToken);
+    const auto state = current();
+    state->generation = nextGeneration();
+    change(*state, accessAccount, tokens.accessToken);
+    change(*state, refreshAccount, tokens.refreshToken);
+    co_await persist(state);
+}
+
+QCoro::Task<bool> saveRefreshed(AuthTokens tokens, quint64 generation)
+{
+    const auto state = current();
+    if (state->generation != generation)
+        co_return false;
+    change(*state, accessAccount, tokens.accessToken);
+    change(*state, refreshAccount, tokens.refreshToken);
+    co_await persist(state);
+    co_return true;
 }
 
 QCoro::Task<void> clear()
 {
-    const auto store = backend();
-    co_await store->remove(accessAccount);
-    co_await store->remove(refreshAccount);
+    const auto state = current();
+    state->generation = nextGeneration();
+    change(*state, accessAccount, std::nullopt);
+    change(*state, refreshAccount, std::nullopt);
+    co_await persist(state);
+}
+
+QCoro::Task<bool> clearIfCurrent(quint64 generation)
+{
+    const auto state = current();
+    if (state->generation != generation)
+        co_return false;
+    co_await clear();
+    co_return true;
+}
+
+QCoro::Task<void> write(QString account, std::optional<QString> value)
+{
+    const auto state = current();
+    change(*state, account, value);
+    co_await persist(state);
 }
 
 } // namespace TokenStore

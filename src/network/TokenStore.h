@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -11,7 +12,8 @@
 struct AuthTokens;
 
 // Where the two tokens are kept. The application uses the system keyring (Secret Service);
-// when no keyring answers it keeps them in memory for the rest of the run, never on disk.
+// when no keyring answers, or the keyring refuses a write (locked, unlock prompt dismissed), it
+// keeps them in memory for the rest of the run, never on disk.
 class TokenBackend
 {
 public:
@@ -21,31 +23,63 @@ public:
     virtual QCoro::Task<void> remove(QString account) = 0;
     // False while the tokens live in memory only (no keyring reachable in this run).
     virtual bool isPersistent() const = 0;
+    // True when the tokens were meant for the keyring and live in memory instead: the student
+    // is told, since the next start will be signed out.
+    virtual bool fellBackToMemory() const { return false; }
 };
 
-// The keyring first; from its first "no keyring here" answer on, memory for this run.
+// The keyring first; from its first "no keyring here" answer or refused write on, memory for this run.
 std::shared_ptr<TokenBackend> makeSystemTokenBackend();
-// Memory only: for a run without a keyring and for tests.
+// Memory only: for tests.
 std::shared_ptr<TokenBackend> makeMemoryTokenBackend();
 
+// Tells the session what the student has to know about where the tokens are kept.
+class TokenStoreNotifier : public QObject
+{
+    Q_OBJECT
+
+Q_SIGNALS:
+    // Once per run: tokens were stored, but only in memory.
+    void keyringUnavailable();
+};
+
 // The two tokens, under service "local.qovi.orvane.tokens", accounts "access_token" and
-// "refresh_token". Reads go to the backend every time; nothing here keeps a copy.
+// "refresh_token". The backend is read once per run (the first read of a token waits for it);
+// from then on the tokens are served from memory, and every change is written through to the
+// backend, which stays the store of record. Changes reach the backend one after another, so the
+// backend always ends up holding the newest tokens.
+//
+// Every sign-in (save) and every sign-out (clear) starts a new generation. Tokens obtained by a
+// refresh are stored only within the generation the refresh began in: a refresh that answers
+// after the sign-out never brings the tokens back.
 namespace TokenStore {
 
 inline const QString service = QStringLiteral("local.qovi.orvane.tokens");
 inline const QString accessAccount = QStringLiteral("access_token");
 inline const QString refreshAccount = QStringLiteral("refresh_token");
 
+// Starts a new run over `backend`: nothing read yet, generation and notice reset.
 void setBackend(std::shared_ptr<TokenBackend> backend);
 std::shared_ptr<TokenBackend> backend();
+TokenStoreNotifier &notifier();
 
 QCoro::Task<std::optional<QString>> accessToken();
 QCoro::Task<std::optional<QString>> refreshToken();
 QCoro::Task<bool> hasStoredTokens();
-QCoro::Task<void> save(AuthTokens tokens);
-QCoro::Task<void> clear();
 
-// Replaces the stored item of `account`; without a value it only deletes.
+// The current sign-in; changes with every save() and clear().
+quint64 generation();
+
+// A sign-in: stores both tokens as a new generation.
+QCoro::Task<void> save(AuthTokens tokens);
+// Stores refreshed tokens if `generation` is still the current one; false (nothing stored) when
+// the sign-in they were refreshed from has ended.
+QCoro::Task<bool> saveRefreshed(AuthTokens tokens, quint64 generation);
+QCoro::Task<void> clear();
+// Clears only when `generation` is still the current one; true when it did.
+QCoro::Task<bool> clearIfCurrent(quint64 generation);
+
+// Replaces the stored item of `account`; without a value it only deletes. The generation stays.
 QCoro::Task<void> write(QString account, std::optional<QString> value);
 
 } // namespace TokenStore

@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <stdexcept>
+
 Q_DECLARE_METATYPE(APIError)
 Q_DECLARE_METATYPE(Endpoint)
 Q_DECLARE_METATYPE(std::optional<APIError>)
@@ -49,7 +51,32 @@ Endpoint me()
     return Endpoint{QStringLiteral("me")};
 }
 
+// A keyring over memory that counts its reads, and whose writes throw once armed (a fault no
+// keyring error covers).
+class ProbeBackend final : public TokenBackend
+{
+public:
+    int reads = 0;
+    bool failWrites = false;
 
+    QCoro::Task<std::optional<QByteArray>> read(QString account) override
+    {
+        ++reads;
+        const std::optional<QByteArray> bytes = co_await m_memory->read(account);
+        co_return bytes;
+    }
+    QCoro::Task<void> write(QString account, QByteArray value) override
+    {
+        if (failWrites)
+            throw std::runtime_error("keyring write failed");
+        co_await m_memory->write(account, value);
+    }
+    QCoro::Task<void> remove(QString account) override { co_await m_memory->remove(account); }
+    bool isPersistent() const override { return true; }
+
+private:
+    std::shared_ptr<TokenBackend> m_memory = makeMemoryTokenBackend();
+};
 
 // A stand-in for a screen's store: it keeps one request scope as its last member and writes
 // to itself after every await, so a resumption into a dead store shows up under ASan.
@@ -146,9 +173,11 @@ private Q_SLOTS:
         Endpoint withBody{QStringLiteral("auth/email/send-code"), QStringLiteral("POST"), {},
                           QByteArray("{\"email\":\"linzhixia@stu.fengda.edu.cn\"}"), 30, true};
         QVERIFY(outcomeOf(APIClient::shared().send<SendCodeResponse>(withBody)).ok());
+        // The send-code answer set a cookie; it is not sent back.
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
 
         const auto meCalls = service->requestsTo(QStringLiteral("/me"), "GET");
-        QCOMPARE(meCalls.size(), std::size_t(3));
+        QCOMPARE(meCalls.size(), std::size_t(4));
         const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
         for (const auto &entry : meCalls) {
             QCOMPARE(StudyService::header(entry, "accept"), QStringLiteral("application/json"));
@@ -281,6 +310,9 @@ private Q_SLOTS:
         QVERIFY(newAccess != oldAccess && storedRefresh() != oldRefresh);
         QCOMPARE(StudyService::header(calls[2], "authorization"), QStringLiteral("Bearer ") + newAccess);
         QCOMPARE(StudyService::header(calls[3], "authorization"), QStringLiteral("Bearer ") + newAccess);
+        // The refresh answer set a cookie; the repeated calls do not carry it.
+        QVERIFY(!StudyService::hasHeader(calls[2], "cookie"));
+        QVERIFY(!StudyService::hasHeader(calls[3], "cookie"));
 
         // A 401 after that refresh has ended starts a new one.
         service->expireAccessTokens();
@@ -318,9 +350,48 @@ private Q_SLOTS:
             calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
         for (auto &call : calls)
             QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::unauthorized()));
-        QCOMPARE(expired.count(), 3);
+        QCOMPARE(expired.count(), 1); // one sign-in ended, once
         QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests);
         QVERIFY(!await(TokenStore::hasStoredTokens()));
+    }
+
+    void refreshThatThrowsReleasesEveryWaiter()
+    {
+        auto backend = std::make_shared<ProbeBackend>();
+        TokenStore::setBackend(backend);
+        service->signIn();
+        service->expireAccessTokens();
+        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}});
+        backend->failWrites = true; // storing the refreshed tokens throws
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        for (auto &call : calls)
+            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::unauthorized()));
+        QCOMPARE(expired.count(), 1);
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+
+        // A later 401 starts a refresh of its own instead of joining the one that threw.
+        backend->failWrites = false;
+        service->signIn();
+        service->expireAccessTokens();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(2));
+    }
+
+    void tokensAreReadOncePerRun()
+    {
+        auto backend = std::make_shared<ProbeBackend>();
+        TokenStore::setBackend(backend);
+        service->signIn();
+        TokenStore::setBackend(backend); // the next run, over what the keyring holds
+        backend->reads = 0;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        service->expireAccessTokens();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok()); // through a refresh
+        QCOMPARE(backend->reads, 2); // the access and the refresh token, once
     }
 
     void repeated401KeepsTheNewTokens()

@@ -1,11 +1,22 @@
 #include "common/Await.h"
+#include "common/StudyService.h"
 #include "model/AccountRecords.h"
+#include "network/APIClient.h"
+#include "network/PushRegistrationCoordinator.h"
+#include "network/Session.h"
 #include "network/TokenStore.h"
+#include "support/AppBus.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(Session::Phase)
 
 // Runs twice: inside a private Secret Service session (the keyring holds the tokens) and with no
 // session bus at all (the tokens stay in memory for the run, and nothing reaches the disk).
@@ -15,6 +26,33 @@ class TestTokenStore : public QObject
 
     static std::optional<QString> access() { return await(TokenStore::accessToken()); }
     static std::optional<QString> refresh() { return await(TokenStore::refreshToken()); }
+    static bool keyring() { return qEnvironmentVariableIsSet("ORVANE_EXPECT_KEYRING"); }
+
+    // The next start of the app: a new store that reads what the keyring holds.
+    static void restart() { TokenStore::setBackend(makeSystemTokenBackend()); }
+
+    // What the keyring itself holds, read past the store's memory.
+    static bool keyringHoldsTokens()
+    {
+        const auto backend = makeSystemTokenBackend();
+        const std::optional<QByteArray> access = await(backend->read(TokenStore::accessAccount));
+        const std::optional<QByteArray> refresh = await(backend->read(TokenStore::refreshAccount));
+        return access || refresh;
+    }
+
+    std::unique_ptr<StudyService> service;
+
+    StudyService &startedService()
+    {
+        if (!service) {
+            service = std::make_unique<StudyService>();
+            // Settings of the tests' own, in the private home of this run.
+            QCoreApplication::setOrganizationName(QStringLiteral("orvane-tests"));
+            QCoreApplication::setApplicationName(QStringLiteral("tst_tokenstore"));
+        }
+        service->reset();
+        return *service;
+    }
 
 private Q_SLOTS:
     void init()
@@ -22,6 +60,8 @@ private Q_SLOTS:
         TokenStore::setBackend(makeSystemTokenBackend());
         await(TokenStore::clear());
     }
+
+    void cleanupTestCase() { service.reset(); }
 
     void readWriteAndClear()
     {
@@ -54,7 +94,63 @@ private Q_SLOTS:
         const auto backend = TokenStore::backend();
         const QByteArray bytes("\xff\xfe\x80", 3);
         await(backend->write(TokenStore::accessAccount, bytes));
+        TokenStore::setBackend(backend); // a new run over the same store reads the bytes
         QVERIFY(!access());
+    }
+
+    // Tokens are served from memory within a run; the next start reads them from the keyring.
+    void theKeyringIsTheStoreOfRecord()
+    {
+        AuthTokens tokens;
+        tokens.accessToken = QStringLiteral("oat_kept");
+        tokens.refreshToken = QStringLiteral("ort_kept");
+        await(TokenStore::save(tokens));
+        QCOMPARE(keyringHoldsTokens(), keyring());
+        restart();
+        QCOMPARE(access().has_value(), keyring());
+        QCOMPARE(await(TokenStore::hasStoredTokens()), keyring());
+    }
+
+    // A refresh still running when the student signs out answers afterwards: what it brings
+    // must not be stored, neither for this run nor for the next start.
+    void refreshAnsweringAfterSignOutStoresNothing()
+    {
+        StudyService &study = startedService();
+        PushRegistrationCoordinator::shared().setDeviceToken(std::nullopt);
+        Session session;
+        await(session.completeSignIn(decodeJson<AuthTokens>(study.issueTokens())));
+        study.expireAccessTokens();
+        // The refresh answers late; the sign-out's own requests fail at once (a flaky network),
+        // so the service's session, and with it the refresh, stays valid.
+        study.fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
+        study.fault({{"method", "DELETE"}, {"path", "/api/v1/push/devices/*"}, {"drop", true}});
+        study.fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"drop", true}});
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+
+        auto call = APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")});
+        QTRY_COMPARE(study.requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        session.signOut();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!call.isReady()); // the refresh has not answered yet
+        QVERIFY(!await(TokenStore::hasStoredTokens()));
+
+        bool unauthorized = false;
+        try {
+            await(std::move(call));
+        } catch (const APIError &error) {
+            unauthorized = error.kind() == APIError::Kind::Unauthorized;
+        }
+        QVERIFY(unauthorized);
+        QTest::qWait(20); // an expiry would be delivered queued
+        QVERIFY(!await(TokenStore::hasStoredTokens()));
+        QCOMPARE(expired.count(), 0); // a sign-out is no expiry
+        QVERIFY(!session.toast());
+
+        restart();
+        QVERIFY(!keyringHoldsTokens());
+        Session next;
+        await(next.bootstrap());
+        QCOMPARE(next.phase(), Session::Phase::signedOut());
     }
 
     void nothingReachesTheDisk()
@@ -70,6 +166,42 @@ private Q_SLOTS:
                 continue;
             QVERIFY2(!file.readAll().contains("never_on_disk_7f3a"), qPrintable(file.fileName()));
         }
+    }
+
+    // Last: in the keyring run it locks the keyring for good. With no keyring at all, or with
+    // one that refuses the write (locked; here no unlock prompt can show, as when one is
+    // dismissed), the sign-in lives on in memory and the student is told once.
+    void keyringThatCannotKeepTheTokensIsToldOnce()
+    {
+        if (keyring()) {
+            QProcess lock;
+            lock.start(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                        QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                        QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                        QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+            QVERIFY(lock.waitForFinished(20'000));
+            QCOMPARE(lock.exitCode(), 0);
+        }
+        restart();
+        Session session;
+        QSignalSpy told(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable);
+        AuthTokens tokens;
+        tokens.accessToken = QStringLiteral("oat_memory");
+        tokens.refreshToken = QStringLiteral("ort_memory");
+        await(session.completeSignIn(tokens));
+        QCOMPARE(session.toast(), std::optional(Session::keyringUnavailableText));
+        QCOMPARE(access(), std::optional<QString>(QStringLiteral("oat_memory"))); // usable for this run
+        QVERIFY(!TokenStore::backend()->isPersistent());
+
+        tokens.accessToken = QStringLiteral("oat_memory_2");
+        await(session.completeSignIn(tokens));
+        await(TokenStore::write(TokenStore::accessAccount, QStringLiteral("oat_memory_3")));
+        QCOMPARE(told.count(), 1); // once, not per save
+        QCOMPARE(access(), std::optional<QString>(QStringLiteral("oat_memory_3")));
+
+        restart();
+        QVERIFY(!await(TokenStore::hasStoredTokens()));
     }
 };
 

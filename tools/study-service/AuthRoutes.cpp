@@ -8,6 +8,14 @@ constexpr const char *kSchoolEmailRequired = "school_email_required";
 constexpr const char *kInvalidOrExpiredCode = "invalid_or_expired_code";
 constexpr const char *kSessionExpired = "session_expired";
 
+// The routes a client reaches before it has a bearer token set a cookie, as the balancer in front
+// of a real service does: a client that kept it would send it back, and the log would show it.
+Reply withAffinityCookie(Reply reply)
+{
+    reply.headers.emplace_back("Set-Cookie", "study_affinity=a1; Path=/; HttpOnly");
+    return reply;
+}
+
 } // namespace
 
 AuthRoutes::AuthRoutes(StudyState &state, TokenRegistry &tokens, const ServiceOptions &options)
@@ -83,13 +91,13 @@ Reply AuthRoutes::sendCode(RouteCall &call)
         m_state.pendingCodes[email] = PendingCode{m_options.devCode, now, now + m_options.codeLifetime};
     }
     // The demo has no mail server, so the code travels back in the answer.
-    return Reply::json(Json{
+    return withAffinityCookie(Reply::json(Json{
         {"accepted", true},
         {"masked_email", maskedEmail(email)},
         {"expires_in_seconds", m_options.codeLifetime.count()},
         {"resend_after_seconds", m_options.resendAfter.count()},
         {"dev_code", m_options.devCode},
-    });
+    }));
 }
 
 Reply AuthRoutes::verifyCode(RouteCall &call)
@@ -115,7 +123,7 @@ Reply AuthRoutes::verifyCode(RouteCall &call)
         userId = found.id;
         user = found.toJson();
     }
-    return Reply::json(tokensJson(m_tokens.issue(userId, deviceName, clientType), user));
+    return withAffinityCookie(Reply::json(tokensJson(m_tokens.issue(userId, deviceName, clientType), user)));
 }
 
 Reply AuthRoutes::refresh(RouteCall &call)
@@ -135,7 +143,7 @@ Reply AuthRoutes::refresh(RouteCall &call)
         }
         user = found->toJson();
     }
-    return Reply::json(tokensJson(*pair, user));
+    return withAffinityCookie(Reply::json(tokensJson(*pair, user)));
 }
 
 Reply AuthRoutes::logout(RouteCall &call)
