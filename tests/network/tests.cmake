@@ -8,6 +8,8 @@ orvane_add_test_run(tst_tokenstore_keyring tst_tokenstore_nokeyring LABEL networ
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/config-session)
 orvane_add_test(tst_session LABEL network SOURCES network/tst_session.cpp
   ENV XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-session)
-orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/config-orvaneapi)
+orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp
+  ENV XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-orvaneapi)
 orvane_add_test(tst_sseparser LABEL network SOURCES network/tst_sseparser.cpp)
 orvane_add_test(tst_streams LABEL network SOURCES network/tst_streams.cpp)
