@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
 #include "design/Organic.h"
+#include "network/APIConfig.h"
 #include "network/Session.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainWindow.h"
@@ -9,7 +10,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QStyleFactory>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -30,6 +34,14 @@ int main(int argc, char *argv[])
     // One light appearance whatever the desktop's theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(Organic::applicationPalette());
+
+    // A build that would send the tokens in the clear stops here, before any request.
+    if (const auto refusal = APIConfig::baseUrlRefusal()) {
+        std::fprintf(stderr, "orvane: %s\n", qUtf8Printable(*refusal));
+        QMessageBox::critical(nullptr, QStringLiteral("Orvane"),
+                              QStringLiteral("Orvane 无法启动：这个版本的服务地址不能使用。\n\n") + *refusal);
+        return 1;
+    }
 
     // The two objects that live as long as the application, shared by both windows, and the
     // table of the screens every area registers.

@@ -59,6 +59,29 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+std::optional<QString> serviceUrlRefusal(const QUrl &url)
+{
+    const QString shown = url.toDisplayString();
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("the service base URL \"%1\" is not an absolute URL with a host").arg(shown);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https")
+        return std::nullopt;
+    if (scheme == u"http" && isLoopbackHost(url.host()))
+        return std::nullopt;
+    if (scheme == u"http")
+        return QStringLiteral("the service base URL \"%1\" uses plain http to a host other than this machine, so the "
+                              "access and refresh tokens would travel in the clear; use https (plain http is only for "
+                              "127.0.0.0/8, ::1 and localhost)")
+            .arg(shown);
+    return QStringLiteral("the service base URL \"%1\" must use https").arg(shown);
+}
+
+std::optional<QString> baseUrlRefusal()
+{
+    return serviceUrlRefusal(baseUrl());
+}
+
 QString studentMailDomain()
 {
     return QString::fromUtf8(BuildSettings::studentMailDomain);

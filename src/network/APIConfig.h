@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 // The settings of the build: where the service lives and which hosts the client trusts.
 // Nothing is read from a configuration file; a build for a real service sets them with -D.
 namespace APIConfig {
@@ -29,6 +31,13 @@ QStringList yearLabels();
 // Whether `host` is this machine: the bundled local study service is reached over plain http
 // there, and only there.
 bool isLoopbackHost(const QString &host);
+
+// Why `url` cannot be the service base URL, or nothing when it can. Every call carries the
+// access token and a refresh carries the refresh token, so they leave this machine only over
+// TLS: https to any host, plain http only to 127.0.0.0/8, ::1 or localhost.
+std::optional<QString> serviceUrlRefusal(const QUrl &url);
+// The refusal of this build's own base URL; the app checks it before it starts.
+std::optional<QString> baseUrlRefusal();
 
 // Tests point the client at a local study service on a port chosen at run time.
 void overrideBaseUrlForTesting(const QUrl &baseUrl);

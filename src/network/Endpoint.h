@@ -25,6 +25,9 @@ struct Endpoint
     bool isAuthRoute = false;       // no bearer token, no refresh on 401
 
     // `text` percent-encoded as a single path segment: a "/" in an id cannot add a segment,
-    // and "?" or "#" cannot start a query or fragment.
+    // and "?" or "#" cannot start a query or fragment. An empty text, "." or ".." can never be
+    // one segment (QUrl resolves dot segments, "%2E" spelled ones included, so "posts/../likes"
+    // would reach "likes"): those throw APIError::server(0, "invalid_path_id"), so nothing is
+    // sent. A call that builds its endpoint must hand that error on through its task.
     static QString segment(const QString &text);
 };

@@ -2,7 +2,10 @@
 
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
+#include "network/APIError.h"
 
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace OrvaneAPI {
@@ -44,8 +47,7 @@ void addIfNotEmpty(std::vector<QueryItem> &query, const QString &name, const std
         query.push_back({name, *value});
 }
 
-template<class T>
-QCoro::Task<std::vector<T>> itemsOf(Endpoint endpoint)
+template<class T> QCoro::Task<std::vector<T>> itemsOf(Endpoint endpoint)
 {
     auto envelope = co_await APIClient::shared().send<ListEnvelope<T>>(endpoint);
     std::vector<T> items = std::move(envelope.items);
@@ -55,6 +57,41 @@ QCoro::Task<std::vector<T>> itemsOf(Endpoint endpoint)
 QCoro::Task<void> sendIgnoringAnswer(Endpoint endpoint)
 {
     co_await APIClient::shared().send(endpoint);
+}
+
+template<class T> QCoro::Task<T> answerOf(Endpoint endpoint)
+{
+    return APIClient::shared().send<T>(std::move(endpoint));
+}
+
+QCoro::Task<QByteArray> bytesOf(Endpoint endpoint)
+{
+    return APIClient::shared().data(std::move(endpoint));
+}
+
+template<class T> QCoro::Task<T> failed(APIError error)
+{
+    throw error;
+    if constexpr (std::is_void_v<T>)
+        co_return;
+    else
+        co_return T{};
+}
+
+// Builds the endpoint of a call that puts an id in its path and hands it to `send`. An id that
+// cannot be one segment fails the returned task, as every other failure of a call does, rather
+// than throwing out of the call before the caller holds a task (a request scope would then
+// never see its call end).
+template<class Send, class Build> auto withPathId(Send send, Build build) -> std::invoke_result_t<Send, Endpoint>
+{
+    using T = typename std::invoke_result_t<Send, Endpoint>::value_type;
+    std::optional<Endpoint> endpoint;
+    try {
+        endpoint.emplace(build());
+    } catch (const APIError &refused) {
+        return failed<T>(refused);
+    }
+    return send(std::move(*endpoint));
 }
 
 } // namespace
@@ -214,7 +251,8 @@ Endpoint setInteraction(const QString &postId, const QString &kind, bool active)
 
 Endpoint setFollow(const QString &userId, bool following)
 {
-    return make(QStringLiteral("users/") + seg(userId) + QStringLiteral("/follow"), following ? postMethod : deleteMethod);
+    return make(QStringLiteral("users/") + seg(userId) + QStringLiteral("/follow"),
+                following ? postMethod : deleteMethod);
 }
 
 Endpoint people(const std::optional<QString> &search)
@@ -349,7 +387,7 @@ QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedu
 
 QCoro::Task<OrvaneNotification> markNotificationRead(QString id)
 {
-    return APIClient::shared().send<OrvaneNotification>(Endpoints::markNotificationRead(id));
+    return withPathId(&answerOf<OrvaneNotification>, [&] { return Endpoints::markNotificationRead(id); });
 }
 
 QCoro::Task<OrvaneUser> updateProfile(ProfilePatch patch)
@@ -364,22 +402,23 @@ QCoro::Task<OrvaneUser> updateIdentity(QString name, std::optional<QString> avat
 
 QCoro::Task<Course> course(QString id)
 {
-    return APIClient::shared().send<Course>(Endpoints::course(id));
+    return withPathId(&answerOf<Course>, [&] { return Endpoints::course(id); });
 }
 
 QCoro::Task<CourseGenerationStatus> courseGenerationStatus(QString courseId)
 {
-    return APIClient::shared().send<CourseGenerationStatus>(Endpoints::courseGenerationStatus(courseId));
+    return withPathId(&answerOf<CourseGenerationStatus>, [&] { return Endpoints::courseGenerationStatus(courseId); });
 }
 
 QCoro::Task<Lesson> lesson(QString id)
 {
-    return APIClient::shared().send<Lesson>(Endpoints::lesson(id));
+    return withPathId(&answerOf<Lesson>, [&] { return Endpoints::lesson(id); });
 }
 
 QCoro::Task<AttemptResult> submitLessonQuiz(QString lessonId, QString quizItemId, qint64 answerIndex)
 {
-    return APIClient::shared().send<AttemptResult>(Endpoints::submitLessonQuiz(lessonId, quizItemId, answerIndex));
+    return withPathId(&answerOf<AttemptResult>,
+                      [&] { return Endpoints::submitLessonQuiz(lessonId, quizItemId, answerIndex); });
 }
 
 QCoro::Task<AssistantHistory> assistantHistory(std::optional<QString> courseId)
@@ -389,7 +428,7 @@ QCoro::Task<AssistantHistory> assistantHistory(std::optional<QString> courseId)
 
 QCoro::Task<LogicalCourseware> logicalCourseware(QString id)
 {
-    return APIClient::shared().send<LogicalCourseware>(Endpoints::logicalCourseware(id));
+    return withPathId(&answerOf<LogicalCourseware>, [&] { return Endpoints::logicalCourseware(id); });
 }
 
 QCoro::Task<AgentThread> createAgentThread(QString logicalCoursewareId, QString mode)
@@ -399,22 +438,22 @@ QCoro::Task<AgentThread> createAgentThread(QString logicalCoursewareId, QString 
 
 QCoro::Task<AgentThread> agentThread(QString id)
 {
-    return APIClient::shared().send<AgentThread>(Endpoints::agentThread(id));
+    return withPathId(&answerOf<AgentThread>, [&] { return Endpoints::agentThread(id); });
 }
 
 QCoro::Task<AgentJob> cancelAgentJob(QString jobId)
 {
-    return APIClient::shared().send<AgentJob>(Endpoints::cancelAgentJob(jobId));
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::cancelAgentJob(jobId); });
 }
 
 QCoro::Task<AgentJob> publishAgentJob(QString jobId)
 {
-    return APIClient::shared().send<AgentJob>(Endpoints::publishAgentJob(jobId));
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::publishAgentJob(jobId); });
 }
 
 QCoro::Task<AgentJob> retryAgentJob(QString jobId)
 {
-    return APIClient::shared().send<AgentJob>(Endpoints::retryAgentJob(jobId));
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::retryAgentJob(jobId); });
 }
 
 QCoro::Task<std::vector<Post>> feed(QString mode, qint64 limit)
@@ -424,7 +463,7 @@ QCoro::Task<std::vector<Post>> feed(QString mode, qint64 limit)
 
 QCoro::Task<Post> post(QString id)
 {
-    return APIClient::shared().send<Post>(Endpoints::post(id));
+    return withPathId(&answerOf<Post>, [&] { return Endpoints::post(id); });
 }
 
 QCoro::Task<Post> createPost(QString body, std::optional<QString> replyTo, std::vector<PostMediaBody> media)
@@ -434,12 +473,12 @@ QCoro::Task<Post> createPost(QString body, std::optional<QString> replyTo, std::
 
 QCoro::Task<InteractionResult> setInteraction(QString postId, QString kind, bool active)
 {
-    return APIClient::shared().send<InteractionResult>(Endpoints::setInteraction(postId, kind, active));
+    return withPathId(&answerOf<InteractionResult>, [&] { return Endpoints::setInteraction(postId, kind, active); });
 }
 
 QCoro::Task<void> setFollow(QString userId, bool following)
 {
-    return sendIgnoringAnswer(Endpoints::setFollow(userId, following));
+    return withPathId(&sendIgnoringAnswer, [&] { return Endpoints::setFollow(userId, following); });
 }
 
 QCoro::Task<std::vector<CommunityPerson>> people(std::optional<QString> search)
@@ -454,12 +493,12 @@ QCoro::Task<void> createMessageRequest(QString recipientId, QString body)
 
 QCoro::Task<void> acceptMessageRequest(QString id)
 {
-    return sendIgnoringAnswer(Endpoints::acceptMessageRequest(id));
+    return withPathId(&sendIgnoringAnswer, [&] { return Endpoints::acceptMessageRequest(id); });
 }
 
 QCoro::Task<void> rejectMessageRequest(QString id)
 {
-    return sendIgnoringAnswer(Endpoints::rejectMessageRequest(id));
+    return withPathId(&sendIgnoringAnswer, [&] { return Endpoints::rejectMessageRequest(id); });
 }
 
 QCoro::Task<std::vector<Deadline>> deadlines(std::optional<QString> personalState)
@@ -469,22 +508,22 @@ QCoro::Task<std::vector<Deadline>> deadlines(std::optional<QString> personalStat
 
 QCoro::Task<Deadline> setDeadlineState(QString id, QString state)
 {
-    return APIClient::shared().send<Deadline>(Endpoints::setDeadlineState(id, state));
+    return withPathId(&answerOf<Deadline>, [&] { return Endpoints::setDeadlineState(id, state); });
 }
 
 QCoro::Task<Notebook> notebook(QString courseId)
 {
-    return APIClient::shared().send<Notebook>(Endpoints::notebook(courseId));
+    return withPathId(&answerOf<Notebook>, [&] { return Endpoints::notebook(courseId); });
 }
 
 QCoro::Task<Notebook> saveNotebook(QString courseId, QString html, qint64 expectedVersion)
 {
-    return APIClient::shared().send<Notebook>(Endpoints::saveNotebook(courseId, html, expectedVersion));
+    return withPathId(&answerOf<Notebook>, [&] { return Endpoints::saveNotebook(courseId, html, expectedVersion); });
 }
 
 QCoro::Task<QByteArray> notebookPDF(QString courseId)
 {
-    return APIClient::shared().data(Endpoints::notebookPDF(courseId));
+    return withPathId(&bytesOf, [&] { return Endpoints::notebookPDF(courseId); });
 }
 
 QCoro::Task<std::vector<SharedResource>> resources(std::optional<QString> search, std::optional<QString> category)
@@ -494,12 +533,12 @@ QCoro::Task<std::vector<SharedResource>> resources(std::optional<QString> search
 
 QCoro::Task<SharedResource> completeResource(QString id, qint64 expectedSize)
 {
-    return APIClient::shared().send<SharedResource>(Endpoints::completeResource(id, expectedSize));
+    return withPathId(&answerOf<SharedResource>, [&] { return Endpoints::completeResource(id, expectedSize); });
 }
 
 QCoro::Task<ResourceDownload> resourceDownload(QString id)
 {
-    return APIClient::shared().send<ResourceDownload>(Endpoints::resourceDownload(id));
+    return withPathId(&answerOf<ResourceDownload>, [&] { return Endpoints::resourceDownload(id); });
 }
 
 QCoro::Task<PresignedUpload> presignUploads(QString purpose, std::vector<UploadFileBody> files)

@@ -5,7 +5,9 @@
 // through APIClient::shared() and hands back the decoded answer. Every failure (APIError,
 // OperationCancelled) reaches the caller unchanged; nothing here catches, retries or shows.
 //
-// Ids and other texts that land in a path go in as one percent-encoded segment each.
+// Ids and other texts that land in a path go in as one percent-encoded segment each; an empty
+// one, "." or ".." can be no segment, so the builder throws APIError::server(0,
+// "invalid_path_id") and the call's task fails with it before anything is sent.
 // Coroutine parameters are taken by value: a task may outlive the caller's arguments.
 
 #include "model/AccountRecords.h"

@@ -34,7 +34,15 @@ std::optional<AssistantStreamUpdate> assistantUpdateFrom(const ServerSentEvent &
 
 EventStream<AgentEvent> streamAgentEvents(const QString &jobId)
 {
-    Endpoint endpoint{QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/events")};
+    Endpoint endpoint;
+    try {
+        endpoint.path = QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/events");
+    } catch (const APIError &refused) {
+        // Nothing is opened; the stream ends with the refusal at its first read.
+        auto channel = std::make_shared<StreamChannel<AgentEvent>>();
+        channel->finish(std::make_exception_ptr(refused));
+        return EventStream<AgentEvent>(std::move(channel));
+    }
     endpoint.timeout = 120;
     EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), systemPrefersReducedMotion());
     return mapEventStream<AgentEvent, ServerSentEvent>(std::move(events), &agentEventFrom);

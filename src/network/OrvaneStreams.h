@@ -33,7 +33,8 @@ bool systemPrefersReducedMotion();
 
 // The live events of one generation job, keep-alives left out. The stream ends as its
 // connection ends (the workspace reconnects by itself); an event whose data is not an
-// AgentEvent ends it with coding::DecodingError, the events before it delivered.
+// AgentEvent ends it with coding::DecodingError, the events before it delivered. A job id that
+// cannot be one path segment opens nothing and ends it with server(0, "invalid_path_id").
 EventStream<AgentEvent> streamAgentEvents(const QString &jobId);
 
 // The assistant's answer to `message`, in updates. "done" does not end the stream; its

@@ -105,10 +105,12 @@ QCoro::Task<void> PushRegistrationCoordinator::unregisterCurrentInstallation()
     const bool signedIn = co_await TokenStore::hasStoredTokens();
     if (!signedIn)
         co_return;
-    const Endpoint endpoint{QStringLiteral("push/devices/") + installationId(), QStringLiteral("DELETE")};
+    // The id comes from the user's settings, so it goes in as one segment like any other id.
+    Endpoint endpoint{QString(), QStringLiteral("DELETE")};
     try {
+        endpoint.path = QStringLiteral("push/devices/") + Endpoint::segment(installationId());
         co_await APIClient::shared().send(endpoint);
     } catch (const std::exception &) {
-        // Signing out goes on whatever the service says.
+        // Signing out goes on whatever the service says, and whatever the settings hold.
     }
 }

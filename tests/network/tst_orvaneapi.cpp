@@ -4,7 +4,11 @@
 #include "network/APIClient.h"
 #include "network/APIConfig.h"
 #include "network/OrvaneAPI.h"
+#include "network/OrvaneStreams.h"
+#include "network/PushRegistrationCoordinator.h"
 #include "network/TokenStore.h"
+
+#include <QSettings>
 
 #include <QTest>
 
@@ -15,10 +19,12 @@
 #include <limits>
 
 using Call = std::function<QString()>;
+using IdCall = std::function<void(const QString &)>;
 
 Q_DECLARE_METATYPE(Endpoint)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(IdCall)
 
 namespace {
 
@@ -166,6 +172,12 @@ private Q_SLOTS:
         // Library, community and messages
         row("feed", E::feed(QStringLiteral("following"), 30), "GET", "feed?mode=following&limit=30");
         row("post", E::post(hostileId), "GET", withId("posts/{id}"));
+        // Dots are refused only as a whole id (refusedPathIds); anything more is one segment.
+        row("post: three dots", E::post(QStringLiteral("...")), "GET", "posts/...");
+        row("post: leading dot", E::post(QStringLiteral(".p1")), "GET", "posts/.p1");
+        row("post: dots and a slash", E::post(QStringLiteral("../")), "GET", "posts/..%2F");
+        row("post: encoded dots stay text", E::post(QStringLiteral("%2E%2E")), "GET", "posts/%252E%252E");
+        row("post: a space", E::post(QStringLiteral(" ")), "GET", "posts/%20");
         row("createPost: no media, no reply", E::createPost(QStringLiteral("hi"), std::nullopt, {}), "POST", "posts",
             "{'body':'hi','visibility':'public','media':[]}");
         const std::vector<OrvaneAPI::PostMediaBody> media{
@@ -341,6 +353,78 @@ private Q_SLOTS:
         for (const auto &[key, value] : body.items())
             keys << QString::fromStdString(key);
         QCOMPARE(keys, (QStringList{"onboarding_completed", "program", "year_label"}));
+    }
+
+    // An id that Qt would resolve as a dot segment (or an empty one) never becomes part of a
+    // path: "posts/../likes" would reach "likes" with the bearer. Every call that puts an id in
+    // its path fails with the refusal, and the service hears nothing.
+    void refusedPathIds_data()
+    {
+        QTest::addColumn<IdCall>("call");
+        QTest::addColumn<QString>("id");
+
+        using namespace OrvaneAPI;
+        const QString ok = QStringLiteral("p1");
+        const std::vector<std::pair<const char *, IdCall>> calls{
+            {"markNotificationRead", [](const QString &id) { await(markNotificationRead(id)); }},
+            {"course", [](const QString &id) { await(course(id)); }},
+            {"courseGenerationStatus", [](const QString &id) { await(courseGenerationStatus(id)); }},
+            {"lesson", [](const QString &id) { await(lesson(id)); }},
+            {"submitLessonQuiz", [](const QString &id) { await(submitLessonQuiz(id, QStringLiteral("q1"), 0)); }},
+            {"logicalCourseware", [](const QString &id) { await(logicalCourseware(id)); }},
+            {"agentThread", [](const QString &id) { await(agentThread(id)); }},
+            {"cancelAgentJob", [](const QString &id) { await(cancelAgentJob(id)); }},
+            {"publishAgentJob", [](const QString &id) { await(publishAgentJob(id)); }},
+            {"retryAgentJob", [](const QString &id) { await(retryAgentJob(id)); }},
+            {"post", [](const QString &id) { await(post(id)); }},
+            {"setInteraction: post", [](const QString &id) { await(setInteraction(id, QStringLiteral("likes"), true)); }},
+            {"setInteraction: kind", [ok](const QString &id) { await(setInteraction(ok, id, false)); }},
+            {"setFollow", [](const QString &id) { await(setFollow(id, true)); }},
+            {"acceptMessageRequest", [](const QString &id) { await(acceptMessageRequest(id)); }},
+            {"rejectMessageRequest", [](const QString &id) { await(rejectMessageRequest(id)); }},
+            {"setDeadlineState", [](const QString &id) { await(setDeadlineState(id, QStringLiteral("completed"))); }},
+            {"notebook", [](const QString &id) { await(notebook(id)); }},
+            {"saveNotebook", [](const QString &id) { await(saveNotebook(id, QStringLiteral("<p/>"), 1)); }},
+            {"notebookPDF", [](const QString &id) { await(notebookPDF(id)); }},
+            {"completeResource", [](const QString &id) { await(completeResource(id, 1)); }},
+            {"resourceDownload", [](const QString &id) { await(resourceDownload(id)); }},
+            {"streamAgentEvents",
+             [](const QString &id) {
+                 EventStream<AgentEvent> events = streamAgentEvents(id);
+                 await(events.next());
+             }},
+        };
+        for (const auto &[name, call] : calls) {
+            for (const char *id : {"", ".", ".."})
+                QTest::addRow("%s \"%s\"", name, id) << call << QString::fromLatin1(id);
+        }
+    }
+    void refusedPathIds()
+    {
+        QFETCH(IdCall, call);
+        QFETCH(QString, id);
+        service->signIn();
+        std::optional<APIError> error;
+        try {
+            call(id);
+        } catch (const APIError &e) {
+            error = e;
+        }
+        QCOMPARE(QString::fromStdString(service->log().dump()), QStringLiteral("[]"));
+        QVERIFY(error);
+        QCOMPARE(*error, APIError::server(0, QStringLiteral("invalid_path_id")));
+        QVERIFY_THROWS_EXCEPTION(APIError, Endpoint::segment(id));
+    }
+
+    // The installation id comes from the user's settings, so an edited one is refused as well;
+    // signing out goes on.
+    void pushInstallationIdIsOneSegment()
+    {
+        service->signIn();
+        QSettings().setValue(QStringLiteral("local.qovi.orvane.installation-id"), QStringLiteral(".."));
+        await(PushRegistrationCoordinator::shared().unregisterCurrentInstallation());
+        QSettings().remove(QStringLiteral("local.qovi.orvane.installation-id"));
+        QCOMPARE(QString::fromStdString(service->log().dump()), QStringLiteral("[]"));
     }
 
     // Calls against the service: what arrives there, and what the caller gets back.
