@@ -205,11 +205,62 @@ Json ValueCoder<JSONValue>::encode(const JSONValue &v)
 
 } // namespace coding
 
+namespace {
+
+// nlohmann's own tree builder, counting how deep the text nests. A text that goes beyond the bound
+// is refused while it is read, before anything is built or decoded from it; the reader itself
+// keeps its nesting on the heap.
+class BoundedTreeBuilder : public nlohmann::detail::json_sax_dom_parser<Json>
+{
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    using Base::Base;
+
+    bool start_object(std::size_t size)
+    {
+        enter();
+        return Base::start_object(size);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        enter();
+        return Base::start_array(size);
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (++m_depth > coding::maxNestingDepth)
+            throw coding::DecodingError("The data couldn't be read because it is nested more than "
+                                        + std::to_string(coding::maxNestingDepth) + " levels deep");
+    }
+
+    int m_depth = 0;
+};
+
+} // namespace
+
 Json parseJson(const QByteArray &bytes)
 {
+    Json result;
+    BoundedTreeBuilder builder(result);
     try {
-        return Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::parse_error &e) {
+        Json::sax_parse(bytes.constBegin(), bytes.constEnd(), &builder);
+    } catch (const Json::exception &e) {
+        // Not only parse_error: a number beyond a double's range is an out_of_range, and callers
+        // know no exception of the JSON library, only the decoding error.
         throw coding::DecodingError(std::string("The data couldn't be read because it isn't valid JSON: ") + e.what());
     }
+    return result;
 }

@@ -45,6 +45,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The deepest nesting of arrays and objects a JSON text may have; a deeper one is refused as
+// unreadable. Decoding recurses once per level, so without a bound a hostile body runs the stack
+// out; no answer of the service comes near this.
+inline constexpr int maxNestingDepth = 256;
+
 std::string convertFromSnakeCase(std::string_view key);
 std::string convertToSnakeCase(std::string_view name);
 

@@ -26,7 +26,11 @@ std::vector<ServerSentEvent> SseParser::feed(const QByteArray &chunk)
     m_buffer += chunk;
     qsizetype start = 0;
     const qsizetype size = m_buffer.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    // The search goes on where the last chunk left it: starting over at the pending line's first
+    // byte would make a long line that trickles in take time quadratic in its length.
+    qsizetype i = m_scanned;
+    for (; i < size; ++i) {
+        ++m_bytesScanned;
         const char c = m_buffer[i];
         if (c == '\n') {
             line(m_buffer.sliced(start, i - start), out);
@@ -42,6 +46,7 @@ std::vector<ServerSentEvent> SseParser::feed(const QByteArray &chunk)
         }
     }
     m_buffer.remove(0, start);
+    m_scanned = i - start;
     return out;
 }
 
@@ -49,6 +54,7 @@ std::vector<ServerSentEvent> SseParser::finish()
 {
     std::vector<ServerSentEvent> out;
     QByteArray rest = std::exchange(m_buffer, {});
+    m_scanned = 0;
     if (rest.endsWith('\r'))
         rest.chop(1); // a lone CR at the very end still ended its line
     if (!rest.isEmpty())

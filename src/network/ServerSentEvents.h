@@ -38,12 +38,18 @@ public:
     // The tab and the space separators (Unicode Zs) removed from both ends; line breaks stay.
     static QString trimmed(QStringView text);
 
+    // How many buffered bytes the line search has looked at over the parser's life. A body is
+    // scanned once however the transfer cuts it; tests read this to hold the parser to that.
+    qint64 bytesScanned() const { return m_bytesScanned; }
+
 private:
     void line(QByteArray bytes, std::vector<ServerSentEvent> &out);
     void applyLine(QString line, std::vector<ServerSentEvent> &out);
     void dispatch(std::vector<ServerSentEvent> &out);
 
     QByteArray m_buffer;
+    qsizetype m_scanned = 0; // the leading bytes of m_buffer already searched for a line break
+    qint64 m_bytesScanned = 0;
     QString m_event = QStringLiteral("message");
     QStringList m_data;
 };

@@ -1,5 +1,6 @@
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
+#include "model/CommunityRecords.h"
 #include "model/JSONValue.h"
 #include "model/ListEnvelope.h"
 
@@ -10,6 +11,47 @@
 
 Q_DECLARE_METATYPE(JSONValue::Kind)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+
+QByteArray nestedArrays(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+QByteArray nestedObjects(int depth)
+{
+    QByteArray out;
+    for (int i = 0; i < depth; ++i)
+        out += "{\"a\":";
+    return out + "null" + QByteArray(depth, '}');
+}
+
+// A post whose only reply has one reply, and so on: `posts` posts, each two levels below its parent
+// (the post object, then its "replies" array), the deepest one's author one level further down.
+QByteArray nestedPosts(int posts)
+{
+    const QByteArray head = jq("{'id':'p','body':'b','author':{'id':'u','name':'n','initials':'N'},"
+                               "'counts':{'likes':0,'bookmarks':0,'reposts':0,'replies':1},"
+                               "'viewer':{'liked':false,'bookmarked':false,'reposted':false}");
+    QByteArray out;
+    for (int i = 0; i < posts - 1; ++i)
+        out += head + jq(",'replies':[");
+    out += head + '}';
+    for (int i = 0; i < posts - 1; ++i)
+        out += "]}";
+    return out;
+}
+
+int replyDepth(const Post &post)
+{
+    int depth = 1;
+    for (const Post *p = &post; p->replies && !p->replies->empty(); p = &p->replies->front())
+        ++depth;
+    return depth;
+}
+
+} // namespace
 
 class TestJsonCoding : public QObject
 {
@@ -219,6 +261,44 @@ private Q_SLOTS:
         // The timestamp stays exactly as written.
         QCOMPARE(whole->items[0].createdAt, QStringLiteral("2024-03-05T01:02:03.120Z"));
         QVERIFY(!tryDecode<ListEnvelope<OrvaneNotification>>(("{'items':[" + good + "," + bad + "]}").constData()));
+    }
+
+    // Whatever makes the text unreadable, the caller gets the decoding error and nothing else: a
+    // foreign exception would pass every catch of the network layer. Nesting beyond the bound is
+    // refused before anything recurses into it, so it cannot run the stack out.
+    void unreadableText_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("syntax") << QByteArray("{\"a\":");
+        QTest::newRow("invalid UTF-8") << QByteArray("\"\xff\"");
+        QTest::newRow("number beyond a double") << QByteArray("4e455");
+        QTest::newRow("negative number beyond a double") << QByteArray("-4e455");
+        QTest::newRow("number beyond a double in a record") << jq("{'id':'p','body':'b','counts':{'likes':1e999}}");
+        QTest::newRow("arrays one level beyond the bound") << nestedArrays(coding::maxNestingDepth + 1);
+        QTest::newRow("arrays 6000 deep") << nestedArrays(6000);
+        QTest::newRow("arrays 200000 deep") << nestedArrays(200000);
+        QTest::newRow("objects 6000 deep") << nestedObjects(6000);
+        QTest::newRow("replies 5000 deep") << nestedPosts(5000);
+    }
+    void unreadableText()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(coding::DecodingError, parseJson(json));
+        QVERIFY_THROWS_EXCEPTION(coding::DecodingError, decodeJson<JSONValue>(json));
+        QVERIFY_THROWS_EXCEPTION(coding::DecodingError, decodeJson<Post>(json));
+    }
+
+    void nestingUpToTheBoundDecodes()
+    {
+        const auto arrays = decodeJson<JSONValue>(nestedArrays(coding::maxNestingDepth));
+        QCOMPARE(decodeJson<JSONValue>(encodeJsonBytes(arrays)), arrays);
+        QVERIFY(decodeJson<JSONValue>(nestedObjects(coding::maxNestingDepth - 1)).find(QStringLiteral("a")));
+
+        // The deepest post that fits takes the bound's last level for its author.
+        const int posts = coding::maxNestingDepth / 2;
+        QCOMPARE(replyDepth(decodeJson<Post>(nestedPosts(posts))), posts);
+        QVERIFY_THROWS_EXCEPTION(coding::DecodingError, decodeJson<Post>(nestedPosts(posts + 1)));
     }
 
     void encodingOmitsAbsentOptionals()

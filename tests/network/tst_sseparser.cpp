@@ -113,6 +113,40 @@ private Q_SLOTS:
         QCOMPARE(render(events), expected);
     }
 
+    // A line that arrives in many small chunks is scanned once, not again from its start with
+    // each chunk: the count of scanned bytes stays within twice the body (a CR that ends a chunk
+    // is looked at again once the next byte tells whether an LF follows).
+    void longLinesInSmallChunksAreScannedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("firstSize");
+        const QByteArray payload(40 * 1024, 'x');
+        QTest::newRow("one 40 KB line") << "data: " + payload + "\n\n" << 1 << payload.size();
+        QTest::newRow("40 KB line, CRLF") << "data: " + payload + "\r\n\r\n" << 1 << payload.size();
+        QByteArray crLines;
+        for (int i = 0; i < 4000; ++i)
+            crLines += "data: a\r\r";
+        QTest::newRow("many CR-ended lines") << crLines << 4000 << 1;
+    }
+    void longLinesInSmallChunksAreScannedOnce()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, events);
+        QFETCH(int, firstSize);
+        SseParser parser;
+        std::vector<ServerSentEvent> out;
+        for (const char c : body) {
+            for (auto &event : parser.feed(QByteArray(1, c)))
+                out.push_back(std::move(event));
+        }
+        for (auto &event : parser.finish())
+            out.push_back(std::move(event));
+        QCOMPARE(int(out.size()), events);
+        QCOMPARE(out.front().data.size(), firstSize);
+        QVERIFY2(parser.bytesScanned() <= 2 * body.size(), QByteArray::number(parser.bytesScanned()).constData());
+    }
+
     void eventsAreHandedOverWhenComplete()
     {
         SseParser parser;
