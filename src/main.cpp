@@ -1,4 +1,6 @@
 #include "design/Organic.h"
+#include "network/APIClient.h"
+#include "network/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/MainWindow.h"
 #include "shell/SettingsWindow.h"
@@ -21,6 +23,9 @@ int main(int argc, char *argv[])
     // The two objects that live as long as the application, shared by both windows.
     Session session;
     ShellStore shell;
+    // Every picture of every control comes through this one source and its cache.
+    NetworkPictureSource pictures(APIClient::shared().network());
+    PictureSource::install(&pictures);
 
     MainWindow window(session, shell);
     SettingsWindow settings(session, shell);

@@ -7,6 +7,8 @@
 #include "features/auth/ProfileAvatar.h"
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/APIError.h"
+#include "network/APIClient.h"
+#include "network/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
@@ -156,6 +158,8 @@ class TestProfileForm : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyService> service;
+    // The pictures come as in the application: from the service, through one source.
+    std::unique_ptr<NetworkPictureSource> pictures;
 
     // A form with the hand picker, shown.
     std::unique_ptr<ProfileIdentityForm> makeForm(Session &session, bool requiresAvatar = false, bool markComplete = false,
@@ -213,6 +217,8 @@ private Q_SLOTS:
     {
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
+        pictures = std::make_unique<NetworkPictureSource>(APIClient::shared().network());
+        PictureSource::install(pictures.get());
     }
 
     void init()
@@ -235,6 +241,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        pictures.reset();
         service.reset();
     }
 

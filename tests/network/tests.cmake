@@ -11,3 +11,4 @@ orvane_add_test(tst_session LABEL network SOURCES network/tst_session.cpp
 orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp)
 orvane_add_test(tst_sseparser LABEL network SOURCES network/tst_sseparser.cpp)
 orvane_add_test(tst_streams LABEL network SOURCES network/tst_streams.cpp)
+orvane_add_test(tst_picturesource LABEL network SOURCES network/tst_picturesource.cpp)
