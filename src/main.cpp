@@ -2,7 +2,9 @@
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
 #include "design/Organic.h"
+#include "network/APIClient.h"
 #include "network/APIConfig.h"
+#include "network/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainWindow.h"
@@ -49,6 +51,9 @@ int main(int argc, char *argv[])
     ShellStore shell;
     ScreenRegistry screens;
     registerAreaScreens(screens);
+    // Every picture of every control comes through this one source and its cache.
+    NetworkPictureSource pictures(APIClient::shared().network());
+    PictureSource::install(&pictures);
 
     MainWindow window(session, shell, screens);
     SettingsWindow settings(session, shell);

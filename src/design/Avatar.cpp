@@ -2,7 +2,6 @@
 
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "network/APIConfig.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -65,33 +64,6 @@ void Avatar::setOnline(bool online)
 void Avatar::setAccessibilityName(const std::optional<QString> &name)
 {
     setAccessibleName(accessibleLabel(name));
-}
-
-void Avatar::setNetworkAccessManager(QNetworkAccessManager *network)
-{
-    m_picture.setNetworkAccessManager(network);
-}
-
-std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarURL, const QString &serviceHost)
-{
-    if (!avatarURL || avatarURL->isEmpty())
-        return std::nullopt;
-    const QUrl url(*avatarURL, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    const QString host = url.host().toLower();
-    const QString trusted = serviceHost.toLower();
-    if (host.isEmpty() || host != trusted)
-        return std::nullopt;
-    if (scheme == u"https" || (scheme == u"http" && APIConfig::isLoopbackHost(trusted)))
-        return url;
-    return std::nullopt;
-}
-
-std::optional<QUrl> Avatar::safeAvatarURL(const std::optional<QString> &avatarURL)
-{
-    return safeAvatarURL(avatarURL, APIConfig::serviceHost());
 }
 
 QString Avatar::accessibleLabel(const std::optional<QString> &name)

@@ -4,16 +4,13 @@
 
 #include <QColor>
 #include <QImage>
-#include <QUrl>
 #include <QWidget>
 
 #include <optional>
 
-class QNetworkAccessManager;
-
-// A person's round picture. The picture is fetched only from the service's own host (see
-// safeAvatarURL), without the bearer token; until it arrives, and whenever it cannot be had, the
-// initials are shown on a coloured circle. An optional dot marks the person as online.
+// A person's round picture, asked of the installed picture source once the avatar is shown; until
+// it arrives, and whenever it cannot be had, the initials are shown on a coloured circle. An
+// optional dot marks the person as online.
 class Avatar : public QWidget
 {
     Q_OBJECT
@@ -26,8 +23,6 @@ public:
     static constexpr qreal minimumInitialsScale = 0.7;
     static constexpr qreal dotFraction = 0.28;
     static constexpr qreal dotRing = 2.5;
-    // Pictures larger than this are not avatars; the download is dropped.
-    static constexpr qint64 maximumPictureBytes = AvatarPicture::maximumBytes;
 
     Avatar(const QString &initials, const std::optional<QString> &avatarURL, const QColor &background,
            const QColor &foreground, qreal size, bool online = false,
@@ -45,15 +40,6 @@ public:
     void setOnline(bool online);
     void setAccessibilityName(const std::optional<QString> &name);
 
-    // The client the picture is fetched with; the shared service client's by default.
-    void setNetworkAccessManager(QNetworkAccessManager *network);
-
-    // The address a picture may be loaded from: `avatarURL` parsed, when it is absolute, its
-    // scheme is https and its lower-cased host is exactly `serviceHost` (no subdomain; the port
-    // plays no part). Plain http is accepted only when the service host is a loopback host, as
-    // the local study service is; a real host never serves pictures over http.
-    static std::optional<QUrl> safeAvatarURL(const std::optional<QString> &avatarURL, const QString &serviceHost);
-    static std::optional<QUrl> safeAvatarURL(const std::optional<QString> &avatarURL);
     // What a screen reader says: "<name>的头像", or "用户头像" without a name.
     static QString accessibleLabel(const std::optional<QString> &name);
 
@@ -76,7 +62,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-
     QString m_initials;
     std::optional<QString> m_avatarURL;
     QColor m_background;

@@ -1,11 +1,6 @@
 #include "design/AvatarPicture.h"
 
-#include "design/Avatar.h"
-#include "network/APIClient.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "design/PictureSource.h"
 
 #include <cmath>
 
@@ -15,53 +10,31 @@ AvatarPicture::AvatarPicture(qreal diameter, QObject *parent)
 {
 }
 
-AvatarPicture::~AvatarPicture()
-{
-    cancel();
-}
+AvatarPicture::~AvatarPicture() = default;
 
-void AvatarPicture::setNetworkAccessManager(QNetworkAccessManager *network)
+void AvatarPicture::load(const std::optional<QString> &address)
 {
-    m_network = network;
-}
-
-QNetworkAccessManager *AvatarPicture::network() const
-{
-    return m_network ? m_network.data() : &APIClient::shared().network();
-}
-
-void AvatarPicture::load(const std::optional<QString> &avatarURL)
-{
-    const std::optional<QUrl> url = Avatar::safeAvatarURL(avatarURL);
-    if (!url || m_requested == url)
+    if (!address || address->isEmpty() || m_requested == address)
         return;
-    cancel();
-    m_requested = url;
-
-    QNetworkRequest request(*url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(30'000);
-    QNetworkReply *reply = network()->get(request);
-    reply->setParent(this);
-    m_reply = reply;
-
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl &target) {
-        if (Avatar::safeAvatarURL(reply->url().resolved(target).toString()))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
+    m_request.reset();
+    m_requested = address;
+    std::unique_ptr<PictureRequest> request = PictureSource::installed().request(*address);
+    if (request->isFinished()) {
+        take(request->image());
+        return;
+    }
+    connect(request.get(), &PictureRequest::finished, this, [this] {
+        // The request is still emitting; it goes once that is over.
+        PictureRequest *request = m_request.release();
+        request->deleteLater();
+        take(request->image());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > maximumBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    m_request = std::move(request);
 }
 
 void AvatarPicture::reset()
 {
-    cancel();
+    m_request.reset();
     m_requested.reset();
     if (m_image.isNull())
         return;
@@ -69,27 +42,8 @@ void AvatarPicture::reset()
     Q_EMIT changed();
 }
 
-void AvatarPicture::cancel()
+void AvatarPicture::take(QImage picture)
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-}
-
-void AvatarPicture::finish(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
-        return;
-    QImage picture = QImage::fromData(reply->readAll());
     if (picture.isNull())
         return;
     const int keep = int(std::ceil(m_diameter * 3));

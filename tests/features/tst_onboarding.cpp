@@ -15,6 +15,8 @@
 #include "features/auth/MoodleConnectFlow.h"
 #include "features/auth/OnboardingView.h"
 #include "features/auth/ProfileIdentityForm.h"
+#include "network/APIClient.h"
+#include "network/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/AreaScreens.h"
@@ -81,6 +83,8 @@ class TestOnboarding : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyService> service;
+    // The pictures come as in the application: from the service, through one source.
+    std::unique_ptr<NetworkPictureSource> pictures;
 
     // A session signed in as a new student, at the onboarding phase.
     void startOnboarding(Session &session)
@@ -105,6 +109,8 @@ private Q_SLOTS:
     {
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
+        pictures = std::make_unique<NetworkPictureSource>(APIClient::shared().network());
+        PictureSource::install(pictures.get());
     }
 
     void init()
@@ -113,7 +119,11 @@ private Q_SLOTS:
         TokenStore::setBackend(makeMemoryTokenBackend());
     }
 
-    void cleanupTestCase() { service.reset(); }
+    void cleanupTestCase()
+    {
+        pictures.reset();
+        service.reset();
+    }
 
     // The card's steps: indicator, counter, titles; the programme step's buttons lead back and
     // on without sending anything.

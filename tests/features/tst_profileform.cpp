@@ -11,6 +11,8 @@
 #include "features/auth/ProfileAvatar.h"
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/APIError.h"
+#include "network/APIClient.h"
+#include "network/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
@@ -151,6 +153,8 @@ class TestProfileForm : public QObject
     Q_OBJECT
 
     std::unique_ptr<StudyService> service;
+    // The pictures come as in the application: from the service, through one source.
+    std::unique_ptr<NetworkPictureSource> pictures;
 
     // A form with the hand picker, shown.
     std::unique_ptr<ProfileIdentityForm> makeForm(Session &session, bool requiresAvatar = false, bool markComplete = false,
@@ -208,6 +212,8 @@ private Q_SLOTS:
     {
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
+        pictures = std::make_unique<NetworkPictureSource>(APIClient::shared().network());
+        PictureSource::install(pictures.get());
     }
 
     void init()
@@ -230,6 +236,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        pictures.reset();
         service.reset();
     }
 

@@ -14,6 +14,7 @@ orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp
 orvane_add_test(tst_apiconfig LABEL network SOURCES network/tst_apiconfig.cpp)
 orvane_add_test(tst_sseparser LABEL network SOURCES network/tst_sseparser.cpp)
 orvane_add_test(tst_streams LABEL network SOURCES network/tst_streams.cpp)
+orvane_add_test(tst_picturesource LABEL network SOURCES network/tst_picturesource.cpp)
 
 # The configure-time rule for the service base URL: tokens leave this machine only over https.
 foreach(case IN ITEMS

@@ -1,7 +1,6 @@
 #include "features/auth/ProfileIdentityForm.h"
 
 #include "app/ShellStore.h"
-#include "design/Avatar.h"
 #include "design/AvatarPicture.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
@@ -17,6 +16,7 @@
 #include "features/auth/AuthComponents.h"
 #include "features/auth/ProfileAvatar.h"
 #include "network/APIError.h"
+#include "network/NetworkPictureSource.h"
 #include "network/OrvaneAPI.h"
 #include "network/RequestBodies.h"
 #include "network/Session.h"
@@ -512,7 +512,7 @@ std::optional<QUrl> ProfileIdentityForm::existingAvatarURL() const
     const std::optional<OrvaneUser> &user = m_session.user();
     if (!user)
         return std::nullopt;
-    return Avatar::safeAvatarURL(user->avatarUrl);
+    return NetworkPictureSource::acceptedURL(user->avatarUrl);
 }
 
 bool ProfileIdentityForm::canSubmit() const

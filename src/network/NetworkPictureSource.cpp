@@ -1,0 +1,175 @@
+#include "network/NetworkPictureSource.h"
+
+#include "network/APIConfig.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int maximumRedirects = 5;
+constexpr int transferTimeoutMs = 30'000;
+
+int effectivePort(const QUrl &url)
+{
+    return url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+} // namespace
+
+NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, qint64 maximumBytes, qint64 cacheBytes,
+                                           QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_maximumBytes(maximumBytes)
+    , m_cache(cacheBytes)
+{
+}
+
+NetworkPictureSource::~NetworkPictureSource()
+{
+    uninstall();
+    // Whoever still waits learns that nothing comes, so no control stays "loading".
+    const QHash<QUrl, Fetch> fetches = std::exchange(m_fetches, {});
+    for (const Fetch &fetch : fetches) {
+        abandon(fetch.reply);
+        for (const QPointer<PictureRequest> &waiter : fetch.waiters) {
+            if (waiter)
+                waiter->finish({});
+        }
+    }
+}
+
+std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QString> &address,
+                                                      const QString &serviceHost)
+{
+    if (!address || address->isEmpty())
+        return std::nullopt;
+    const QUrl url(*address, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host().toLower();
+    const QString trusted = serviceHost.toLower();
+    if (host.isEmpty() || host != trusted)
+        return std::nullopt;
+    if (scheme == u"https" || (scheme == u"http" && APIConfig::isLoopbackHost(trusted)))
+        return url;
+    return std::nullopt;
+}
+
+std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QString> &address)
+{
+    return acceptedURL(address, APIConfig::serviceHost());
+}
+
+std::unique_ptr<PictureRequest> NetworkPictureSource::request(const QString &address)
+{
+    const std::optional<QUrl> url = acceptedURL(address);
+    if (!url)
+        return PictureRequest::answered({});
+    if (const QImage *picture = m_cache.object(*url))
+        return PictureRequest::answered(*picture);
+
+    auto request = std::make_unique<PictureRequest>();
+    if (!m_fetches.contains(*url))
+        start(*url);
+    m_fetches[*url].waiters.append(request.get());
+    connect(request.get(), &QObject::destroyed, this, [this, key = *url] { waiterGone(key); });
+    return request;
+}
+
+void NetworkPictureSource::start(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    // Built from nothing but the address: no bearer token, no cookies of the service.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply *reply = m_network.get(request);
+    reply->setParent(this);
+    m_fetches[url].reply = reply;
+
+    connect(reply, &QNetworkReply::redirected, this, [reply, url](const QUrl &target) {
+        const QUrl next = reply->url().resolved(target);
+        if (sameOrigin(next, url) && acceptedURL(next.toString()))
+            Q_EMIT reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    const qint64 limit = m_maximumBytes;
+    // A declared length says at once what the bytes received would say later.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > limit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, limit](qint64 received, qint64) {
+        if (received > limit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finish(url, reply); });
+}
+
+void NetworkPictureSource::finish(const QUrl &url, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const auto found = m_fetches.constFind(url);
+    if (found == m_fetches.constEnd() || found->reply != reply)
+        return;
+    const QList<QPointer<PictureRequest>> waiters = found->waiters;
+    m_fetches.erase(found);
+
+    QImage picture;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        // A body that came in one piece may be over before its progress could stop it.
+        const QByteArray bytes = reply->read(m_maximumBytes + 1);
+        if (bytes.size() <= m_maximumBytes)
+            picture = QImage::fromData(bytes);
+    }
+    if (!picture.isNull()) {
+        // A picture larger than the whole budget is handed out but not kept.
+        m_cache.insert(url, new QImage(picture), picture.sizeInBytes());
+    }
+    // A waiter's control may ask for more, or drop other waiters, while it takes its picture.
+    for (const QPointer<PictureRequest> &waiter : waiters) {
+        if (waiter)
+            waiter->finish(picture);
+    }
+}
+
+void NetworkPictureSource::waiterGone(const QUrl &url)
+{
+    const auto found = m_fetches.find(url);
+    if (found == m_fetches.end())
+        return;
+    // A waiter is already null here: its weak pointers are cleared before it reports its end.
+    const bool wanted = std::any_of(found->waiters.cbegin(), found->waiters.cend(),
+                                    [](const QPointer<PictureRequest> &waiter) { return !waiter.isNull(); });
+    if (wanted)
+        return;
+    QPointer<QNetworkReply> reply = found->reply;
+    m_fetches.erase(found);
+    abandon(reply);
+}
+
+void NetworkPictureSource::abandon(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
