@@ -11,6 +11,7 @@ orvane_add_test(tst_session LABEL network SOURCES network/tst_session.cpp
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/config-orvaneapi)
 orvane_add_test(tst_orvaneapi LABEL network SOURCES network/tst_orvaneapi.cpp
   ENV XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-orvaneapi)
+orvane_add_test(tst_catalogue LABEL network SOURCES network/tst_catalogue.cpp)
 orvane_add_test(tst_apiconfig LABEL network SOURCES network/tst_apiconfig.cpp)
 orvane_add_test(tst_sseparser LABEL network SOURCES network/tst_sseparser.cpp)
 orvane_add_test(tst_streams LABEL network SOURCES network/tst_streams.cpp)

@@ -3,6 +3,8 @@
 #include "ObjectSigning.h"
 #include "SeedMedia.h"
 
+#include <algorithm>
+
 namespace studyservice {
 
 using namespace std::chrono;
@@ -116,6 +118,11 @@ void seedSocial(StudyState &state, system_clock::time_point now)
          -4 * 24h);
     post("p_exam_tips", "u_xuruonan",
          "执业药师药学专业知识（一）备考打卡第 12 天，今天背药物代谢酶的诱导剂和抑制剂。 #执业药师", -2 * 24h);
+    // Written above thread by thread; the list itself is newest first, as new posts keep it, so
+    // a post page reading it backwards gets its replies oldest first.
+    std::stable_sort(state.posts.begin(), state.posts.end(), [](const Json &a, const Json &b) {
+        return a.at("created_at").get<std::string>() > b.at("created_at").get<std::string>();
+    });
 
     auto mark = [&](const char *postId, const char *kind, std::initializer_list<const char *> who) {
         for (const char *user : who)

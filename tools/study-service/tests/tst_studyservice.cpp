@@ -590,6 +590,18 @@ void StudyServiceTest::libraryAndCommunityChangesStick()
     const QJsonObject post = call("GET", "/api/v1/posts/p_exam_tips", {}, token).object();
     QCOMPARE(post.value("counts").toObject().value("replies").toInt(), 1);
     QCOMPARE(post.value("replies").toArray().at(0).toObject().value("id"), reply.object().value("id"));
+
+    // Seeded replies read oldest first too, and the feed lists the newest post first.
+    QStringList seededReplies;
+    for (const QJsonValue &r : call("GET", "/api/v1/posts/p_hplc_notes", {}, token).object().value("replies").toArray())
+        seededReplies << r.toObject().value("id").toString();
+    QCOMPARE(seededReplies, (QStringList{"r_hplc_31", "r_hplc_32"}));
+    QStringList times;
+    for (const QJsonValue &p : call("GET", "/api/v1/feed?mode=recommended", {}, token).object().value("items").toArray())
+        times << p.toObject().value("created_at").toString();
+    QStringList newestFirst = times;
+    std::sort(newestFirst.begin(), newestFirst.end(), std::greater<>());
+    QCOMPARE(times, newestFirst);
 }
 
 void StudyServiceTest::aiCorrespondentRepliesAfterAPause()
