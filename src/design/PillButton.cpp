@@ -1,6 +1,7 @@
 #include "design/PillButton.h"
 
 #include "design/ActivitySpinner.h"
+#include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -26,6 +27,7 @@ PillButton::PillButton(const QString &title, const std::optional<QString> &symbo
     , m_symbol(symbol)
     , m_style(style)
     , m_compact(compact)
+    , m_hover(new HoverState(this))
 {
     QAbstractButton::setText(title);
     setFocusPolicy(Qt::TabFocus);
@@ -141,7 +143,7 @@ void PillButton::paintEvent(QPaintEvent *)
     else if (isDown())
         painter.setOpacity(0.8);
 
-    const Colors scheme = colors(m_style, m_hovering);
+    const Colors scheme = colors(m_style, isHovering());
     const QRectF capsule = capsuleRect();
     OrganicSurface{scheme.background, scheme.stroke, 1.5, OrganicSurface::capsule,
                    castsShadow(m_style) ? Organic::shadowSm : Organic::Shadow::none()}
@@ -201,18 +203,9 @@ void PillButton::keyReleaseEvent(QKeyEvent *event)
     QAbstractButton::keyReleaseEvent(event);
 }
 
-void PillButton::enterEvent(QEnterEvent *event)
+bool PillButton::isHovering() const
 {
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    return m_hover->isHovering();
 }
 
 void PillButton::showEvent(QShowEvent *event)

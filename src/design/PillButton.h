@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class HoverState;
 class QVariantAnimation;
 
 // The capsule button of the design in six colour schemes. While loading it shows a spinner in
@@ -37,7 +38,7 @@ public:
     void setCompact(bool compact);
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading);
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
 
     // The colours of a style, at rest or under the pointer.
     static Colors colors(Style style, bool hovering);
@@ -58,8 +59,6 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -72,7 +71,7 @@ private:
     Style m_style;
     bool m_compact;
     bool m_loading = false;
-    bool m_hovering = false;
+    HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     bool m_focusRing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
+#include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -12,7 +13,6 @@
 #include "network/APIConfig.h"
 
 #include <QDesktopServices>
-#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -91,7 +91,7 @@ AuthPrimaryButton::AuthPrimaryButton(const QString &title, Tone tone, const std:
     : QAbstractButton(parent)
     , m_tone(tone)
     , m_symbol(symbol)
-    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_hover(new HoverState(this, hoverDurationMs, QEasingCurve::OutCubic))
     , m_shadow(new OrganicShadowCaster(this, capsuleRadius))
 {
     setText(title);
@@ -100,12 +100,6 @@ AuthPrimaryButton::AuthPrimaryButton(const QString &title, Tone tone, const std:
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_shadow->setShadows({Organic::shadowMd});
-    m_hoverAnimation->setDuration(hoverDurationMs);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverProgress = value.toReal();
-        update();
-    });
     refresh();
 }
 
@@ -200,7 +194,7 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
     const qreal radius = shape.height() / 2;
     QPainterPath capsule;
     capsule.addRoundedRect(shape, radius, radius);
-    painter.fillPath(capsule, Organic::mix(background(m_tone, false), background(m_tone, true), m_hoverProgress));
+    painter.fillPath(capsule, Organic::mix(background(m_tone, false), background(m_tone, true), m_hover->progress()));
 
     const QColor ink = foreground(m_tone);
     const QFont font = titleFont(m_tone);
@@ -228,24 +222,9 @@ void AuthPrimaryButton::paintEvent(QPaintEvent *)
         OrganicSurface::paintFocusRing(painter, shape, radius);
 }
 
-void AuthPrimaryButton::enterEvent(QEnterEvent *event)
+bool AuthPrimaryButton::isHovering() const
 {
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(1.0);
-    m_hoverAnimation->start();
-}
-
-void AuthPrimaryButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(0.0);
-    m_hoverAnimation->start();
+    return m_hover->isHovering();
 }
 
 void AuthPrimaryButton::showEvent(QShowEvent *event)
@@ -542,7 +521,7 @@ const QUrl &moodlePolicy()
 // ---------------------------------------------------------------------------------------------
 
 AuthLinkButton::AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent)
-    : QAbstractButton(parent), m_url(url), m_size(size)
+    : QAbstractButton(parent), m_url(url), m_size(size), m_hover(new HoverState(this))
 {
     setText(title);
     setToolTip(url.toString());
@@ -564,13 +543,13 @@ void AuthLinkButton::setOpener(Opener opener)
 
 QColor AuthLinkButton::textColor() const
 {
-    return m_hovering ? Organic::accent600 : Organic::accent700;
+    return isHovering() ? Organic::accent600 : Organic::accent700;
 }
 
 QFont AuthLinkButton::linkFont() const
 {
     QFont font = OrganicFont::body(m_size, QFont::Bold);
-    font.setUnderline(m_hovering);
+    font.setUnderline(isHovering());
     return font;
 }
 
@@ -588,16 +567,7 @@ void AuthLinkButton::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-void AuthLinkButton::enterEvent(QEnterEvent *event)
+bool AuthLinkButton::isHovering() const
 {
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void AuthLinkButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
+    return m_hover->isHovering();
 }

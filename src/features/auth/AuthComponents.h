@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class HoverState;
 class QLabel;
 class QVariantAnimation;
 class OrganicShadowCaster;
@@ -60,7 +61,7 @@ public:
     // The caller's enabled flag; the widget itself is also disabled while loading.
     bool isAllowed() const { return m_allowed; }
     void setAllowed(bool allowed);
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     qreal opacity() const { return m_allowed ? 1.0 : disabledOpacity; }
 
     static QColor background(Tone tone, bool hovering);
@@ -72,8 +73,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -87,10 +86,8 @@ private:
     std::optional<QString> m_symbol;
     bool m_loading = false;
     bool m_allowed = true;
-    bool m_hovering = false;
     bool m_focusRing = false;
-    qreal m_hoverProgress = 0;
-    QVariantAnimation *m_hoverAnimation;
+    HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     OrganicShadowCaster *m_shadow;
 };
@@ -212,7 +209,7 @@ public:
 
     AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent = nullptr);
     QUrl url() const { return m_url; }
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     QColor textColor() const;
 
     // Tests put their own opener in place of the system's; an empty one restores it.
@@ -222,13 +219,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QFont linkFont() const;
 
     QUrl m_url;
     qreal m_size;
-    bool m_hovering = false;
+    HoverState *m_hover;
 };
