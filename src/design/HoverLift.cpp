@@ -1,44 +1,44 @@
 #include "design/HoverLift.h"
 
+#include "design/HoverState.h"
+#include "design/OnOffProgress.h"
 #include "design/Organic.h"
-#include "design/OrganicMotion.h"
 
-#include <QEvent>
-#include <QVariantAnimation>
 #include <QWidget>
 
 HoverLift::HoverLift(QWidget *widget, Target *target)
     : QObject(widget)
     , m_target(target)
-    , m_animation(new QVariantAnimation(this))
+    , m_hover(new HoverState(widget, defaultDurationMs))
 {
-    m_animation->setDuration(defaultDurationMs);
-    m_animation->setEasingCurve(OrganicMotion::easeOut());
-    connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { apply(value.toReal()); });
-    widget->installEventFilter(this);
+    connect(m_hover->fade(), &OnOffProgress::valueChanged, this, &HoverLift::apply);
     apply(0);
+}
+
+// The hover state hangs on the widget; a card that stops lifting stops watching the pointer.
+HoverLift::~HoverLift()
+{
+    delete m_hover;
+}
+
+bool HoverLift::isHovering() const
+{
+    return m_hover->isHovering();
 }
 
 void HoverLift::setHovering(bool hovering)
 {
-    if (m_hovering == hovering)
-        return;
-    m_hovering = hovering;
-    m_animation->stop();
-    const qreal target = hovering ? 1 : 0;
-    if (m_animation->duration() <= 0) {
-        apply(target);
-        return;
-    }
-    m_animation->setStartValue(m_progress);
-    m_animation->setEndValue(target);
-    m_animation->start();
+    m_hover->setHovering(hovering);
+}
+
+qreal HoverLift::progress() const
+{
+    return m_hover->progress();
 }
 
 void HoverLift::setDuration(int milliseconds)
 {
-    m_animation->setDuration(std::max(0, milliseconds));
+    m_hover->fade()->setDuration(milliseconds);
 }
 
 qreal HoverLift::offsetAt(qreal progress)
@@ -58,17 +58,7 @@ Organic::Shadow HoverLift::shadowAt(qreal progress)
             rest.y + (lifted.y - rest.y) * progress};
 }
 
-bool HoverLift::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Enter)
-        setHovering(true);
-    else if (event->type() == QEvent::Leave)
-        setHovering(false);
-    return QObject::eventFilter(watched, event);
-}
-
 void HoverLift::apply(qreal progress)
 {
-    m_progress = progress;
     m_target->applyLift(offsetAt(progress), shadowAt(progress));
 }

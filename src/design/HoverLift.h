@@ -3,8 +3,9 @@
 #include "design/Organic.h"
 
 #include <QObject>
+#include <QPointer>
 
-class QVariantAnimation;
+class HoverState;
 class QWidget;
 
 // Lifts a card under the pointer: it rises 2 points and its shadow deepens from the small to the
@@ -28,28 +29,24 @@ public:
 
     // Watches the pointer over `widget` and lifts it through `target` (usually the same object).
     HoverLift(QWidget *widget, Target *target);
+    ~HoverLift() override;
     // Lifts a widget that is its own target; the HoverLift lives as long as the widget.
     template<class W> static HoverLift *attach(W *widget) { return new HoverLift(widget, widget); }
 
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     // What the pointer does; also for tests, which have no pointer to move.
     void setHovering(bool hovering);
     // 0 at rest, 1 fully lifted.
-    qreal progress() const { return m_progress; }
+    qreal progress() const;
     void setDuration(int milliseconds);
 
     // The lift and the shadow at a point of the animation.
     static qreal offsetAt(qreal progress);
     static Organic::Shadow shadowAt(qreal progress);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void apply(qreal progress);
 
     Target *m_target;
-    QVariantAnimation *m_animation;
-    bool m_hovering = false;
-    qreal m_progress = 0;
+    QPointer<HoverState> m_hover;
 };

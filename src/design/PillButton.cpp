@@ -1,5 +1,7 @@
 #include "design/PillButton.h"
 
+#include "design/HoverState.h"
+
 #include "design/ActivitySpinner.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -40,17 +42,11 @@ PillButton::PillButton(const QString &title, const std::optional<QString> &symbo
     , m_symbol(symbol)
     , m_style(style)
     , m_size(size)
-    , m_hoverAnimation(new QVariantAnimation(this))
+    , m_hover(new HoverState(this, hoverDurationMs, QEasingCurve::OutCubic))
 {
     QAbstractButton::setText(title);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    m_hoverAnimation->setDuration(hoverDurationMs);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_hoverProgress = value.toReal();
-        update();
-    });
     relayout();
 }
 
@@ -189,9 +185,9 @@ void PillButton::paintEvent(QPaintEvent *)
 
     const Colors rest = colors(m_style, false);
     const Colors hover = colors(m_style, true);
-    const Colors scheme{blend(rest.foreground, hover.foreground, m_hoverProgress),
-                        blend(rest.background, hover.background, m_hoverProgress),
-                        blend(rest.stroke, hover.stroke, m_hoverProgress)};
+    const Colors scheme{blend(rest.foreground, hover.foreground, m_hover->progress()),
+                        blend(rest.background, hover.background, m_hover->progress()),
+                        blend(rest.stroke, hover.stroke, m_hover->progress())};
     const QRectF capsule = capsuleRect();
     const bool roomShadow = castsShadow(m_style) && m_size != Size::Large;
     OrganicSurface{scheme.background, scheme.stroke, 1.5, OrganicSurface::capsule,
@@ -252,25 +248,9 @@ void PillButton::keyReleaseEvent(QKeyEvent *event)
     QAbstractButton::keyReleaseEvent(event);
 }
 
-void PillButton::enterEvent(QEnterEvent *event)
+bool PillButton::isHovering() const
 {
-    hoverTo(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent *event)
-{
-    hoverTo(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void PillButton::hoverTo(bool hovering)
-{
-    m_hovering = hovering;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(hovering ? 1.0 : 0.0);
-    m_hoverAnimation->start();
+    return m_hover->isHovering();
 }
 
 void PillButton::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class HoverState;
 class OrganicShadowCaster;
 class QVariantAnimation;
 
@@ -46,7 +47,7 @@ public:
     void setPillSize(Size size);
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading);
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     // The opacity it is drawn with when not pressed.
     qreal opacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
 
@@ -69,14 +70,11 @@ protected:
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     QMargins shadowRoom() const;
-    void hoverTo(bool hovering);
     void updateSpinner();
     void relayout();
 
@@ -84,10 +82,8 @@ private:
     Style m_style;
     Size m_size;
     bool m_loading = false;
-    bool m_hovering = false;
     bool m_focusRing = false;
-    qreal m_hoverProgress = 0;
-    QVariantAnimation *m_hoverAnimation;
+    HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     OrganicShadowCaster *m_shadowCaster = nullptr;
 };

@@ -1,14 +1,13 @@
 #include "design/PillToggle.h"
 
+#include "design/OnOffProgress.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "design/OrganicMotion.h"
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 
 #include <QFocusEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -20,40 +19,31 @@ constexpr QMargins labelPadding(15, 9, 15, 9);
 
 PillToggle::PillToggle(const QString &label, bool isOn, QWidget *parent)
     : QAbstractButton(parent)
-    , m_on(isOn)
-    , m_progress(isOn ? 1 : 0)
-    , m_animation(new QVariantAnimation(this))
+    , m_progress(new OnOffProgress(this, isOn, defaultDurationMs))
 {
     QAbstractButton::setText(label);
     setCheckable(true);
     setChecked(isOn);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_animation->setDuration(defaultDurationMs);
-    m_animation->setEasingCurve(OrganicMotion::easeOut());
     // Someone who sets the checked state directly is obeyed as if they had called setOn().
     connect(this, &QAbstractButton::toggled, this, &PillToggle::setOn);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
+}
+
+bool PillToggle::isOn() const
+{
+    return m_progress->isOn();
+}
+
+qreal PillToggle::onProgress() const
+{
+    return m_progress->value();
 }
 
 void PillToggle::setOn(bool on)
 {
-    if (m_on == on)
+    if (!m_progress->setOn(on))
         return;
-    m_on = on;
-    m_animation->stop();
-    const qreal target = on ? 1 : 0;
-    if (m_animation->duration() <= 0 || !isVisible()) {
-        m_progress = target;
-        update();
-    } else {
-        m_animation->setStartValue(m_progress);
-        m_animation->setEndValue(target);
-        m_animation->start();
-    }
     // Checked is how screen readers learn the chip's state.
     setChecked(on);
 }
@@ -70,7 +60,7 @@ void PillToggle::setLabel(const QString &label)
 
 void PillToggle::setDuration(int milliseconds)
 {
-    m_animation->setDuration(std::max(0, milliseconds));
+    m_progress->setDuration(milliseconds);
 }
 
 QFont PillToggle::labelFont() const
@@ -80,12 +70,12 @@ QFont PillToggle::labelFont() const
 
 QColor PillToggle::textColor() const
 {
-    return Organic::mix(Organic::neutral700, Organic::neutral100, m_progress);
+    return Organic::mix(Organic::neutral700, Organic::neutral100, onProgress());
 }
 
 QColor PillToggle::backgroundColor() const
 {
-    return Organic::mix(Organic::neutral100, Organic::text, m_progress);
+    return Organic::mix(Organic::neutral100, Organic::text, onProgress());
 }
 
 QRectF PillToggle::capsuleRect() const

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-class QVariantAnimation;
+class OnOffProgress;
 
 // A capsule choice chip for filters, tabs and choices. A click emits clicked(); the chip does not
 // switch itself: its owner decides and calls setOn(), and the colours cross-fade over 0.2 s.
@@ -15,11 +15,11 @@ public:
 
     PillToggle(const QString &label, bool isOn = false, QWidget *parent = nullptr);
 
-    bool isOn() const { return m_on; }
+    bool isOn() const;
     void setOn(bool on);
     void setLabel(const QString &label);
     // 0 fully off, 1 fully on; between the two while the colours fade.
-    qreal onProgress() const { return m_progress; }
+    qreal onProgress() const;
     void setDuration(int milliseconds);
 
     QFont labelFont() const;
@@ -39,8 +39,6 @@ protected:
 private:
     QRectF capsuleRect() const;
 
-    bool m_on;
-    qreal m_progress;
-    QVariantAnimation *m_animation;
+    OnOffProgress *m_progress;
     bool m_focusRing = false;
 };

@@ -4,6 +4,7 @@
 #include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
 #include "design/Avatar.h"
+#include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -12,7 +13,6 @@
 #include "network/Session.h"
 
 #include <QDesktopServices>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,7 +97,8 @@ private:
 
 } // namespace
 
-SidebarPill::SidebarPill(AppDestination item, QWidget *parent) : QAbstractButton(parent), m_item(item)
+SidebarPill::SidebarPill(AppDestination item, QWidget *parent)
+    : QAbstractButton(parent), m_item(item), m_hover(new HoverState(this))
 {
     setText(Destinations::title(item));
     setAccessibleName(text());
@@ -129,26 +130,12 @@ QSize SidebarPill::sizeHint() const
     return {222, 11 * 2 + 20};
 }
 
-void SidebarPill::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarPill::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SidebarPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    if (m_on || m_hovering) {
+    if (m_on || m_hover->isHovering()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_on ? Organic::accent : Organic::accent100);
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -167,7 +154,7 @@ void SidebarPill::paintEvent(QPaintEvent *)
 }
 
 FooterRow::FooterRow(const QString &symbol, const QString &label, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol)
+    : QAbstractButton(parent), m_symbol(symbol), m_hover(new HoverState(this))
 {
     setText(label);
     setAccessibleName(label);
@@ -186,31 +173,17 @@ QSize FooterRow::sizeHint() const
     return {222, 10 * 2 + 18};
 }
 
-void FooterRow::enterEvent(QEnterEvent *event)
-{
-    m_hovering = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void FooterRow::leaveEvent(QEvent *event)
-{
-    m_hovering = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void FooterRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
-    if (m_hovering) {
+    if (m_hover->isHovering()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Organic::accent100);
         painter.drawRoundedRect(box, 18, 18);
     }
-    const QColor ink = m_hovering ? Organic::accent800 : Organic::neutral700;
+    const QColor ink = m_hover->isHovering() ? Organic::accent800 : Organic::neutral700;
     const QRectF content = box.adjusted(12, 0, -12, 0);
     const QRectF icon(content.left() + 1, content.center().y() - 8, 16, 16);
     painter.drawPixmap(icon.toRect(), OrganicIcon::pixmap(m_symbol, 16, ink, devicePixelRatioF()));

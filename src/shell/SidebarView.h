@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class Avatar;
+class HoverState;
 class QLabel;
 class Session;
 class ShellStore;
@@ -27,13 +28,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     AppDestination m_item;
     bool m_on = false;
-    bool m_hovering = false;
+    HoverState *m_hover;
     int m_badge = 0;
 };
 
@@ -49,12 +48,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_symbol;
-    bool m_hovering = false;
+    HoverState *m_hover;
     int m_badge = 0;
 };
 

@@ -2,7 +2,9 @@
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/HoverLift.h"
+#include "design/HoverState.h"
 #include "design/LoadingState.h"
+#include "design/OnOffProgress.h"
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
@@ -38,6 +40,8 @@
 #include <QVBoxLayout>
 
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -538,6 +542,75 @@ private Q_SLOTS:
         QTRY_COMPARE(toggle.onProgress(), 1.0);
         QCOMPARE(toggle.textColor().rgb(), QColor(Organic::neutral100).rgb());
         QCOMPARE(toggle.backgroundColor().rgb(), QColor(Organic::text).rgb());
+    }
+
+    // The glide between two looks that toggles, rows and hover fades share.
+    void onOffProgressGlidesOnlyOnScreen_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<bool>("glides");
+        QTest::newRow("on screen") << true << 200 << true;
+        QTest::newRow("hidden") << false << 200 << false;
+        QTest::newRow("no duration") << true << 0 << false;
+    }
+
+    void onOffProgressGlidesOnlyOnScreen()
+    {
+        QFETCH(bool, shown);
+        QFETCH(int, duration);
+        QFETCH(bool, glides);
+        QWidget widget;
+        widget.setVisible(shown);
+        auto *progress = new OnOffProgress(&widget, false, duration);
+        QList<qreal> values;
+        connect(progress, &OnOffProgress::valueChanged, this, [&](qreal value) { values.append(value); });
+
+        QVERIFY(!progress->setOn(false)); // already off: nothing moves
+        QVERIFY(values.isEmpty());
+        QVERIFY(progress->setOn(true));
+        QVERIFY(progress->isOn());
+        QCOMPARE(progress->value() < 1, glides);
+        QTRY_COMPARE(progress->value(), 1.0);
+        QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+        QCOMPARE(values.last(), 1.0);
+        if (!glides)
+            QCOMPARE(values.size(), 1);
+    }
+
+    void onOffProgressTurnsBackFromWhereItIs()
+    {
+        QWidget widget;
+        widget.show();
+        OnOffProgress progress(&widget, true, 10'000);
+        progress.setOn(false);
+        QTRY_VERIFY(progress.value() < 1);
+        const qreal turn = progress.value();
+        // A change of mind half-way turns back from the look as it is, not from either end.
+        progress.setOn(true);
+        QCOMPARE(progress.value(), turn);
+        QVERIFY(progress.isOn());
+    }
+
+    void hoverStateFollowsThePointer()
+    {
+        QWidget widget;
+        widget.show();
+        auto *hover = new HoverState(&widget);
+        QSignalSpy changes(hover, &HoverState::hoveringChanged);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&widget, &enter);
+        QCoreApplication::sendEvent(&widget, &enter);
+        QVERIFY(hover->isHovering());
+        QCOMPARE(hover->progress(), 1.0); // no fade: the hover look is there at once
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&widget, &leave);
+        QVERIFY(!hover->isHovering());
+        QCOMPARE(changes.count(), 2);
+
+        // A control that drops its hover state stops watching the pointer.
+        delete hover;
+        QCoreApplication::sendEvent(&widget, &enter);
     }
 
     void screenScrollColumn_data()

@@ -1,5 +1,6 @@
 #include "features/auth/AuthComponents.h"
 
+#include "design/HoverState.h"
 #include "design/PlainLabel.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -364,7 +365,7 @@ const QUrl &moodlePolicy()
 // ---------------------------------------------------------------------------------------------
 
 AuthLinkButton::AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent)
-    : QAbstractButton(parent), m_url(url), m_size(size)
+    : QAbstractButton(parent), m_url(url), m_size(size), m_hover(new HoverState(this))
 {
     setText(title);
     setToolTip(url.toString());
@@ -386,13 +387,13 @@ void AuthLinkButton::setOpener(Opener opener)
 
 QColor AuthLinkButton::textColor() const
 {
-    return m_hovering ? Organic::accent600 : Organic::accent700;
+    return isHovering() ? Organic::accent600 : Organic::accent700;
 }
 
 QFont AuthLinkButton::linkFont() const
 {
     QFont font = OrganicFont::body(m_size, QFont::Bold);
-    font.setUnderline(m_hovering);
+    font.setUnderline(isHovering());
     return font;
 }
 
@@ -410,16 +411,7 @@ void AuthLinkButton::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-void AuthLinkButton::enterEvent(QEnterEvent *event)
+bool AuthLinkButton::isHovering() const
 {
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void AuthLinkButton::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
+    return m_hover->isHovering();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class HoverState;
 class QLabel;
 class QVBoxLayout;
 class PillToggle;
@@ -161,7 +162,7 @@ public:
 
     AuthLinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent = nullptr);
     QUrl url() const { return m_url; }
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     QColor textColor() const;
 
     // Tests put their own opener in place of the system's; an empty one restores it.
@@ -171,13 +172,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QFont linkFont() const;
 
     QUrl m_url;
     qreal m_size;
-    bool m_hovering = false;
+    HoverState *m_hover;
 };

@@ -3,17 +3,17 @@
 #include "support/TextTrimming.h"
 
 #include "design/EmptyState.h"
+#include "design/HoverState.h"
+#include "design/OnOffProgress.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
-#include "design/OrganicMotion.h"
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 
-#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -21,7 +21,6 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -133,21 +132,14 @@ protected:
 MoodleCourseRow::MoodleCourseRow(MoodleCourse course, bool isOn, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , m_course(std::move(course))
-    , m_on(isOn)
     , m_action(std::move(action))
-    , m_progress(isOn ? 1 : 0)
-    , m_animation(new QVariantAnimation(this))
+    , m_progress(new OnOffProgress(this, isOn, animationMs))
+    , m_hover(new HoverState(this))
 {
     setFocusPolicy(Qt::TabFocus);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_animation->setDuration(animationMs);
-    m_animation->setEasingCurve(OrganicMotion::easeOut());
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
@@ -165,20 +157,25 @@ void MoodleCourseRow::setCourse(MoodleCourse course)
     update();
 }
 
+bool MoodleCourseRow::isOn() const
+{
+    return m_progress->isOn();
+}
+
+qreal MoodleCourseRow::onProgress() const
+{
+    return m_progress->value();
+}
+
+bool MoodleCourseRow::isHovering() const
+{
+    return m_hover->isHovering();
+}
+
 void MoodleCourseRow::setOn(bool on)
 {
-    if (on == m_on)
+    if (!m_progress->setOn(on))
         return;
-    m_on = on;
-    m_animation->stop();
-    const qreal target = on ? 1 : 0;
-    if (m_animation->duration() <= 0 || !isVisible()) {
-        m_progress = target;
-    } else {
-        m_animation->setStartValue(m_progress);
-        m_animation->setEndValue(target);
-        m_animation->start();
-    }
     refreshState();
     // The name's weight changes with the selection, and with it possibly the number of lines.
     updateGeometry();
@@ -192,13 +189,13 @@ void MoodleCourseRow::setAction(std::function<void()> action)
 
 void MoodleCourseRow::setDuration(int milliseconds)
 {
-    m_animation->setDuration(std::max(0, milliseconds));
+    m_progress->setDuration(milliseconds);
 }
 
 void MoodleCourseRow::refreshState()
 {
     setEnabled(MoodleCourseSelector::isAvailable(m_course));
-    setAccessibleName(m_course.name + (m_on ? QStringLiteral("，已选择") : QStringLiteral("，未选择")));
+    setAccessibleName(m_course.name + (isOn() ? QStringLiteral("，已选择") : QStringLiteral("，未选择")));
     setAccessibleDescription(meta());
 }
 
@@ -214,24 +211,24 @@ qreal MoodleCourseRow::opacity() const
 
 QColor MoodleCourseRow::markColor() const
 {
-    return crossFade(m_hovering ? Organic::neutral300 : Organic::neutral200, Organic::accent2, m_progress);
+    return crossFade(isHovering() ? Organic::neutral300 : Organic::neutral200, Organic::accent2, onProgress());
 }
 
 QColor MoodleCourseRow::backgroundColor() const
 {
     QColor hovered = Organic::neutral200;
     hovered.setAlphaF(0.6f);
-    return crossFade(m_hovering ? hovered : QColor(Qt::transparent), Organic::sage100, m_progress);
+    return crossFade(isHovering() ? hovered : QColor(Qt::transparent), Organic::sage100, onProgress());
 }
 
 QColor MoodleCourseRow::nameColor() const
 {
-    return crossFade(Organic::neutral800, Organic::sage900, m_progress);
+    return crossFade(Organic::neutral800, Organic::sage900, onProgress());
 }
 
 QFont MoodleCourseRow::nameFont() const
 {
-    return OrganicFont::body(13.5, m_on ? QFont::Bold : QFont::DemiBold);
+    return OrganicFont::body(13.5, isOn() ? QFont::Bold : QFont::DemiBold);
 }
 
 QFont MoodleCourseRow::metaFont()
@@ -325,10 +322,10 @@ void MoodleCourseRow::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(markColor());
     painter.drawEllipse(mark);
-    if (m_progress > 0) {
+    if (onProgress() > 0) {
         const qreal check = 11;
         painter.save();
-        painter.setOpacity(painter.opacity() * m_progress);
+        painter.setOpacity(painter.opacity() * onProgress());
         painter.drawPixmap(QRectF(mark.center().x() - check / 2, mark.center().y() - check / 2, check, check),
                            OrganicIcon::pixmap(QStringLiteral("checkmark"), check, Qt::white, dpr), QRectF());
         painter.restore();
@@ -369,20 +366,6 @@ void MoodleCourseRow::paintEvent(QPaintEvent *)
     painter.setClipping(false);
     if (m_focusRing && hasFocus())
         OrganicSurface::paintFocusRing(painter, shape, cornerRadius);
-}
-
-void MoodleCourseRow::enterEvent(QEnterEvent *event)
-{
-    QAbstractButton::enterEvent(event);
-    m_hovering = true;
-    update();
-}
-
-void MoodleCourseRow::leaveEvent(QEvent *event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_hovering = false;
-    update();
 }
 
 void MoodleCourseRow::focusInEvent(QFocusEvent *event)

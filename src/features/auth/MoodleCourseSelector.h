@@ -12,11 +12,12 @@
 #include <vector>
 
 class EmptyState;
+class HoverState;
+class OnOffProgress;
 class PillButton;
 class PillTextField;
 class PillToggle;
 class QVBoxLayout;
-class QVariantAnimation;
 
 // One Moodle course as a selectable row: a round mark, the kind of course, its name and a grey
 // line about it. The whole row is one button that runs its action; a course Moodle no longer
@@ -36,13 +37,13 @@ public:
     const MoodleCourse &course() const { return m_course; }
     // The same course as the service sent it again (the row is identified by the id).
     void setCourse(MoodleCourse course);
-    bool isOn() const { return m_on; }
+    bool isOn() const;
     // Follows the selection; the look fades over animationMs while the row is on screen.
     void setOn(bool on);
     void setAction(std::function<void()> action);
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const;
     // 0 fully unselected, 1 fully selected; between the two while the look changes.
-    qreal onProgress() const { return m_progress; }
+    qreal onProgress() const;
     void setDuration(int milliseconds);
 
     // The grey second line.
@@ -63,8 +64,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
@@ -74,12 +73,10 @@ private:
     void refreshState();
 
     MoodleCourse m_course;
-    bool m_on;
     std::function<void()> m_action;
-    bool m_hovering = false;
     bool m_focusRing = false;
-    qreal m_progress;
-    QVariantAnimation *m_animation;
+    OnOffProgress *m_progress;
+    HoverState *m_hover;
 };
 
 // "已选择 N 门课程" with the number in bold, drawn as plain text runs.

@@ -3,10 +3,10 @@
 #include "app/ShellStore.h"
 #include "design/AvatarPicture.h"
 #include "design/Eyebrow.h"
+#include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
-#include "design/OrganicMotion.h"
 #include "design/OrganicShadowCaster.h"
 #include "design/OrganicSurface.h"
 #include "design/PillButton.h"
@@ -23,7 +23,6 @@
 #include "network/Uploads.h"
 #include "support/ErrorText.h"
 
-#include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,7 +35,6 @@
 #include <QShowEvent>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -97,18 +95,15 @@ public:
     static constexpr int hoverDurationMs = 180;
 
     AvatarButton(bool embedded, QWidget *slot)
-        : QAbstractButton(slot->parentWidget()), m_embedded(embedded), m_slot(slot), m_picture(discSize)
+        : QAbstractButton(slot->parentWidget())
+        , m_embedded(embedded)
+        , m_slot(slot)
+        , m_hover(new HoverState(this, hoverDurationMs))
+        , m_picture(discSize)
     {
         connect(&m_picture, &AvatarPicture::changed, this, qOverload<>(&QWidget::update));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        m_animation = new QVariantAnimation(this);
-        m_animation->setDuration(hoverDurationMs);
-        m_animation->setEasingCurve(OrganicMotion::easeOut());
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-            m_scale = value.toReal();
-            update();
-        });
     }
 
     // Keeps the button over its slot.
@@ -155,8 +150,8 @@ public:
     }
 
     bool hasRemotePicture() const { return !m_picture.image().isNull(); }
-    bool isHovering() const { return m_hovering; }
-    qreal currentScale() const { return m_scale; }
+    bool isHovering() const { return m_hover->isHovering(); }
+    qreal currentScale() const { return 1 + (hoverScale - 1) * m_hover->progress(); }
 
     QSize sizeHint() const override
     {
@@ -181,7 +176,8 @@ protected:
         const QRectF disc = discRect();
         const QPointF centre = disc.center();
         painter.translate(centre);
-        painter.scale(m_scale, m_scale);
+        const qreal grown = currentScale();
+        painter.scale(grown, grown);
         painter.translate(-centre);
 
         QPainterPath circle;
@@ -213,7 +209,7 @@ protected:
         const qreal icon = 14;
         painter.drawPixmap(QRectF(badge.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
                            OrganicIcon::pixmap(m_preparing ? QStringLiteral("hourglass") : QStringLiteral("camera.fill"),
-                                               icon, Qt::white, devicePixelRatioF() * m_scale),
+                                               icon, Qt::white, devicePixelRatioF() * grown),
                            QRectF());
 
         if (m_focusRing) {
@@ -229,18 +225,6 @@ protected:
         area.addEllipse(discRect());
         area.addEllipse(badgeRect());
         return area.contains(QPointF(pos));
-    }
-
-    void enterEvent(QEnterEvent *event) override
-    {
-        QAbstractButton::enterEvent(event);
-        setHovering(true);
-    }
-
-    void leaveEvent(QEvent *event) override
-    {
-        QAbstractButton::leaveEvent(event);
-        setHovering(false);
     }
 
     void showEvent(QShowEvent *event) override
@@ -264,17 +248,6 @@ protected:
     }
 
 private:
-    void setHovering(bool hovering)
-    {
-        if (hovering == m_hovering)
-            return;
-        m_hovering = hovering;
-        m_animation->stop();
-        m_animation->setStartValue(m_scale);
-        m_animation->setEndValue(hovering ? hoverScale : 1.0);
-        m_animation->start();
-    }
-
     void loadRemote()
     {
         if (m_remoteURL)
@@ -286,10 +259,8 @@ private:
     QImage m_preview;
     QString m_initials;
     bool m_preparing = false;
-    bool m_hovering = false;
     bool m_focusRing = false; // keyboard focus only
-    qreal m_scale = 1.0;
-    QVariantAnimation *m_animation;
+    HoverState *m_hover;
     std::optional<QUrl> m_remoteURL;
     AvatarPicture m_picture;
 };
