@@ -54,6 +54,11 @@ PillButton::PillButton(const QString &title, const std::optional<QString> &symbo
     relayout();
 }
 
+PillButton::~PillButton()
+{
+    delete m_shadowCaster;
+}
+
 void PillButton::setTitle(const QString &title)
 {
     if (title == text())

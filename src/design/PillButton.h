@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <optional>
 
@@ -34,6 +35,7 @@ public:
 
     PillButton(const QString &title, const std::optional<QString> &symbol = std::nullopt, Style style = Style::Accent,
                Size size = Size::Regular, QWidget *parent = nullptr);
+    ~PillButton() override;
 
     QString title() const { return text(); }
     void setTitle(const QString &title);
@@ -89,5 +91,6 @@ private:
     qreal m_hoverProgress = 0;
     QVariantAnimation *m_hoverAnimation;
     QVariantAnimation *m_spinner = nullptr;
-    OrganicShadowCaster *m_shadowCaster = nullptr;
+    // Lives on the button's ground, beside it, and goes with the button.
+    QPointer<OrganicShadowCaster> m_shadowCaster;
 };
