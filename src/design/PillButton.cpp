@@ -50,6 +50,11 @@ PillButton::PillButton(const QString &title, const std::optional<QString> &symbo
     relayout();
 }
 
+PillButton::~PillButton()
+{
+    delete m_shadowCaster;
+}
+
 void PillButton::setTitle(const QString &title)
 {
     if (title == text())

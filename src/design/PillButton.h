@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
 
 #include <optional>
 
@@ -35,6 +36,7 @@ public:
 
     PillButton(const QString &title, const std::optional<QString> &symbol = std::nullopt, Style style = Style::Accent,
                Size size = Size::Regular, QWidget *parent = nullptr);
+    ~PillButton() override;
 
     QString title() const { return text(); }
     void setTitle(const QString &title);
@@ -85,5 +87,6 @@ private:
     bool m_focusRing = false;
     HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
-    OrganicShadowCaster *m_shadowCaster = nullptr;
+    // Lives on the button's ground, beside it, and goes with the button.
+    QPointer<OrganicShadowCaster> m_shadowCaster;
 };

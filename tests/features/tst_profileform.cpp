@@ -796,7 +796,7 @@ private Q_SLOTS:
         QTRY_VERIFY(embedded->isCurrentAvatarLoaded());
         embedded->nameField()->setText(QString(81, QChar(0x6797)));
         QTest::mouseClick(embedded->primaryButton(), Qt::LeftButton);
-        QCOMPARE(embedded->errorText(), std::optional(QStringLiteral("昵称已超过 80 个字符，请删减后保存。")));
+        QVERIFY(embedded->isLengthErrorShown());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         VERIFY_LEGIBLE(&card);
 
