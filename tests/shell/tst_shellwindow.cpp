@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         Session session;
         ShellStore shell;
-        MainWindow window(session, shell);
+        MainWindow window(session, shell, screens);
         SettingsWindow settings(session, shell);
         QCOMPARE(window.quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         window.show();
