@@ -62,12 +62,11 @@ class EventStream;
 //   store). A stream read ends the same way, and the stream is closed.
 // - run() or next() with a kind replaces the call of that kind still running (the next load of
 //   a list supersedes the last): the older call is aborted and ends with Superseded, which the
-//   store does not catch either; only the newer call's outcome is shown.
+//   store does not catch either; only the newer call's outcome is shown. It is resumed from the
+//   event loop, never from inside the newer call's start.
 // - cancel() of its kind (the user's cancel): it ends with OperationCancelled, a std::exception
-//   the store may show as it likes.
-// A call that the scope ends is resumed from the event loop, never from inside the step that
-// ended it (the newer call's start, cancel(), the store's destructor), and ends as above even if
-// its work finished regardless.
+//   the store may show as it likes, resumed from the event loop after cancel() has returned.
+// A call ends as above even if its work finished regardless of the cancel.
 //
 // The callable and its arguments are copied into the call, so no capturing lambda has to
 // appear inside a co_await expression. A stream has one reader: reading a stream with a kind
@@ -98,9 +97,11 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (current.token.isCancelled()) {
+        if (current.token.isCancelled() && *alive) {
             // Cancelling aborts the call's reply, and Qt ends the reply at once, inside the code
-            // that cancelled: the owner hears of the end from the event loop.
+            // that cancelled: the owner hears of the end from the event loop. A going owner's
+            // calls unwind at once instead, touching nothing of it; deferred, they could be left
+            // suspended by a process that ends without another turn of its event loop.
             ResumeFromEventLoop later;
             co_await later;
             if (!failure)

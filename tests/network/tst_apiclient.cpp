@@ -426,15 +426,16 @@ private Q_SLOTS:
     }
 
     // How a store's load can end, and what the store shows for each. "|" marks the return of
-    // the step that ended the load: whatever the ending, the store's code runs after it, from the
-    // event loop, so a new load never sees the last one's handling in the middle of its start.
+    // the step that ended the load: a superseded or cancelled load is resumed after it, from the
+    // event loop, so a new load never sees the last one's handling in the middle of its start;
+    // a store's going ends its load at once, without a word from the store.
     void whatTheStoreShows_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("superseded by the next load")
             << "supersede" << QStringList{"loading", "loading", "|", "ended: superseded", "loaded"};
-        QTest::newRow("owner gone") << "destroy" << QStringList{"loading", "|", "ended: owner gone"};
+        QTest::newRow("owner gone") << "destroy" << QStringList{"loading", "ended: owner gone", "|"};
         QTest::newRow("failed") << "fail" << QStringList{"loading", "|", "failed: " + orvaneMessage(APIError::server(500, std::nullopt)), "ended"};
         QTest::newRow("cancelled by the user") << "cancel" << QStringList{"loading", "|", "idle", "ended"};
     }
