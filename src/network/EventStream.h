@@ -124,16 +124,21 @@ private:
 // stream is created, not when it is first read. Destroying or closing the handle stops the
 // producer and closes its connection; a read that waits then ends with OperationCancelled.
 //
-//     EventStream<ServerSentEvent> events = APIClient::shared().stream(endpoint, false);
+// A store keeps the stream and reads it through its RequestScope, so that a store destroyed
+// while a read waits ends the read with OwnerGone instead of resuming into the store:
+//
+//     m_events = APIClient::shared().stream(endpoint, false);
+//     const QString kind = QStringLiteral("events");
 //     while (true) {
-//         std::optional<ServerSentEvent> event = co_await events.next();
+//         std::optional<ServerSentEvent> event = co_await m_requests.next(kind, m_events);
 //         if (!event)
 //             break; // the body ended
 //         ...
 //     }
 //
-// A read belongs to the cancel token current when next() is called (as every client call
-// does): cancelling that token — a request scope destroyed or superseded — ends the read with
+// Bare next() reads with the cancel token current when it is called: inside RequestScope::run
+// that is the scope's, anywhere else one that is never cancelled (fine for code that owns the
+// stream on its own stack, wrong for a store). Cancelling a read's token ends the read with
 // OperationCancelled and closes the stream, as letting go of the handle would.
 template<class T>
 class EventStream

@@ -1,22 +1,42 @@
 #include "network/RequestScope.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 RequestScope::~RequestScope()
 {
     *m_alive = false;
     cancelAll();
 }
 
-CancelToken RequestScope::begin(const QString &kind)
+bool RequestScope::ResumeFromEventLoop::await_ready() const noexcept
 {
-    CancelToken token = CancelToken::create();
+    return !QCoreApplication::instance();
+}
+
+void RequestScope::ResumeFromEventLoop::await_suspend(std::coroutine_handle<> handle) const
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+RequestScope::Call RequestScope::begin(const QString &kind)
+{
+    Call call{CancelToken::create(), std::make_shared<bool>(false)};
     if (kind.isEmpty()) {
         std::erase_if(m_unkeyed, [](const CancelToken &t) { return t.isCancelled(); });
-        m_unkeyed.push_back(token);
+        m_unkeyed.push_back(call.token);
     } else {
-        auto previous = std::exchange(m_byKind[kind], token);
-        previous.cancel();
+        const auto previous = m_byKind.find(kind);
+        if (previous != m_byKind.end()) {
+            // Marked before the cancel: aborting may end the call right here.
+            *previous->second.superseded = true;
+            CancelToken replaced = previous->second.token;
+            m_byKind.erase(previous);
+            replaced.cancel();
+        }
+        m_byKind.emplace(kind, call);
     }
-    return token;
+    return call;
 }
 
 void RequestScope::finish(const QString &kind, const CancelToken &token)
@@ -26,7 +46,7 @@ void RequestScope::finish(const QString &kind, const CancelToken &token)
         return;
     }
     const auto it = m_byKind.find(kind);
-    if (it != m_byKind.end() && it->second == token)
+    if (it != m_byKind.end() && it->second.token == token)
         m_byKind.erase(it);
 }
 
@@ -35,7 +55,7 @@ void RequestScope::cancel(const QString &kind)
     const auto it = m_byKind.find(kind);
     if (it == m_byKind.end())
         return;
-    CancelToken token = it->second;
+    CancelToken token = it->second.token;
     m_byKind.erase(it);
     token.cancel();
 }
@@ -44,8 +64,8 @@ void RequestScope::cancelAll()
 {
     auto byKind = std::exchange(m_byKind, {});
     auto unkeyed = std::exchange(m_unkeyed, {});
-    for (auto &[kind, token] : byKind)
-        token.cancel();
+    for (auto &[kind, call] : byKind)
+        call.token.cancel();
     for (auto &token : unkeyed)
         token.cancel();
 }

@@ -104,6 +104,59 @@ public:
     }
 };
 
+// A list screen's store as stores are written: it shows "loading", then the list or the failure
+// text, and goes back to idle when the user cancels. Every state it shows lands in `log`, and it
+// writes to itself as it does, so a resumption into a dead store shows up under ASan.
+class ListStore
+{
+public:
+    explicit ListStore(QStringList *log) : m_log(log) {}
+
+    QCoro::Task<void> reload()
+    {
+        show(QStringLiteral("loading"));
+        const QString kind = QStringLiteral("list");
+        const Endpoint endpoint = me();
+        try {
+            co_await requests.run(kind, &ProbeStore::fetchMe, endpoint);
+            show(QStringLiteral("loaded"));
+        } catch (const OperationCancelled &) {
+            show(QStringLiteral("idle"));
+        } catch (const std::exception &error) {
+            show(QStringLiteral("failed: ") + orvaneMessage(error));
+        }
+    }
+
+    void cancelByUser() { requests.cancel(QStringLiteral("list")); }
+
+    RequestScope requests;
+
+private:
+    void show(const QString &state)
+    {
+        m_shown = state;
+        *m_log << state;
+    }
+
+    QStringList *m_log;
+    QString m_shown;
+};
+
+// Notes in `log` when and how `task` ended.
+QCoro::Task<void> noteEnd(QCoro::Task<void> task, QStringList *log)
+{
+    try {
+        co_await task;
+        *log << QStringLiteral("ended");
+    } catch (const OwnerGone &) {
+        *log << QStringLiteral("ended: owner gone");
+    } catch (const Superseded &) {
+        *log << QStringLiteral("ended: superseded");
+    } catch (...) {
+        *log << QStringLiteral("ended: other");
+    }
+}
+
 } // namespace
 
 class TestAPIClient : public QObject
@@ -443,6 +496,49 @@ private Q_SLOTS:
         }
     }
 
+    // How a store's load can end, and what the store shows for each. "|" marks the return of
+    // the step that ended the load: a superseded or cancelled load is resumed after it, from the
+    // event loop, so a new load never sees the last one's handling in the middle of its start;
+    // a store's going ends its load at once, without a word from the store.
+    void whatTheStoreShows_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("superseded by the next load")
+            << "supersede" << QStringList{"loading", "loading", "|", "ended: superseded", "loaded"};
+        QTest::newRow("owner gone") << "destroy" << QStringList{"loading", "ended: owner gone", "|"};
+        QTest::newRow("failed") << "fail" << QStringList{"loading", "|", "failed: " + orvaneMessage(APIError::server(500, std::nullopt)), "ended"};
+        QTest::newRow("cancelled by the user") << "cancel" << QStringList{"loading", "|", "idle", "ended"};
+    }
+    void whatTheStoreShows()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, shown);
+        service->signIn();
+        if (how == u"fail")
+            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 500}, {"raw_body", ""}});
+        else
+            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 1500}});
+        QStringList log;
+        auto store = std::make_unique<ListStore>(&log);
+        auto first = noteEnd(store->reload(), &log);
+        // Act while the service holds the first request.
+        if (how != u"fail")
+            QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1), 10000);
+        std::optional<QCoro::Task<void>> second;
+        if (how == u"supersede")
+            second.emplace(store->reload());
+        else if (how == u"destroy")
+            store.reset();
+        else if (how == u"cancel")
+            store->cancelByUser();
+        log << QStringLiteral("|");
+        await(std::move(first));
+        if (second)
+            await(std::move(*second));
+        QCOMPARE(log.join(QStringLiteral(" / ")), shown.join(QStringLiteral(" / ")));
+    }
+
     void nextLoadOfTheSameKindSupersedesTheLast()
     {
         service->signIn();
@@ -452,10 +548,16 @@ private Q_SLOTS:
         QTest::qWait(50);
         auto second = store.load();
         auto other = store.load(QStringLiteral("other"));
-        await(std::move(first));
+        bool superseded = false;
+        try {
+            await(std::move(first));
+        } catch (const Superseded &) {
+            superseded = true;
+        }
+        QVERIFY(superseded);
         await(std::move(second));
         await(std::move(other));
-        QCOMPARE(store.cancellations, 1);
+        QCOMPARE(store.cancellations, 0);
         QCOMPARE(store.applied, 2);
         QCOMPARE(store.failures, 0);
         QVERIFY(!store.requests.isRunning(QStringLiteral("load")));

@@ -52,6 +52,10 @@ QString endOf(const std::exception_ptr &error)
         return QStringLiteral("transfer");
     } catch (const OperationCancelled &) {
         return QStringLiteral("cancelled");
+    } catch (const OwnerGone &) {
+        return QStringLiteral("owner gone");
+    } catch (const Superseded &) {
+        return QStringLiteral("superseded");
     } catch (...) {
     }
     return QStringLiteral("other");
@@ -130,9 +134,48 @@ QByteArray agentEventJson(int sequence, const char *type)
         + ",\"event_type\":\"" + type + "\",\"data\":{\"stage\":\"outline\"},\"created_at\":\"2025-03-01T08:00:00Z\"}";
 }
 
-QCoro::Task<std::optional<ServerSentEvent>> readNext(EventStream<ServerSentEvent> *events)
+// A store that shows a stream as it arrives, as the lesson assistant and the agent job view
+// do: it holds the stream and its request scope, and writes to itself after every read, so a
+// read that resumes into a dead store shows up under ASan.
+template<class T>
+class ReaderStore
 {
-    return events->next();
+public:
+    EventStream<T> events;
+    QStringList shown;
+
+    QCoro::Task<void> read()
+    {
+        const QString kind = QStringLiteral("events");
+        try {
+            while (true) {
+                std::optional<T> item = co_await requests.next(kind, events);
+                if (!item)
+                    break;
+                shown << render(*item);
+            }
+            shown << QStringLiteral("end");
+        } catch (const std::exception &error) {
+            shown << QStringLiteral("failed: ") + orvaneMessage(error);
+        }
+    }
+
+    RequestScope requests;
+};
+
+// Destroys a ReaderStore of `stream` once it has shown its first item; how its read ended.
+template<class T>
+QString destroyMidRead(EventStream<T> stream, const QString &first)
+{
+    auto store = std::make_unique<ReaderStore<T>>();
+    store->events = std::move(stream);
+    auto reading = store->read();
+    for (int i = 0; i < 1000 && store->shown.isEmpty(); ++i)
+        QTest::qWait(10);
+    if (store->shown != QStringList{first})
+        return QStringLiteral("shown: ") + store->shown.join(u',');
+    store.reset();
+    return endOfCall(std::move(reading));
 }
 
 } // namespace
@@ -263,7 +306,7 @@ private Q_SLOTS:
             QCOMPARE(endOfCall(std::move(pending)), QStringLiteral("cancelled"));
         } else {
             auto scope = std::make_unique<RequestScope>();
-            auto pending = scope->run(QStringLiteral("events"), &readNext, events.get());
+            auto pending = scope->next(QStringLiteral("events"), *events);
             QTest::qWait(50);
             scope.reset();
             bool ownerGone = false;
@@ -277,6 +320,49 @@ private Q_SLOTS:
         QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
         if (events)
             QCOMPARE(endOfCall(events->next()), QStringLiteral("cancelled"));
+    }
+
+    // The store that reads a stream goes while a read waits: the read ends with OwnerGone and
+    // never reaches the store's own failure handling; the connection closes.
+    void storeDestroyedMidRead_data()
+    {
+        QTest::addColumn<bool>("agent");
+        QTest::newRow("server-sent events") << false;
+        QTest::newRow("agent events") << true;
+    }
+    void storeDestroyedMidRead()
+    {
+        QFETCH(bool, agent);
+        service->signIn();
+        QString ending;
+        if (agent) {
+            plan("/api/v1/agent-jobs/j1/events",
+                 Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
+                              chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
+            ending = destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")), QStringLiteral("run_created#1"));
+        } else {
+            plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+            ending = destroyMidRead(APIClient::shared().stream(testEvents(), false), QStringLiteral("message|one"));
+        }
+        QCOMPARE(ending, QStringLiteral("owner gone"));
+        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+    }
+
+    // A store that replaces its stream (a new question) reads the new one with the same kind:
+    // the read of the old one ends superseded, never in the store's failure handling.
+    void replacingTheStreamSupersedesItsRead()
+    {
+        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+        ReaderStore<ServerSentEvent> store;
+        store.events = APIClient::shared().stream(testEvents(), false);
+        auto first = store.read();
+        QTRY_COMPARE_WITH_TIMEOUT(store.shown, QStringList{"message|one"}, 10000);
+        plan("/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
+        store.events = APIClient::shared().stream(testEvents(), false);
+        auto second = store.read();
+        QCOMPARE(endOfCall(std::move(first)), QStringLiteral("superseded"));
+        QCOMPARE(endOfCall(std::move(second)), QStringLiteral("end"));
+        QCOMPARE(store.shown, (QStringList{"message|one", "message|again", "end"}));
     }
 
     void unauthorizedStream_data()
