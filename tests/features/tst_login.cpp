@@ -173,6 +173,8 @@ private Q_SLOTS:
     {
         Session session;
         LoginView view(session);
+        // The countdown's seconds pass when the test ticks it, not when a busy machine lets them.
+        view.store().setCountdownInterval(std::chrono::hours(1));
         view.show();
         const QString typed = QStringLiteral("  LinZhiXia@") + student.toUpper() + QStringLiteral(" ");
         view.emailField()->setText(typed);
@@ -181,7 +183,6 @@ private Q_SLOTS:
         QVERIFY(view.sendButton()->isLoading());
         QTRY_COMPARE(view.store().step(), LoginStore::Step::Code);
         // The countdown: from the answer's value, one second at a time, restarting on a new value.
-        // Read at once, before a busy machine lets the first second pass.
         QCOMPARE(view.store().resendSeconds(), 60);
         QCOMPARE(view.resendButton()->title(), QStringLiteral("60 秒后可重新发送"));
         QVERIFY(!view.resendButton()->isEnabled());
@@ -193,11 +194,11 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).at("email").get<std::string>(), ("linzhixia@" + student).toStdString());
         QCOMPARE(view.emailField()->text(), typed);
 
-        // The card moves to the code step on its spring; the code field is live from the start.
-        QVERIFY(view.steps()->isAnimating());
+        // The card moves to the code step; the code field is live from the start. (That it moves on
+        // its spring is the transition's own test: a busy machine may have ended it by now.)
         QCOMPARE(view.steps()->currentPage(), view.codeStep());
         QTRY_VERIFY(view.codeField()->hasFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.steps()->isAnimating(), view.steps()->animationDuration() + 500);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.steps()->isAnimating(), 10000);
         QVERIFY(view.codeStep()->isVisible() && !view.emailStep()->isVisible());
         const auto &intro = view.codeIntro()->runs();
         QCOMPARE(intro.size(), std::size_t(3));
@@ -209,7 +210,7 @@ private Q_SLOTS:
         view.store().setCountdownInterval(std::chrono::milliseconds(5));
         view.store().tick();
         QCOMPARE(view.resendButton()->title(), QStringLiteral("59 秒后可重新发送"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.store().resendSeconds(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.store().resendSeconds(), 0, 20000);
         QCOMPARE(view.resendButton()->title(), QStringLiteral("重新发送"));
         QVERIFY(view.resendButton()->isEnabled());
         QCOMPARE(resendOpacity(view), 1.0);

@@ -10,10 +10,12 @@
 #include "features/auth/ProfileIdentityForm.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
-#include "shell/ShellStore.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -103,10 +105,12 @@ void controls(Gallery &gallery)
 
 void shell(Gallery &gallery, StudyService &service)
 {
+    ScreenRegistry screens;
+    registerAreaScreens(screens);
     {
         Session session;
         ShellStore store;
-        MainWindow window(session, store);
+        MainWindow window(session, store, screens);
         window.show();
         waitFor([&] { return session.phase() == Session::Phase::signedOut(); });
         gallery.save(*window.rootView(), QStringLiteral("shell-signed-out"));
@@ -115,7 +119,7 @@ void shell(Gallery &gallery, StudyService &service)
     {
         Session session;
         ShellStore store;
-        MainWindow window(session, store);
+        MainWindow window(session, store, screens);
         window.show();
         waitFor([&] { return window.rootView()->splitView() != nullptr; });
         gallery.save(*window.rootView(), QStringLiteral("shell-split-view"));
@@ -124,7 +128,7 @@ void shell(Gallery &gallery, StudyService &service)
     {
         Session session;
         ShellStore store;
-        MainWindow window(session, store);
+        MainWindow window(session, store, screens);
         window.show();
         waitFor([&] { return session.phase().kind == Session::Phase::Kind::Unavailable; });
         gallery.save(*window.rootView(), QStringLiteral("shell-unavailable"));
