@@ -377,26 +377,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("refreshFault");
         QTest::addColumn<bool>("storeRefreshToken");
+        QTest::addColumn<bool>("tokenWriteThrows");
         QTest::addColumn<int>("refreshRequests");
+        const Json slowRefresh = {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}};
         QTest::newRow("refresh answered 401") << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}, {"delay_ms", 200}})
-                                              << true << 1;
+                                              << true << false << 1;
         QTest::newRow("refresh without refresh_token")
             << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 200}, {"delay_ms", 200},
                      {"body", {{"access_token", "a"}}}})
-            << true << 1;
-        QTest::newRow("no refresh token stored") << Json() << false << 0;
+            << true << false << 1;
+        QTest::newRow("no refresh token stored") << Json() << false << false << 0;
+        // The refresh coroutine itself throws (QCoro drops what an unawaited coroutine throws).
+        QTest::newRow("storing the new tokens throws") << slowRefresh << true << true << 1;
     }
     void failedRefreshExpiresTheSession()
     {
         QFETCH(Json, refreshFault);
         QFETCH(bool, storeRefreshToken);
+        QFETCH(bool, tokenWriteThrows);
         QFETCH(int, refreshRequests);
+        auto backend = std::make_shared<ProbeBackend>();
+        TokenStore::setBackend(backend);
         service->signIn();
         if (!storeRefreshToken)
             await(TokenStore::write(TokenStore::refreshAccount, std::nullopt));
         service->expireAccessTokens();
         if (!refreshFault.is_null())
             service->fault(refreshFault);
+        backend->failWrites = tokenWriteThrows;
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
         std::vector<QCoro::Task<OrvaneUser>> calls;
         for (int i = 0; i < 3; ++i)
@@ -406,31 +414,13 @@ private Q_SLOTS:
         QCOMPARE(expired.count(), 1); // one sign-in ended, once
         QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests);
         QVERIFY(!await(TokenStore::hasStoredTokens()));
-    }
 
-    void refreshThatThrowsReleasesEveryWaiter()
-    {
-        auto backend = std::make_shared<ProbeBackend>();
-        TokenStore::setBackend(backend);
-        service->signIn();
-        service->expireAccessTokens();
-        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}});
-        backend->failWrites = true; // storing the refreshed tokens throws
-        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
-        std::vector<QCoro::Task<OrvaneUser>> calls;
-        for (int i = 0; i < 3; ++i)
-            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
-        for (auto &call : calls)
-            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::unauthorized()));
-        QCOMPARE(expired.count(), 1);
-        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
-
-        // A later 401 starts a refresh of its own instead of joining the one that threw.
+        // Every waiter was released, and a later 401 starts a refresh of its own.
         backend->failWrites = false;
         service->signIn();
         service->expireAccessTokens();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
-        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(2));
+        QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests + 1);
     }
 
     void tokensAreReadOncePerRun()
