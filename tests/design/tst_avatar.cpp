@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -337,5 +338,5 @@ private:
     PictureServer m_server;
 };
 
-QTEST_MAIN(TestAvatar)
+ORVANE_TEST_MAIN(TestAvatar)
 #include "tst_avatar.moc"

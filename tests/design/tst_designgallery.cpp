@@ -1,3 +1,5 @@
+#include "common/AnimationClock.h"
+#include "common/TestMain.h"
 #include "design/Avatar.h"
 #include "design/AvatarTone.h"
 #include "design/CourseTone.h"
@@ -165,6 +167,7 @@ private Q_SLOTS:
     void gallery()
     {
         QFETCH(QString, name);
+        AnimationClock clock;
         std::unique_ptr<QWidget> widget(build(name));
         QVERIFY(widget);
         widget->adjustSize();
@@ -172,7 +175,8 @@ private Q_SLOTS:
             widget->resize(1180, 720);
         widget->show();
         QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
-        QTest::qWait(300); // let the hovers, fades and springs settle
+        QCoreApplication::processEvents();
+        clock.settle(); // the hovers, fades and springs end where they come to rest
         const QImage image = widget->grab().toImage();
         QVERIFY(!image.isNull());
         // Something besides the background was drawn.
@@ -436,5 +440,5 @@ private:
     QString m_dir;
 };
 
-QTEST_MAIN(TestDesignGallery)
+ORVANE_TEST_MAIN(TestDesignGallery)
 #include "tst_designgallery.moc"

@@ -1,5 +1,7 @@
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
@@ -150,8 +152,11 @@ private Q_SLOTS:
 
     void sendCodeTrimsAndCountsDown()
     {
+        AnimationClock clock;
         Session session;
         LoginView view(session);
+        // The countdown's seconds pass when the test says so.
+        view.store().setCountdownInterval(std::chrono::hours(1));
         view.show();
         const QString typed = QStringLiteral("  LinZhiXia@") + student.toUpper() + QStringLiteral(" ");
         view.emailField()->setText(typed);
@@ -160,7 +165,6 @@ private Q_SLOTS:
         QVERIFY(view.sendButton()->isLoading());
         QTRY_COMPARE(view.store().step(), LoginStore::Step::Code);
         // The countdown: from the answer's value, one second at a time, restarting on a new value.
-        // Read at once, before a busy machine lets the first second pass.
         QCOMPARE(view.store().resendSeconds(), 60);
         QCOMPARE(view.resendButton()->title(), QStringLiteral("60 秒后可重新发送"));
         QVERIFY(!view.resendButton()->isEnabled());
@@ -176,7 +180,9 @@ private Q_SLOTS:
         QVERIFY(view.steps()->isAnimating());
         QCOMPARE(view.steps()->currentPage(), view.codeStep());
         QTRY_VERIFY(view.codeField()->hasFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.steps()->isAnimating(), view.steps()->animationDuration() + 500);
+        QVERIFY(view.steps()->isAnimating());
+        clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration()));
+        QVERIFY(!view.steps()->isAnimating());
         QVERIFY(view.codeStep()->isVisible() && !view.emailStep()->isVisible());
         const auto &intro = view.codeIntro()->runs();
         QCOMPARE(intro.size(), std::size_t(3));
@@ -188,7 +194,8 @@ private Q_SLOTS:
         view.store().setCountdownInterval(std::chrono::milliseconds(5));
         view.store().tick();
         QCOMPARE(view.resendButton()->title(), QStringLiteral("59 秒后可重新发送"));
-        QTRY_COMPARE_WITH_TIMEOUT(view.store().resendSeconds(), 0, 3000);
+        // The timer runs the rest; only the end is read, however long a busy machine takes.
+        QTRY_COMPARE_WITH_TIMEOUT(view.store().resendSeconds(), 0, 20000);
         QCOMPARE(view.resendButton()->title(), QStringLiteral("重新发送"));
         QVERIFY(view.resendButton()->isEnabled());
         QCOMPARE(resendOpacity(view), 1.0);
@@ -235,6 +242,7 @@ private Q_SLOTS:
         service->fault(fixture(answerFault("POST", "auth/email/send-code", status, body)));
         Session session;
         LoginView view(session);
+        view.store().setCountdownInterval(std::chrono::hours(1)); // the countdown is read as answered
         view.emailField()->setText(QStringLiteral(" LinZhiXia@") + student);
         view.store().requestCode();
         QTRY_VERIFY(!view.store().isWorking());
@@ -257,6 +265,7 @@ private Q_SLOTS:
     {
         Session session;
         LoginView view(session);
+        view.store().setCountdownInterval(std::chrono::hours(1));
         reachCodeStep(view);
         // Changing the address clears the countdown, so the same address can be sent at once.
         QTest::mouseClick(view.changeEmailButton(), Qt::LeftButton);
@@ -609,13 +618,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.brandPanel()->width(), 1180 - LoginView::loginPanelWidth);
         view.grab().save(dir + QStringLiteral("/email-step.png"));
+        AnimationClock clock;
         reachCodeStep(view);
-        QTRY_VERIFY(view.steps()->progress() > 0.1);
+        clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration() / 4));
+        QVERIFY(view.steps()->progress() > 0.1 && view.steps()->isAnimating());
         view.grab().save(dir + QStringLiteral("/code-step-midway.png"));
-        QTRY_VERIFY(!view.steps()->isAnimating());
+        clock.settle();
+        QVERIFY(!view.steps()->isAnimating());
         view.grab().save(dir + QStringLiteral("/code-step.png"));
     }
 };
 
-QTEST_MAIN(TestLogin)
+ORVANE_TEST_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "features/auth/MoodleCopy.h"
 #include "network/APIError.h"
 
@@ -50,5 +51,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoodleCopy)
+ORVANE_TEST_GUILESS_MAIN(TestMoodleCopy)
 #include "tst_moodlecopy.moc"

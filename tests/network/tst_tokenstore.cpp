@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/TestMain.h"
 #include "model/AccountRecords.h"
 #include "network/TokenStore.h"
 
@@ -73,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTokenStore)
+ORVANE_TEST_GUILESS_MAIN(TestTokenStore)
 #include "tst_tokenstore.moc"
