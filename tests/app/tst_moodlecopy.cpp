@@ -1,4 +1,5 @@
 #include "app/MoodleCopy.h"
+#include "common/TestMain.h"
 #include "network/APIError.h"
 
 #include <QTest>
@@ -50,5 +51,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoodleCopy)
+ORVANE_TEST_GUILESS_MAIN(TestMoodleCopy)
 #include "tst_moodlecopy.moc"

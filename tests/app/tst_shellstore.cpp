@@ -2,12 +2,18 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/ToastLog.h"
 #include "features/home/HomeStore.h"
+#include "network/APIClient.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
 
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -167,24 +173,35 @@ private Q_SLOTS:
         service->signIn();
         serveBadges(1, 2, Json::array());
         ShellStore shell;
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<qint64> answered; // when each dashboard answer arrived
+        QObject context;
+        connect(&APIClient::shared().network(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
+            if (reply->error() == QNetworkReply::NoError && reply->url().path().endsWith(QStringLiteral("/dashboard")))
+                answered.push_back(clock.elapsed());
+        });
         shell.setBadgeRefreshInterval(std::chrono::milliseconds(300));
         shell.startBadgeRefresh();
         shell.startBadgeRefresh(); // does not double the loop
         QTRY_COMPARE(shell.reviewsDue(), 1); // at once
-        QTest::qWait(1000);
-        const auto dashboards = service->requestsTo(QStringLiteral("/dashboard")).size();
-        // One loop: the first two starts, then about one refresh every 300 ms.
-        QVERIFY2(dashboards >= 3 && dashboards <= 6, std::to_string(dashboards).c_str());
+        // One loop: after the first two starts, each refresh follows the last one's answer by the
+        // interval. Two loops would answer twice per interval; a slow machine only spreads them.
+        QTRY_VERIFY_WITH_TIMEOUT(answered.size() >= 5, 20000);
+        for (std::size_t i = 2; i < answered.size(); ++i) {
+            const qint64 gap = answered[i] - answered[i == 2 ? 0 : i - 1];
+            QVERIFY2(gap >= 270, qPrintable(QStringLiteral("%1: %2 ms").arg(i).arg(gap)));
+        }
 
         shell.setShowNotifications(true);
         shell.resetForSignOut();
         QVERIFY(!shell.isBadgeRefreshRunning());
         QCOMPARE(shell.reviewsDue(), 0);
         QVERIFY(!shell.showNotifications());
-        QTest::qWait(100);
-        const auto after = service->requestsTo(QStringLiteral("/dashboard")).size();
-        QTest::qWait(700);
-        QCOMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), after);
+        // A refresh already under way may still reach the service; none starts after it.
+        const auto atReset = service->requestsTo(QStringLiteral("/dashboard")).size();
+        QTest::qWait(1000);
+        QVERIFY(service->requestsTo(QStringLiteral("/dashboard")).size() <= atReset + 1);
     }
 
     // Every way of leaving an account clears what was kept for it, the shell's place and badges
@@ -254,10 +271,11 @@ private Q_SLOTS:
     void syncMoodle()
     {
         Session session;
+        ToastLog toasts(session);
         ShellStore shell;
         await(shell.syncMoodle(session)); // not ready: nothing
         QVERIFY(service->log().empty());
-        QVERIFY(!session.toast());
+        QVERIFY(toasts.texts().empty());
 
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         QCOMPARE(session.phase(), Session::Phase::ready());
@@ -269,27 +287,28 @@ private Q_SLOTS:
         await(std::move(second));
         QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync")).size(), std::size_t(1));
         QCOMPARE(started.count(), 1);
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")));
+        QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")});
         QVERIFY(!shell.syncing());
 
         service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 409}, {"body", {{"detail", "moodle_not_connected"}}}});
         await(shell.syncMoodle(session));
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("请先连接 Moodle 账号")));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("请先连接 Moodle 账号")));
         QVERIFY(shell.showMoodleSettings());
 
         shell.setShowMoodleSettings(false);
         service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 500}, {"body", {{"detail", "moodle_storage_limit"}}}});
         await(shell.syncMoodle(session));
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
         QVERIFY(shell.showMoodleSettings());
 
         shell.setShowMoodleSettings(false);
         service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 401}, {"times", 2}});
+        const std::size_t before = toasts.texts().size();
         await(shell.syncMoodle(session));
-        QVERIFY(session.toast());
+        QVERIFY(toasts.texts().size() > before);
         QVERIFY(!shell.showMoodleSettings()); // unauthorized opens no sheet
     }
 };
 
-QTEST_GUILESS_MAIN(TestShellStore)
+ORVANE_TEST_GUILESS_MAIN(TestShellStore)
 #include "tst_shellstore.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "app/SingleInstance.h"
 
 #include <QFileInfo>
@@ -137,5 +138,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSingleInstance)
+ORVANE_TEST_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

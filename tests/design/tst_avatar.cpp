@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -199,5 +200,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAvatar)
+ORVANE_TEST_MAIN(TestAvatar)
 #include "tst_avatar.moc"

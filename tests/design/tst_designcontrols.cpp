@@ -1,3 +1,5 @@
+#include "common/AnimationClock.h"
+#include "common/TestMain.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -99,6 +101,7 @@ private Q_SLOTS:
     // immediate; the new page is live (visible, focusable) from the first frame.
     void stepTransitionAnimatesHeightAndPages()
     {
+        AnimationClock clock;
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         auto *steps = new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
@@ -129,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(tall->isVisible() && !small->isVisible());
         tall->setFocus();
         QVERIFY(tall->hasFocus());
-        QTRY_VERIFY(steps->progress() > 0.2 && steps->progress() < 0.9);
+        clock.advanceBy(std::chrono::milliseconds(steps->animationDuration() / 5));
+        QVERIFY2(steps->progress() > 0.2 && steps->progress() < 0.9, qPrintable(QString::number(steps->progress())));
         // The leaving page is a picture of what it draws only, never of its palette's background.
         const QImage midwayPicture = window.grab().toImage();
         for (int y = steps->y(); y < steps->y() + steps->height(); y += 3) {
@@ -139,7 +143,9 @@ private Q_SLOTS:
         const int midway = steps->heightForWidth(400);
         QVERIFY2(midway > 40 && midway < 200, qPrintable(QString::number(midway)));
         QVERIFY(tall->y() > 0); // still sliding in from the bottom
-        QVERIFY(settled.wait(steps->animationDuration() + 1000));
+        QCOMPARE(settled.count(), 0);
+        clock.advanceBy(std::chrono::milliseconds(steps->animationDuration()));
+        QCOMPARE(settled.count(), 1);
         QCOMPARE(tall->y(), 0);
         QTRY_COMPARE(steps->height(), 200);
 
@@ -377,12 +383,16 @@ private Q_SLOTS:
 
     void progressBarSpringsToNewValues()
     {
+        AnimationClock clock;
         OrganicProgressBar bar(0.2, 8, Organic::accent, Organic::neutral200);
         bar.resize(200, 8);
         bar.show();
         bar.setValue(0.8);
         QVERIFY(bar.displayedFraction() < 0.5); // not a jump
-        QTRY_VERIFY_WITH_TIMEOUT(qAbs(bar.displayedFraction() - 0.8) < 1e-9, 3000);
+        clock.advanceBy(std::chrono::milliseconds(OrganicMotion::progressSpring().durationMs / 4));
+        QVERIFY(bar.displayedFraction() > 0.2 && bar.displayedFraction() < 0.8); // on its way
+        clock.settle();
+        QVERIFY(qAbs(bar.displayedFraction() - 0.8) < 1e-9);
         bar.setAnimationEnabled(false);
         bar.setValue(-1);
         QCOMPARE(bar.displayedFraction(), 0.0);
@@ -423,6 +433,7 @@ private Q_SLOTS:
 
     void hoverLiftRaisesTheCard()
     {
+        AnimationClock clock;
         QWidget column;
         auto *layout = new QVBoxLayout(&column);
         layout->setContentsMargins(30, 30, 30, 30);
@@ -460,7 +471,8 @@ private Q_SLOTS:
         lift->setDuration(HoverLift::defaultDurationMs);
         lift->setHovering(true);
         QVERIFY(lift->progress() < 1);
-        QTRY_COMPARE(lift->progress(), 1.0);
+        clock.settle();
+        QCOMPARE(lift->progress(), 1.0);
         QCOMPARE(card->y(), rest.y() - 2);
     }
 
@@ -528,6 +540,7 @@ private Q_SLOTS:
 
     void toggleLeavesItsStateToItsOwner()
     {
+        AnimationClock clock;
         PillToggle toggle(QStringLiteral("全部"), false);
         toggle.show();
         QSignalSpy clicks(&toggle, &QAbstractButton::clicked);
@@ -539,7 +552,8 @@ private Q_SLOTS:
         toggle.setOn(true);
         QVERIFY(toggle.isChecked());
         QVERIFY(toggle.onProgress() < 1); // the colours fade rather than jump
-        QTRY_COMPARE(toggle.onProgress(), 1.0);
+        clock.settle();
+        QCOMPARE(toggle.onProgress(), 1.0);
         QCOMPARE(toggle.textColor().rgb(), QColor(Organic::neutral100).rgb());
         QCOMPARE(toggle.backgroundColor().rgb(), QColor(Organic::text).rgb());
     }
@@ -683,6 +697,7 @@ private Q_SLOTS:
 
     void toastComesAndGoes()
     {
+        AnimationClock clock;
         QWidget window;
         window.resize(600, 400);
         auto *toast = new ToastView(QStringLiteral("已保存"), &window);
@@ -693,12 +708,15 @@ private Q_SLOTS:
         toast->present();
         QVERIFY(toast->isVisible());
         QVERIFY(toast->presentation() < 0.5);
-        QTRY_VERIFY(qAbs(toast->presentation() - 1) < 1e-9);
+        clock.settle();
+        QVERIFY(qAbs(toast->presentation() - 1) < 1e-9);
 
         QSignalSpy dismissed(toast, &ToastView::dismissed);
         toast->dismiss();
         QVERIFY(toast->isVisible()); // still moving out
-        QTRY_COMPARE(dismissed.count(), 1);
+        QCOMPARE(dismissed.count(), 0);
+        clock.settle();
+        QCOMPARE(dismissed.count(), 1);
         QVERIFY(!toast->isVisible());
 
         toast->setTransitionDurations(0, 0);
@@ -710,5 +728,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignControls)
+ORVANE_TEST_MAIN(TestDesignControls)
 #include "tst_designcontrols.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "ControlSamples.h"
 #include "common/Legibility.h"
 #include "design/Organic.h"
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignLook)
+ORVANE_TEST_MAIN(TestDesignLook)
 #include "tst_designlook.moc"

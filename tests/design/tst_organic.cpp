@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "design/AvatarTone.h"
 #include "design/CourseTone.h"
 #include "design/Organic.h"
@@ -479,5 +480,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrganic)
+ORVANE_TEST_MAIN(TestOrganic)
 #include "tst_organic.moc"

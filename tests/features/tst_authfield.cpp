@@ -1,3 +1,5 @@
+#include "common/AnimationClock.h"
+#include "common/TestMain.h"
 #include "design/Organic.h"
 #include "features/auth/AuthField.h"
 
@@ -11,6 +13,7 @@ class TestAuthField : public QObject
 private Q_SLOTS:
     void focusRing()
     {
+        AnimationClock clock;
         QWidget window;
         auto *field = new AuthField(QStringLiteral("学校邮箱"), QStringLiteral("name@stu.fengda.edu.cn"),
                                     QStringLiteral("envelope"), false, std::nullopt, {}, &window);
@@ -23,13 +26,17 @@ private Q_SLOTS:
         QCOMPARE(field->symbolColor(), Organic::neutral500);
 
         field->entry()->setFocus();
-        QTRY_COMPARE(field->focusProgress(), 1.0);
+        QTRY_VERIFY(field->entry()->hasFocus());
+        clock.settle();
+        QCOMPARE(field->focusProgress(), 1.0);
         QCOMPARE(field->ringColor(), Organic::accent);
         QCOMPARE(field->ringWidth(), 2.0);
         QCOMPARE(field->symbolColor(), Organic::accent700);
 
         other->setFocus();
-        QTRY_COMPARE(field->focusProgress(), 0.0);
+        QTRY_VERIFY(other->hasFocus());
+        clock.settle();
+        QCOMPARE(field->focusProgress(), 0.0);
         QCOMPARE(field->ringColor(), Organic::neutral300);
     }
 
@@ -50,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAuthField)
+ORVANE_TEST_MAIN(TestAuthField)
 #include "tst_authfield.moc"

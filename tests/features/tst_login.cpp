@@ -1,5 +1,7 @@
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
@@ -171,6 +173,7 @@ private Q_SLOTS:
 
     void sendCodeTrimsAndCountsDown()
     {
+        AnimationClock clock;
         Session session;
         LoginView view(session);
         // The countdown's seconds pass when the test ticks it, not when a busy machine lets them.
@@ -198,7 +201,9 @@ private Q_SLOTS:
         // its spring is the transition's own test: a busy machine may have ended it by now.)
         QCOMPARE(view.steps()->currentPage(), view.codeStep());
         QTRY_VERIFY(view.codeField()->hasFocus());
-        QTRY_VERIFY_WITH_TIMEOUT(!view.steps()->isAnimating(), 10000);
+        QVERIFY(view.steps()->isAnimating());
+        clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration()));
+        QVERIFY(!view.steps()->isAnimating());
         QVERIFY(view.codeStep()->isVisible() && !view.emailStep()->isVisible());
         const auto &intro = view.codeIntro()->runs();
         QCOMPARE(intro.size(), std::size_t(3));
@@ -210,6 +215,7 @@ private Q_SLOTS:
         view.store().setCountdownInterval(std::chrono::milliseconds(5));
         view.store().tick();
         QCOMPARE(view.resendButton()->title(), QStringLiteral("59 秒后可重新发送"));
+        // The timer runs the rest; only the end is read, however long a busy machine takes.
         QTRY_COMPARE_WITH_TIMEOUT(view.store().resendSeconds(), 0, 20000);
         QCOMPARE(view.resendButton()->title(), QStringLiteral("重新发送"));
         QVERIFY(view.resendButton()->isEnabled());
@@ -257,6 +263,7 @@ private Q_SLOTS:
         service->fault(fixture(answerFault("POST", "auth/email/send-code", status, body)));
         Session session;
         LoginView view(session);
+        view.store().setCountdownInterval(std::chrono::hours(1)); // the countdown is read as answered
         view.emailField()->setText(QStringLiteral(" LinZhiXia@") + student);
         view.store().requestCode();
         QTRY_VERIFY(!view.store().isWorking());
@@ -279,6 +286,7 @@ private Q_SLOTS:
     {
         Session session;
         LoginView view(session);
+        view.store().setCountdownInterval(std::chrono::hours(1));
         reachCodeStep(view);
         // Changing the address clears the countdown, so the same address can be sent at once.
         QTest::mouseClick(view.changeEmailButton(), Qt::LeftButton);
@@ -647,13 +655,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.brandPanel()->width(), 1180 - LoginView::loginPanelWidth);
         view.grab().save(dir + QStringLiteral("/email-step.png"));
+        AnimationClock clock;
         reachCodeStep(view);
-        QTRY_VERIFY(view.steps()->progress() > 0.1);
+        clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration() / 4));
+        QVERIFY(view.steps()->progress() > 0.1 && view.steps()->isAnimating());
         view.grab().save(dir + QStringLiteral("/code-step-midway.png"));
-        QTRY_VERIFY(!view.steps()->isAnimating());
+        clock.settle();
+        QVERIFY(!view.steps()->isAnimating());
         view.grab().save(dir + QStringLiteral("/code-step.png"));
     }
 };
 
-QTEST_MAIN(TestLogin)
+ORVANE_TEST_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -1,5 +1,7 @@
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
@@ -186,6 +188,7 @@ private Q_SLOTS:
     // text order with the daily schedule, asks for a sync, clears the password and finishes.
     void testThenConnect()
     {
+        AnimationClock clock;
         int finished = 0;
         QSignalSpy syncStarted(&AppBus::instance(), &AppBus::moodleSyncStarted);
         MoodleConnectFlow flow(true, [&finished] { ++finished; }, {});
@@ -203,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(flow.primaryButton()->title(), QStringLiteral("连接并同步"));
         QCOMPARE(flow.primaryButton()->pillStyle(), PillButton::Style::Ink);
         QVERIFY(flow.backButton()->isVisibleTo(&flow));
-        QTRY_VERIFY(!flow.findChild<StepTransition *>()->isAnimating());
+        clock.settle();
+        QVERIFY(!flow.findChild<StepTransition *>()->isAnimating());
         flow.resize(608, flow.heightForWidth(608) > 0 ? flow.heightForWidth(608) : flow.sizeHint().height());
         QDir().mkpath(QStringLiteral("onboarding-gallery"));
         flow.grab().save(QStringLiteral("onboarding-gallery/moodle-courses.png"));
@@ -394,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMoodleConnect)
+ORVANE_TEST_MAIN(TestMoodleConnect)
 #include "tst_moodleconnect.moc"

@@ -1,4 +1,6 @@
+#include "common/AnimationClock.h"
 #include "common/Legibility.h"
+#include "common/TestMain.h"
 #include "design/EmptyState.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
@@ -204,6 +206,7 @@ private Q_SLOTS:
 
     void selectingInTheWidget()
     {
+        AnimationClock clock;
         // The connect flow's preselection can hold an unavailable course; the host may also keep
         // ids of courses it no longer lists.
         MoodleCourseSelector selector(catalogue(), {"c5", "foreign"});
@@ -240,7 +243,8 @@ private Q_SLOTS:
         QVERIFY(first->isOn());
         QCOMPARE(first->accessibleName(), QStringLiteral("Pharmacology I，已选择"));
         QCOMPARE(selector.summary()->text(), QStringLiteral("已选择 3 门课程"));
-        QTRY_COMPARE(first->onProgress(), 1.0);
+        clock.settle();
+        QCOMPARE(first->onProgress(), 1.0);
         QCOMPARE(first->backgroundColor(), Organic::sage100);
 
         // Bulk: c2 is the one selectable course left unselected.
@@ -345,6 +349,7 @@ private Q_SLOTS:
     // Every state of the list reads whole: long names wrap, nothing is cut or drawn as boxes.
     void statesReadWell()
     {
+        AnimationClock clock;
         auto courses = catalogue();
         courses.insert(courses.begin() + 1,
                        course("c6", QStringLiteral("高级药物分析与中药质量控制：从经典方法到现代临床实践的系统训练（第二学期强化课程）"),
@@ -358,6 +363,7 @@ private Q_SLOTS:
         frame.resize(640, 560);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        clock.settle();
         VERIFY_LEGIBLE(&frame);
         selector->setTab(MoodleCourseSelector::Tab::Archived);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -368,5 +374,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMoodleCourseSelector)
+ORVANE_TEST_MAIN(TestMoodleCourseSelector)
 #include "tst_moodlecourseselector.moc"

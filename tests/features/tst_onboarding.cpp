@@ -1,8 +1,11 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/ToastLog.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
@@ -129,6 +132,7 @@ private Q_SLOTS:
     // on without sending anything.
     void stepsOfTheCard()
     {
+        AnimationClock clock;
         Session session;
         startOnboarding(session);
         OnboardingView view(session);
@@ -147,20 +151,22 @@ private Q_SLOTS:
 
         view.setStep(1);
         QVERIFY(view.steps()->isAnimating());
-        QTRY_COMPARE(filledCapsules(view), 2);
+        clock.settle();
+        QVERIFY(!view.steps()->isAnimating());
+        QCOMPARE(filledCapsules(view), 2);
         QCOMPARE(view.counter()->text(), QStringLiteral("第 2 / 3 步"));
-        QVERIFY(view.continueButton()->isEnabled());
-        QTRY_VERIFY(!view.steps()->isAnimating());
+        QVERIFY(view.continueButton()->isEnabled() && view.continueButton()->isAllowed());
         view.grab().save(gallery() + QStringLiteral("/programme.png"));
         // The page's own layout fills the card's width (not the page's size hint).
         QCOMPARE(view.programmeChoices()->width(), view.steps()->width());
         QTest::mouseClick(view.continueButton(), Qt::LeftButton);
         QCOMPARE(view.step(), 2);
-        QTRY_COMPARE(filledCapsules(view), 3);
+        clock.settle();
+        QCOMPARE(filledCapsules(view), 3);
         QCOMPARE(view.title()->text(), QStringLiteral("连接 Moodle"));
         QVERIFY(view.connectFlow()->skipButton());
         QVERIFY(!view.finishingLine()->isVisibleTo(&view));
-        QTRY_VERIFY(!view.steps()->isAnimating());
+        QVERIFY(!view.steps()->isAnimating());
         view.grab().save(gallery() + QStringLiteral("/moodle.png"));
         QVERIFY(service->log().empty());
     }
@@ -228,6 +234,7 @@ private Q_SLOTS:
     {
         Session session;
         startOnboarding(session);
+        ToastLog toasts(session);
         OnboardingView view(session);
         view.show();
         view.setStep(2);
@@ -240,7 +247,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!view.isFinishing());
         QCOMPARE(service->requestsTo(QStringLiteral("/me"), "PATCH").size(), std::size_t(1));
         QCOMPARE(session.phase(), Session::Phase::onboarding());
-        QVERIFY(session.toast().has_value());
+        QCOMPARE(toasts.texts().size(), std::size_t(1));
         QCOMPARE(view.step(), 2);
         QVERIFY(!view.finishingLine()->isVisibleTo(&view));
 
@@ -255,6 +262,7 @@ private Q_SLOTS:
     // skip Moodle, and the main window takes over.
     void signInToMainWindow()
     {
+        AnimationClock clock;
         Session session;
         ShellStore shell;
         ScreenRegistry screens;
@@ -296,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(order[3], std::string("PUT /api/v1/me/profile"));
 
         QTest::mouseClick(onboarding->continueButton(), Qt::LeftButton);
-        QTRY_VERIFY(!onboarding->steps()->isAnimating());
+        clock.settle();
+        QVERIFY(!onboarding->steps()->isAnimating());
         QTest::mouseClick(onboarding->connectFlow()->skipButton(), Qt::LeftButton);
         QTRY_COMPARE(session.phase(), Session::Phase::ready());
         QTRY_VERIFY(window.rootView()->splitView());
@@ -305,5 +314,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOnboarding)
+ORVANE_TEST_MAIN(TestOnboarding)
 #include "tst_onboarding.moc"

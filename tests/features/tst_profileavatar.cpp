@@ -1,6 +1,7 @@
 #include "features/auth/ProfileAvatar.h"
 
 #include "common/Await.h"
+#include "common/TestMain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -428,5 +429,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProfileAvatar)
+ORVANE_TEST_MAIN(TestProfileAvatar)
 #include "tst_profileavatar.moc"

@@ -3,7 +3,9 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/ToastLog.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "features/auth/AuthComponents.h"
@@ -176,7 +178,7 @@ class TestProfileForm : public QObject
                        std::optional<ProfileAvatarError::Kind> failure = std::nullopt)
     {
         pick->answer(std::move(bytes), failure);
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(20000);
         while (!pick->resumed && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QVERIFY(pick->resumed);
@@ -689,7 +691,8 @@ private Q_SLOTS:
         // While the upload is under way.
         form = makeForm(session);
         chooseAvatar(*form, pngBytes({300, 200}, Organic::accent));
-        service->fault(fault("{'method':'PUT','path':'/_objects/*','delay_ms':1500}"));
+        // Long enough that the upload is still under way when a starved test looks.
+        service->fault(fault("{'method':'PUT','path':'/_objects/*','delay_ms':15000}"));
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(form->saveStage(), std::optional(QStringLiteral("正在上传头像…")));
         form.reset();
@@ -703,6 +706,7 @@ private Q_SLOTS:
     {
         Session session;
         session.setUser(service->signIn().user);
+        ToastLog toasts(session);
         ShellStore shell;
         ScreenRegistry screens;
         registerAuthScreens(screens);
@@ -733,7 +737,7 @@ private Q_SLOTS:
         form->nameField()->setText(QStringLiteral("林知夏 Lin"));
         QPointer<QDialog> closing(dialog);
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
-        QTRY_COMPARE(session.toast(), std::optional(QStringLiteral("个人资料已更新")));
+        QTRY_COMPARE(toasts.last(), std::optional(QStringLiteral("个人资料已更新")));
         QVERIFY(!shell.showProfileEditor());
         QVERIFY(!split.openSheet());
         QTRY_VERIFY(!closing);
@@ -751,7 +755,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet->form()->nameField(), Qt::Key_Escape);
         QVERIFY(!shell.showProfileEditor());
         QTRY_VERIFY(!split.openSheet());
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("别的提示")));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("别的提示")));
 
         // The close button, in the middle of a save: the save is dropped with the sheet.
         shell.setShowProfileEditor(true);
@@ -841,5 +845,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProfileForm)
+ORVANE_TEST_MAIN(TestProfileForm)
 #include "tst_profileform.moc"

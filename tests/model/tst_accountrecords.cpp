@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 
@@ -119,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountRecords)
+ORVANE_TEST_GUILESS_MAIN(TestAccountRecords)
 #include "tst_accountrecords.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AssistantRecords.h"
 #include "model/CommunityRecords.h"
@@ -359,5 +360,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommunityRecords)
+ORVANE_TEST_GUILESS_MAIN(TestCommunityRecords)
 #include "tst_communityrecords.moc"

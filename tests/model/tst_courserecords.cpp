@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AgentRecords.h"
 #include "model/CourseRecords.h"
@@ -356,5 +357,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCourseRecords)
+ORVANE_TEST_GUILESS_MAIN(TestCourseRecords)
 #include "tst_courserecords.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 #include "model/CommunityRecords.h"
@@ -316,5 +317,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonCoding)
+ORVANE_TEST_GUILESS_MAIN(TestJsonCoding)
 #include "tst_jsoncoding.moc"

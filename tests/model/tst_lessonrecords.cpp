@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/LessonRecords.h"
 #include "model/ReviewRecords.h"
@@ -280,5 +281,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLessonRecords)
+ORVANE_TEST_GUILESS_MAIN(TestLessonRecords)
 #include "tst_lessonrecords.moc"

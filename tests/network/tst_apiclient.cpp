@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 #include "model/ListEnvelope.h"
@@ -309,7 +310,8 @@ private Q_SLOTS:
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"drop", true}});
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::offline()));
 
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 1500}});
+        // The answer comes long after the timeout, however late a busy machine runs the timer.
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 10000}});
         Endpoint quick = me();
         quick.timeout = 0.3;
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(quick)).error, std::optional(APIError::timedOut()));
@@ -461,15 +463,18 @@ private Q_SLOTS:
     {
         QFETCH(bool, duringRefresh);
         service->signIn();
+        // The store goes once its request has reached the service, well before the answer.
+        const QString held = duringRefresh ? QStringLiteral("/auth/refresh") : QStringLiteral("/me");
         if (duringRefresh) {
             service->expireAccessTokens();
-            service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 400}, {"passthrough", true}});
+            service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
         } else {
-            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}, {"passthrough", true}});
+            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 3000}, {"passthrough", true}});
         }
+        const std::optional<QString> oldAccess = await(TokenStore::accessToken());
         auto *store = new ProbeStore;
         auto task = store->load();
-        QTest::qWait(100);
+        QTRY_COMPARE(service->requestsTo(held).size(), std::size_t(1));
         delete store;
         bool ownerGone = false;
         try {
@@ -480,8 +485,10 @@ private Q_SLOTS:
         QVERIFY(ownerGone);
         if (duringRefresh) {
             // The refresh ran to its end regardless and its tokens were kept.
+            QTRY_VERIFY_WITH_TIMEOUT(await(TokenStore::accessToken()) != oldAccess, 20000);
             QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
             QVERIFY(await(TokenStore::hasStoredTokens()));
+            QTest::qWait(100);
             QCOMPARE(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1)); // not repeated
         }
     }
@@ -532,10 +539,10 @@ private Q_SLOTS:
     void nextLoadOfTheSameKindSupersedesTheLast()
     {
         service->signIn();
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}, {"passthrough", true}});
+        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 3000}, {"passthrough", true}});
         ProbeStore store;
         auto first = store.load();
-        QTest::qWait(50);
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1));
         auto second = store.load();
         auto other = store.load(QStringLiteral("other"));
         bool superseded = false;
@@ -554,5 +561,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAPIClient)
+ORVANE_TEST_GUILESS_MAIN(TestAPIClient)
 #include "tst_apiclient.moc"

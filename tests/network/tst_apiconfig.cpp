@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "network/APIConfig.h"
 
 #include <QTest>
@@ -57,5 +58,5 @@ private Q_SLOTS:
     void thisBuildStarts() { QCOMPARE(APIConfig::baseUrlRefusal(), std::nullopt); }
 };
 
-QTEST_GUILESS_MAIN(TestAPIConfig)
+ORVANE_TEST_GUILESS_MAIN(TestAPIConfig)
 #include "tst_apiconfig.moc"

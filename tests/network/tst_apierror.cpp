@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "network/APIConfig.h"
 #include "network/APIError.h"
 
@@ -127,5 +128,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAPIError)
+ORVANE_TEST_GUILESS_MAIN(TestAPIError)
 #include "tst_apierror.moc"

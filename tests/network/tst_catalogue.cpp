@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "network/APIClient.h"
@@ -320,5 +321,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogue)
+ORVANE_TEST_GUILESS_MAIN(TestCatalogue)
 #include "tst_catalogue.moc"

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "network/APIClient.h"
 #include "network/APIConfig.h"
@@ -557,5 +558,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrvaneAPI)
+ORVANE_TEST_GUILESS_MAIN(TestOrvaneAPI)
 #include "tst_orvaneapi.moc"

@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/StudyService.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
@@ -467,5 +468,5 @@ private:
     std::unique_ptr<StudyService> m_service;
 };
 
-QTEST_MAIN(TestPictureSource)
+ORVANE_TEST_MAIN(TestPictureSource)
 #include "tst_picturesource.moc"

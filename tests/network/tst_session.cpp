@@ -1,6 +1,8 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/ToastLog.h"
 #include "network/APIConfig.h"
 #include "network/PushRegistrationCoordinator.h"
 #include "network/Session.h"
@@ -151,11 +153,12 @@ private Q_SLOTS:
             service->fault(fault);
 
         Session session;
+        ToastLog toasts(session);
         await(session.bootstrap());
         QTest::qWait(20); // the expiry signal is delivered queued
         QCOMPARE(session.phase(), phase);
         QCOMPARE(hasTokens(), tokensKept);
-        QCOMPARE(session.toast().value_or(QString()), toast);
+        QCOMPARE(toasts.last().value_or(QString()), toast);
         if (tokens == QStringLiteral("none"))
             QVERIFY(service->log().empty());
         if (phase == Session::Phase::ready() || phase == Session::Phase::onboarding())
@@ -182,6 +185,7 @@ private Q_SLOTS:
     void finishOnboarding()
     {
         Session session;
+        ToastLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens(newStudent))));
         QCOMPARE(session.phase(), Session::Phase::onboarding());
 
@@ -189,7 +193,7 @@ private Q_SLOTS:
         service->fault({{"method", "PATCH"}, {"path", "/api/v1/me"}, {"drop", true}});
         await(session.finishOnboarding(QStringLiteral("药学"), QStringLiteral("大一")));
         QCOMPARE(session.phase(), Session::Phase::onboarding());
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("网络似乎断开了，检查连接后再试。")));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("网络似乎断开了，检查连接后再试。")));
 
         // Ready even when the answer still says onboarding is not completed.
         service->fault({{"method", "PATCH"}, {"path", "/api/v1/me"}, {"status", 200},
@@ -208,6 +212,7 @@ private Q_SLOTS:
     void signOutUnregistersThenLogsOut()
     {
         Session session;
+        ToastLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens())));
         QSignalSpy changed(&session, &Session::phaseChanged);
         session.signOut();
@@ -215,7 +220,7 @@ private Q_SLOTS:
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QVERIFY(!hasTokens());
         QVERIFY(!session.user());
-        QVERIFY(!session.toast());
+        QVERIFY(toasts.texts().empty());
 
         const Json entries = service->log();
         QCOMPARE(entries.size(), std::size_t(2));
@@ -228,13 +233,14 @@ private Q_SLOTS:
     void signOutWithEveryRequestFailing()
     {
         Session session;
+        ToastLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens())));
         APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
         session.signOut();
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         APIConfig::overrideBaseUrlForTesting(service->baseUrl());
         QVERIFY(!hasTokens());
-        QVERIFY(!session.toast());
+        QVERIFY(toasts.texts().empty());
     }
 
     void discardUnavailableSession()
@@ -262,29 +268,37 @@ private Q_SLOTS:
     void expiryWhileSignedOutFlashesAgain()
     {
         Session session;
+        ToastLog toasts(session);
         await(session.bootstrap());
         QCOMPARE(session.phase(), Session::Phase::signedOut());
         Q_EMIT AppBus::instance().sessionExpired();
-        QTRY_COMPARE(session.toast(), std::optional(expiredText));
+        QTRY_COMPARE(toasts.last(), std::optional(expiredText));
         QCOMPARE(session.phase(), Session::Phase::signedOut());
     }
 
+    // A newer text restarts the toast's time. Read from when each text came and went, which a
+    // busy machine only stretches: the second text never goes sooner than its own full time
+    // after it came, though the first text's time ends meanwhile.
     void toastKeepsTheNewestTextForItsOwnTime()
     {
         Session session;
         QElapsedTimer clock;
         clock.start();
+        std::vector<std::pair<qint64, std::optional<QString>>> shown;
+        QObject context;
+        connect(&session, &Session::toastChanged, &context,
+                [&] { shown.emplace_back(clock.elapsed(), session.toast()); });
         session.flash(QStringLiteral("第一条"));
         QTest::qWait(1000);
         const qint64 second = clock.elapsed();
         session.flash(QStringLiteral("第二条"));
         QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
-        // Past the first text's end, the second is still shown.
-        QTest::qWait(int(second + 1700 - clock.elapsed()));
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
-        QTRY_VERIFY_WITH_TIMEOUT(!session.toast(), 1000);
-        const qint64 shown = clock.elapsed() - second;
-        QVERIFY2(shown >= Session::toastMilliseconds, qPrintable(QString::number(shown)));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.toast(), 20000);
+        QVERIFY(shown.size() >= 3);
+        QCOMPARE(shown.back().second, std::nullopt);
+        QCOMPARE(shown[shown.size() - 2].second, std::optional(QStringLiteral("第二条")));
+        const qint64 gone = shown.back().first - second;
+        QVERIFY2(gone >= Session::toastMilliseconds, qPrintable(QString::number(gone)));
     }
 
     void installationIdAndVersion()
@@ -366,5 +380,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSession)
+ORVANE_TEST_GUILESS_MAIN(TestSession)
 #include "tst_session.moc"

@@ -1,5 +1,7 @@
 #include "network/ServerSentEvents.h"
 
+#include "common/TestMain.h"
+
 #include <QTest>
 
 namespace {
@@ -158,5 +160,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSseParser)
+ORVANE_TEST_GUILESS_MAIN(TestSseParser)
 #include "tst_sseparser.moc"

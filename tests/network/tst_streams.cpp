@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 #include "model/LibraryRecords.h"
@@ -237,10 +238,11 @@ private Q_SLOTS:
 
     void cleanupTestCase() { service.reset(); }
 
-    // Each event reaches the reader while the service is still pausing before the next one.
+    // Each event reaches the reader while the service is still pausing before the next one (a
+    // pause long enough that a starved reader still takes the first event within it).
     void eventsArriveAsTheyAreSent()
     {
-        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 500)}));
+        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 4000)}));
         QElapsedTimer clock;
         clock.start();
         EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
@@ -263,7 +265,7 @@ private Q_SLOTS:
     {
         plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 50)}));
         EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
-        QCOMPARE(waitForStreamState(QStringLiteral("finished"), 2000), QStringLiteral("finished"));
+        QCOMPARE(waitForStreamState(QStringLiteral("finished"), 20000), QStringLiteral("finished"));
         QTest::qWait(50);
         const Drained drained = drain(events);
         QCOMPARE(drained.items, (QStringList{"message|one", "message|two"}));
@@ -290,7 +292,7 @@ private Q_SLOTS:
             auto agent = std::make_unique<EventStream<AgentEvent>>(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")));
             QVERIFY(await(agent->next()));
             agent.reset();
-            QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+            QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 20000), QStringLiteral("closed_by_client"));
             return;
         }
 
@@ -317,7 +319,7 @@ private Q_SLOTS:
             }
             QVERIFY(ownerGone);
         }
-        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 20000), QStringLiteral("closed_by_client"));
         if (events)
             QCOMPARE(endOfCall(events->next()), QStringLiteral("cancelled"));
     }
@@ -435,18 +437,21 @@ private Q_SLOTS:
         QTest::newRow("error body over 64 KiB is cut before it is read")
             << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad70k}}}} << noChunks
             << 120.0 << QStringList{} << "server(500,-)";
-        QTest::newRow("no head within the timeout") << Json{{"delay_ms", 1500}} << Json::array({chunk("data: late\n\n")})
+        // The timeouts are far from the service's pauses, so a starved machine cannot turn one into the other.
+        QTest::newRow("no head within the timeout") << Json{{"delay_ms", 10000}} << Json::array({chunk("data: late\n\n")})
                                                      << 0.3 << QStringList{} << "timedOut";
         QTest::newRow("connection dropped before the head") << Json{{"drop", true}} << noChunks << 120.0 << QStringList{}
                                                             << "unknown";
         QTest::newRow("silent mid-body for longer than the timeout")
-            << none << Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 1500)}) << 0.4
+            << none << Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 10000)}) << 0.4
             << QStringList{"message|one"} << "transfer";
-        QTest::newRow("busy for longer than the timeout")
-            << none
-            << Json::array({chunk("data: 1\n\n", 300), chunk("data: 2\n\n", 300), chunk("data: 3\n\n", 300),
-                            chunk("data: 4\n\n", 300), chunk("data: 5\n\n", 300)})
-            << 1.2 << QStringList{"message|1", "message|2", "message|3", "message|4", "message|5"} << "end";
+        Json busy = Json::array();
+        QStringList busyEvents;
+        for (int i = 1; i <= 20; ++i) {
+            busy.push_back(chunk("data: " + QByteArray::number(i) + "\n\n", 200));
+            busyEvents << QStringLiteral("message|%1").arg(i);
+        }
+        QTest::newRow("busy for longer than the timeout") << none << busy << 2.5 << busyEvents << "end";
         QTest::newRow("pending event delivered at the end of the body")
             << none << Json::array({chunk("event: a\r\ndata: 1\r"), chunk("\nevent: b\rdata: \xe8", 30), chunk("\x8d\xaf", 30)})
             << 120.0 << QStringList{"a|1", QStringLiteral("b|药")} << "end";
@@ -719,5 +724,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStreams)
+ORVANE_TEST_GUILESS_MAIN(TestStreams)
 #include "tst_streams.moc"

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "model/AccountRecords.h"
 #include "network/APIClient.h"
 #include "network/PushRegistrationCoordinator.h"
@@ -205,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTokenStore)
+ORVANE_TEST_GUILESS_MAIN(TestTokenStore)
 #include "tst_tokenstore.moc"

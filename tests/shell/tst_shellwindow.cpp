@@ -3,6 +3,7 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShellWindow)
+ORVANE_TEST_MAIN(TestShellWindow)
 #include "tst_shellwindow.moc"

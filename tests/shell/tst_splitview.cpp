@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "network/Session.h"
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSplitView)
+ORVANE_TEST_MAIN(TestSplitView)
 #include "tst_splitview.moc"

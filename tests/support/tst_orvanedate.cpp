@@ -1,3 +1,4 @@
+#include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "support/OrvaneDate.h"
 
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrvaneDate)
+ORVANE_TEST_GUILESS_MAIN(TestOrvaneDate)
 #include "tst_orvanedate.moc"
