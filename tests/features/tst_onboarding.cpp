@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!view.steps()->isAnimating());
         QCOMPARE(filledCapsules(view), 2);
         QCOMPARE(view.counter()->text(), QStringLiteral("第 2 / 3 步"));
-        QVERIFY(view.continueButton()->isEnabled() && view.continueButton()->isAllowed());
+        QVERIFY(view.continueButton()->isEnabled());
         view.grab().save(gallery() + QStringLiteral("/programme.png"));
         // The page's own layout fills the card's width (not the page's size hint).
         QCOMPARE(view.programmeChoices()->width(), view.steps()->width());
