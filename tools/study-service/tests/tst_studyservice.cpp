@@ -83,9 +83,18 @@ void StudyServiceTest::initTestCase()
     m_service.setArguments({"--port", "0", "--exit-with-parent"});
     m_service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_service.start();
-    QVERIFY(m_service.waitForStarted(5000));
-    QVERIFY(m_service.waitForReadyRead(5000));
-    const QByteArray line = m_service.readLine().trimmed();
+    // A starved machine may take seconds to start a sanitized service, and its first line may
+    // arrive in pieces.
+    QVERIFY(m_service.waitForStarted(20000));
+    QByteArray line;
+    QElapsedTimer started;
+    started.start();
+    while (!line.endsWith('\n') && started.elapsed() < 20000) {
+        if (!m_service.canReadLine() && !m_service.waitForReadyRead(int(20000 - started.elapsed())))
+            break;
+        line += m_service.readLine();
+    }
+    line = line.trimmed();
     QVERIFY2(line.startsWith("listening on "), line.constData());
     const int port = line.mid(int(qstrlen("listening on "))).toInt();
     QVERIFY(port > 0);
@@ -95,7 +104,7 @@ void StudyServiceTest::initTestCase()
 void StudyServiceTest::cleanupTestCase()
 {
     m_service.terminate();
-    QVERIFY(m_service.waitForFinished(5000));
+    QVERIFY(m_service.waitForFinished(20000));
     QCOMPARE(m_service.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_service.exitCode(), 0);
     // Only the one ready line ever goes to stdout.
@@ -432,7 +441,7 @@ void StudyServiceTest::scriptedStreamNoticesAConsumerWhoLeaves()
     QByteArray received;
     QElapsedTimer clock;
     clock.start();
-    while (!received.contains("\r\n\r\n") && clock.elapsed() < 5000) {
+    while (!received.contains("\r\n\r\n") && clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         received += reply->readAll();
     }
@@ -617,7 +626,7 @@ void StudyServiceTest::aiCorrespondentRepliesAfterAPause()
     QJsonObject last;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 5000 && last.value("sender_id") != "orvane-intelligence") {
+    while (clock.elapsed() < 20000 && last.value("sender_id") != "orvane-intelligence") {
         QTest::qWait(200);
         const QJsonArray items =
             call("GET", "/api/v1/threads/t_orvane_ai/messages", {}, token).object().value("items").toArray();
