@@ -18,9 +18,11 @@ StudyService::StudyService() : m_network(std::make_unique<QNetworkAccessManager>
     m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(10'000))
+    // A sanitized service on a starved machine has taken more than 15 s to say where it
+    // listens; a healthy one answers in well under a second, so the long limit costs nothing.
+    if (!m_process.waitForStarted(30'000))
         return;
-    const QDeadlineTimer deadline(15'000);
+    const QDeadlineTimer deadline(60'000);
     QByteArray line;
     while (!deadline.hasExpired() && !line.endsWith('\n')) {
         if (!m_process.waitForReadyRead(int(deadline.remainingTime())))
@@ -54,7 +56,7 @@ Json StudyService::control(const QByteArray &method, const QString &path, const 
     QNetworkReply *reply = m_network->sendCustomRequest(request, method, QByteArray::fromStdString(text));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     const QByteArray answer = reply->readAll();
