@@ -8,3 +8,4 @@ orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cp
 orvane_add_test(tst_reviewstore LABEL features SOURCES features/tst_reviewstore.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_reviewschedule LABEL features SOURCES features/tst_reviewschedule.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_reviewmarkdown LABEL features SOURCES features/tst_reviewmarkdown.cpp)
+orvane_add_test(tst_reviewview LABEL features SOURCES features/tst_reviewview.cpp ENV TZ=Asia/Shanghai)
