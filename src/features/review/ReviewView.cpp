@@ -272,14 +272,15 @@ void ReviewView::render()
 
     const bool sameRound = store.loadRevision() == m_shownRevision;
     if (content != m_content || store.index() != m_shownIndex || !sameRound) {
-        const bool nextCard = sameRound && store.index() != m_shownIndex && m_content == Content::Active;
+        const bool movedOn = store.index() != m_shownIndex;
+        const bool nextCard = sameRound && movedOn && m_content == Content::Active;
         rebuildContent(content);
-        if (nextCard) {
+        // Back to the screen after every move, whatever control the click went to.
+        if (movedOn)
             focusSoon();
-            if (!ReduceMotion::isOn() && m_contentWidget) {
-                ++m_transitions;
-                appear(m_contentWidget, cardTransitionMs);
-            }
+        if (nextCard && !ReduceMotion::isOn() && m_contentWidget) {
+            ++m_transitions;
+            appear(m_contentWidget, cardTransitionMs);
         }
     } else if (content == Content::Active && store.flipped() && m_card && !m_card->isTurned()) {
         const bool animated = !ReduceMotion::isOn();
