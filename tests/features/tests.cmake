@@ -6,3 +6,7 @@ orvane_add_test(tst_moodleconnect LABEL features SOURCES features/tst_moodleconn
 orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.cpp)
 orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
 orvane_add_test(tst_courseagentstore LABEL features SOURCES features/tst_courseagentstore.cpp)
+orvane_add_test(tst_reviewstore LABEL features SOURCES features/tst_reviewstore.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_reviewschedule LABEL features SOURCES features/tst_reviewschedule.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_reviewmarkdown LABEL features SOURCES features/tst_reviewmarkdown.cpp)
+orvane_add_test(tst_reviewview LABEL features SOURCES features/tst_reviewview.cpp ENV TZ=Asia/Shanghai)
