@@ -5,3 +5,5 @@ orvane_add_test(tst_profileavatar LABEL features SOURCES features/tst_profileava
 orvane_add_test(tst_moodleconnect LABEL features SOURCES features/tst_moodleconnect.cpp)
 orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.cpp)
 orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
+orvane_add_test(tst_homedigest LABEL features SOURCES features/tst_homedigest.cpp)
+orvane_add_test(tst_homestore LABEL features SOURCES features/tst_homestore.cpp)
