@@ -7,3 +7,5 @@ orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.
 orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
 orvane_add_test(tst_homedigest LABEL features SOURCES features/tst_homedigest.cpp)
 orvane_add_test(tst_homestore LABEL features SOURCES features/tst_homestore.cpp)
+orvane_add_test(tst_homecards LABEL features SOURCES features/tst_homecards.cpp)
+orvane_add_test(tst_homeview LABEL features SOURCES features/tst_homeview.cpp)
