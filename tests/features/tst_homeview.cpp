@@ -1,6 +1,7 @@
 #include "app/MotionSettings.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/Legibility.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -130,7 +131,7 @@ class TestHomeView : public QObject
         QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier);
     }
 
-    void fault(const Json &spec) { service->fault(spec); }
+    void fault(const Json &plan) { service->fault(plan); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -176,7 +177,8 @@ private Q_SLOTS:
         QTRY_COMPARE(greeting->mapTo(view.get(), QPoint()).x(), ScreenScroll::insetSides);
         QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(), digest.summaryLine);
         QVERIFY(digest.summaryLine.contains(QStringLiteral("5 张复习卡")));
-        QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->label(), QStringLiteral("天连续学习 🔥"));
+        // The flame goes where no installed font can draw it.
+        QVERIFY(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->label().startsWith(QStringLiteral("天连续学习")));
         QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile3"))->valueText(),
                  QString::number(digest.deadlinesThisWeek));
         QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile2"))->valueText(),
@@ -190,6 +192,8 @@ private Q_SLOTS:
         QVERIFY(view->findChild<HomeMoodleCard *>());
         QTRY_VERIFY(view->findChild<HomeWeekCard *>()->mapTo(view.get(), QPoint()).x()
                 > view->findChild<HomeTimelineRail *>()->mapTo(view.get(), QPoint()).x() + 400);
+
+        VERIFY_LEGIBLE(view.get());
 
         // The badges hold the dashboard's counts.
         QCOMPARE(shell->reviewsDue(), int(dashboard.stats.reviewsDue));
@@ -235,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sessionName"); // null: no user in the session
         QTest::addColumn<QString>("dashboardName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first piece") << QStringLiteral("  Ab Cd ") << QString() << QStringLiteral("Ab");
+        QTest::newRow("first word") << QStringLiteral("  Ab Cd ") << QString() << QStringLiteral("Ab");
         QTest::newRow("whole Chinese name") << QStringLiteral("林知夏") << QString() << QStringLiteral("林知夏");
         QTest::newRow("blank") << QStringLiteral(" \n ") << QStringLiteral("Dash") << QStringLiteral("同学");
         QTest::newRow("dashboard's user") << QString() << QStringLiteral("Dash Board") << QStringLiteral("Dash");

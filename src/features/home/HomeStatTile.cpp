@@ -6,6 +6,8 @@
 #include "design/PlainLabel.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -16,9 +18,32 @@ namespace {
 
 constexpr qreal tileRadius = 28;
 
+// The label as it can be drawn: a pictograph (the streak's flame) that no installed font has
+// would show as an empty box, so it is left out then.
+QString drawableLabel(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(100000);
+    layout.endLayout();
+    bool missing = false;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes())
+            missing = missing || glyph == 0;
+    }
+    if (!missing)
+        return text;
+    QString kept;
+    for (const uint c : text.toUcs4()) {
+        if (QChar::category(c) != QChar::Symbol_Other)
+            kept += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+    }
+    return kept.trimmed();
+}
+
 } // namespace
 
-// The value's pieces on one baseline, scaled together to fit the width.
+// The value's runs on one baseline, scaled together to fit the width.
 class HomeStatTile::ValueLine : public QWidget
 {
 public:
@@ -117,7 +142,8 @@ HomeStatTile::HomeStatTile(std::vector<HomeStatRun> value, const QString &label,
     layout->setSpacing(4);
     m_value = new ValueLine(std::move(value), valueColor(), this);
     m_value->setAccessibleName(m_value->text());
-    m_label = plainLabel(label, OrganicFont::body(12.5, QFont::DemiBold), labelColor);
+    const QFont labelFont = OrganicFont::body(12.5, QFont::DemiBold);
+    m_label = plainLabel(drawableLabel(label, labelFont), labelFont, labelColor);
     layout->addWidget(m_value);
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

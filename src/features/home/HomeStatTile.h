@@ -13,7 +13,7 @@
 class OrganicShadowCaster;
 class QLabel;
 
-// One piece of a tile's value: its text, and the font and colour it is set in when they differ
+// One run of a tile's value: its text, and the font and colour it is set in when they differ
 // from the tile's own (the "%" of a percentage, the total after a count).
 struct HomeStatRun
 {
@@ -39,7 +39,7 @@ public:
     ~HomeStatTile() override;
 
     void setValue(std::vector<HomeStatRun> value);
-    // The value as read: its pieces joined.
+    // The value as read: its runs joined.
     QString valueText() const;
     QString label() const;
     Style tileStyle() const { return m_style; }
