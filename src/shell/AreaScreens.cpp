@@ -2,9 +2,11 @@
 
 #include "features/auth/AuthScreens.h"
 #include "features/review/ReviewScreens.h"
+#include "features/home/HomeScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
 {
     registerAuthScreens(screens);
     registerReviewScreens(screens);
+    registerHomeScreens(screens);
 }

@@ -10,3 +10,7 @@ orvane_add_test(tst_reviewstore LABEL features SOURCES features/tst_reviewstore.
 orvane_add_test(tst_reviewschedule LABEL features SOURCES features/tst_reviewschedule.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_reviewmarkdown LABEL features SOURCES features/tst_reviewmarkdown.cpp)
 orvane_add_test(tst_reviewview LABEL features SOURCES features/tst_reviewview.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_homedigest LABEL features SOURCES features/tst_homedigest.cpp)
+orvane_add_test(tst_homestore LABEL features SOURCES features/tst_homestore.cpp)
+orvane_add_test(tst_homecards LABEL features SOURCES features/tst_homecards.cpp)
+orvane_add_test(tst_homeview LABEL features SOURCES features/tst_homeview.cpp)

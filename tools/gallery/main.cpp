@@ -121,7 +121,11 @@ void shell(Gallery &gallery, StudyService &service)
         ShellStore store;
         MainWindow window(session, store, screens);
         window.show();
-        waitFor([&] { return window.rootView()->splitView() != nullptr; });
+        // The split view opens on the home page; its picture waits for the day's dashboard.
+        waitFor([&] {
+            return window.rootView()->splitView() != nullptr
+                   && window.findChild<QWidget *>(QStringLiteral("homeContent")) != nullptr;
+        });
         gallery.save(*window.rootView(), QStringLiteral("shell-split-view"));
     }
     service.fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});

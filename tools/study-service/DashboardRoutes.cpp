@@ -55,7 +55,7 @@ Json DashboardRoutes::week(const std::string &userId) const
         for (int i = 0; i < 7; ++i) {
             const auto day = now + kSchoolOffset + 24h * (i - weekday);
             days.push_back(Json{{"date", isoTimestamp(day).substr(0, 10)},
-                                {"label", std::string("周") + kWeekdayNames[(i + 1) % 7]},
+                                {"label", kWeekdayNames[(i + 1) % 7]},
                                 {"attempts", 0},
                                 {"correct", 0},
                                 {"is_today", i == weekday}});

@@ -602,7 +602,7 @@ void seedStudy(StudyState &state, system_clock::time_point now)
         const std::string date = isoTimestamp(day).substr(0, 10);
         const bool past = i <= weekday;
         days.push_back(Json{{"date", date},
-                            {"label", std::string("周") + labels[i]},
+                            {"label", labels[i]},
                             {"attempts", past ? attempts[i] : 0},
                             {"correct", past ? correct[i] : 0},
                             {"is_today", i == weekday}});

@@ -1,13 +1,64 @@
 #pragma once
 
+#include "features/home/HomeDigest.h"
 #include "model/DashboardRecord.h"
+#include "network/RequestScope.h"
+#include "support/Loadable.h"
 
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 
-// The home screen's store. The last dashboard stays in memory between visits, shared by every
-// home screen, until the signed-out signal clears it.
-class HomeStore
+// The home screen's store: the dashboard, the digest drawn from it and whether a load runs. The
+// last dashboard any store applied stays in memory between visits, shared by every home screen,
+// until the signed-out signal clears it; a store made while one is kept starts with it.
+//
+// Loads may overlap (the screen's loop, a Moodle sync starting, Ctrl+R, a retry); only the newest
+// one's outcome is applied. Loads are also tied to the account they started under: one that
+// ends after a sign-out applies nothing and returns none, so the previous account's dashboard
+// never comes back into the kept state or, through the caller, into the badges.
+class HomeStore : public QObject
 {
+    Q_OBJECT
+
 public:
+    using ClockSource = std::function<HomeClock()>;
+
+    explicit HomeStore(ClockSource clock = &HomeClock::current, QObject *parent = nullptr);
+    ~HomeStore() override;
+
+    const Loadable<Dashboard> &state() const { return m_state; }
+    const std::optional<HomeDigest> &digest() const { return m_digest; }
+    // A load runs, the first one too.
+    bool isRefreshing() const { return m_refreshing; }
+
+    // One load of the dashboard: the dashboard when this load's answer was applied, none when it
+    // was superseded, cancelled, failed or outlived the account. A load started with a `kind`
+    // can be cancelled through it (the screen's own loop ends with the screen).
+    QCoro::Task<std::optional<Dashboard>> load(QString kind = QString());
+    void cancelLoads(const QString &kind);
+
+    // The dashboard kept for the next home screen, none before the first applied load and after
+    // sign-out.
     static std::optional<Dashboard> &lastDashboard();
+    // Runs on the signed-out signal: forgets the kept dashboard and ends the account's loads'
+    // right to apply anything. Stores that exist keep what they show.
+    static void clearLastDashboard();
+    // Advanced by every clearLastDashboard(); a load applies only under the one it started in.
+    static quint64 signOutGeneration();
+
+Q_SIGNALS:
+    // state, digest or refreshing
+    void changed();
+
+private:
+    ClockSource m_clock;
+    Loadable<Dashboard> m_state;
+    std::optional<HomeDigest> m_digest;
+    bool m_refreshing = false;
+    int m_loadRevision = 0;
+    RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -62,6 +62,7 @@ private slots:
     void libraryAndCommunityChangesStick();
     void aiCorrespondentRepliesAfterAPause();
     void moodleSyncRunsAndShowsOnTheDashboard();
+    void dashboardWeekAndDueCardsFollowTheState();
 
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -656,6 +657,46 @@ void StudyServiceTest::moodleSyncRunsAndShowsOnTheDashboard()
     const QJsonObject link = call("GET", "/api/v1/integrations/moodle", {}, token).object();
     QCOMPARE(link.value("connected").toBool(true), false);
     QCOMPARE(call("GET", "/api/v1/integrations/moodle/courses", {}, token).detail(), "moodle_not_connected");
+}
+
+void StudyServiceTest::dashboardWeekAndDueCardsFollowTheState()
+{
+    // The week's days carry the short weekday labels, Monday first, for the seeded student and
+    // for a new one alike.
+    const QStringList labels{"一", "二", "三", "四", "五", "六", "日"};
+    for (const char *email : {"linzhixia@stu.fengda.edu.cn", "newcomer@stu.fengda.edu.cn"}) {
+        const QString token = issueTokens(email).value("access_token").toString();
+        const QJsonArray days =
+            call("GET", "/api/v1/dashboard", {}, token).object().value("week").toObject().value("days").toArray();
+        QStringList seen;
+        for (const QJsonValue &day : days)
+            seen << day.toObject().value("label").toString();
+        QCOMPARE(seen, labels);
+    }
+
+    // A graded card leaves the due count and counts as today's attempt.
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const auto dashboard = [&] { return call("GET", "/api/v1/dashboard", {}, token).object(); };
+    const auto todaysAttempts = [](const QJsonObject &board) {
+        for (const QJsonValue &day : board.value("week").toObject().value("days").toArray())
+            if (day.toObject().value("is_today").toBool())
+                return day.toObject().value("attempts").toInt();
+        return -1;
+    };
+    const QJsonObject before = dashboard();
+    const int dueBefore = before.value("stats").toObject().value("reviews_due").toInt();
+    QVERIFY(dueBefore > 0);
+    const QJsonObject card =
+        call("GET", "/api/v1/review/today?limit=1", {}, token).object().value("items").toArray().at(0).toObject();
+    QJsonObject grade{{"knowledge_point_id", card.value("knowledge_point_id")},
+                      {"quiz_item_id", card.value("quiz_item_id")},
+                      {"answer", 0},
+                      {"used_hint", false},
+                      {"self_grade", "good"}};
+    QCOMPARE(call("POST", "/api/v1/review/attempts", QJsonDocument(grade).toJson(), token).status, 200);
+    const QJsonObject after = dashboard();
+    QCOMPARE(after.value("stats").toObject().value("reviews_due").toInt(), dueBefore - 1);
+    QCOMPARE(todaysAttempts(after), todaysAttempts(before) + 1);
 }
 
 QTEST_GUILESS_MAIN(StudyServiceTest)

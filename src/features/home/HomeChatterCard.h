@@ -1,0 +1,62 @@
+#pragma once
+
+#include "design/OrganicCard.h"
+#include "features/home/HomeCardButton.h"
+#include "model/DashboardRecord.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class Avatar;
+class HomeClampedText;
+class HomeSectionHeading;
+class HoverState;
+class QLabel;
+
+// One activity line: the author's avatar, the line and its age; tinted under the pointer.
+class HomeChatterRow : public HomeCardButton
+{
+    Q_OBJECT
+
+public:
+    explicit HomeChatterRow(const Dashboard::Activity &activity, QWidget *parent = nullptr);
+
+    // The line shown and announced: "author · text", or the text alone without an author.
+    static QString text(const Dashboard::Activity &activity);
+
+    const Dashboard::Activity &activity() const { return m_activity; }
+    Avatar *avatar() const { return m_avatar; }
+    HomeClampedText *lineText() const { return m_line; }
+    QLabel *ageLabel() const { return m_age; }
+    bool isHovering() const;
+
+private:
+    Dashboard::Activity m_activity;
+    Avatar *m_avatar;
+    HomeClampedText *m_line;
+    QLabel *m_age;
+    HoverState *m_hover;
+};
+
+// "同学们在聊": the community lines the dashboard carries, with a link to the community.
+class HomeChatterCard : public OrganicCard
+{
+    Q_OBJECT
+
+public:
+    HomeChatterCard(const std::vector<Dashboard::Activity> &activities,
+                    std::function<void(const Dashboard::Activity &)> onOpen, std::function<void()> onCommunity,
+                    QWidget *parent = nullptr);
+
+    HomeSectionHeading *heading() const { return m_heading; }
+    const std::vector<HomeChatterRow *> &rows() const { return m_rows; }
+    // Null while there are activities.
+    QLabel *emptyLabel() const { return m_empty; }
+
+private:
+    HomeSectionHeading *m_heading;
+    std::vector<HomeChatterRow *> m_rows;
+    QLabel *m_empty = nullptr;
+};

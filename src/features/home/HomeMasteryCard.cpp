@@ -1,0 +1,35 @@
+#include "features/home/HomeMasteryCard.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicProgressBar.h"
+#include "design/PlainLabel.h"
+#include "features/home/HomeClampedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const CourseTone &tone, QWidget *parent)
+    : HomeCardButton(Organic::neutral100, 24, QMargins(18, 16, 18, 16), Organic::Shadow::none(), parent)
+    , m_percent(std::clamp<qint64>(mastery, 0, 100))
+{
+    setHoverLift(true);
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    m_name = new HomeClampedText(course.name, OrganicFont::body(14.5, QFont::Bold), Organic::text, 2);
+    top->addWidget(m_name, 1, Qt::AlignTop);
+    m_percentLabel = plainLabel(QString::number(m_percent) + QStringLiteral("%"), OrganicFont::fixedHeading(20),
+                                Organic::accent700);
+    top->addWidget(m_percentLabel, 0, Qt::AlignTop);
+    content->addLayout(top);
+    m_bar = new OrganicProgressBar(double(m_percent) / 100.0, 9, tone.fill, Organic::neutral200);
+    content->addWidget(m_bar);
+    contentLayout()->addLayout(content);
+    setAccessibleName(course.name + QStringLiteral(" 掌握度 ") + QString::number(m_percent) + QStringLiteral("%"));
+}

@@ -1,0 +1,139 @@
+#include "features/home/HomeMoodleCard.h"
+
+#include "app/MotionSettings.h"
+#include "design/HoverState.h"
+#include "design/OnOffProgress.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicIcon.h"
+#include "design/PlainLabel.h"
+#include "features/home/HomeClampedText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+// The sync symbol on its circle, turned by the card's angle.
+class HomeMoodleCard::Icon : public QWidget
+{
+public:
+    explicit Icon(HomeMoodleCard *card) : QWidget(card), m_card(card) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_card->iconColor());
+        painter.drawEllipse(QRectF(rect()));
+        const QPixmap symbol = OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 18, Qt::white,
+                                                   devicePixelRatioF());
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.rotate(m_card->m_angle);
+        painter.drawPixmap(QPointF(-9, -9), symbol);
+    }
+
+private:
+    HomeMoodleCard *m_card;
+};
+
+HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message,
+                               bool syncing, bool failed, QWidget *parent)
+    : HomeCardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
+    , m_hover(new HoverState(this, 200))
+    , m_turn(new QVariantAnimation(this))
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_icon = new Icon(this);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = plainLabel(title, OrganicFont::body(13.5, QFont::Bold), Organic::text);
+    texts->addWidget(m_title);
+    m_detail = new HomeClampedText(detail, OrganicFont::body(11.5), Organic::neutral700, 2);
+    texts->addWidget(m_detail);
+    row->addLayout(texts, 1);
+    contentLayout()->addLayout(row);
+
+    // A full turn every 1.4 s, at an even pace, for as long as it runs.
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(360.0);
+    m_turn->setDuration(turnMs);
+    m_turn->setLoopCount(-1);
+    m_turn->setEasingCurve(QEasingCurve::Linear);
+    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_angle = value.toReal();
+        m_icon->update();
+    });
+    connect(m_hover, &HoverState::hoveringChanged, this, [this] { updateLook(); });
+    connect(&MotionSettings::instance(), &MotionSettings::reduceMotionChanged, this, [this] { updateSpin(); });
+    setData(title, detail, message, syncing, failed);
+}
+
+void HomeMoodleCard::setData(const QString &title, const QString &detail, const std::optional<QString> &message,
+                             bool syncing, bool failed)
+{
+    const bool syncingChanged = syncing != m_syncing;
+    m_syncing = syncing;
+    m_failed = failed;
+    m_title->setText(title);
+    m_detail->setText(detail);
+    setEnabled(!syncing);
+    setToolTip(message ? *message : syncing ? QStringLiteral("正在同步") : QStringLiteral("同步 Moodle"));
+    setAccessibleName(title);
+    setAccessibleDescription(syncing ? QString() : QStringLiteral("同步 Moodle"));
+    updateLook();
+    m_icon->update();
+    if (syncingChanged && isVisible())
+        updateSpin();
+}
+
+bool HomeMoodleCard::isLit() const
+{
+    return m_hover->isHovering() && !m_syncing;
+}
+
+QColor HomeMoodleCard::iconColor() const
+{
+    return m_failed ? Organic::accent : Organic::accent2;
+}
+
+void HomeMoodleCard::updateLook()
+{
+    setBackground(isLit() ? Organic::neutral100 : Organic::surface);
+    setShadow(isLit() ? Organic::shadowSm : Organic::Shadow::none());
+}
+
+void HomeMoodleCard::updateSpin()
+{
+    const bool spin = m_syncing && !MotionSettings::instance().reduceMotion();
+    if (spin == m_spinning)
+        return;
+    m_spinning = spin;
+    if (spin) {
+        m_turn->start();
+    } else {
+        m_turn->stop();
+        m_angle = 0;
+        m_icon->update();
+    }
+}
+
+void HomeMoodleCard::showEvent(QShowEvent *event)
+{
+    HomeCardButton::showEvent(event);
+    updateSpin();
+}
+
+void HomeMoodleCard::hideEvent(QHideEvent *event)
+{
+    HomeCardButton::hideEvent(event);
+    m_turn->stop();
+    m_spinning = false;
+}

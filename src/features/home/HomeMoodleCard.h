@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/home/HomeCardButton.h"
+
+#include <optional>
+
+class HomeClampedText;
+class HoverState;
+class QLabel;
+class QVariantAnimation;
+
+// The Moodle sync state as the digest words it; a click starts a sync. While a sync runs the
+// card takes no click and its icon turns (not with reduce motion).
+class HomeMoodleCard : public HomeCardButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int turnMs = 1400;
+
+    HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message, bool syncing,
+                   bool failed, QWidget *parent = nullptr);
+
+    void setData(const QString &title, const QString &detail, const std::optional<QString> &message, bool syncing,
+                 bool failed);
+
+    bool isSyncing() const { return m_syncing; }
+    bool isFailed() const { return m_failed; }
+    // The icon's turn is on.
+    bool isSpinning() const { return m_spinning; }
+    // Hovered and not syncing: the card is drawn raised.
+    bool isLit() const;
+    QColor iconColor() const;
+    QLabel *titleLabel() const { return m_title; }
+    HomeClampedText *detailText() const { return m_detail; }
+    HoverState *hover() const { return m_hover; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    class Icon;
+    void updateSpin();
+    void updateLook();
+
+    bool m_syncing = false;
+    bool m_failed = false;
+    bool m_spinning = false;
+    qreal m_angle = 0;
+    Icon *m_icon;
+    QLabel *m_title;
+    HomeClampedText *m_detail;
+    HoverState *m_hover;
+    QVariantAnimation *m_turn;
+};

@@ -1,0 +1,274 @@
+#include "features/home/HomeView.h"
+
+#include "app/ShellStore.h"
+#include "design/ErrorState.h"
+#include "design/Eyebrow.h"
+#include "design/LoadingState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PillButton.h"
+#include "design/PlainLabel.h"
+#include "design/ScreenScroll.h"
+#include "features/home/HomeContent.h"
+#include "network/Session.h"
+#include "support/AppBus.h"
+#include "support/OrvaneDate.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+enum BodyKind { Loading, Failed, Content, Nothing };
+
+int badgeCount(qint64 count)
+{
+    return int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+HomeView::HomeView(Session &session, ShellStore &shell, std::unique_ptr<HomeSleeper> sleeper,
+                   HomeStore::ClockSource clock, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_shell(shell)
+    , m_sleeper(sleeper ? std::move(sleeper) : std::make_unique<MonotonicSleeper>())
+    // Kept by the loads that outlive the screen as well; goes with the last of them.
+    , m_store(new HomeStore(std::move(clock)), [](HomeStore *store) { store->deleteLater(); })
+{
+    auto *page = new QWidget;
+    auto *stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(24);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(0);
+    m_eyebrow = new Eyebrow(QString(), Organic::accent700);
+    left->addWidget(m_eyebrow);
+    left->addSpacing(4);
+    m_greeting = plainLabel(QString(), OrganicFont::heading(42), Organic::text, true);
+    m_greeting->setObjectName(QStringLiteral("homeGreeting"));
+    left->addWidget(m_greeting);
+    left->addSpacing(10);
+    m_summary = plainLabel(QString(), OrganicFont::body(15), Organic::neutral700, true);
+    m_summary->setObjectName(QStringLiteral("homeSummary"));
+    m_summary->setMaximumWidth(640);
+    // At most 640 wide and at the leading edge: a box layout would centre a capped label.
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->setSpacing(0);
+    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addStretch(0);
+    left->addLayout(summaryRow);
+    header->addLayout(left, 1);
+    m_buttons = new QWidget;
+    m_buttonsRow = new QHBoxLayout(m_buttons);
+    m_buttonsRow->setContentsMargins(0, 2, 0, 0);
+    m_buttonsRow->setSpacing(10);
+    m_buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    header->addWidget(m_buttons, 0, Qt::AlignTop);
+    stack->addLayout(header);
+
+    m_bodySlot = new QVBoxLayout;
+    m_bodySlot->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_bodySlot);
+    stack->addStretch(1);
+
+    m_scroll = new ScreenScroll(std::nullopt, page);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_scroll);
+
+    // The refresh command: no button of its own, only its shortcut.
+    m_refreshAction = new QAction(QStringLiteral("刷新首页"), this);
+    m_refreshAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    m_refreshAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_refreshAction);
+    connect(m_refreshAction, &QAction::triggered, this, &HomeView::startRefresh);
+    connect(&AppBus::instance(), &AppBus::moodleSyncStarted, this, &HomeView::startRefresh);
+
+    connect(m_store.get(), &HomeStore::changed, this, &HomeView::render);
+    connect(&m_session, &Session::userChanged, this, &HomeView::render);
+    render();
+}
+
+HomeView::~HomeView()
+{
+    // The loop ends with the screen: no further wait, and its load running now is cancelled.
+    m_sleeper->cancel();
+    m_store->cancelLoads(QStringLiteral("loop"));
+}
+
+QString HomeView::firstName(const std::optional<OrvaneUser> &sessionUser, const Loadable<Dashboard> &state)
+{
+    QString name;
+    if (sessionUser)
+        name = sessionUser->name;
+    else if (const Dashboard *dashboard = state.value(); dashboard && dashboard->user)
+        name = dashboard->user->name;
+    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return words.isEmpty() ? QStringLiteral("同学") : words.front();
+}
+
+QString HomeView::summaryLine() const
+{
+    if (m_store->digest())
+        return m_store->digest()->summaryLine;
+    if (m_store->state().isFailed())
+        return QStringLiteral("暂时读不到今天的安排。");
+    return QStringLiteral("正在整理今天的安排…");
+}
+
+QString HomeView::greetingLine() const
+{
+    return OrvaneDate::greeting() + QStringLiteral("，") + firstName(m_session.user(), m_store->state())
+           + QStringLiteral("！");
+}
+
+void HomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loopStarted)
+        return;
+    m_loopStarted = true;
+    loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell));
+}
+
+void HomeView::copyCounts(ShellStore *shell, const Dashboard &dashboard)
+{
+    if (shell)
+        shell->setDashboardCounts(badgeCount(dashboard.stats.reviewsDue), badgeCount(dashboard.stats.deadlinesOpen));
+}
+
+QCoro::Task<void> HomeView::refresh(std::shared_ptr<HomeStore> store, QPointer<ShellStore> shell)
+{
+    const QString unbound; // no kind: nothing but a sign-out ends it early
+    const std::optional<Dashboard> applied = co_await store->load(unbound);
+    if (applied)
+        copyCounts(shell, *applied);
+}
+
+QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view, std::shared_ptr<HomeStore> store,
+                                     QPointer<ShellStore> shell)
+{
+    const QString kind = QStringLiteral("loop");
+    const std::optional<Dashboard> applied = co_await store->load(kind);
+    if (!view)
+        co_return; // left during the load: the load was cancelled with the screen
+    if (applied)
+        copyCounts(shell, *applied);
+    view->sleepUntilNextLoad();
+}
+
+void HomeView::startRefresh()
+{
+    refresh(m_store, QPointer<ShellStore>(&m_shell));
+}
+
+void HomeView::sleepUntilNextLoad()
+{
+    const std::optional<HomeDigest> &digest = m_store->digest();
+    const std::chrono::seconds interval = digest && digest->moodleSyncing ? syncingInterval : restingInterval;
+    m_sleeper->sleep(interval, [this] { loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell)); });
+}
+
+void HomeView::render()
+{
+    m_eyebrow->setText(OrvaneDate::todayHeadline());
+    m_greeting->setText(greetingLine());
+    m_summary->setText(summaryLine());
+
+    const Loadable<Dashboard> &state = m_store->state();
+    renderHeaderButtons(state.value());
+    if (state.isIdle() || state.isLoading()) {
+        if (m_bodyKind != Loading) {
+            auto *loading = new LoadingState(QStringLiteral("正在同步今天的安排…"));
+            loading->setObjectName(QStringLiteral("homeLoading"));
+            setBody(loading, Loading);
+        }
+    } else if (state.isFailed()) {
+        if (m_bodyKind == Failed) {
+            static_cast<ErrorState *>(m_body)->setMessage(state.message());
+        } else {
+            auto *error = new ErrorState(state.message(), [this] { startRefresh(); });
+            error->setObjectName(QStringLiteral("homeError"));
+            setBody(error, Failed);
+        }
+    } else if (m_store->digest()) {
+        if (m_bodyKind != Content) {
+            m_content = new HomeContent(m_shell, [this] { m_shell.syncMoodle(m_session); });
+            m_content->setObjectName(QStringLiteral("homeContent"));
+            setBody(m_content, Content);
+        }
+        m_content->setData(*state.value(), *m_store->digest());
+    } else {
+        setBody(nullptr, Nothing);
+    }
+}
+
+void HomeView::setBody(QWidget *body, int kind)
+{
+    if (m_body) {
+        // It may be the retry button's own state that goes: out of the tree now, deleted later.
+        m_bodySlot->removeWidget(m_body);
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
+    if (kind != Content)
+        m_content = nullptr;
+    m_body = body;
+    m_bodyKind = kind;
+    if (!body)
+        return;
+    // The placeholders stand 40 points below the header; the content keeps its own 26.
+    if (kind == Loading || kind == Failed)
+        m_bodySlot->setContentsMargins(0, 40, 0, 0);
+    else
+        m_bodySlot->setContentsMargins(0, 0, 0, 0);
+    m_bodySlot->addWidget(body);
+}
+
+void HomeView::renderHeaderButtons(const Dashboard *dashboard)
+{
+    while (QLayoutItem *item = m_buttonsRow->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_buttons->setVisible(dashboard != nullptr);
+    if (!dashboard)
+        return;
+    const qint64 due = dashboard->stats.reviewsDue;
+    PillButton *review = nullptr;
+    if (due >= 1) {
+        review = new PillButton(QStringLiteral("开始复习 ") + QString::number(due) + QStringLiteral(" 张"), std::nullopt,
+                                PillButton::Style::Ink);
+        review->setToolTip(QStringLiteral("打开今天的复习队列"));
+        connect(review, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Review); });
+    } else {
+        review = new PillButton(QStringLiteral("今天没有到期卡片"), std::nullopt, PillButton::Style::Outline);
+        review->setEnabled(false);
+    }
+    review->setObjectName(QStringLiteral("homeReviewButton"));
+    m_buttonsRow->addWidget(review);
+    if (const std::optional<Lesson> &lesson = dashboard->nextLesson) {
+        auto *resume = new PillButton(QStringLiteral("继续上课"), std::nullopt, PillButton::Style::Soft);
+        resume->setObjectName(QStringLiteral("homeContinueButton"));
+        resume->setToolTip(lesson->title);
+        const QString id = lesson->id;
+        connect(resume, &QAbstractButton::clicked, this, [this, id] { m_shell.open(DetailRoute::lesson(id)); });
+        m_buttonsRow->addWidget(resume);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "features/home/HomeSleeper.h"
+#include "features/home/HomeStore.h"
+#include "model/AccountRecords.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class HomeContent;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class ScreenScroll;
+class Session;
+class ShellStore;
+class Eyebrow;
+
+// The home destination's page: the date, a greeting, the day's sentence and the header buttons;
+// below, once a dashboard is loaded, the stat tiles, today's timeline and the mastery grid on the
+// left, the week, chatter and Moodle cards on the right.
+//
+// It loads when shown, then 60 s after each load ends (8 s while a Moodle sync runs), when a
+// Moodle sync starts anywhere and on Ctrl+R, and copies the counts of every dashboard its store
+// applied into the sidebar badges. The loop ends with the screen; the loads started by the sync
+// signal, Ctrl+R and the retry run to their end (they keep the store), but never outlive the
+// account they started under (HomeStore).
+class HomeView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds syncingInterval{8};
+    static constexpr std::chrono::seconds restingInterval{60};
+
+    HomeView(Session &session, ShellStore &shell, std::unique_ptr<HomeSleeper> sleeper = nullptr,
+             HomeStore::ClockSource clock = &HomeClock::current, QWidget *parent = nullptr);
+    ~HomeView() override;
+
+    HomeStore &store() const { return *m_store; }
+    QAction *refreshAction() const { return m_refreshAction; }
+
+    // The first word of the student's name: the session's user, else the dashboard's; "同学"
+    // when there is none.
+    static QString firstName(const std::optional<OrvaneUser> &sessionUser, const Loadable<Dashboard> &state);
+    // The sentence under the greeting.
+    QString summaryLine() const;
+    QString greetingLine() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static QCoro::Task<void> refresh(std::shared_ptr<HomeStore> store, QPointer<ShellStore> shell);
+    static QCoro::Task<void> loopLoad(QPointer<HomeView> view, std::shared_ptr<HomeStore> store,
+                                      QPointer<ShellStore> shell);
+    static void copyCounts(ShellStore *shell, const Dashboard &dashboard);
+    void startRefresh();
+    void sleepUntilNextLoad();
+    void render();
+    void renderHeaderButtons(const Dashboard *dashboard);
+    void setBody(QWidget *body, int kind);
+
+    Session &m_session;
+    ShellStore &m_shell;
+    std::unique_ptr<HomeSleeper> m_sleeper;
+    std::shared_ptr<HomeStore> m_store;
+    bool m_loopStarted = false;
+
+    ScreenScroll *m_scroll;
+    Eyebrow *m_eyebrow;
+    QLabel *m_greeting;
+    QLabel *m_summary;
+    QWidget *m_buttons;
+    QHBoxLayout *m_buttonsRow;
+    QVBoxLayout *m_bodySlot;
+    QWidget *m_body = nullptr;
+    int m_bodyKind = -1;
+    HomeContent *m_content = nullptr;
+    QAction *m_refreshAction;
+};
