@@ -5,3 +5,6 @@ orvane_add_test(tst_profileavatar LABEL features SOURCES features/tst_profileava
 orvane_add_test(tst_moodleconnect LABEL features SOURCES features/tst_moodleconnect.cpp)
 orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.cpp)
 orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
+orvane_add_test(tst_coursesstore LABEL features SOURCES features/tst_coursesstore.cpp)
+orvane_add_test(tst_coursedetailstore LABEL features SOURCES features/tst_coursedetailstore.cpp)
+orvane_add_test(tst_coursetexts LABEL features SOURCES features/tst_coursetexts.cpp)
