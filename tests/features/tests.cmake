@@ -8,3 +8,5 @@ orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cp
 orvane_add_test(tst_coursesstore LABEL features SOURCES features/tst_coursesstore.cpp)
 orvane_add_test(tst_coursedetailstore LABEL features SOURCES features/tst_coursedetailstore.cpp)
 orvane_add_test(tst_coursetexts LABEL features SOURCES features/tst_coursetexts.cpp)
+orvane_add_test(tst_coursesview LABEL features SOURCES features/tst_coursesview.cpp)
+orvane_add_test(tst_coursedetailview LABEL features SOURCES features/tst_coursedetailview.cpp)

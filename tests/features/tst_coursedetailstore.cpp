@@ -48,21 +48,25 @@ class TestCourseDetailStore : public QObject
 
     std::unique_ptr<StudyService> service;
 
-    std::size_t requests(const QString &suffix)
-    {
-        return service->requestsTo(suffix, "GET").size();
-    }
+    std::size_t requests(const QString &suffix) { return service->requestsTo(suffix, "GET").size(); }
 
     void answer(const std::string &path, const Json &body, int times = 0, int delayMs = 0)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body},
-                        {"times", times}, {"delay_ms", delayMs}});
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/" + path},
+                        {"status", 200},
+                        {"body", body},
+                        {"times", times},
+                        {"delay_ms", delayMs}});
     }
 
     void fail(const std::string &path, int delayMs = 0)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}}, {"delay_ms", delayMs}});
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/" + path},
+                        {"status", 503},
+                        {"body", {{"detail", "service_unavailable"}}},
+                        {"delay_ms", delayMs}});
     }
 
 private Q_SLOTS:
@@ -92,8 +96,7 @@ private Q_SLOTS:
         await(store.load(QStringLiteral("c_toxicology")));
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.state().value()->lessons->size(), std::size_t(2));
-        QCOMPARE(idsOf(store.pendingCourseware()),
-                 (std::vector<QString>{"lc_tox_ch3", "lc_tox_ch4", "lc_tox_ch5"}));
+        QCOMPARE(idsOf(store.pendingCourseware()), (std::vector<QString>{"lc_tox_ch3", "lc_tox_ch4", "lc_tox_ch5"}));
         service->clearLog();
 
         Launched run = launch(store.monitorGeneration(QStringLiteral("c_toxicology")));
@@ -102,11 +105,10 @@ private Q_SLOTS:
         const std::string status = "courses/c_toxicology/generation-status";
         const std::string pending = "logical-courseware";
         const std::string course = "courses/c_toxicology";
-        QCOMPARE(loggedPaths(service->log()),
-                 (std::vector<std::string>{status, pending,                      // 2 of 5: nothing new
-                                           status, pending, course,              // 3
-                                           status, pending, course,              // 4
-                                           status, pending, course}));           // 5: the end
+        QCOMPARE(loggedPaths(service->log()), (std::vector<std::string>{status, pending,         // 2 of 5: nothing new
+                                                                        status, pending, course, // 3
+                                                                        status, pending, course, // 4
+                                                                        status, pending, course})); // 5: the end
         QCOMPARE(clock.asked(), (std::vector<std::chrono::milliseconds>{4s, 4s, 4s}));
         QCOMPARE(store.state().value()->lessons->size(), std::size_t(5));
         QCOMPARE(store.generation()->published, qint64(5));
@@ -127,23 +129,25 @@ private Q_SLOTS:
             << jq("{'id':'c_pharmacology','name':'n','code':'c','progress':0,'pending_count':2}") << noLessonsYet << 4;
         QTest::newRow("total 0, nothing expected")
             << jq("{'id':'c_pharmacology','name':'n','code':'c','progress':0,'pending_count':0}") << noLessonsYet << 1;
-        const QByteArray oneLesson =
-            jq("{'id':'c_pharmacology','name':'n','code':'c','progress':0,"
-               "'lessons':[{'id':'l1','course_id':'c_pharmacology','title':'t'}]}");
-        QTest::newRow("a failed lesson")
-            << oneLesson
-            << jq("{'state':'running','total':3,'published':1,'running':1,'failed':1,'remaining':2,'queued':0,'not_queued':0,'overall_progress':50}") << 1;
-        QTest::newRow("idle below total")
-            << oneLesson
-            << jq("{'state':'idle','total':3,'published':1,'running':0,'failed':0,'remaining':2,'queued':0,'not_queued':0,'overall_progress':33}") << 1;
+        const QByteArray oneLesson = jq("{'id':'c_pharmacology','name':'n','code':'c','progress':0,"
+                                        "'lessons':[{'id':'l1','course_id':'c_pharmacology','title':'t'}]}");
+        QTest::newRow("a failed lesson") << oneLesson
+                                         << jq("{'state':'running','total':3,'published':1,'running':1,'failed':1,'"
+                                               "remaining':2,'queued':0,'not_queued':0,'overall_progress':50}")
+                                         << 1;
+        QTest::newRow("idle below total") << oneLesson
+                                          << jq("{'state':'idle','total':3,'published':1,'running':0,'failed':0,'"
+                                                "remaining':2,'queued':0,'not_queued':0,'overall_progress':33}")
+                                          << 1;
         QTest::newRow("awaiting approval")
             << oneLesson
             << jq("{'state':'awaiting_approval','total':3,'published':1,'running':0,'failed':0,"
                   "'awaiting_approval':1,'remaining':2,'queued':0,'not_queued':0,'overall_progress':60}")
             << 1;
-        QTest::newRow("all published")
-            << oneLesson
-            << jq("{'state':'running','total':1,'published':1,'running':0,'failed':0,'remaining':0,'queued':0,'not_queued':0,'overall_progress':100}") << 1;
+        QTest::newRow("all published") << oneLesson
+                                       << jq("{'state':'running','total':1,'published':1,'running':0,'failed':0,'"
+                                             "remaining':0,'queued':0,'not_queued':0,'overall_progress':100}")
+                                       << 1;
     }
 
     void monitorEnds()

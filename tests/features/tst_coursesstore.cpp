@@ -21,13 +21,15 @@ class TestCoursesStore : public QObject
 
     void answerCoursesWith(const Json &body, int delayMs = 0)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", body},
-                        {"delay_ms", delayMs}});
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", body}, {"delay_ms", delayMs}});
     }
 
     void failCourses(int status = 503)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", status},
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/courses"},
+                        {"status", status},
                         {"body", {{"detail", "service_unavailable"}}}});
     }
 

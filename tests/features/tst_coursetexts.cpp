@@ -43,17 +43,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("all") << "all" << "" << QStringList{"p99", "p100", "p120", "p0"};
-        QTest::newRow("active: below 100") << "active" << "" << QStringList{"p99", "p0"};
-        QTest::newRow("done: 100 and above") << "done" << "" << QStringList{"p100", "p120"};
-        QTest::newRow("fresh: pending absent or 0 is not fresh") << "fresh" << "" << QStringList{"p120"};
-        QTest::newRow("search trimmed of spaces and tabs, any case")
-            << "all" << " \t PhAr\t " << QStringList{"p99", "p100"};
-        QTest::newRow("search inside the code") << "all" << "kine" << QStringList{"p0"};
-        QTest::newRow("term and description are not searched") << "all" << "kinetics" << QStringList{};
-        QTest::newRow("blanks only search nothing away") << "done" << " \t " << QStringList{"p100", "p120"};
-        QTest::newRow("search and filter together") << "active" << "药" << QStringList{"p99", "p0"};
-        QTest::newRow("a line break is not trimmed") << "all" << "pharm\n" << QStringList{};
+        QTest::newRow("all") << "all"
+                             << "" << QStringList{"p99", "p100", "p120", "p0"};
+        QTest::newRow("active: below 100") << "active"
+                                           << "" << QStringList{"p99", "p0"};
+        QTest::newRow("done: 100 and above") << "done"
+                                             << "" << QStringList{"p100", "p120"};
+        QTest::newRow("fresh: pending absent or 0 is not fresh") << "fresh"
+                                                                 << "" << QStringList{"p120"};
+        QTest::newRow("search trimmed of spaces and tabs, any case") << "all"
+                                                                     << " \t PhAr\t " << QStringList{"p99", "p100"};
+        QTest::newRow("search inside the code") << "all"
+                                                << "kine" << QStringList{"p0"};
+        QTest::newRow("term and description are not searched") << "all"
+                                                               << "kinetics" << QStringList{};
+        QTest::newRow("blanks only search nothing away") << "done"
+                                                         << " \t " << QStringList{"p100", "p120"};
+        QTest::newRow("search and filter together") << "active"
+                                                    << "药" << QStringList{"p99", "p0"};
+        QTest::newRow("a line break is not trimmed") << "all"
+                                                     << "pharm\n"
+                                                     << QStringList{};
     }
 
     void filterApply()
@@ -91,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(CourseToneRegistry::tone(QStringLiteral("t-c")), CourseTone::at(0));
         QCOMPARE(CourseToneRegistry::tone(QStringLiteral("t-b")), CourseTone::at(1)); // left the list
         QVERIFY(!CourseToneRegistry::position(QStringLiteral("never-listed")));
-        QCOMPARE(CourseToneRegistry::tone(QStringLiteral("never-listed")), CourseTone::forId(QStringLiteral("never-listed")));
+        QCOMPARE(CourseToneRegistry::tone(QStringLiteral("never-listed")),
+                 CourseTone::forId(QStringLiteral("never-listed")));
     }
 
     void cardTexts_data()
@@ -104,28 +115,38 @@ private Q_SLOTS:
         const int accent = int(Tag::Tone::Accent);
         const int neutral = int(Tag::Tone::Neutral);
         QTest::newRow("new courseware also at progress 100")
-            << jq("{'id':'c','name':'n','code':'k','progress':100,'pending_count':3}") << "3 份新课件" << "0 节课"
+            << jq("{'id':'c','name':'n','code':'k','progress':100,'pending_count':3}") << "3 份新课件"
+            << "0 节课"
             << "尚未同步" << neutral;
-        QTest::newRow("done")
-            << jq("{'id':'c','name':'n','code':'k','progress':100,'pending_count':0,'term':'2024 春','lessons_count':12}")
-            << "已完成" << "2024 春 · 12 节课" << "尚未同步" << neutral;
-        QTest::newRow("under way at 99")
-            << jq("{'id':'c','name':'n','code':'k','progress':99,'sync_status':'running'}") << "进行中" << "0 节课"
-            << "正在同步" << accent;
+        QTest::newRow("done") << jq("{'id':'c','name':'n','code':'k','progress':100,'pending_count':0,'term':'2024 "
+                                    "春','lessons_count':12}")
+                              << "已完成"
+                              << "2024 春 · 12 节课"
+                              << "尚未同步" << neutral;
+        QTest::newRow("under way at 99") << jq("{'id':'c','name':'n','code':'k','progress':99,'sync_status':'running'}")
+                                         << "进行中"
+                                         << "0 节课"
+                                         << "正在同步" << accent;
         QTest::newRow("lessons_count 0 beats lessons")
             << jq("{'id':'c','name':'n','code':'k','progress':0,'lessons_count':0,'term':'',"
                   "'lessons':[{'id':'l','course_id':'c','title':'t'}],'sync_status':'queued'}")
-            << "进行中" << " · 0 节课" << "正在同步" << accent;
+            << "进行中"
+            << " · 0 节课"
+            << "正在同步" << accent;
         QTest::newRow("lessons counted without lessons_count")
             << jq("{'id':'c','name':'n','code':'k','progress':0,'lessons':[{'id':'l','course_id':'c','title':'t'}],"
                   "'sync_status':'syncing'}")
-            << "进行中" << "1 节课" << "正在同步" << accent;
+            << "进行中"
+            << "1 节课"
+            << "正在同步" << accent;
         QTest::newRow("Healthy is not healthy")
-            << jq("{'id':'c','name':'n','code':'k','progress':0,'sync_status':'Healthy'}") << "进行中" << "0 节课"
+            << jq("{'id':'c','name':'n','code':'k','progress':0,'sync_status':'Healthy'}") << "进行中"
+            << "0 节课"
             << "同步异常 · 重试" << accent;
-        QTest::newRow("failed sync")
-            << jq("{'id':'c','name':'n','code':'k','progress':0,'sync_status':'failed'}") << "进行中" << "0 节课"
-            << "同步异常 · 重试" << accent;
+        QTest::newRow("failed sync") << jq("{'id':'c','name':'n','code':'k','progress':0,'sync_status':'failed'}")
+                                     << "进行中"
+                                     << "0 节课"
+                                     << "同步异常 · 重试" << accent;
     }
 
     void cardTexts()
@@ -145,8 +166,9 @@ private Q_SLOTS:
     void syncedTagNamesTheTime()
     {
         const QString recent = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600).toString(Qt::ISODate);
-        const Course c = course(QByteArray("{'id':'c','name':'n','code':'k','progress':0,'last_sync_at':'" + recent.toUtf8()
-                                           + "'}").constData());
+        const Course c =
+            course(QByteArray("{'id':'c','name':'n','code':'k','progress':0,'last_sync_at':'" + recent.toUtf8() + "'}")
+                       .constData());
         QCOMPARE(CourseGridCard::sync(c).first, QStringLiteral("已同步 3 小时前"));
         QCOMPARE(CourseGridCard::sync(c).second, Tag::Tone::Sage);
     }
@@ -183,11 +205,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stage");
         QTest::addColumn<QString>("label");
-        QTest::newRow("lesson_write") << "lesson_write" << "撰写课程正文";
-        QTest::newRow("publish") << "publish" << "发布课程";
-        QTest::newRow("empty") << "" << "处理中";
-        QTest::newRow("other case") << "Lesson_Write" << "处理中";
-        QTest::newRow("hyphen") << "lesson-write" << "处理中";
+        QTest::newRow("lesson_write") << "lesson_write"
+                                      << "撰写课程正文";
+        QTest::newRow("publish") << "publish"
+                                 << "发布课程";
+        QTest::newRow("empty") << ""
+                               << "处理中";
+        QTest::newRow("other case") << "Lesson_Write"
+                                    << "处理中";
+        QTest::newRow("hyphen") << "lesson-write"
+                                << "处理中";
     }
 
     void agentStage()
@@ -210,10 +237,11 @@ private Q_SLOTS:
         const QString standardRules = QStringLiteral("重新生成将使用最新通用规范。");
         const QString ownRules = QStringLiteral("重新生成会保留你的定制要求。");
         const QString checkpoint = QStringLiteral("仅兼容当前规范的检查点会被复用。");
-        const QString model =
-            QStringLiteral("模型接口多次返回异常，自动重试后仍未成功。已完成的片段已保存，继续时只补生成未完成的部分。");
-        const QString repaired = QStringLiteral("停止原因已修复，修复后的章节已保存；继续时只生成剩余章节，不重写已有内容。"
-                                                "原始要求保持不变，无需重新提交。");
+        const QString model = QStringLiteral(
+            "模型接口多次返回异常，自动重试后仍未成功。已完成的片段已保存，继续时只补生成未完成的部分。");
+        const QString repaired =
+            QStringLiteral("停止原因已修复，修复后的章节已保存；继续时只生成剩余章节，不重写已有内容。"
+                           "原始要求保持不变，无需重新提交。");
         QTest::newRow("no code") << "failed" << true << "<none>" << unfinished
                                  << QStringLiteral("生成暂时停止。") + kept + standardRules + checkpoint << "继续生成";
         QTest::newRow("timeout suffix") << "failed" << false << "gateway_x_timeout" << unfinished
@@ -223,12 +251,13 @@ private Q_SLOTS:
             << QStringLiteral("生成暂时停止。") + kept + standardRules + checkpoint << "继续生成";
         QTest::newRow("bilingual wins over structure")
             << "failed" << true << "course_structure_invalid:heading_or_quiz_not_bilingual" << unfinished
-            << QStringLiteral("正文已保存，之前仅因标题或 Quiz 缺少译文而暂停。新版将单独补译，不再因此重写课程。") + kept
-                   + standardRules + checkpoint
+            << QStringLiteral("正文已保存，之前仅因标题或 Quiz 缺少译文而暂停。新版将单独补译，不再因此重写课程。") +
+                   kept + standardRules + checkpoint
             << "继续生成";
         QTest::newRow("cancelled ignores the code")
-            << "cancelled" << true << "course_credits_exhausted" << "本次生成已取消"
-            << QStringLiteral("运行记录和原始要求已保留。") + standardRules + checkpoint << "重新生成";
+            << "cancelled" << true << "course_credits_exhausted"
+            << "本次生成已取消" << QStringLiteral("运行记录和原始要求已保留。") + standardRules + checkpoint
+            << "重新生成";
         QTest::newRow("repaired checkpoint, failed") << "failed" << true << "course_checkpoint_repaired"
                                                      << "已修复，可以继续剩余章节" << repaired << "继续生成";
         QTest::newRow("repaired checkpoint, cancelled") << "cancelled" << false << "course_checkpoint_repaired"

@@ -59,7 +59,8 @@ QString reasonFor(const QString &code)
     for (const char *suffix : modelSuffixes)
         model = model || code.endsWith(QLatin1String(suffix));
     if (model)
-        return QStringLiteral("模型接口多次返回异常，自动重试后仍未成功。已完成的片段已保存，继续时只补生成未完成的部分。");
+        return QStringLiteral(
+            "模型接口多次返回异常，自动重试后仍未成功。已完成的片段已保存，继续时只补生成未完成的部分。");
     if (code.startsWith(QStringLiteral("course_quality_gate_failed")))
         return QStringLiteral("部分内容未通过旧版质检。重试将使用不额外调用 AI 审核的新流程。");
     if (code == QStringLiteral("course_credits_exhausted"))
@@ -99,8 +100,8 @@ RetryCopy retryCopy(const QString &state, bool standard, const std::optional<QSt
     copy.button = cancelled ? QStringLiteral("重新生成") : QStringLiteral("继续生成");
     if (errorCode == QStringLiteral("course_checkpoint_repaired")) {
         copy.title = cancelled ? QStringLiteral("本次生成已取消") : QStringLiteral("已修复，可以继续剩余章节");
-        copy.detail = QStringLiteral("停止原因已修复，修复后的章节已保存；继续时只生成剩余章节，不重写已有内容。")
-            + QStringLiteral("原始要求保持不变，无需重新提交。");
+        copy.detail = QStringLiteral("停止原因已修复，修复后的章节已保存；继续时只生成剩余章节，不重写已有内容。") +
+                      QStringLiteral("原始要求保持不变，无需重新提交。");
         return copy;
     }
     const QString requirements =
@@ -111,8 +112,8 @@ RetryCopy retryCopy(const QString &state, bool standard, const std::optional<QSt
         copy.detail = QStringLiteral("运行记录和原始要求已保留。") + requirements + checkpoint;
     } else {
         copy.title = QStringLiteral("课程尚未全部生成，已有内容已保存");
-        copy.detail = reasonFor(errorCode.value_or(QString())) + QStringLiteral("已验证的片段和原始要求已保存。")
-            + requirements + checkpoint;
+        copy.detail = reasonFor(errorCode.value_or(QString())) + QStringLiteral("已验证的片段和原始要求已保存。") +
+                      requirements + checkpoint;
     }
     return copy;
 }

@@ -12,16 +12,22 @@ namespace {
 // The service answers with every pending courseware of the student, whatever the course.
 QCoro::Task<ListEnvelope<LogicalCourseware>> fetchPendingCourseware()
 {
-    const Endpoint endpoint{QStringLiteral("logical-courseware"), QStringLiteral("GET"),
+    const Endpoint endpoint{QStringLiteral("logical-courseware"),
+                            QStringLiteral("GET"),
                             {{QStringLiteral("state"), QStringLiteral("pending")}}};
     return APIClient::shared().send<ListEnvelope<LogicalCourseware>>(endpoint);
 }
 
 } // namespace
 
-CourseDetailStore::CourseDetailStore(QObject *parent) : CourseDetailStore(PollClock::monotonic(), parent) {}
+CourseDetailStore::CourseDetailStore(QObject *parent)
+    : CourseDetailStore(PollClock::monotonic(), parent)
+{}
 
-CourseDetailStore::CourseDetailStore(PollClock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+CourseDetailStore::CourseDetailStore(PollClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
 
 CourseDetailStore::~CourseDetailStore() = default;
 
@@ -150,8 +156,8 @@ QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
             if (!expecting || emptyPolls >= emptyPollLimit)
                 co_return;
             ++emptyPolls;
-        } else if (status.published == status.total || status.failed >= 1 || status.state == QStringLiteral("idle")
-                   || status.state == QStringLiteral("awaiting_approval")) {
+        } else if (status.published == status.total || status.failed >= 1 || status.state == QStringLiteral("idle") ||
+                   status.state == QStringLiteral("awaiting_approval")) {
             co_return;
         }
 

@@ -72,7 +72,8 @@ std::pair<QString, Tag::Tone> CourseGridCard::sync(const Course &course)
             return {QStringLiteral("已同步 ") + OrvaneDate::relative(course.lastSyncAt), Tag::Tone::Sage};
         return {QStringLiteral("尚未同步"), Tag::Tone::Neutral};
     }
-    if (status == QStringLiteral("running") || status == QStringLiteral("queued") || status == QStringLiteral("syncing"))
+    if (status == QStringLiteral("running") || status == QStringLiteral("queued") ||
+        status == QStringLiteral("syncing"))
         return {QStringLiteral("正在同步"), Tag::Tone::Accent};
     return {QStringLiteral("同步异常 · 重试"), Tag::Tone::Accent};
 }

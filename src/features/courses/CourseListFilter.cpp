@@ -26,10 +26,14 @@ namespace CourseListFilters {
 QString rawValue(CourseListFilter filter)
 {
     switch (filter) {
-    case CourseListFilter::All: return QStringLiteral("all");
-    case CourseListFilter::Active: return QStringLiteral("active");
-    case CourseListFilter::Fresh: return QStringLiteral("fresh");
-    case CourseListFilter::Done: return QStringLiteral("done");
+    case CourseListFilter::All:
+        return QStringLiteral("all");
+    case CourseListFilter::Active:
+        return QStringLiteral("active");
+    case CourseListFilter::Fresh:
+        return QStringLiteral("fresh");
+    case CourseListFilter::Done:
+        return QStringLiteral("done");
     }
     return {};
 }
@@ -46,10 +50,14 @@ std::optional<CourseListFilter> fromRawValue(const QString &raw)
 QString label(CourseListFilter filter)
 {
     switch (filter) {
-    case CourseListFilter::All: return QStringLiteral("全部");
-    case CourseListFilter::Active: return QStringLiteral("进行中");
-    case CourseListFilter::Fresh: return QStringLiteral("有新课件");
-    case CourseListFilter::Done: return QStringLiteral("已完成");
+    case CourseListFilter::All:
+        return QStringLiteral("全部");
+    case CourseListFilter::Active:
+        return QStringLiteral("进行中");
+    case CourseListFilter::Fresh:
+        return QStringLiteral("有新课件");
+    case CourseListFilter::Done:
+        return QStringLiteral("已完成");
     }
     return {};
 }
@@ -57,10 +65,14 @@ QString label(CourseListFilter filter)
 bool keeps(CourseListFilter filter, const Course &course)
 {
     switch (filter) {
-    case CourseListFilter::All: return true;
-    case CourseListFilter::Active: return course.progress < 100;
-    case CourseListFilter::Fresh: return course.pendingCount.value_or(0) > 0;
-    case CourseListFilter::Done: return course.progress > 99;
+    case CourseListFilter::All:
+        return true;
+    case CourseListFilter::Active:
+        return course.progress < 100;
+    case CourseListFilter::Fresh:
+        return course.pendingCount.value_or(0) > 0;
+    case CourseListFilter::Done:
+        return course.progress > 99;
     }
     return true;
 }
@@ -70,8 +82,8 @@ std::vector<Course> apply(CourseListFilter filter, const std::vector<Course> &co
     const QString query = trimmedBlanks(search).toLower();
     std::vector<Course> kept;
     for (const Course &course : courses) {
-        const bool found = query.isEmpty() || course.name.toLower().contains(query)
-            || course.code.toLower().contains(query);
+        const bool found =
+            query.isEmpty() || course.name.toLower().contains(query) || course.code.toLower().contains(query);
         if (found && keeps(filter, course))
             kept.push_back(course);
     }

@@ -20,9 +20,14 @@ QCoro::Task<ListEnvelope<Course>> fetchCourses()
 
 } // namespace
 
-CoursesStore::CoursesStore(QObject *parent) : CoursesStore(PollClock::monotonic(), parent) {}
+CoursesStore::CoursesStore(QObject *parent)
+    : CoursesStore(PollClock::monotonic(), parent)
+{}
 
-CoursesStore::CoursesStore(PollClock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+CoursesStore::CoursesStore(PollClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
 
 CoursesStore::~CoursesStore() = default;
 
