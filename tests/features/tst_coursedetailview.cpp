@@ -328,6 +328,13 @@ private Q_SLOTS:
     {
         answer("courses/c_pharmacology",
                courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}));
+        auto unit = [](const char *id, const char *course) {
+            return Json{{"id", id}, {"title", id}, {"course_id", course}, {"created_at", "2025-03-01T08:00:00Z"},
+                        {"manifest", {{"sources", Json::array()}}}};
+        };
+        answer("logical-courseware", {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
+                                                             unit("lc_b", "c_pharmacology"),
+                                                             unit("lc_c", "c_pharmacology")})}});
         ShellStore shell;
         ManualPollClock clock;
         auto page = openPage(shell, clock);
@@ -337,8 +344,10 @@ private Q_SLOTS:
         QVERIFY(shows(deadline, QStringLiteral("时间待定")));
         QVERIFY(namedIn(page.get(), "descriptionCard"));
         QWidget *workspace = namedIn(page.get(), "workspaceCard");
-        QVERIFY(shows(workspace, QStringLiteral("2 份课件待你创建或定制")));
-        QVERIFY(shownWith<PillButton>(workspace, QStringLiteral("生成课节")));
+        QVERIFY(shows(workspace, QStringLiteral("3 份课件待你创建或定制")));
+        shell.setPath({DetailRoute::course(pharmacology)});
+        shownWith<PillButton>(workspace, QStringLiteral("生成课节"))->click();
+        QCOMPARE(shell.path().back(), DetailRoute::courseAgent(QStringLiteral("lc_a")));
 
         shell.setPath({DetailRoute::course(pharmacology)});
         shownWith<PillButton>(page.get(), QStringLiteral("打开科目笔记"))->click();
