@@ -110,16 +110,26 @@ void MainSplitView::rebuildStack()
         m_stack->addWidget(rootScreen());
         m_builtDestination = destination;
         m_builtThreadSerial = serial;
+        m_builtPath.clear();
     }
-    // Pop what the path no longer holds; push what it adds.
-    const int wanted = int(m_shell.path().size()) + 1;
+    // Keep the pushed screens up to the first whose route changed (a course page replaced by
+    // another course's at the same depth is built anew); pop the rest, then push what the path adds.
+    const std::vector<DetailRoute> &path = m_shell.path();
+    std::size_t kept = 0;
+    while (kept < path.size() && kept < m_builtPath.size() && path[kept] == m_builtPath[kept])
+        ++kept;
+    const int wanted = int(kept) + 1;
     while (m_stack->count() > wanted) {
         QWidget *screen = m_stack->widget(m_stack->count() - 1);
         m_stack->removeWidget(screen);
         screen->deleteLater();
     }
-    while (m_stack->count() < wanted)
-        m_stack->addWidget(routeScreen(std::size_t(m_stack->count() - 1)));
+    m_builtPath.resize(kept);
+    while (m_stack->count() < int(path.size()) + 1) {
+        const std::size_t index = std::size_t(m_stack->count() - 1);
+        m_builtPath.push_back(path[index]);
+        m_stack->addWidget(routeScreen(index));
+    }
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 

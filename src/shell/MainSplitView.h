@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/AppDestination.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QDialog;
 class QStackedWidget;
@@ -47,6 +50,8 @@ private:
     // What the stack is built for: a new destination or thread request builds it anew.
     int m_builtDestination = -1;
     std::optional<int> m_builtThreadSerial;
+    // The route each pushed screen was built for, bottom first.
+    std::vector<DetailRoute> m_builtPath;
     QDialog *m_moodleSheet = nullptr;
     QDialog *m_profileSheet = nullptr;
     QDialog *m_notificationsSheet = nullptr;

@@ -14,3 +14,8 @@ orvane_add_test(tst_homedigest LABEL features SOURCES features/tst_homedigest.cp
 orvane_add_test(tst_homestore LABEL features SOURCES features/tst_homestore.cpp)
 orvane_add_test(tst_homecards LABEL features SOURCES features/tst_homecards.cpp)
 orvane_add_test(tst_homeview LABEL features SOURCES features/tst_homeview.cpp)
+orvane_add_test(tst_coursesstore LABEL features SOURCES features/tst_coursesstore.cpp)
+orvane_add_test(tst_coursedetailstore LABEL features SOURCES features/tst_coursedetailstore.cpp)
+orvane_add_test(tst_coursetexts LABEL features SOURCES features/tst_coursetexts.cpp)
+orvane_add_test(tst_coursesview LABEL features SOURCES features/tst_coursesview.cpp)
+orvane_add_test(tst_coursedetailview LABEL features SOURCES features/tst_coursedetailview.cpp)

@@ -140,6 +140,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!post);
     }
 
+    // A route that changed at the same depth gets a screen of its own; what lies below it stays.
+    void changedRouteAtTheSameDepthIsRebuilt()
+    {
+        ScreenRegistry screens;
+        for (const auto kind : {DetailRoute::Kind::Course, DetailRoute::Kind::Lesson}) {
+            screens.addRoute(kind, [](const ScreenContext &, const DetailRoute &route) {
+                return screenNamed(routeName(route));
+            });
+        }
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l1"))});
+        QPointer<QWidget> course = split.currentScreen()->parentWidget()->findChild<QWidget *>(QStringLiteral("course c1"));
+        QVERIFY(course);
+        QPointer<QWidget> first = split.currentScreen();
+
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l2"))});
+        QCOMPARE(split.stackDepth(), 3);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("lesson l2"));
+        QTRY_VERIFY(!first);
+        QVERIFY(course); // the course page below stays
+
+        shell.setPath({DetailRoute::course(QStringLiteral("c2"))});
+        QCOMPARE(split.stackDepth(), 2);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("course c2"));
+        QTRY_VERIFY(!course);
+
+        // The same route set again keeps its screen.
+        QPointer<QWidget> kept = split.currentScreen();
+        shell.setPath({DetailRoute::course(QStringLiteral("c2"))});
+        QCOMPARE(split.currentScreen(), kept.data());
+    }
+
     void eachThreadRequestBuildsANewScreen()
     {
         ScreenRegistry screens;

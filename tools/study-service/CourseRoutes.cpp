@@ -128,8 +128,52 @@ Reply CourseRoutes::generationStatus(RouteCall &call)
 {
     std::lock_guard lock(m_state.mutex);
     const std::string &id = call.params.at(0);
-    if (!m_state.courseById(id))
+    const Json *found = m_state.courseById(id);
+    if (!found)
         throw ServiceError(404, "course_not_found");
+    Json answer = generationStatusJson(id);
+    if (found->value("_publishes_per_poll", false))
+        publishNextDraft(id);
+    return Reply::json(std::move(answer));
+}
+
+// A course in mid-generation publishes its next waiting draft at every status poll, after the
+// poll's answer is taken: a client sees the new lesson in its next poll and in the course.
+void CourseRoutes::publishNextDraft(const std::string &courseId)
+{
+    for (std::size_t i = 0; i < m_state.coursewares.size(); ++i) {
+        Json &unit = m_state.coursewares[i];
+        if (unit.at("course_id") != courseId || !unit.at("lesson").is_null() || !unit.contains("_draft_lesson"))
+            continue;
+        Json draft = unit.at("_draft_lesson");
+        unit.erase("_draft_lesson");
+        unit["lesson"] = Json{{"id", draft.at("id")}, {"title", draft.at("title")}, {"state", "published"}};
+        unit["_pending"] = false;
+        if (unit.at("_job_id").is_string()) {
+            Json &job = m_state.agentJobs.at(unit.at("_job_id").get<std::string>());
+            job["state"] = "succeeded";
+            job["current_stage"] = "publish";
+            job["progress"] = 100;
+        }
+        const std::string lessonId = draft.at("id").get<std::string>();
+        m_state.lessons[lessonId] = std::move(draft);
+        // The next chapter's job starts writing.
+        for (std::size_t j = i + 1; j < m_state.coursewares.size(); ++j) {
+            const Json &next = m_state.coursewares[j];
+            if (next.at("course_id") != courseId || !next.at("_job_id").is_string())
+                continue;
+            Json &job = m_state.agentJobs.at(next.at("_job_id").get<std::string>());
+            job["state"] = "running";
+            job["current_stage"] = "lesson_write";
+            job["progress"] = 40;
+            break;
+        }
+        return;
+    }
+}
+
+Json CourseRoutes::generationStatusJson(const std::string &id)
+{
     int total = 0, published = 0, queued = 0, running = 0, awaiting = 0, failed = 0, notQueued = 0, progressSum = 0;
     Json current = nullptr;
     for (const Json &unit : m_state.coursewares) {
@@ -167,17 +211,17 @@ Reply CourseRoutes::generationStatus(RouteCall &call)
                            {"updated_at", now()}};
     }
     const std::string overall = running ? "running" : queued ? "queued" : awaiting ? "awaiting_approval" : "idle";
-    return Reply::json(Json{{"state", overall},
-                            {"total", total},
-                            {"published", published},
-                            {"remaining", total - published},
-                            {"queued", queued},
-                            {"running", running},
-                            {"awaiting_approval", awaiting},
-                            {"failed", failed},
-                            {"not_queued", notQueued},
-                            {"overall_progress", total ? progressSum / total : 0},
-                            {"current", current}});
+    return Json{{"state", overall},
+                {"total", total},
+                {"published", published},
+                {"remaining", total - published},
+                {"queued", queued},
+                {"running", running},
+                {"awaiting_approval", awaiting},
+                {"failed", failed},
+                {"not_queued", notQueued},
+                {"overall_progress", total ? progressSum / total : 0},
+                {"current", current}};
 }
 
 Reply CourseRoutes::lesson(RouteCall &call)

@@ -29,6 +29,9 @@ private:
     Reply reviewAttempt(RouteCall &call);
     Reply assistantHistory(RouteCall &call);
     Reply assistantStream(RouteCall &call);
+    // Callers hold the mutex.
+    Json generationStatusJson(const std::string &courseId);
+    void publishNextDraft(const std::string &courseId);
 
     StudyState &m_state;
 };

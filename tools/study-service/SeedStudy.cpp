@@ -282,7 +282,10 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                40),
         course("c_natural_products", "天然药物化学", "PHAR306",
                "天然产物中活性成分的提取、分离与结构鉴定。", "moss", 29, 35, 0, 24),
+        course("c_toxicology", "药物毒理学", "PHAR308", "药物的毒性作用、机制与安全性评价。", "sand", 18, 22, 3, 15),
     });
+    // Its lessons are being generated: every status poll publishes one more (see CourseRoutes).
+    state.courses.back()["_publishes_per_poll"] = true;
 
     // Lessons, with the quiz answers kept to the service.
     auto add = [&](Json item) {
@@ -499,6 +502,59 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     state.coursewares[2]["_job_id"] = "job_pharm_ch5";
     state.coursewares[3]["_job_id"] = "job_medchem_ch9";
     state.coursewares[4]["_job_id"] = "job_analysis_ch6";
+
+    // 药物毒理学 in mid-generation: two of five chapters published, the third being written, the
+    // last two queued. The drafts wait in their units until a status poll publishes them.
+    struct ToxChapter {
+        const char *unit;
+        const char *lesson;
+        const char *title;
+        const char *summary;
+        const char *heading;
+        const char *body;
+    };
+    const ToxChapter chapters[] = {
+        {"lc_tox_ch1", "l_tox_intro", "第一章 毒理学绪论", "毒物、毒性与剂量：毒理学的基本概念。", "剂量决定毒性",
+         "任何物质在足够剂量下都可能有毒，剂量-反应关系是毒理学的核心。"},
+        {"lc_tox_ch2", "l_tox_kinetics", "第二章 毒物代谢动力学", "毒物的吸收、分布、代谢与排泄。", "生物转化",
+         "Ⅰ相反应引入极性基团，Ⅱ相反应结合内源性物质，多数毒物经此解毒，少数被活化。"},
+        {"lc_tox_ch3", "l_tox_liver", "第三章 药物性肝损伤", "肝毒性的类型、机制与监测指标。", "肝损伤的类型",
+         "按生化指标可分为肝细胞型、胆汁淤积型与混合型。"},
+        {"lc_tox_ch4", "l_tox_kidney", "第四章 药物性肾损伤", "肾毒性药物与肾功能评价。", "肾毒性药物",
+         "氨基糖苷类、造影剂与部分抗肿瘤药可损伤肾小管。"},
+        {"lc_tox_ch5", "l_tox_safety", "第五章 安全性评价", "临床前毒理试验与风险评估。", "临床前试验",
+         "急性、亚慢性与慢性毒性试验，以及遗传毒性和生殖毒性评价。"},
+    };
+    int chapterIndex = 0;
+    for (const ToxChapter &chapter : chapters) {
+        const int position = chapterIndex + 1;
+        const std::string kpId = std::string("kp_") + chapter.lesson;
+        Json draft = lesson(state, chapter.lesson, "c_toxicology", "药物毒理学", chapter.title, chapter.summary, 20, 0,
+                            position, (std::string(chapter.title) + ".pdf").c_str(), "1-12", at(-1h),
+                            {"理解本章的核心概念"}, {{chapter.heading, chapter.body, "2-5", -1}}, {},
+                            {{kpId.c_str(), chapter.heading, chapter.body, "2-5"}}, {});
+        Json unitJson = unit(chapter.unit, chapter.title, "c_toxicology", -6h + std::chrono::minutes(chapterIndex),
+                             Json::array({source((std::string("src_") + chapter.unit).c_str(),
+                                                 (std::string(chapter.title) + ".pdf").c_str(), "第 1 周 · 毒理学",
+                                                 "application/pdf", 12)}),
+                             nullptr);
+        const std::string jobId = std::string("job_") + (chapter.unit + 3);
+        if (chapterIndex < 2) {
+            unitJson["lesson"] = Json{{"id", chapter.lesson}, {"title", chapter.title}, {"state", "published"}};
+            unitJson["_pending"] = false;
+            add(std::move(draft));
+        } else {
+            const bool writing = chapterIndex == 2;
+            job(jobId, writing ? "running" : "queued", writing ? "lesson_write" : "ingestion", writing ? 40 : 0,
+                nullptr, "not_requested", stages(jobId, writing ? "lesson_write" : "ingestion", writing ? "running" : "pending"),
+                artifacts(jobId, updated, chapter.title, false), run({}, "approval_required", "课时草稿已生成"),
+                "succeeded", chapter.lesson);
+            unitJson["_job_id"] = jobId;
+            unitJson["_draft_lesson"] = std::move(draft);
+        }
+        state.coursewares.push_back(std::move(unitJson));
+        ++chapterIndex;
+    }
 
     auto thread = [&](const char *id, const char *unitId, const char *mode, const char *title, const char *stateText,
                       const char *jobId, Json messages) {

@@ -1,0 +1,176 @@
+#include "features/courses/CourseDetailStore.h"
+
+#include "features/courses/PollClock.h"
+#include "model/ListEnvelope.h"
+#include "network/APIClient.h"
+#include "network/Endpoint.h"
+#include "network/OrvaneAPI.h"
+#include "support/ErrorText.h"
+
+namespace {
+
+// The service answers with every pending courseware of the student, whatever the course.
+QCoro::Task<ListEnvelope<LogicalCourseware>> fetchPendingCourseware()
+{
+    const Endpoint endpoint{QStringLiteral("logical-courseware"),
+                            QStringLiteral("GET"),
+                            {{QStringLiteral("state"), QStringLiteral("pending")}}};
+    return APIClient::shared().send<ListEnvelope<LogicalCourseware>>(endpoint);
+}
+
+} // namespace
+
+CourseDetailStore::CourseDetailStore(QObject *parent)
+    : CourseDetailStore(PollClock::monotonic(), parent)
+{}
+
+CourseDetailStore::CourseDetailStore(PollClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
+
+CourseDetailStore::~CourseDetailStore() = default;
+
+void CourseDetailStore::publishPending(const std::vector<LogicalCourseware> &all, const QString &id)
+{
+    std::vector<LogicalCourseware> mine;
+    for (const LogicalCourseware &unit : all) {
+        if (unit.courseId == id)
+            mine.push_back(unit);
+    }
+    m_pendingCourseware = std::move(mine);
+}
+
+QCoro::Task<void> CourseDetailStore::load(QString id)
+{
+    if (m_loadedId != id) {
+        m_state = Loadable<Course>::loading();
+        Q_EMIT changed();
+    }
+    m_loadedId = id;
+
+    // Each load's two calls have kinds of their own: a later load, or the monitor, must not
+    // supersede them, since the id guard below decides what an outcome may change.
+    const QString serial = QString::number(++m_loadSerial);
+    const QString courseKind = QStringLiteral("course#") + serial;
+    const QString pendingKind = QStringLiteral("pending#") + serial;
+    QCoro::Task<Course> courseCall = m_requests.run(courseKind, &OrvaneAPI::course, id);
+    QCoro::Task<ListEnvelope<LogicalCourseware>> pendingCall = m_requests.run(pendingKind, &fetchPendingCourseware);
+
+    std::optional<Course> course;
+    std::optional<ListEnvelope<LogicalCourseware>> pending;
+    std::exception_ptr failure;
+    try {
+        Course answer = co_await courseCall;
+        course = std::move(answer);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        m_requests.cancel(pendingKind); // the pending list is of no use without the course
+    try {
+        ListEnvelope<LogicalCourseware> answer = co_await pendingCall;
+        pending = std::move(answer);
+    } catch (const std::exception &) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+
+    if (m_loadedId != id)
+        co_return; // a load of another course was started meanwhile: it owns the page
+    if (!failure) {
+        m_state = Loadable<Course>::loaded(std::move(*course));
+        publishPending(pending->items, id);
+    } else {
+        bool cancelled = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const OperationCancelled &) {
+            cancelled = true;
+        } catch (const std::exception &) {
+        }
+        if (!cancelled)
+            m_state = Loadable<Course>::failed(orvaneMessage(failure));
+        else if (!m_state.isLoaded())
+            m_state = Loadable<Course>::idle();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
+{
+    const qint64 token = ++m_monitorRevision;
+    // Runs do not supersede each other's calls: an earlier run ends at its next check instead.
+    const QString kind = QStringLiteral("monitor#") + QString::number(token);
+
+    qint64 lastPublished = 0;
+    bool expecting = false;
+    if (const Course *course = m_state.value()) {
+        if (course->lessons)
+            lastPublished = qint64(course->lessons->size());
+        expecting = course->pendingCount.value_or(0) > 0 || (course->lessons && course->lessons->empty());
+    }
+    int emptyPolls = 0;
+
+    while (token == m_monitorRevision) {
+        CourseGenerationStatus status;
+        try {
+            CourseGenerationStatus answer = co_await m_requests.run(kind, &OrvaneAPI::courseGenerationStatus, id);
+            status = std::move(answer);
+        } catch (const std::exception &) {
+            co_return;
+        }
+        if (token != m_monitorRevision)
+            co_return;
+        m_generation = status;
+        Q_EMIT changed();
+
+        std::vector<LogicalCourseware> pending;
+        try {
+            ListEnvelope<LogicalCourseware> answer = co_await m_requests.run(kind, &fetchPendingCourseware);
+            pending = std::move(answer.items);
+        } catch (const std::exception &) {
+            co_return;
+        }
+        if (token != m_monitorRevision)
+            co_return;
+        publishPending(pending, id);
+        Q_EMIT changed();
+
+        if (status.published != lastPublished) {
+            std::optional<Course> course;
+            try {
+                Course answer = co_await m_requests.run(kind, &OrvaneAPI::course, id);
+                course = std::move(answer);
+            } catch (const std::exception &) {
+                co_return;
+            }
+            if (token != m_monitorRevision)
+                co_return;
+            m_state = Loadable<Course>::loaded(std::move(*course));
+            lastPublished = status.published;
+            Q_EMIT changed();
+        }
+
+        if (status.total == 0) {
+            if (!expecting || emptyPolls >= emptyPollLimit)
+                co_return;
+            ++emptyPolls;
+        } else if (status.published == status.total || status.failed >= 1 || status.state == QStringLiteral("idle") ||
+                   status.state == QStringLiteral("awaiting_approval")) {
+            co_return;
+        }
+
+        try {
+            const std::chrono::milliseconds interval = pollInterval;
+            co_await m_requests.run(kind, &PollClock::sleep, &m_clock, interval);
+        } catch (const std::exception &) {
+            co_return;
+        }
+    }
+}
+
+void CourseDetailStore::cancelWork()
+{
+    m_requests.cancelAll();
+}

@@ -1,0 +1,164 @@
+#include "features/courses/CourseGridCard.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PlainLabel.h"
+#include "support/OrvaneDate.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+CourseGridCard::CourseGridCard(const Course &course, const CourseTone &tone, std::function<void()> action,
+                               QWidget *parent)
+    : OrganicCard(Organic::neutral100, cornerRadius, 0, Organic::Shadow::none(), nullptr, parent)
+    , m_course(course)
+    , m_tone(tone)
+    , m_action(std::move(action))
+{
+    setHoverLift(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(QStringLiteral("进入 ") + course.name);
+    setAccessibleName(course.name + QStringLiteral("，进度 ") + QString::number(course.progress) + QStringLiteral("%"));
+
+    // The hero is painted; the body is laid out below it.
+    contentLayout()->setContentsMargins(20, heroHeight + 18, 20, 20);
+    auto *name = plainLabel(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, true);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+    contentLayout()->addWidget(name);
+    contentLayout()->addSpacing(5);
+    contentLayout()->addWidget(plainLabel(metaLine(course), OrganicFont::body(12.5), Organic::neutral600));
+    contentLayout()->addSpacing(14);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    const auto [syncText, syncTone] = sync(course);
+    row->addWidget(new Tag(syncText, syncTone));
+    row->addStretch(1);
+    row->addWidget(plainLabel(QStringLiteral("进入 →"), OrganicFont::body(12.5, QFont::Bold), Organic::accent700));
+    contentLayout()->addLayout(row);
+}
+
+QString CourseGridCard::badgeText(const Course &course)
+{
+    if (course.pendingCount && *course.pendingCount >= 1)
+        return QString::number(*course.pendingCount) + QStringLiteral(" 份新课件");
+    return course.progress > 99 ? QStringLiteral("已完成") : QStringLiteral("进行中");
+}
+
+QString CourseGridCard::metaLine(const Course &course)
+{
+    qint64 lessons = 0;
+    if (course.lessonsCount)
+        lessons = *course.lessonsCount;
+    else if (course.lessons)
+        lessons = qint64(course.lessons->size());
+    QStringList parts;
+    if (course.term)
+        parts << *course.term;
+    parts << QString::number(lessons) + QStringLiteral(" 节课");
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::pair<QString, Tag::Tone> CourseGridCard::sync(const Course &course)
+{
+    const QString status = course.syncStatus.value_or(QStringLiteral("healthy"));
+    if (status == QStringLiteral("healthy")) {
+        if (course.lastSyncAt)
+            return {QStringLiteral("已同步 ") + OrvaneDate::relative(course.lastSyncAt), Tag::Tone::Sage};
+        return {QStringLiteral("尚未同步"), Tag::Tone::Neutral};
+    }
+    if (status == QStringLiteral("running") || status == QStringLiteral("queued") ||
+        status == QStringLiteral("syncing"))
+        return {QStringLiteral("正在同步"), Tag::Tone::Accent};
+    return {QStringLiteral("同步异常 · 重试"), Tag::Tone::Accent};
+}
+
+void CourseGridCard::click()
+{
+    if (m_action)
+        m_action();
+}
+
+void CourseGridCard::paintEvent(QPaintEvent *event)
+{
+    OrganicCard::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = cardRect();
+    QPainterPath shape;
+    shape.addRoundedRect(card, cornerRadius, cornerRadius);
+    const QRectF hero(card.left(), card.top(), card.width(), heroHeight);
+    QPainterPath heroPath;
+    heroPath.addRect(hero);
+    painter.setClipPath(shape.intersected(heroPath));
+    painter.fillRect(hero, m_tone.fill);
+    const qreal w = hero.width();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 51));
+    painter.drawEllipse(QPointF(hero.left() + w - 39, hero.top() + 21), 95, 95);
+    painter.setBrush(QColor(255, 255, 255, 38));
+    painter.drawEllipse(QPointF(hero.left() + w - 112, hero.top() + 102), 46, 46);
+
+    // The code, spaced out.
+    QFont codeFont = OrganicFont::fixedHeading(13);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    painter.setFont(codeFont);
+    painter.setPen(QColor(255, 255, 255, 217));
+    const QFontMetricsF codeMetrics(codeFont);
+    painter.drawText(QPointF(hero.left() + 22, hero.top() + 20 + codeMetrics.ascent()), m_course.code);
+
+    // The progress, its baseline 18 above the hero's bottom edge.
+    const QFont big = OrganicFont::fixedHeading(52);
+    const QFont small = OrganicFont::fixedHeading(22);
+    const QString number = QString::number(m_course.progress);
+    const QFontMetricsF bigMetrics(big);
+    const qreal baseline = hero.bottom() - 18 - bigMetrics.descent();
+    painter.setPen(Qt::white);
+    painter.setFont(big);
+    painter.drawText(QPointF(hero.left() + 22, baseline), number);
+    painter.setFont(small);
+    painter.drawText(QPointF(hero.left() + 22 + bigMetrics.horizontalAdvance(number) + 1, baseline),
+                     QStringLiteral("%"));
+
+    // The badge.
+    const QFont badgeFont = OrganicFont::fixedBody(11, QFont::Bold);
+    const QFontMetricsF badgeMetrics(badgeFont);
+    const QString badge = badgeText(m_course);
+    const QSizeF badgeSize(badgeMetrics.horizontalAdvance(badge) + 22, badgeMetrics.height() + 10);
+    const QRectF badgeRect(hero.right() - 18 - badgeSize.width(), hero.bottom() - 18 - badgeSize.height(),
+                           badgeSize.width(), badgeSize.height());
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
+    painter.setFont(badgeFont);
+    painter.setPen(m_tone.fill);
+    painter.drawText(badgeRect, Qt::AlignCenter, badge);
+}
+
+void CourseGridCard::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void CourseGridCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool clicked = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (clicked)
+        click();
+}
+
+void CourseGridCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    OrganicCard::keyPressEvent(event);
+}

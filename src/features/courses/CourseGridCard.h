@@ -1,0 +1,48 @@
+#pragma once
+
+#include "design/CourseTone.h"
+#include "design/OrganicCard.h"
+#include "design/Tag.h"
+#include "model/CourseRecords.h"
+
+#include <functional>
+#include <utility>
+
+class QLabel;
+
+// One course of the course list: a coloured hero with the code, the progress and a badge, then
+// the name, the lesson count and the Moodle sync tag. A click runs the action.
+class CourseGridCard : public OrganicCard
+{
+    Q_OBJECT
+
+public:
+    static constexpr int heroHeight = 132;
+    static constexpr qreal cornerRadius = 32;
+
+    CourseGridCard(const Course &course, const CourseTone &tone, std::function<void()> action,
+                   QWidget *parent = nullptr);
+
+    const Course &course() const { return m_course; }
+    const CourseTone &tone() const { return m_tone; }
+    void click();
+
+    // The badge of the hero: new courseware first, then done or under way.
+    static QString badgeText(const Course &course);
+    // The term (when present) and the lesson count, joined by " · ".
+    static QString metaLine(const Course &course);
+    // The Moodle sync tag's text and tone.
+    static std::pair<QString, Tag::Tone> sync(const Course &course);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Course m_course;
+    CourseTone m_tone;
+    std::function<void()> m_action;
+    bool m_pressed = false;
+};

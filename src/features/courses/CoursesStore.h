@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/CourseRecords.h"
+#include "network/RequestScope.h"
+#include "support/Loadable.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <vector>
+
+class PollClock;
+
+// The course list's store. Loads may overlap (the timed reload, a Moodle sync's reload, a retry):
+// each takes the next revision, and only the newest applies its outcome. A list once shown is
+// never dropped by a failed or cancelled reload.
+class CoursesStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds reloadInterval{15};
+
+    explicit CoursesStore(QObject *parent = nullptr);
+    // `clock` must outlive the store.
+    explicit CoursesStore(PollClock &clock, QObject *parent = nullptr);
+    ~CoursesStore() override;
+
+    const Loadable<std::vector<Course>> &state() const { return m_state; }
+    bool refreshing() const { return m_refreshing; }
+    qint64 revision() const { return m_revision; }
+    // The number of courses loaded, 0 while none are.
+    int loadedCount() const;
+
+    // Fetches the list once and publishes the outcome; never throws for a failure.
+    QCoro::Task<void> load();
+    // The screen's task while it is shown: a load at once unless a list is on show, then a reload
+    // 15 s after each load has ended. Returns after stop().
+    QCoro::Task<void> run();
+    // Ends run(): its sleep ends, and a load of its own in flight ends as a cancellation.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> loadAs(QString kind);
+
+    PollClock &m_clock;
+    Loadable<std::vector<Course>> m_state;
+    bool m_refreshing = false;
+    qint64 m_revision = 0;
+    bool m_running = false;
+    qint64 m_runGeneration = 0;
+    RequestScope m_requests; // last: aborts this store's requests first when it goes
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/courses/CourseListFilter.h"
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class CourseGridCard;
+class CoursesStore;
+class DashedTile;
+class EmptyState;
+class ErrorState;
+class LoadingState;
+class PillTextField;
+class PillToggle;
+class PollClock;
+class QLabel;
+class QVBoxLayout;
+class ScreenHeader;
+class Session;
+class ShellStore;
+
+// The root screen of the courses destination: the header with the course count and the search,
+// the filter pills, then the course cards and the two action tiles. While it is shown its store
+// reloads the list every 15 s; a Moodle sync that starts anywhere reloads it as well.
+class CoursesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CoursesView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    // `clock` must outlive the screen.
+    CoursesView(Session &session, ShellStore &shell, PollClock &clock, QWidget *parent = nullptr);
+    ~CoursesView() override;
+
+    CoursesStore &store() const { return *m_store; }
+    QString subtitle() const;
+    CourseListFilter filter() const { return m_filter; }
+    void setFilter(CourseListFilter filter);
+    void setSearch(const QString &text);
+
+    // What is on show, for the tests.
+    ScreenHeader *header() const { return m_header; }
+    PillTextField *searchField() const { return m_search; }
+    PillToggle *pill(CourseListFilter filter) const { return m_pills.at(filter); }
+    QWidget *refreshingIndicator() const { return m_refreshing; }
+    const std::vector<CourseGridCard *> &cards() const { return m_cards; }
+    DashedTile *syncTile() const { return m_syncTile; }
+    DashedTile *agentTile() const { return m_agentTile; }
+    LoadingState *loadingState() const { return m_loading; }
+    ErrorState *errorState() const { return m_error; }
+    // The "no match" state above the grid, and the "no courses" state below it.
+    EmptyState *noMatchState() const { return m_noMatch; }
+    EmptyState *noCoursesState() const { return m_noCourses; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void render();
+    void renderBody();
+
+    Session &m_session;
+    ShellStore &m_shell;
+    CoursesStore *m_store;
+    CourseListFilter m_filter = CourseListFilter::All;
+    ScreenHeader *m_header;
+    PillTextField *m_search;
+    std::map<CourseListFilter, PillToggle *> m_pills;
+    QWidget *m_refreshing;
+    QVBoxLayout *m_bodyLayout;
+    QWidget *m_body = nullptr;
+    std::vector<CourseGridCard *> m_cards;
+    DashedTile *m_syncTile = nullptr;
+    DashedTile *m_agentTile = nullptr;
+    LoadingState *m_loading = nullptr;
+    ErrorState *m_error = nullptr;
+    EmptyState *m_noMatch = nullptr;
+    EmptyState *m_noCourses = nullptr;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/courses/PollClock.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// A clock that moves only when the test moves it. It records every sleep asked of it, so a test
+// reads how long the stores meant to wait instead of waiting.
+class ManualPollClock final : public PollClock
+{
+public:
+    std::function<void()> schedule(std::chrono::milliseconds duration, std::function<void()> wake) override
+    {
+        m_asked.push_back(duration);
+        const int id = m_nextId++;
+        m_pending.emplace(id, Sleeper{m_now + duration, duration, std::move(wake)});
+        return [this, id] { m_pending.erase(id); };
+    }
+
+    // Moves time on, waking each sleeper whose time has come, earliest first.
+    void advance(std::chrono::milliseconds span)
+    {
+        m_now += span;
+        while (true) {
+            auto due = m_pending.end();
+            for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+                if (it->second.wakeAt <= m_now && (due == m_pending.end() || it->second.wakeAt < due->second.wakeAt))
+                    due = it;
+            }
+            if (due == m_pending.end())
+                return;
+            std::function<void()> wake = std::move(due->second.wake);
+            m_pending.erase(due);
+            wake();
+        }
+    }
+
+    // The sleeps asked for so far, in order.
+    const std::vector<std::chrono::milliseconds> &asked() const { return m_asked; }
+    // The sleeps under way now, by length.
+    std::vector<std::chrono::milliseconds> pending() const
+    {
+        std::vector<std::chrono::milliseconds> out;
+        for (const auto &[id, sleeper] : m_pending)
+            out.push_back(sleeper.duration);
+        return out;
+    }
+    bool isSleeping() const { return !m_pending.empty(); }
+
+private:
+    struct Sleeper
+    {
+        std::chrono::milliseconds wakeAt;
+        std::chrono::milliseconds duration;
+        std::function<void()> wake;
+    };
+
+    std::chrono::milliseconds m_now{0};
+    int m_nextId = 1;
+    std::map<int, Sleeper> m_pending;
+    std::vector<std::chrono::milliseconds> m_asked;
+};

@@ -1,0 +1,185 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/TestMain.h"
+#include "features/CoursesTestSupport.h"
+#include "features/ManualPollClock.h"
+#include "features/courses/CoursesStore.h"
+#include "network/TokenStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestCoursesStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<StudyService> service;
+
+    std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
+
+    void answerCoursesWith(const Json &body, int delayMs = 0)
+    {
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", body}, {"delay_ms", delayMs}});
+    }
+
+    void failCourses(int status = 503)
+    {
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/courses"},
+                        {"status", status},
+                        {"body", {{"detail", "service_unavailable"}}}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        service = std::make_unique<StudyService>();
+        QVERIFY(service->isRunning());
+    }
+
+    void init()
+    {
+        service->reset();
+        TokenStore::setBackend(makeMemoryTokenBackend());
+        service->signIn();
+        service->clearLog();
+    }
+
+    void cleanupTestCase() { service.reset(); }
+
+    // A reload that fails while a list is on show keeps the list, says nothing and ends the
+    // refreshing it announced.
+    void failedReloadKeepsTheList()
+    {
+        ManualPollClock clock;
+        CoursesStore store(clock);
+        answerCoursesWith(listOf(8));
+        await(store.load());
+        QCOMPARE(store.loadedCount(), 8);
+
+        failCourses();
+        std::vector<bool> refreshing;
+        connect(&store, &CoursesStore::changed, this, [&] { refreshing.push_back(store.refreshing()); });
+        await(store.load());
+        QVERIFY(store.state().isLoaded());
+        QCOMPARE(store.loadedCount(), 8);
+        QCOMPARE(refreshing, (std::vector<bool>{true, false}));
+    }
+
+    // What a first load leaves behind when it does not answer with a list.
+    void firstLoadWithoutList()
+    {
+        ManualPollClock clock;
+        CoursesStore store(clock);
+        // Cancelled: the screen left while the list was on its way.
+        service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 5000}});
+        Launched run = launch(store.run());
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QVERIFY(store.state().isLoading());
+        store.stop();
+        QTRY_VERIFY(run.done());
+        QVERIFY(store.state().isIdle());
+        QVERIFY(!store.refreshing());
+        service->control("DELETE", QStringLiteral("/_control/fault"));
+
+        // Failed: the error's text, and the next load starts from "loading" again.
+        failCourses(503);
+        await(store.load());
+        QVERIFY(store.state().isFailed());
+        QVERIFY(!store.state().message().isEmpty());
+        std::vector<bool> loadingSeen;
+        connect(&store, &CoursesStore::changed, this, [&] { loadingSeen.push_back(store.state().isLoading()); });
+        await(store.load());
+        QCOMPARE(loadingSeen, (std::vector<bool>{true, false}));
+        QCOMPARE(store.loadedCount(), 7);
+    }
+
+    // Two overlapping loads: only the newer one's answer is shown, though the older answers last.
+    void olderOverlappingLoadIsDropped()
+    {
+        ManualPollClock clock;
+        CoursesStore store(clock);
+        await(store.load());
+        QCOMPARE(store.loadedCount(), 7);
+
+        answerCoursesWith(listOf(1), 800);
+        Launched older = launch(store.load());
+        QTRY_COMPARE(listRequests(), std::size_t(2)); // the delayed answer is the older load's
+        Launched newer = launch(store.load());
+        QTRY_VERIFY(newer.done());
+        QVERIFY(!older.done()); // the older one really answers last
+        QCOMPARE(store.loadedCount(), 7);
+        QVERIFY(!store.refreshing());
+        QTRY_VERIFY(older.done());
+        QCOMPARE(store.loadedCount(), 7);
+        QVERIFY(!store.refreshing());
+    }
+
+    // run() with a list on show waits 15 s before it asks, and 15 s after each load has ended;
+    // from a failure it asks at once.
+    void runReloadsFifteenSecondsAfterEachLoad()
+    {
+        ManualPollClock clock;
+        CoursesStore store(clock);
+        await(store.load());
+        service->clearLog();
+
+        Launched run = launch(store.run());
+        QTRY_VERIFY(clock.isSleeping());
+        QCOMPARE(clock.pending(), std::vector<std::chrono::milliseconds>{15s});
+        QCOMPARE(listRequests(), std::size_t(0));
+        clock.advance(14s);
+        QTest::qWait(50);
+        QCOMPARE(listRequests(), std::size_t(0));
+        clock.advance(1s);
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QTRY_VERIFY(clock.isSleeping());
+
+        // A slow answer: the next 15 s start only once it has arrived.
+        service->control("POST", QStringLiteral("/_control/delay"),
+                         {{"path", "/api/v1/courses"}, {"delay_ms", 600}, {"times", 1}});
+        clock.advance(15s);
+        QTRY_COMPARE(listRequests(), std::size_t(2));
+        QVERIFY(store.refreshing());
+        QVERIFY(!clock.isSleeping());
+        QTRY_VERIFY(clock.isSleeping());
+        QVERIFY(!store.refreshing());
+        QCOMPARE(clock.asked(), (std::vector<std::chrono::milliseconds>{15s, 15s, 15s}));
+        store.stop();
+        QTRY_VERIFY(run.done());
+        QVERIFY(!clock.isSleeping());
+
+        // From a store that shows a failure, run() asks at once.
+        CoursesStore failing(clock);
+        failCourses();
+        await(failing.load());
+        QVERIFY(failing.state().isFailed());
+        service->clearLog();
+        Launched again = launch(failing.run());
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QTRY_VERIFY(failing.state().isLoaded());
+        failing.stop();
+        QTRY_VERIFY(again.done());
+    }
+
+    // A store that goes while its loop sleeps and a load runs leaves nothing behind.
+    void storeGoesWhileRunning()
+    {
+        ManualPollClock clock;
+        auto store = std::make_unique<CoursesStore>(clock);
+        service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 3000}});
+        Launched run = launch(store->run());
+        Launched retry = launch(store->load());
+        QTRY_COMPARE(listRequests(), std::size_t(2));
+        store.reset();
+        QTest::qWait(20);
+        QVERIFY(!clock.isSleeping());
+        service->control("DELETE", QStringLiteral("/_control/fault"));
+    }
+};
+
+ORVANE_TEST_MAIN(TestCoursesStore)
+#include "tst_coursesstore.moc"
