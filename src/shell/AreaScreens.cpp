@@ -1,9 +1,9 @@
 #include "shell/AreaScreens.h"
 
 #include "features/auth/AuthScreens.h"
-#include "features/review/ReviewScreens.h"
-#include "features/home/HomeScreens.h"
 #include "features/courses/CoursesScreens.h"
+#include "features/home/HomeScreens.h"
+#include "features/review/ReviewScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
 {

@@ -1,4 +1,4 @@
-#include "app/MotionSettings.h"
+#include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
@@ -54,7 +54,7 @@ class TestHomeCards : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { MotionSettings::instance().setReduceMotion(false); }
+    void init() { ReduceMotion::setOn(false); }
 
     void fractionalColumns_data()
     {
@@ -237,7 +237,7 @@ private Q_SLOTS:
     void weekCardWithReducedMotion()
     {
         AnimationClock animations;
-        MotionSettings::instance().setReduceMotion(true);
+        ReduceMotion::setOn(true);
         std::vector<HomeWeekBar> bars = HomeDigest(dashboard("{}"), fixedClock).bars;
         HomeWeekCard card(60, QStringLiteral("x"), bars);
         card.show();

@@ -1,4 +1,4 @@
-#include "app/MotionSettings.h"
+#include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
@@ -138,7 +138,7 @@ private Q_SLOTS:
     {
         service = std::make_unique<StudyService>();
         QVERIFY(service->isRunning());
-        MotionSettings::instance().setReduceMotion(true);
+        ReduceMotion::setOn(true);
     }
 
     void init()

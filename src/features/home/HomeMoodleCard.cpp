@@ -1,6 +1,6 @@
 #include "features/home/HomeMoodleCard.h"
 
-#include "app/MotionSettings.h"
+#include "app/ReduceMotion.h"
 #include "design/HoverState.h"
 #include "design/OnOffProgress.h"
 #include "design/Organic.h"
@@ -72,7 +72,7 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
         m_icon->update();
     });
     connect(m_hover, &HoverState::hoveringChanged, this, [this] { updateLook(); });
-    connect(&MotionSettings::instance(), &MotionSettings::reduceMotionChanged, this, [this] { updateSpin(); });
+    connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { updateSpin(); });
     setData(title, detail, message, syncing, failed);
 }
 
@@ -112,7 +112,7 @@ void HomeMoodleCard::updateLook()
 
 void HomeMoodleCard::updateSpin()
 {
-    const bool spin = m_syncing && !MotionSettings::instance().reduceMotion();
+    const bool spin = m_syncing && !ReduceMotion::isOn();
     if (spin == m_spinning)
         return;
     m_spinning = spin;

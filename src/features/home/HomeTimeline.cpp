@@ -17,28 +17,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The chevron at a row's end; drawn here, as the icon set has none.
-class Chevron : public QWidget
-{
-public:
-    explicit Chevron(QWidget *parent = nullptr) : QWidget(parent) { setFixedSize(12, 18); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Organic::neutral400, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter.setPen(pen);
-        const QPointF points[] = {{3, 3.5}, {8.5, 9}, {3, 14.5}};
-        painter.drawPolyline(points, 3);
-    }
-};
-
-} // namespace
-
 HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget *parent)
     : HomeCardButton(Organic::neutral100, 26, QMargins(20, 16, 20, 16), Organic::Shadow::none(), parent)
     , m_row(row)
@@ -66,7 +44,7 @@ HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget
         middle->addWidget(m_detail);
     }
     card->addLayout(middle, 1);
-    card->addWidget(new Chevron, 0, Qt::AlignVCenter);
+    card->addWidget(symbolLabel(QStringLiteral("chevron.right"), 12, Organic::neutral400), 0, Qt::AlignVCenter);
     contentLayout()->addLayout(card);
 
     setAccessibleName(row.kind + QStringLiteral(" ") + row.title);

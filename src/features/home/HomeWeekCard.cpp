@@ -1,6 +1,6 @@
 #include "features/home/HomeWeekCard.h"
 
-#include "app/MotionSettings.h"
+#include "app/ReduceMotion.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicMotion.h"
@@ -53,7 +53,7 @@ void HomeMasteryRing::animateTo(qint64 percent, bool first)
     setAccessibleName(QStringLiteral("本周掌握度 ") + QString::number(percent) + QStringLiteral("%"));
     const qreal target = qreal(percent) / 100.0;
     m_animation->stop();
-    if (MotionSettings::instance().reduceMotion()) {
+    if (ReduceMotion::isOn()) {
         m_value = target;
         update();
         return;
@@ -150,7 +150,7 @@ void HomeWeekBarColumn::setBar(const HomeWeekBar &bar)
     m_bar = bar;
     applyLook();
     m_animation->stop();
-    if (MotionSettings::instance().reduceMotion() || qFuzzyCompare(from, bar.height)) {
+    if (ReduceMotion::isOn() || qFuzzyCompare(from, bar.height)) {
         m_drawnHeight = bar.height;
         m_track->update();
         return;
