@@ -7,3 +7,4 @@ orvane_add_test(tst_profileform LABEL features SOURCES features/tst_profileform.
 orvane_add_test(tst_onboarding LABEL features SOURCES features/tst_onboarding.cpp)
 orvane_add_test(tst_courseagentstore LABEL features SOURCES features/tst_courseagentstore.cpp)
 orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_courseagentsummaries.cpp)
+orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
