@@ -19,3 +19,5 @@ orvane_add_test(tst_coursedetailstore LABEL features SOURCES features/tst_course
 orvane_add_test(tst_coursetexts LABEL features SOURCES features/tst_coursetexts.cpp)
 orvane_add_test(tst_coursesview LABEL features SOURCES features/tst_coursesview.cpp)
 orvane_add_test(tst_coursedetailview LABEL features SOURCES features/tst_coursedetailview.cpp)
+orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_courseagentsummaries.cpp)
+orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)

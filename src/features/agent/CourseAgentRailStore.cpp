@@ -1,0 +1,155 @@
+#include "features/agent/CourseAgentRailStore.h"
+
+#include "model/ListEnvelope.h"
+#include "network/APIClient.h"
+#include "network/Endpoint.h"
+#include "network/OrvaneAPI.h"
+#include "support/ErrorText.h"
+#include "support/TextTrimming.h"
+
+#include <utility>
+
+namespace {
+
+Endpoint listEndpoint(const QString &path)
+{
+    Endpoint endpoint;
+    endpoint.path = path;
+    endpoint.timeout = OrvaneAPI::ordinaryTimeout;
+    return endpoint;
+}
+
+QCoro::Task<std::vector<LogicalCourseware>> coursewareList()
+{
+    const Endpoint endpoint = listEndpoint(QStringLiteral("logical-courseware"));
+    auto envelope = co_await APIClient::shared().send<ListEnvelope<LogicalCourseware>>(endpoint);
+    std::vector<LogicalCourseware> items = std::move(envelope.items);
+    co_return items;
+}
+
+QCoro::Task<std::vector<Course>> courseList()
+{
+    const Endpoint endpoint = listEndpoint(QStringLiteral("courses"));
+    auto envelope = co_await APIClient::shared().send<ListEnvelope<Course>>(endpoint);
+    std::vector<Course> items = std::move(envelope.items);
+    co_return items;
+}
+
+} // namespace
+
+CourseAgentRailStore::CourseAgentRailStore(QObject *parent) : QObject(parent)
+{
+}
+
+CourseAgentRailStore::~CourseAgentRailStore() = default;
+
+void CourseAgentRailStore::setState(Loadable<std::vector<LogicalCourseware>> state)
+{
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CourseAgentRailStore::load()
+{
+    if (!m_state.isLoaded())
+        setState(Loadable<std::vector<LogicalCourseware>>::loading());
+    // Kinds of this load's own: an overlapping load must not supersede it, and a failed
+    // courseware call cancels only this load's course call.
+    const QString serial = QString::number(++m_loadSerial);
+    const QString coursewareKind = QStringLiteral("coursewares-") + serial;
+    const QString courseKind = QStringLiteral("courses-") + serial;
+    QCoro::Task<std::vector<LogicalCourseware>> coursewareCall = m_requests.run(coursewareKind, &coursewareList);
+    QCoro::Task<std::vector<Course>> courseCall = m_requests.run(courseKind, &courseList);
+
+    std::optional<std::vector<LogicalCourseware>> coursewares;
+    std::optional<std::vector<Course>> courses;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    try {
+        std::vector<LogicalCourseware> listed = co_await coursewareCall;
+        coursewares = std::move(listed);
+    } catch (const OperationCancelled &) {
+        cancelled = true;
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (!coursewares) {
+        // The course call is no use without the coursewares; it ends before this load does.
+        m_requests.cancel(courseKind);
+    }
+    try {
+        std::vector<Course> listed = co_await courseCall;
+        courses = std::move(listed);
+    } catch (const OperationCancelled &) {
+        if (coursewares)
+            cancelled = true;
+    } catch (const std::exception &) {
+        if (coursewares)
+            failure = std::current_exception();
+    }
+
+    if (coursewares && courses) {
+        std::map<QString, Course> byId;
+        for (Course &course : *courses)
+            byId.insert_or_assign(course.id, std::move(course)); // a repeated id keeps the later course
+        // The map first: whoever sees the new list sees its course names.
+        m_courses = std::move(byId);
+        setState(Loadable<std::vector<LogicalCourseware>>::loaded(std::move(*coursewares)));
+        co_return;
+    }
+    // A list on screen stays, and a failed reload says nothing.
+    if (m_state.isLoaded())
+        co_return;
+    if (cancelled)
+        setState(Loadable<std::vector<LogicalCourseware>>::idle());
+    else
+        setState(Loadable<std::vector<LogicalCourseware>>::failed(orvaneMessage(failure)));
+}
+
+void CourseAgentRailStore::cancelLoad()
+{
+    m_requests.cancelAll();
+}
+
+std::optional<QString> CourseAgentRailStore::courseName(const QString &logicalCoursewareId) const
+{
+    const std::vector<LogicalCourseware> *coursewares = m_state.value();
+    if (!coursewares)
+        return std::nullopt;
+    for (const LogicalCourseware &courseware : *coursewares) {
+        if (courseware.id != logicalCoursewareId)
+            continue;
+        const auto course = m_courses.find(courseware.courseId);
+        if (course == m_courses.end())
+            return std::nullopt;
+        return course->second.name;
+    }
+    return std::nullopt;
+}
+
+std::vector<CourseAgentRailStore::Group>
+CourseAgentRailStore::groups(const std::vector<LogicalCourseware> &coursewares, const QString &search) const
+{
+    const QString query = trimmedHorizontally(search).toLower();
+    std::vector<Group> result;
+    std::map<QString, std::size_t> positionById;
+    for (const LogicalCourseware &courseware : coursewares) {
+        const auto found = m_courses.find(courseware.courseId);
+        const Course *course = found == m_courses.end() ? nullptr : &found->second;
+        const QString name = course ? course->name : QString();
+        const QString code = course ? course->code : QString();
+        if (!query.isEmpty()) {
+            // Joined with single spaces, so a search may run from one text into the next.
+            const QString haystack = (courseware.title + u' ' + name + u' ' + code).toLower();
+            if (!haystack.contains(query))
+                continue;
+        }
+        auto position = positionById.find(courseware.courseId);
+        if (position == positionById.end()) {
+            position = positionById.emplace(courseware.courseId, result.size()).first;
+            result.push_back(Group{courseware.courseId, course ? name : QStringLiteral("其他课程"), code, {}});
+        }
+        result[position->second].items.push_back(courseware);
+    }
+    return result;
+}
