@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(store.state().isLoaded());
         QCOMPARE(idsOf(*store.state().value()),
                  QStringList({"lc_pharm_ch3", "lc_pharm_ch4", "lc_pharm_ch5", "lc_medchem_ch9", "lc_analysis_ch6",
-                              "lc_biochem_ch8"}));
+                              "lc_biochem_ch8", "lc_tox_ch1", "lc_tox_ch2", "lc_tox_ch3", "lc_tox_ch4", "lc_tox_ch5"}));
         QCOMPARE(service->requestsTo(QString::fromStdString(coursewarePath), "GET").size(), std::size_t(1));
         QCOMPARE(service->requestsTo(QString::fromStdString(coursesPath), "GET").size(), std::size_t(1));
         QCOMPARE(store.courseName(QStringLiteral("lc_pharm_ch4")), std::optional<QString>(QStringLiteral("药理学")));
@@ -164,7 +164,8 @@ private Q_SLOTS:
         const auto groups = store.groups(*store.state().value(), QString());
         QCOMPARE(shapeOf(groups), QStringLiteral("c_pharmacology:lc_pharm_ch3,lc_pharm_ch4,lc_pharm_ch5|"
                                                  "c_medchem:lc_medchem_ch9|c_pharm_analysis:lc_analysis_ch6|"
-                                                 "c_biochem:lc_biochem_ch8"));
+                                                 "c_biochem:lc_biochem_ch8|"
+                                                 "c_toxicology:lc_tox_ch1,lc_tox_ch2,lc_tox_ch3,lc_tox_ch4,lc_tox_ch5"));
         QCOMPARE(groups.front().title, QStringLiteral("药理学"));
         QCOMPARE(groups.front().code, QStringLiteral("PHAR301"));
         // A course code typed in another case still finds its course.

@@ -636,11 +636,12 @@ private Q_SLOTS:
         CourseAgentStore store(clock.sleeper());
         loadRunning(store);
         plan(runningEvents, Json::array({eventChunk("a", "message"), eventChunk("b", "message"),
-                                         eventChunk("a", "message"), chunk(": keep-alive\n\n", 10000)}));
+                                         eventChunk("a", "message"), eventChunk("c", "message"),
+                                         chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(requests(runningEvents) == 1 && lastStreamState() == u"open", 15000);
-        QTest::qWait(200);
-        QCOMPARE(idsOf(store.events()), (QStringList{"a", "b"}));
+        // "c" comes after the repeated "a", so once it is in, the repeat has been seen too.
+        QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(3), 15000);
+        QCOMPARE(idsOf(store.events()), (QStringList{"a", "b", "c"}));
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
     }
@@ -697,7 +698,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
         QCOMPARE(int(clock.pauses().size()), fetches);
         clock.advance(350ms);
-        QTest::qWait(200);
+        // A fetch is waited for however slow the machine; the absence of one can only be
+        // looked for a while.
+        if (fetches > 0)
+            QTRY_COMPARE_WITH_TIMEOUT(int(requests(runningThreadPath)), fetches, 15000);
+        else
+            QTest::qWait(200);
         QCOMPARE(int(requests(runningThreadPath)), fetches);
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
