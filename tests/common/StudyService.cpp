@@ -134,3 +134,11 @@ bool StudyService::hasHeader(const Json &entry, const char *name)
 {
     return entry.at("headers").contains(name);
 }
+
+void StudyService::resetSignedIn()
+{
+    reset();
+    TokenStore::setBackend(makeMemoryTokenBackend());
+    signIn();
+    clearLog();
+}

@@ -45,6 +45,9 @@ public:
 
     // Issues a token pair for the user and stores it in the client's token store.
     AuthTokens signIn(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+    // Where most store and screen tests start: the seed again, a fresh in-memory keyring
+    // signed in as the seeded student, and an empty request log.
+    void resetSignedIn();
 
     // A logged request's header (names are lower-case in the log), or a null text.
     static QString header(const Json &entry, const char *name);

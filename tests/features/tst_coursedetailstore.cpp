@@ -78,10 +78,7 @@ private Q_SLOTS:
 
     void init()
     {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        service->signIn();
-        service->clearLog();
+        service->resetSignedIn();
     }
 
     void cleanupTestCase() { service.reset(); }

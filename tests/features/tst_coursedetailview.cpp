@@ -90,10 +90,7 @@ private Q_SLOTS:
 
     void init()
     {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        service->signIn();
-        service->clearLog();
+        service->resetSignedIn();
     }
 
     void cleanupTestCase() { service.reset(); }

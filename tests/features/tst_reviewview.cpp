@@ -138,10 +138,7 @@ private Q_SLOTS:
     void init()
     {
         ReduceMotion::setOn(false);
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        service->signIn();
-        service->clearLog();
+        service->resetSignedIn();
     }
 
     void cleanupTestCase() { service.reset(); }
