@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidgetItem>
 
 #include <algorithm>
@@ -150,4 +151,17 @@ void ScreenScroll::setContent(QWidget *content)
 QWidget *ScreenScroll::content() const
 {
     return m_column->widget();
+}
+
+ScreenScroll::Filled ScreenScroll::fill(QWidget *screen, std::optional<int> maxWidth)
+{
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *scroll = new ScreenScroll(maxWidth, content);
+    outer->addWidget(scroll);
+    return {scroll, column};
 }

@@ -3,7 +3,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/CoursesTestSupport.h"
-#include "features/ManualPollClock.h"
+#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailStore.h"
 #include "network/TokenStore.h"
 
@@ -18,7 +18,7 @@ const std::string statusPath = "courses/c_pharmacology/generation-status";
 
 // Keeps the run going until it ends, moving the clock on each time it sleeps; the number of
 // sleeps it took.
-int driveToEnd(ManualPollClock &clock, const Launched &run, int limit = 12)
+int driveToEnd(ManualSleepClock &clock, const Launched &run, int limit = 12)
 {
     int sleeps = 0;
     while (!run.done() && sleeps < limit) {
@@ -88,7 +88,7 @@ private Q_SLOTS:
     // run ends with the poll that reports all five.
     void monitorFollowsPublishingToTheEnd()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_toxicology")));
         QVERIFY(store.state().isLoaded());
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QFETCH(int, statusRequests);
         answer("courses/c_pharmacology", Json::parse(course.toStdString()));
         answer(statusPath, Json::parse(status.toStdString()));
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_pharmacology")));
         service->clearLog();
@@ -169,7 +169,7 @@ private Q_SLOTS:
     // A poll that fails ends the run without a word: what was shown stays.
     void failedPollEndsSilently()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_toxicology")));
         fail("courses/c_toxicology/generation-status");
@@ -186,7 +186,7 @@ private Q_SLOTS:
     // Starting a run ends the one before at its next check, without a request of its own.
     void secondRunEndsTheFirst()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_pharmacology"))); // running: 1 of 3 published
         service->clearLog();
@@ -279,11 +279,12 @@ private Q_SLOTS:
     void staleOutcomeKeepsTheNewerCourse()
     {
         QFETCH(bool, staleFails);
+        // Held far longer than the newer load can take, even on a starved machine.
         if (staleFails)
-            fail("courses/c_medchem", 600);
+            fail("courses/c_medchem", 6000);
         else
             service->control("POST", QStringLiteral("/_control/delay"),
-                             {{"path", "/api/v1/courses/c_medchem"}, {"delay_ms", 600}, {"times", 1}});
+                             {{"path", "/api/v1/courses/c_medchem"}, {"delay_ms", 6000}, {"times", 1}});
         CourseDetailStore store;
         Launched older = launch(store.load(QStringLiteral("c_medchem")));
         QTRY_COMPARE(requests(QStringLiteral("/courses/c_medchem")), std::size_t(1));
@@ -291,7 +292,7 @@ private Q_SLOTS:
         QTRY_VERIFY(newer.done());
         QVERIFY(!older.done());
         QCOMPARE(store.state().value()->id, QStringLiteral("c_pharmacology"));
-        QTRY_VERIFY(older.done());
+        QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.state().value()->id, QStringLiteral("c_pharmacology"));
         QCOMPARE(idsOf(store.pendingCourseware()), (std::vector<QString>{"lc_pharm_ch4", "lc_pharm_ch5"}));
@@ -300,7 +301,7 @@ private Q_SLOTS:
     // After a failed load, a poll that reports lessons brings the course back on show.
     void monitorRecoversAFailedLoad()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailStore store(clock);
         fail("courses/c_toxicology");
         await(store.load(QStringLiteral("c_toxicology")));

@@ -8,7 +8,7 @@
 #include "design/Organic.h"
 #include "features/CourseScreenProbe.h"
 #include "features/CoursesTestSupport.h"
-#include "features/ManualPollClock.h"
+#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
 #include "features/courses/CourseLessonRow.h"
@@ -68,7 +68,7 @@ class TestCourseDetailView : public QObject
     }
 
     // A page shown with its first load applied and its first status received.
-    std::unique_ptr<CourseDetailView> openPage(ShellStore &shell, ManualPollClock &clock,
+    std::unique_ptr<CourseDetailView> openPage(ShellStore &shell, ManualSleepClock &clock,
                                                const QString &id = pharmacology)
     {
         auto page = std::make_unique<CourseDetailView>(id, shell, clock);
@@ -103,7 +103,7 @@ private Q_SLOTS:
                         {"body", {{"detail", "service_unavailable"}}},
                         {"times", 0}});
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CourseDetailView page(pharmacology, shell, clock);
         page.show();
         QTRY_VERIFY(!shownOf<ErrorState>(&page).isEmpty());
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(namedIn(page.get(), "generationCard"));
         QWidget *card = namedIn(page.get(), "generationCard");
@@ -157,7 +157,7 @@ private Q_SLOTS:
     void generationCardOfTheLiveCourse()
     {
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock, QStringLiteral("c_toxicology"));
         QTRY_VERIFY(namedIn(page.get(), "generationCard"));
         QWidget *card = namedIn(page.get(), "generationCard");
@@ -185,7 +185,7 @@ private Q_SLOTS:
                            {"lessons",
                             Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt), lessonBody("c", 40)})}}));
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_COMPARE(shownOf<CourseLessonRow>(page.get()).size(), 3);
         const auto rows = shownOf<CourseLessonRow>(page.get());
@@ -227,7 +227,7 @@ private Q_SLOTS:
         answer("courses/c_pharmacology",
                courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}));
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(shows(page.get(), QStringLiteral("还没有生成课节")));
         QVERIFY(shownWith<PillButton>(page.get(), QStringLiteral("创建第一节课程")));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         if (!withPending)
             answer("logical-courseware", {{"items", Json::array()}});
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(namedIn(page.get(), "generationCard"));
         shell.setPath({DetailRoute::course(pharmacology)});
@@ -282,7 +282,7 @@ private Q_SLOTS:
     {
         ShellStore shell;
         shell.open(DetailRoute::course(pharmacology));
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QApplication::setActiveWindow(page.get());
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(page->store().generation());
         QTest::qWait(20);
@@ -333,7 +333,7 @@ private Q_SLOTS:
                                                              unit("lc_b", "c_pharmacology"),
                                                              unit("lc_c", "c_pharmacology")})}});
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(namedIn(page.get(), "deadlineCard"));
         QWidget *deadline = namedIn(page.get(), "deadlineCard");

@@ -2,7 +2,7 @@
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "features/CoursesTestSupport.h"
-#include "features/ManualPollClock.h"
+#include "common/ManualSleepClock.h"
 #include "features/courses/CoursesStore.h"
 #include "network/TokenStore.h"
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
     // refreshing it announced.
     void failedReloadKeepsTheList()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesStore store(clock);
         answerCoursesWith(listOf(8));
         await(store.load());
@@ -69,7 +69,7 @@ private Q_SLOTS:
     // What a first load leaves behind when it does not answer with a list.
     void firstLoadWithoutList()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesStore store(clock);
         // Cancelled: the screen left while the list was on its way.
         service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 5000}});
@@ -97,12 +97,13 @@ private Q_SLOTS:
     // Two overlapping loads: only the newer one's answer is shown, though the older answers last.
     void olderOverlappingLoadIsDropped()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesStore store(clock);
         await(store.load());
         QCOMPARE(store.loadedCount(), 7);
 
-        answerCoursesWith(listOf(1), 800);
+        // Held far longer than the newer load can take, even on a starved machine.
+        answerCoursesWith(listOf(1), 6000);
         Launched older = launch(store.load());
         QTRY_COMPARE(listRequests(), std::size_t(2)); // the delayed answer is the older load's
         Launched newer = launch(store.load());
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!older.done()); // the older one really answers last
         QCOMPARE(store.loadedCount(), 7);
         QVERIFY(!store.refreshing());
-        QTRY_VERIFY(older.done());
+        QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
         QCOMPARE(store.loadedCount(), 7);
         QVERIFY(!store.refreshing());
     }
@@ -119,7 +120,7 @@ private Q_SLOTS:
     // from a failure it asks at once.
     void runReloadsFifteenSecondsAfterEachLoad()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesStore store(clock);
         await(store.load());
         service->clearLog();
@@ -165,7 +166,7 @@ private Q_SLOTS:
     // A store that goes while its loop sleeps and a load runs leaves nothing behind.
     void storeGoesWhileRunning()
     {
-        ManualPollClock clock;
+        ManualSleepClock clock;
         auto store = std::make_unique<CoursesStore>(clock);
         service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 3000}});
         Launched run = launch(store->run());

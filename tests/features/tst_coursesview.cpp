@@ -8,7 +8,7 @@
 #include "design/ScreenHeader.h"
 #include "features/CourseScreenProbe.h"
 #include "features/CoursesTestSupport.h"
-#include "features/ManualPollClock.h"
+#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailView.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CoursesScreens.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         service->fault({{"method", "GET"},
                         {"path", "/api/v1/courses"},
                         {"status", 503},
@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         answerCoursesWith({{"items", Json::array()}});
         CoursesView view(session, shell, clock);
         view.resize(1100, 900);
@@ -171,7 +171,7 @@ private Q_SLOTS:
         Session session;
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesView view(session, shell, clock);
         view.show();
         QTRY_COMPARE(view.cards().size(), std::size_t(7));
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesView view(session, shell, clock);
         view.show();
         QTRY_COMPARE(view.cards().size(), std::size_t(7));
@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         Session session;
         ShellStore shell;
-        ManualPollClock clock;
+        ManualSleepClock clock;
         CoursesView view(session, shell, clock);
         view.show();
         QTRY_VERIFY(clock.isSleeping());

@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -31,66 +32,6 @@
 
 namespace {
 
-// Time for the home loop that moves only when the test moves it.
-class VirtualClock
-{
-public:
-    struct Wait
-    {
-        std::chrono::milliseconds due;
-        std::function<void()> wake;
-    };
-
-    // Every interval a sleeper was asked for, in order.
-    std::vector<std::chrono::milliseconds> asked;
-    std::map<int, Wait> waits;
-    std::chrono::milliseconds now{0};
-    int nextId = 0;
-
-    bool sleeping() const { return !waits.empty(); }
-
-    void advanceBy(std::chrono::milliseconds span)
-    {
-        const std::chrono::milliseconds end = now + span;
-        while (true) {
-            auto next = std::min_element(waits.begin(), waits.end(),
-                                         [](const auto &a, const auto &b) { return a.second.due < b.second.due; });
-            if (next == waits.end() || next->second.due > end)
-                break;
-            now = next->second.due;
-            std::function<void()> wake = std::move(next->second.wake);
-            waits.erase(next);
-            wake();
-        }
-        now = end;
-    }
-};
-
-class VirtualSleeper : public HomeSleeper
-{
-public:
-    explicit VirtualSleeper(VirtualClock &clock) : m_clock(clock) {}
-    ~VirtualSleeper() override { cancel(); }
-
-    void sleep(std::chrono::milliseconds interval, std::function<void()> wake) override
-    {
-        cancel();
-        m_clock.asked.push_back(interval);
-        m_id = m_clock.nextId++;
-        m_clock.waits[m_id] = {m_clock.now + interval, std::move(wake)};
-    }
-    void cancel() override
-    {
-        if (m_id >= 0)
-            m_clock.waits.erase(m_id);
-        m_id = -1;
-    }
-
-private:
-    VirtualClock &m_clock;
-    int m_id = -1;
-};
-
 Json runningSyncDashboard()
 {
     return fixture("{'stats':{'courses':0,'reviews_due':1,'deadlines_open':0},'courses':[],'deadlines':[],"
@@ -106,13 +47,13 @@ class TestHomeView : public QObject
     std::unique_ptr<StudyService> service;
     std::unique_ptr<Session> session;
     std::unique_ptr<ShellStore> shell;
-    VirtualClock clock;
+    std::unique_ptr<ManualSleepClock> sleepClock;
 
     std::size_t dashboardGets() { return service->requestsTo(QStringLiteral("/dashboard"), "GET").size(); }
 
     std::unique_ptr<HomeView> makeView()
     {
-        auto view = std::make_unique<HomeView>(*session, *shell, std::make_unique<VirtualSleeper>(clock));
+        auto view = std::make_unique<HomeView>(*session, *shell, *sleepClock);
         view->resize(1280, 900);
         return view;
     }
@@ -122,7 +63,7 @@ class TestHomeView : public QObject
     {
         std::unique_ptr<HomeView> view = makeView();
         view->show();
-        [&] { QTRY_VERIFY(clock.sleeping()); }();
+        [&] { QTRY_VERIFY(sleepClock->isSleeping()); }();
         return view;
     }
 
@@ -146,7 +87,7 @@ private Q_SLOTS:
         service->reset();
         TokenStore::setBackend(makeMemoryTokenBackend());
         HomeStore::clearLastDashboard();
-        clock = VirtualClock();
+        sleepClock = std::make_unique<ManualSleepClock>();
         session = std::make_unique<Session>();
         shell = std::make_unique<ShellStore>();
         await(session->completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
@@ -287,8 +228,8 @@ private Q_SLOTS:
         QCOMPARE(error->messageLabel()->text(), view->store().state().message());
         QCOMPARE(shell->reviewsDue(), 0); // a failed load copies nothing
         // The loop keeps its 60 s while nothing is shown; the retry loads at once.
-        QTRY_VERIFY(clock.sleeping());
-        QCOMPARE(qint64(clock.asked.back().count()), qint64(60000));
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(60000));
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(view->store().state().isLoaded());
         QTRY_COMPARE(shell->reviewsDue(), 5);
@@ -299,29 +240,29 @@ private Q_SLOTS:
         std::unique_ptr<HomeView> view = makeView();
         view->show();
         QTRY_COMPARE(dashboardGets(), std::size_t(1));
-        QTRY_VERIFY(clock.sleeping());
-        QVERIFY(clock.asked == std::vector<std::chrono::milliseconds>{std::chrono::seconds(60)});
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QVERIFY(sleepClock->asked() == std::vector<std::chrono::milliseconds>{std::chrono::seconds(60)});
 
-        clock.advanceBy(std::chrono::seconds(59));
+        sleepClock->advance(std::chrono::seconds(59));
         QTest::qWait(50);
         QCOMPARE(dashboardGets(), std::size_t(1));
 
         // The next answer reports a running sync: from then on, 8 s.
         fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", runningSyncDashboard()},
                {"times", 2}});
-        clock.advanceBy(std::chrono::seconds(1));
+        sleepClock->advance(std::chrono::seconds(1));
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
-        QTRY_COMPARE(clock.asked.size(), std::size_t(2));
-        QCOMPARE(qint64(clock.asked.back().count()), qint64(8000));
-        clock.advanceBy(std::chrono::seconds(8));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(2));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(8000));
+        sleepClock->advance(std::chrono::seconds(8));
         QTRY_COMPARE(dashboardGets(), std::size_t(3));
-        QTRY_COMPARE(clock.asked.size(), std::size_t(3));
-        QCOMPARE(qint64(clock.asked.back().count()), qint64(8000));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(3));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(8000));
         // The sync has ended: back to 60 s.
-        clock.advanceBy(std::chrono::seconds(8));
+        sleepClock->advance(std::chrono::seconds(8));
         QTRY_COMPARE(dashboardGets(), std::size_t(4));
-        QTRY_COMPARE(clock.asked.size(), std::size_t(4));
-        QCOMPARE(qint64(clock.asked.back().count()), qint64(60000));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(4));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(60000));
 
         // The sync notification and Ctrl+R each add one load, and leave the loop's timing alone.
         Q_EMIT AppBus::instance().moodleSyncStarted();
@@ -331,12 +272,12 @@ private Q_SLOTS:
         pressRefresh(*view);
         QTRY_COMPARE(dashboardGets(), std::size_t(6));
         QTRY_VERIFY(!view->store().isRefreshing());
-        QCOMPARE(clock.asked.size(), std::size_t(4));
+        QCOMPARE(sleepClock->asked().size(), std::size_t(4));
 
         // Leaving during a sleep sends nothing more.
         view.reset();
-        QVERIFY(!clock.sleeping());
-        clock.advanceBy(std::chrono::minutes(5));
+        QVERIFY(!sleepClock->isSleeping());
+        sleepClock->advance(std::chrono::minutes(5));
         QTest::qWait(100);
         QCOMPARE(dashboardGets(), std::size_t(6));
 
@@ -355,7 +296,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dashboardGets(), std::size_t(1));
         view.reset();
         QTest::qWait(2000);
-        QVERIFY(!clock.sleeping());
+        QVERIFY(!sleepClock->isSleeping());
         QCOMPARE(shell->reviewsDue(), 0);
         QVERIFY(!HomeStore::lastDashboard());
     }

@@ -5,19 +5,11 @@
 #include <algorithm>
 
 AdaptiveGridLayout::AdaptiveGridLayout(int minimum, int maximum, int spacing, QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_minimum(minimum)
     , m_maximum(maximum)
     , m_gap(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-AdaptiveGridLayout::~AdaptiveGridLayout()
-{
-    while (QLayoutItem *item = takeAt(0))
-        delete item;
-}
+{}
 
 int AdaptiveGridLayout::columnsFor(int width) const
 {
@@ -28,21 +20,6 @@ int AdaptiveGridLayout::columnWidth(int width) const
 {
     const int columns = columnsFor(width);
     return std::min(m_maximum, std::max(0, (width - m_gap * (columns - 1)) / columns));
-}
-
-void AdaptiveGridLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem *AdaptiveGridLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *AdaptiveGridLayout::takeAt(int index)
-{
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
 
 int AdaptiveGridLayout::heightForWidth(int width) const
@@ -74,7 +51,7 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
     int y = rect.y();
     int rowHeight = 0;
     int placed = 0;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         if (item->isEmpty())
             continue;
         const int col = placed % columns;

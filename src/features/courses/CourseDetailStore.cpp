@@ -1,6 +1,6 @@
 #include "features/courses/CourseDetailStore.h"
 
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
 #include "network/Endpoint.h"
@@ -21,10 +21,10 @@ QCoro::Task<ListEnvelope<LogicalCourseware>> fetchPendingCourseware()
 } // namespace
 
 CourseDetailStore::CourseDetailStore(QObject *parent)
-    : CourseDetailStore(PollClock::monotonic(), parent)
+    : CourseDetailStore(SleepClock::monotonic(), parent)
 {}
 
-CourseDetailStore::CourseDetailStore(PollClock &clock, QObject *parent)
+CourseDetailStore::CourseDetailStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {}
@@ -163,7 +163,7 @@ QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
 
         try {
             const std::chrono::milliseconds interval = pollInterval;
-            co_await m_requests.run(kind, &PollClock::sleep, &m_clock, interval);
+            co_await m_requests.run(kind, &SleepClock::sleep, &m_clock, interval);
         } catch (const std::exception &) {
             co_return;
         }

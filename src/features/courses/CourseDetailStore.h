@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class PollClock;
+class SleepClock;
 
 // The course page's store: one course, its lesson-generation status and the student's courseware
 // of the course that still waits for generation. A load is guarded by the id it was started for:
@@ -29,7 +29,7 @@ public:
 
     explicit CourseDetailStore(QObject *parent = nullptr);
     // `clock` must outlive the store.
-    explicit CourseDetailStore(PollClock &clock, QObject *parent = nullptr);
+    explicit CourseDetailStore(SleepClock &clock, QObject *parent = nullptr);
     ~CourseDetailStore() override;
 
     const Loadable<Course> &state() const { return m_state; }
@@ -53,7 +53,7 @@ Q_SIGNALS:
 private:
     void publishPending(const std::vector<LogicalCourseware> &all, const QString &id);
 
-    PollClock &m_clock;
+    SleepClock &m_clock;
     Loadable<Course> m_state;
     std::optional<CourseGenerationStatus> m_generation;
     std::vector<LogicalCourseware> m_pendingCourseware;

@@ -18,7 +18,7 @@
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseLessonRow.h"
 #include "features/courses/CourseToneRegistry.h"
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
@@ -101,22 +101,16 @@ qint64 heroLessonCount(const Course &course)
 } // namespace
 
 CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, QWidget *parent)
-    : CourseDetailView(courseId, shell, PollClock::monotonic(), parent)
+    : CourseDetailView(courseId, shell, SleepClock::monotonic(), parent)
 {}
 
-CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, PollClock &clock, QWidget *parent)
+CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_courseId(courseId)
     , m_shell(shell)
     , m_store(new CourseDetailStore(clock, this))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    outer->addWidget(new ScreenScroll(maxWidth, column));
+    QVBoxLayout *layout = ScreenScroll::fill(this, maxWidth).column;
 
     auto *topBar = new QHBoxLayout;
     topBar->setSpacing(10);

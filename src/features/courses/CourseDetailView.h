@@ -11,7 +11,7 @@
 #include <optional>
 
 class CourseDetailStore;
-class PollClock;
+class SleepClock;
 class QVBoxLayout;
 class ScreenScroll;
 class ShellStore;
@@ -29,7 +29,7 @@ public:
 
     CourseDetailView(const QString &courseId, ShellStore &shell, QWidget *parent = nullptr);
     // `clock` must outlive the page.
-    CourseDetailView(const QString &courseId, ShellStore &shell, PollClock &clock, QWidget *parent = nullptr);
+    CourseDetailView(const QString &courseId, ShellStore &shell, SleepClock &clock, QWidget *parent = nullptr);
     ~CourseDetailView() override;
 
     const QString &courseId() const { return m_courseId; }

@@ -1,7 +1,7 @@
 #include "features/courses/CoursesStore.h"
 
 #include "features/courses/CourseToneRegistry.h"
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
 #include "network/Endpoint.h"
@@ -21,10 +21,10 @@ QCoro::Task<ListEnvelope<Course>> fetchCourses()
 } // namespace
 
 CoursesStore::CoursesStore(QObject *parent)
-    : CoursesStore(PollClock::monotonic(), parent)
+    : CoursesStore(SleepClock::monotonic(), parent)
 {}
 
-CoursesStore::CoursesStore(PollClock &clock, QObject *parent)
+CoursesStore::CoursesStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
 {}
@@ -92,7 +92,7 @@ QCoro::Task<void> CoursesStore::run()
         first = false;
         try {
             const std::chrono::milliseconds interval = reloadInterval;
-            co_await m_requests.run(timedKind, &PollClock::sleep, &m_clock, interval);
+            co_await m_requests.run(timedKind, &SleepClock::sleep, &m_clock, interval);
         } catch (const OperationCancelled &) {
             break;
         }

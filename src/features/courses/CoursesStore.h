@@ -11,7 +11,7 @@
 #include <chrono>
 #include <vector>
 
-class PollClock;
+class SleepClock;
 
 // The course list's store. Loads may overlap (the timed reload, a Moodle sync's reload, a retry):
 // each takes the next revision, and only the newest applies its outcome. A list once shown is
@@ -25,7 +25,7 @@ public:
 
     explicit CoursesStore(QObject *parent = nullptr);
     // `clock` must outlive the store.
-    explicit CoursesStore(PollClock &clock, QObject *parent = nullptr);
+    explicit CoursesStore(SleepClock &clock, QObject *parent = nullptr);
     ~CoursesStore() override;
 
     const Loadable<std::vector<Course>> &state() const { return m_state; }
@@ -49,7 +49,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadAs(QString kind);
 
-    PollClock &m_clock;
+    SleepClock &m_clock;
     Loadable<std::vector<Course>> m_state;
     bool m_refreshing = false;
     qint64 m_revision = 0;

@@ -17,7 +17,7 @@
 #include "features/courses/CourseToneRegistry.h"
 #include "features/courses/CoursesStore.h"
 #include "features/courses/DashedTile.h"
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 #include "support/AppBus.h"
 
 #include <QHBoxLayout>
@@ -25,22 +25,16 @@
 #include <QVBoxLayout>
 
 CoursesView::CoursesView(Session &session, ShellStore &shell, QWidget *parent)
-    : CoursesView(session, shell, PollClock::monotonic(), parent)
+    : CoursesView(session, shell, SleepClock::monotonic(), parent)
 {}
 
-CoursesView::CoursesView(Session &session, ShellStore &shell, PollClock &clock, QWidget *parent)
+CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_shell(shell)
     , m_store(new CoursesStore(clock, this))
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QWidget;
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    outer->addWidget(new ScreenScroll(std::nullopt, column));
+    QVBoxLayout *layout = ScreenScroll::fill(this).column;
 
     m_search = new PillTextField(QStringLiteral("搜索课程、课件或知识点"), QStringLiteral("magnifyingglass"), 320);
     m_header = new ScreenHeader(QStringLiteral("我的课程"), std::nullopt, subtitle(), m_search);

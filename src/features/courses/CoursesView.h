@@ -15,7 +15,7 @@ class ErrorState;
 class LoadingState;
 class PillTextField;
 class PillToggle;
-class PollClock;
+class SleepClock;
 class QLabel;
 class QVBoxLayout;
 class ScreenHeader;
@@ -32,7 +32,7 @@ class CoursesView : public QWidget
 public:
     CoursesView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
     // `clock` must outlive the screen.
-    CoursesView(Session &session, ShellStore &shell, PollClock &clock, QWidget *parent = nullptr);
+    CoursesView(Session &session, ShellStore &shell, SleepClock &clock, QWidget *parent = nullptr);
     ~CoursesView() override;
 
     CoursesStore &store() const { return *m_store; }

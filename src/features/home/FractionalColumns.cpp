@@ -4,18 +4,10 @@
 #include <cmath>
 
 FractionalColumns::FractionalColumns(std::vector<double> fractions, int spacing, QWidget *parent)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_fractions(std::move(fractions))
     , m_spacing(spacing)
-{
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FractionalColumns::~FractionalColumns()
-{
-    while (!m_items.isEmpty())
-        delete m_items.takeFirst();
-}
+{}
 
 std::vector<int> FractionalColumns::columnWidths(int total, int count) const
 {
@@ -35,28 +27,6 @@ std::vector<int> FractionalColumns::columnWidths(int total, int count) const
     return widths;
 }
 
-void FractionalColumns::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-}
-
-int FractionalColumns::count() const
-{
-    return int(m_items.size());
-}
-
-QLayoutItem *FractionalColumns::itemAt(int index) const
-{
-    return m_items.value(index);
-}
-
-QLayoutItem *FractionalColumns::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size())
-        return nullptr;
-    return m_items.takeAt(index);
-}
-
 int FractionalColumns::heightAt(QLayoutItem *item, int width)
 {
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
@@ -67,7 +37,7 @@ int FractionalColumns::columnsHeight(int width) const
     const std::vector<int> widths = columnWidths(width, count());
     int height = 0;
     for (int i = 0; i < count(); ++i)
-        height = std::max(height, heightAt(m_items[i], widths[std::size_t(i)]));
+        height = std::max(height, heightAt(items()[i], widths[std::size_t(i)]));
     return height;
 }
 
@@ -81,7 +51,7 @@ QSize FractionalColumns::sizeHint() const
 {
     // With no width given: the children's natural widths and the gaps between them.
     int width = 0;
-    for (QLayoutItem *item : m_items)
+    for (QLayoutItem *item : items())
         width += item->sizeHint().width();
     width += m_spacing * std::max(0, count() - 1);
     const QMargins margins = contentsMargins();
@@ -102,7 +72,7 @@ void FractionalColumns::setGeometry(const QRect &rect)
     int x = area.left();
     for (int i = 0; i < count(); ++i) {
         const int width = widths[std::size_t(i)];
-        m_items[i]->setGeometry(QRect(x, area.top(), width, heightAt(m_items[i], width)));
+        items()[i]->setGeometry(QRect(x, area.top(), width, heightAt(items()[i], width)));
         x += width + m_spacing;
     }
 }

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <QLayout>
+#include "design/ItemListLayout.h"
 
 #include <vector>
 
 // Children side by side, each in a column whose width is its fraction of the width left after
 // the gaps (a child without a fraction counts 1), rounded down to whole points. All children
 // start at the top; the layout is as tall as its tallest child at its column's width.
-class FractionalColumns : public QLayout
+class FractionalColumns : public ItemListLayout
 {
 public:
     FractionalColumns(std::vector<double> fractions, int spacing, QWidget *parent = nullptr);
-    ~FractionalColumns() override;
 
     // The widths of `count` columns sharing `total` points.
     std::vector<int> columnWidths(int total, int count) const;
 
-    void addItem(QLayoutItem *item) override;
-    int count() const override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
@@ -33,5 +26,4 @@ private:
 
     std::vector<double> m_fractions;
     int m_spacing;
-    QList<QLayoutItem *> m_items;
 };

@@ -34,12 +34,12 @@ int badgeCount(qint64 count)
 
 } // namespace
 
-HomeView::HomeView(Session &session, ShellStore &shell, std::unique_ptr<HomeSleeper> sleeper,
+HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &sleepClock,
                    HomeStore::ClockSource clock, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_shell(shell)
-    , m_sleeper(sleeper ? std::move(sleeper) : std::make_unique<MonotonicSleeper>())
+    , m_sleepClock(sleepClock)
     // Kept by the loads that outlive the screen as well; goes with the last of them.
     , m_store(new HomeStore(std::move(clock)), [](HomeStore *store) { store->deleteLater(); })
 {
@@ -103,7 +103,8 @@ HomeView::HomeView(Session &session, ShellStore &shell, std::unique_ptr<HomeSlee
 HomeView::~HomeView()
 {
     // The loop ends with the screen: no further wait, and its load running now is cancelled.
-    m_sleeper->cancel();
+    if (m_callOffWait)
+        m_callOffWait();
     m_store->cancelLoads(QStringLiteral("loop"));
 }
 
@@ -177,7 +178,12 @@ void HomeView::sleepUntilNextLoad()
 {
     const std::optional<HomeDigest> &digest = m_store->digest();
     const std::chrono::seconds interval = digest && digest->moodleSyncing ? syncingInterval : restingInterval;
-    m_sleeper->sleep(interval, [this] { loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell)); });
+    if (m_callOffWait)
+        m_callOffWait();
+    m_callOffWait = m_sleepClock.schedule(interval, [this] {
+        m_callOffWait = nullptr;
+        loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell));
+    });
 }
 
 void HomeView::render()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "features/home/HomeSleeper.h"
+#include "app/SleepClock.h"
+
 #include "features/home/HomeStore.h"
 #include "model/AccountRecords.h"
 
@@ -37,7 +38,7 @@ public:
     static constexpr std::chrono::seconds syncingInterval{8};
     static constexpr std::chrono::seconds restingInterval{60};
 
-    HomeView(Session &session, ShellStore &shell, std::unique_ptr<HomeSleeper> sleeper = nullptr,
+    HomeView(Session &session, ShellStore &shell, SleepClock &sleepClock = SleepClock::monotonic(),
              HomeStore::ClockSource clock = &HomeClock::current, QWidget *parent = nullptr);
     ~HomeView() override;
 
@@ -67,7 +68,8 @@ private:
 
     Session &m_session;
     ShellStore &m_shell;
-    std::unique_ptr<HomeSleeper> m_sleeper;
+    SleepClock &m_sleepClock;
+    std::function<void()> m_callOffWait; // the loop's wait under way, if any
     std::shared_ptr<HomeStore> m_store;
     bool m_loopStarted = false;
 

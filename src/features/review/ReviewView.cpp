@@ -119,18 +119,12 @@ ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("复习"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *column = new QWidget;
-    m_scroll = new ScreenScroll(760, column);
+    const ScreenScroll::Filled filled = ScreenScroll::fill(this, 760);
+    m_scroll = filled.scroll;
     // The scroll area never takes the keyboard: Space and the arrows belong to the round.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setFocusPolicy(Qt::NoFocus);
-    outer->addWidget(m_scroll);
-
-    auto *stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout *stack = filled.column;
 
     auto *header = new QHBoxLayout;
     header->setSpacing(16);

@@ -1,4 +1,4 @@
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 
 #include "network/CancelToken.h"
 #include "support/ErrorText.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-class MonotonicClock final : public PollClock
+class MonotonicClock final : public SleepClock
 {
 public:
     std::function<void()> schedule(std::chrono::milliseconds duration, std::function<void()> wake) override
@@ -43,7 +43,7 @@ struct SleepState
 
 struct SleepAwaiter
 {
-    PollClock *clock;
+    SleepClock *clock;
     std::chrono::milliseconds duration;
     std::shared_ptr<SleepState> state;
 
@@ -77,7 +77,7 @@ struct SleepAwaiter
 
 } // namespace
 
-QCoro::Task<void> PollClock::sleep(std::chrono::milliseconds duration)
+QCoro::Task<void> SleepClock::sleep(std::chrono::milliseconds duration)
 {
     auto state = std::make_shared<SleepState>();
     state->token = CancelToken::current();
@@ -87,7 +87,7 @@ QCoro::Task<void> PollClock::sleep(std::chrono::milliseconds duration)
         throw OperationCancelled();
 }
 
-PollClock &PollClock::monotonic()
+SleepClock &SleepClock::monotonic()
 {
     static MonotonicClock clock;
     return clock;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/courses/PollClock.h"
+#include "app/SleepClock.h"
 
 #include <chrono>
 #include <functional>
@@ -10,7 +10,7 @@
 
 // A clock that moves only when the test moves it. It records every sleep asked of it, so a test
 // reads how long the stores meant to wait instead of waiting.
-class ManualPollClock final : public PollClock
+class ManualSleepClock final : public SleepClock
 {
 public:
     std::function<void()> schedule(std::chrono::milliseconds duration, std::function<void()> wake) override
@@ -21,22 +21,25 @@ public:
         return [this, id] { m_pending.erase(id); };
     }
 
-    // Moves time on, waking each sleeper whose time has come, earliest first.
+    // Moves time on, waking each sleeper whose time has come, earliest first, each at its own time
+    // (a sleep asked for by a wake counts from that wake).
     void advance(std::chrono::milliseconds span)
     {
-        m_now += span;
+        const std::chrono::milliseconds end = m_now + span;
         while (true) {
             auto due = m_pending.end();
             for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-                if (it->second.wakeAt <= m_now && (due == m_pending.end() || it->second.wakeAt < due->second.wakeAt))
+                if (it->second.wakeAt <= end && (due == m_pending.end() || it->second.wakeAt < due->second.wakeAt))
                     due = it;
             }
             if (due == m_pending.end())
-                return;
+                break;
+            m_now = due->second.wakeAt;
             std::function<void()> wake = std::move(due->second.wake);
             m_pending.erase(due);
             wake();
         }
+        m_now = end;
     }
 
     // The sleeps asked for so far, in order.

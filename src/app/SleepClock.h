@@ -5,23 +5,23 @@
 #include <chrono>
 #include <functional>
 
-// The clock the courses area's timed work sleeps on: the course list's reload and the course
-// page's generation poll. The application sleeps on the monotonic clock; tests hand the stores
-// a clock of their own that moves only when told, so no test waits for real seconds.
+// The clock every timed wait of the screens sleeps on: reload loops, generation polls, debounces
+// and reconnect pauses. The application sleeps on the monotonic clock; tests hand the stores a
+// clock of their own that moves only when told, so no test waits for real seconds.
 //
 // A sleep belongs to the call that starts it: started inside a RequestScope call, it ends early
 // when that call is cancelled or superseded (or its owner goes), and the scope then reports the
 // cancellation as for any request. A sleep is never left suspended.
-class PollClock
+class SleepClock
 {
 public:
-    virtual ~PollClock() = default;
+    virtual ~SleepClock() = default;
 
     // Suspends for `duration`, or until the call it belongs to is cancelled.
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
 
     // The process's clock: Qt's precise timers, which run on the monotonic clock.
-    static PollClock &monotonic();
+    static SleepClock &monotonic();
 
     // Calls `wake` once, after `duration`; the returned function (called at most once, never from
     // inside `wake`) calls it off.
