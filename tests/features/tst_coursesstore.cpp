@@ -136,14 +136,15 @@ private Q_SLOTS:
         QTRY_COMPARE(listRequests(), std::size_t(1));
         QTRY_VERIFY(clock.isSleeping());
 
-        // A slow answer: the next 15 s start only once it has arrived.
+        // A slow answer: the next 15 s start only once it has arrived. Slow enough that a starved
+        // machine still sees the load under way.
         service->control("POST", QStringLiteral("/_control/delay"),
-                         {{"path", "/api/v1/courses"}, {"delay_ms", 600}, {"times", 1}});
+                         {{"path", "/api/v1/courses"}, {"delay_ms", 4000}, {"times", 1}});
         clock.advance(15s);
         QTRY_COMPARE(listRequests(), std::size_t(2));
         QVERIFY(store.refreshing());
         QVERIFY(!clock.isSleeping());
-        QTRY_VERIFY(clock.isSleeping());
+        QTRY_VERIFY_WITH_TIMEOUT(clock.isSleeping(), 30000);
         QVERIFY(!store.refreshing());
         QCOMPARE(clock.asked(), (std::vector<std::chrono::milliseconds>{15s, 15s, 15s}));
         store.stop();
