@@ -189,6 +189,16 @@ Endpoint assistantHistory(const std::optional<QString> &courseId)
     return endpoint;
 }
 
+Endpoint courses()
+{
+    return make(QStringLiteral("courses"), getMethod);
+}
+
+Endpoint logicalCoursewareList()
+{
+    return make(QStringLiteral("logical-courseware"), getMethod);
+}
+
 Endpoint logicalCourseware(const QString &id)
 {
     return make(QStringLiteral("logical-courseware/") + seg(id), getMethod);
@@ -424,6 +434,16 @@ QCoro::Task<AttemptResult> submitLessonQuiz(QString lessonId, QString quizItemId
 QCoro::Task<AssistantHistory> assistantHistory(std::optional<QString> courseId)
 {
     return APIClient::shared().send<AssistantHistory>(Endpoints::assistantHistory(courseId));
+}
+
+QCoro::Task<std::vector<Course>> courses()
+{
+    return itemsOf<Course>(Endpoints::courses());
+}
+
+QCoro::Task<std::vector<LogicalCourseware>> logicalCoursewareList()
+{
+    return itemsOf<LogicalCourseware>(Endpoints::logicalCoursewareList());
 }
 
 QCoro::Task<LogicalCourseware> logicalCourseware(QString id)

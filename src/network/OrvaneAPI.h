@@ -59,6 +59,8 @@ Endpoint courseGenerationStatus(const QString &courseId);
 Endpoint lesson(const QString &id);
 Endpoint submitLessonQuiz(const QString &lessonId, const QString &quizItemId, qint64 answerIndex);
 Endpoint assistantHistory(const std::optional<QString> &courseId);
+Endpoint courses();
+Endpoint logicalCoursewareList();
 Endpoint logicalCourseware(const QString &id);
 Endpoint createAgentThread(const QString &logicalCoursewareId, const QString &mode);
 Endpoint agentThread(const QString &id);
@@ -117,6 +119,9 @@ QCoro::Task<Lesson> lesson(QString id);
 QCoro::Task<AttemptResult> submitLessonQuiz(QString lessonId, QString quizItemId, qint64 answerIndex);
 // No course id: the history across courses; an empty one is still sent.
 QCoro::Task<AssistantHistory> assistantHistory(std::optional<QString> courseId);
+// The student's courses and Teaching coursewares, each list in the service's order.
+QCoro::Task<std::vector<Course>> courses();
+QCoro::Task<std::vector<LogicalCourseware>> logicalCoursewareList();
 QCoro::Task<LogicalCourseware> logicalCourseware(QString id);
 QCoro::Task<AgentThread> createAgentThread(QString logicalCoursewareId, QString mode);
 QCoro::Task<AgentThread> agentThread(QString id);

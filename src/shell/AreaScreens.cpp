@@ -1,5 +1,6 @@
 #include "shell/AreaScreens.h"
 
+#include "features/agent/AgentScreens.h"
 #include "features/auth/AuthScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
@@ -11,4 +12,5 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerReviewScreens(screens);
     registerHomeScreens(screens);
     registerCoursesScreens(screens);
+    registerAgentScreens(screens);
 }

@@ -418,10 +418,15 @@ private Q_SLOTS:
                               "book.fill",
                               "bookmark.fill",
                               "bubble.left.and.bubble.right.fill",
+                              "bubble.left.and.text.bubble.right",
                               "calendar",
                               "camera.fill",
                               "checkmark",
                               "checkmark.circle.fill",
+                              "checkmark.seal.fill",
+                              "circle",
+                              "circle.fill",
+                              "doc.richtext",
                               "doc.text.fill",
                               "envelope",
                               "envelope.fill",
@@ -445,6 +450,7 @@ private Q_SLOTS:
                               "photo.badge.plus",
                               "rectangle.portrait.and.arrow.right",
                               "sparkles",
+                              "stop.fill",
                               "xmark"};
         for (const char *name : used)
             QTest::newRow(name) << QString::fromLatin1(name);

@@ -43,19 +43,6 @@ QStringList idsOf(const std::vector<LogicalCourseware> &coursewares)
     return ids;
 }
 
-// How a task ended: "end", "owner gone" or "failed".
-QString endOf(QCoro::Task<void> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const OwnerGone &) {
-        return QStringLiteral("owner gone");
-    } catch (...) {
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("end");
-}
-
 } // namespace
 
 class TestCourseAgentRailStore : public QObject

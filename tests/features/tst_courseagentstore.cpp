@@ -130,20 +130,6 @@ QString serverText(int status)
     return QStringLiteral("服务端返回了错误（%1）。").arg(status);
 }
 
-// How a task ended: "end", "owner gone" or "failed".
-template<class T>
-QString endOf(QCoro::Task<T> task)
-{
-    try {
-        await(std::move(task));
-    } catch (const OwnerGone &) {
-        return QStringLiteral("owner gone");
-    } catch (...) {
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("end");
-}
-
 } // namespace
 
 class TestCourseAgentStore : public QObject

@@ -174,6 +174,11 @@ private Q_SLOTS:
                                          : QStringLiteral("none")) +
                    u' ' + roles.join(u',');
         });
+        row("courses", "7", [] { return QString::number(await(courses()).size()); });
+        row("logicalCoursewareList", "lc_pharm_ch3 11", [] {
+            const std::vector<LogicalCourseware> items = await(logicalCoursewareList());
+            return items.front().id + u' ' + QString::number(items.size());
+        });
         row("logicalCourseware", "lc_pharm_ch3",
             [] { return await(logicalCourseware(QStringLiteral("lc_pharm_ch3"))).id; });
         row("createAgentThread", "lc_biochem_ch8 guided", [] {

@@ -162,6 +162,8 @@ private Q_SLOTS:
         row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET", "assistant/history?course_id=");
         row("assistantHistory: course", E::assistantHistory(QStringLiteral("c 1")), "GET",
             "assistant/history?course_id=c%201");
+        row("courses", E::courses(), "GET", "courses");
+        row("logicalCoursewareList", E::logicalCoursewareList(), "GET", "logical-courseware");
         row("logicalCourseware", E::logicalCourseware(hostileId), "GET", withId("logical-courseware/{id}"));
         row("createAgentThread: long", E::createAgentThread(QStringLiteral("lc1"), QStringLiteral("outline")), "POST",
             "agent-threads", "{'logical_courseware_id':'lc1','mode':'outline'}", 120);

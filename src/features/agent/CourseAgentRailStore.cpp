@@ -1,41 +1,10 @@
 #include "features/agent/CourseAgentRailStore.h"
 
-#include "model/ListEnvelope.h"
-#include "network/APIClient.h"
-#include "network/Endpoint.h"
 #include "network/OrvaneAPI.h"
 #include "support/ErrorText.h"
 #include "support/TextTrimming.h"
 
 #include <utility>
-
-namespace {
-
-Endpoint listEndpoint(const QString &path)
-{
-    Endpoint endpoint;
-    endpoint.path = path;
-    endpoint.timeout = OrvaneAPI::ordinaryTimeout;
-    return endpoint;
-}
-
-QCoro::Task<std::vector<LogicalCourseware>> coursewareList()
-{
-    const Endpoint endpoint = listEndpoint(QStringLiteral("logical-courseware"));
-    auto envelope = co_await APIClient::shared().send<ListEnvelope<LogicalCourseware>>(endpoint);
-    std::vector<LogicalCourseware> items = std::move(envelope.items);
-    co_return items;
-}
-
-QCoro::Task<std::vector<Course>> courseList()
-{
-    const Endpoint endpoint = listEndpoint(QStringLiteral("courses"));
-    auto envelope = co_await APIClient::shared().send<ListEnvelope<Course>>(endpoint);
-    std::vector<Course> items = std::move(envelope.items);
-    co_return items;
-}
-
-} // namespace
 
 CourseAgentRailStore::CourseAgentRailStore(QObject *parent) : QObject(parent)
 {
@@ -58,8 +27,9 @@ QCoro::Task<void> CourseAgentRailStore::load()
     const QString serial = QString::number(++m_loadSerial);
     const QString coursewareKind = QStringLiteral("coursewares-") + serial;
     const QString courseKind = QStringLiteral("courses-") + serial;
-    QCoro::Task<std::vector<LogicalCourseware>> coursewareCall = m_requests.run(coursewareKind, &coursewareList);
-    QCoro::Task<std::vector<Course>> courseCall = m_requests.run(courseKind, &courseList);
+    QCoro::Task<std::vector<LogicalCourseware>> coursewareCall =
+        m_requests.run(coursewareKind, &OrvaneAPI::logicalCoursewareList);
+    QCoro::Task<std::vector<Course>> courseCall = m_requests.run(courseKind, &OrvaneAPI::courses);
 
     std::optional<std::vector<LogicalCourseware>> coursewares;
     std::optional<std::vector<Course>> courses;

@@ -64,6 +64,15 @@ void CourseAgentStore::setSubmitting(bool on)
     Q_EMIT changed();
 }
 
+QCoro::Task<void> CourseAgentStore::refetchThread(QString kind)
+{
+    if (!m_thread)
+        co_return;
+    const QString threadId = m_thread->id;
+    AgentThread fresh = co_await m_requests.run(kind, &OrvaneAPI::agentThread, threadId);
+    m_thread = std::move(fresh);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading and actions
 
@@ -161,11 +170,7 @@ QCoro::Task<void> CourseAgentStore::cancel()
     const QString jobId = *job;
     try {
         co_await m_requests.run(kind, &OrvaneAPI::cancelAgentJob, jobId);
-        if (m_thread) {
-            const QString threadId = m_thread->id;
-            AgentThread fresh = co_await m_requests.run(kind, &OrvaneAPI::agentThread, threadId);
-            m_thread = std::move(fresh);
-        }
+        co_await refetchThread(kind);
         // A stop that went through leaves an earlier error on show.
     } catch (const std::exception &error) {
         fail(error);
@@ -183,11 +188,7 @@ QCoro::Task<void> CourseAgentStore::retry()
     const QString jobId = *job;
     try {
         co_await m_requests.run(kind, &OrvaneAPI::retryAgentJob, jobId);
-        if (m_thread) {
-            const QString threadId = m_thread->id;
-            AgentThread fresh = co_await m_requests.run(kind, &OrvaneAPI::agentThread, threadId);
-            m_thread = std::move(fresh);
-        }
+        co_await refetchThread(kind);
         // The new run gets a stream of its own.
         m_streamError.reset();
         ++m_streamEpoch;
@@ -208,11 +209,7 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
     try {
         AgentJob published = co_await m_requests.run(kind, &OrvaneAPI::publishAgentJob, jobId);
         lessonId = published.resultLessonId;
-        if (m_thread) {
-            const QString threadId = m_thread->id;
-            AgentThread fresh = co_await m_requests.run(kind, &OrvaneAPI::agentThread, threadId);
-            m_thread = std::move(fresh);
-        }
+        co_await refetchThread(kind);
     } catch (const std::exception &error) {
         // Also when only the thread could not be read again: the lesson exists, but the store
         // cannot tell which one it is.

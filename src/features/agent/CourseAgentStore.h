@@ -82,6 +82,8 @@ private:
     void scheduleRefresh();
     QCoro::Task<void> refreshAfterPause(QString threadId, int serial);
     void forgetPendingRefresh();
+    // Reads the thread again after an action, through the action's own kind; throws as the call.
+    QCoro::Task<void> refetchThread(QString kind);
     void fail(const std::exception &error);
     void setSubmitting(bool on);
 

@@ -1,9 +1,9 @@
 #include "features/agent/CourseAgentSummaries.h"
 
+#include "app/CourseAgentCopy.h"
 #include "model/JsonCoding.h"
 
 #include <cmath>
-#include <map>
 
 namespace CourseAgentSummaries {
 
@@ -71,30 +71,13 @@ std::optional<QString> scalarText(const JSONValue &value)
     return std::nullopt;
 }
 
-QString stageLabel(const QString &stage)
-{
-    static const std::map<QString, QString> labels{
-        {QStringLiteral("ingestion"), QStringLiteral("验证 Teaching 来源")},
-        {QStringLiteral("parse"), QStringLiteral("解析页面与素材")},
-        {QStringLiteral("visual_audit"), QStringLiteral("准备整页配图")},
-        {QStringLiteral("knowledge_plan"), QStringLiteral("建立知识结构")},
-        {QStringLiteral("lesson_write"), QStringLiteral("撰写课程正文")},
-        {QStringLiteral("quiz_generate"), QStringLiteral("生成逐点 Quiz")},
-        {QStringLiteral("coverage_validate"), QStringLiteral("检查来源与覆盖")},
-        {QStringLiteral("preview"), QStringLiteral("生成可审阅草稿")},
-        {QStringLiteral("publish"), QStringLiteral("发布课程")},
-    };
-    const auto found = labels.find(stage);
-    return found == labels.end() ? QStringLiteral("处理中") : found->second;
-}
-
 QString eventTitle(const AgentEvent &event)
 {
     const auto stage = event.data.find(QStringLiteral("stage"));
     if (stage != event.data.end()) {
         // A numeric stage still counts as named: it matches no stage and reads "处理中".
         if (const std::optional<QString> text = scalarText(stage->second))
-            return stageLabel(*text);
+            return CourseAgentCopy::stageLabel(*text);
     }
     const QString &type = event.eventType;
     if (type == u"run_created")

@@ -18,9 +18,6 @@ namespace CourseAgentSummaries {
 // so the same value never reads two ways on one screen.
 std::optional<QString> scalarText(const JSONValue &value);
 
-// The Chinese label of a generation stage; "处理中" for a stage the client does not know.
-QString stageLabel(const QString &stage);
-
 // The run record's row title: the stage's label when the data name a stage, else by event type.
 QString eventTitle(const AgentEvent &event);
 // The name of the symbol drawn before a run record row.

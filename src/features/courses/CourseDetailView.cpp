@@ -1,5 +1,6 @@
 #include "features/courses/CourseDetailView.h"
 
+#include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -13,7 +14,6 @@
 #include "design/PlainLabel.h"
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
-#include "features/courses/CourseAgentCopy.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseLessonRow.h"

@@ -1,4 +1,4 @@
-#include "features/courses/CourseAgentCopy.h"
+#include "app/CourseAgentCopy.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,102 @@
+#include "features/agent/CourseAgentSourceRow.h"
+
+#include "app/CourseAgentCopy.h"
+#include "design/HoverState.h"
+#include "design/OnOffProgress.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PlainLabel.h"
+#include "design/SurfaceWidget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+CourseAgentSourceRow::CourseAgentSourceRow(const LogicalCourseware &item, bool isSelected, std::function<void()> action,
+                                           QWidget *parent)
+    : QAbstractButton(parent)
+    , m_id(item.id)
+    , m_selected(isSelected)
+    , m_hover(new HoverState(this, hoverDurationMs))
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setText(item.title);
+    setAccessibleName(item.title + QStringLiteral("，") + statusLine(item));
+    connect(m_hover->fade(), &OnOffProgress::valueChanged, this, qOverload<>(&QWidget::update));
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 9, 10, 9);
+    row->setSpacing(11);
+
+    auto *tile = new SurfaceWidget(isSelected ? Organic::accent200 : Organic::neutral200, 11);
+    tile->setFixedSize(38, 42);
+    auto *tileLayout = new QVBoxLayout(tile);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    m_tile = plainLabel(extensionLabel(item), OrganicFont::fixedBody(9, QFont::Bold),
+                        isSelected ? Organic::accent800 : Organic::neutral700);
+    m_tile->setAlignment(Qt::AlignCenter);
+    tileLayout->addWidget(m_tile);
+    row->addWidget(tile, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_title = plainLabel(item.title, OrganicFont::body(13, isSelected ? QFont::Bold : QFont::DemiBold),
+                         isSelected ? Organic::accent900 : Organic::neutral800, true);
+    // Two lines at most; a longer title is cut at the second line's end.
+    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_title);
+    m_status = plainLabel(statusLine(item), OrganicFont::body(11), Organic::neutral600);
+    m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(m_status);
+    row->addLayout(texts, 1);
+}
+
+QString CourseAgentSourceRow::extensionLabel(const LogicalCourseware &item)
+{
+    const std::vector<CoursewareSource> &sources = item.manifest.sources;
+    if (sources.empty())
+        return QStringLiteral("DOC");
+    const QStringList pieces = sources.front().filename.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return QStringLiteral("DOC");
+    return pieces.back().toUpper();
+}
+
+QString CourseAgentSourceRow::statusLine(const LogicalCourseware &item)
+{
+    const std::optional<QString> state =
+        item.latestJob ? std::optional<QString>(item.latestJob->state) : std::nullopt;
+    return QString::number(item.manifest.sources.size()) + QStringLiteral(" 个来源 · ")
+           + CourseAgentCopy::statusLabel(state, item.lesson.has_value());
+}
+
+QColor CourseAgentSourceRow::backgroundColor() const
+{
+    if (m_selected)
+        return Organic::accent100;
+    QColor color = Organic::accent100;
+    color.setAlphaF(float(0.6 * m_hover->progress()));
+    return color;
+}
+
+void CourseAgentSourceRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+bool CourseAgentSourceRow::hitButton(const QPoint &pos) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    return shape.contains(pos);
+}
