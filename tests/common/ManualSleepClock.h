@@ -2,6 +2,8 @@
 
 #include "app/SleepClock.h"
 
+#include <QTimer>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -9,14 +11,23 @@
 #include <vector>
 
 // A clock that moves only when the test moves it. It records every sleep asked of it, so a test
-// reads how long the stores meant to wait instead of waiting.
+// reads how long the stores meant to wait instead of waiting. An automatic clock ends each sleep by
+// itself on the next turn of the event loop, moving on by its length: a run of reconnects then
+// takes no real time.
 class ManualSleepClock final : public SleepClock
 {
 public:
+    explicit ManualSleepClock(bool automatic = false) : m_automatic(automatic) {}
+
     std::function<void()> schedule(std::chrono::milliseconds duration, std::function<void()> wake) override
     {
         m_asked.push_back(duration);
         const int id = m_nextId++;
+        if (m_automatic)
+            QTimer::singleShot(0, [this, life = std::weak_ptr<int>(m_life), id, duration] {
+                if (life.lock() && m_pending.count(id))
+                    advance(duration);
+            });
         m_pending.emplace(id, Sleeper{m_now + duration, duration, std::move(wake)});
         return [this, id] { m_pending.erase(id); };
     }
@@ -62,6 +73,8 @@ private:
         std::function<void()> wake;
     };
 
+    bool m_automatic;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); // gone with the clock: its posted wakes then do nothing
     std::chrono::milliseconds m_now{0};
     int m_nextId = 1;
     std::map<int, Sleeper> m_pending;

@@ -1,12 +1,12 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
-#include "features/AgentTestSupport.h"
 #include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
@@ -50,14 +50,14 @@ struct Pane
     Session session;
     ShellStore shell;
     ToastLog toasts{session};
-    HeldSleeper sleeper;
+    ManualSleepClock clock; // pauses last until the test moves it
     int changes = 0;
     std::unique_ptr<CourseAgentConversation> pane;
 
     explicit Pane(const QString &logicalId)
     {
         pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [this] { ++changes; }, session,
-                                                         shell, sleeper.sleeper());
+                                                         shell, clock);
         pane->resize(1000, 800);
     }
 
@@ -242,9 +242,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(pane.store().events().size(), std::size_t(2), 15000);
         QVERIFY(pane.pane->scrollRequests() > scrolledAtStart);
         // The progress events ask for a refresh; the thread comes back unchanged in state.
-        pane.sleeper.openAll();
+        pane.clock.advance(std::chrono::hours(1));
         QTRY_VERIFY_WITH_TIMEOUT(requests("/api/v1/agent-threads/at_pharm_ch5") >= 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(pane.sleeper.held() == 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane.clock.pending().empty(), 15000);
         QCOMPARE(pane.changes, 1);
 
         PillButton *stop = pane.pane->stopButton();

@@ -1,8 +1,8 @@
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "features/agent/AgentSleeper.h"
 #include "features/agent/CourseAgentStore.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
@@ -20,75 +20,14 @@ Q_DECLARE_METATYPE(Json)
 
 namespace {
 
-// A clock of the test's own for the store's pauses. A pause ends when the test moves the clock
-// past its end; an automatic clock moves itself to the end of every pause at once (on the next
-// turn of the event loop), so a run of reconnects takes no real time. Every pause is recorded.
-class VirtualClock
+// The lengths of `pauses`, in seconds.
+QList<double> secondsOf(const std::vector<std::chrono::milliseconds> &pauses)
 {
-public:
-    struct Pause
-    {
-        std::chrono::milliseconds startedAt;
-        std::chrono::milliseconds duration;
-        std::weak_ptr<PauseGate> gate;
-    };
-
-    explicit VirtualClock(bool automatic = false) : m_automatic(automatic) {}
-
-    Sleeper sleeper()
-    {
-        return [this](std::chrono::milliseconds duration) { return sleep(duration); };
-    }
-
-    void advance(std::chrono::milliseconds by)
-    {
-        m_now += by;
-        for (const Pause &pause : m_pauses) {
-            if (pause.startedAt + pause.duration > m_now)
-                continue;
-            if (const auto gate = pause.gate.lock())
-                gate->open();
-        }
-    }
-
-    std::chrono::milliseconds now() const { return m_now; }
-    const std::vector<Pause> &pauses() const { return m_pauses; }
-
-    // The durations of every pause so far, in seconds.
-    QList<double> seconds() const
-    {
-        QList<double> out;
-        for (const Pause &pause : m_pauses)
-            out << pause.duration.count() / 1000.0;
-        return out;
-    }
-
-    int waiting() const
-    {
-        int count = 0;
-        for (const Pause &pause : m_pauses) {
-            const auto gate = pause.gate.lock();
-            count += gate && gate->isPending();
-        }
-        return count;
-    }
-
-private:
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration)
-    {
-        const std::shared_ptr<PauseGate> gate = PauseGate::create();
-        m_pauses.push_back({m_now, duration, gate});
-        if (m_automatic) {
-            m_now += duration;
-            gate->open();
-        }
-        co_await PauseGate::wait(gate);
-    }
-
-    bool m_automatic;
-    std::chrono::milliseconds m_now{0};
-    std::vector<Pause> m_pauses;
-};
+    QList<double> out;
+    for (const std::chrono::milliseconds pause : pauses)
+        out << pause.count() / 1000.0;
+    return out;
+}
 
 std::string eventJson(const std::string &id, const std::string &type)
 {
@@ -514,8 +453,8 @@ private Q_SLOTS:
         QFETCH(QString, failing);
         QFETCH(QString, method);
         QFETCH(QString, error);
-        VirtualClock clock(true);
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock(true);
+        CourseAgentStore store(clock);
         loadRunning(store);
         // A stream that gave up, then a stop: the job can be retried.
         plan(runningEvents, keepAlives, 6);
@@ -615,8 +554,8 @@ private Q_SLOTS:
     // A replayed event is recorded once.
     void eventsAreRecordedOnce()
     {
-        VirtualClock clock;
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
         loadRunning(store);
         plan(runningEvents, Json::array({eventChunk("a", "message"), eventChunk("b", "message"),
                                          eventChunk("a", "message"), eventChunk("c", "message"),
@@ -633,16 +572,15 @@ private Q_SLOTS:
     // out 0.35 s after the first of them, however many follow meanwhile.
     void progressBurstRefreshesOnce()
     {
-        VirtualClock clock;
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
         loadRunning(store);
         plan(runningEvents, Json::array({eventChunk("e1", "stage_started"), eventChunk("e2", "stage_progress"),
                                          eventChunk("e3", "stage_completed"), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(3), 15000);
-        QCOMPARE(clock.pauses().size(), std::size_t(1));
-        QCOMPARE(qint64(clock.pauses()[0].duration.count()), qint64(350));
-        QCOMPARE(qint64(clock.pauses()[0].startedAt.count()), qint64(0));
+        QCOMPARE(clock.asked().size(), std::size_t(1));
+        QCOMPARE(qint64(clock.asked()[0].count()), qint64(350));
 
         clock.advance(349ms);
         QTest::qWait(100);
@@ -651,7 +589,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(requests(runningThreadPath), std::size_t(1), 15000);
         QTest::qWait(100);
         QCOMPARE(requests(runningThreadPath), std::size_t(1));
-        QCOMPARE(clock.pauses().size(), std::size_t(1));
+        QCOMPARE(clock.asked().size(), std::size_t(1));
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
     }
@@ -673,13 +611,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(int, fetches);
-        VirtualClock clock;
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
         loadRunning(store);
         plan(runningEvents, Json::array({eventChunk("e1", type.toStdString()), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
-        QCOMPARE(int(clock.pauses().size()), fetches);
+        QCOMPARE(int(clock.asked().size()), fetches);
         clock.advance(350ms);
         // A fetch is waited for however slow the machine; the absence of one can only be
         // looked for a while.
@@ -695,8 +633,8 @@ private Q_SLOTS:
     // Without a latest job nothing is opened and the last run record stays.
     void noJobOpensNothing()
     {
-        VirtualClock clock(true);
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock(true);
+        CourseAgentStore store(clock);
         loadRunning(store);
         Json finished = fetched(QStringLiteral("agent-threads/at_pharm_ch5"));
         finished["latest_job"]["state"] = "awaiting_approval";
@@ -754,8 +692,8 @@ private Q_SLOTS:
         QFETCH(QList<double>, pauses);
         QFETCH(QStringList, events);
         QFETCH(QString, streamError);
-        VirtualClock clock(true);
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock(true);
+        CourseAgentStore store(clock);
         loadRunning(store);
         for (Json fault : faults) {
             fault["method"] = "GET";
@@ -766,7 +704,7 @@ private Q_SLOTS:
             plan(runningEvents, each.at("chunks"), each.at("times").get<int>());
 
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
-        QCOMPARE(clock.seconds(), pauses);
+        QCOMPARE(secondsOf(clock.asked()), pauses);
         QCOMPARE(requests(runningEvents), std::size_t(pauses.size() + 1));
         QCOMPARE(requests(runningThreadPath), std::size_t(pauses.size() + 1));
         QCOMPARE(idsOf(store.events()), events);
@@ -791,8 +729,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, state);
         QFETCH(QString, job);
-        VirtualClock clock(true);
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock(true);
+        CourseAgentStore store(clock);
         loadRunning(store);
         Json thread = fetched(QStringLiteral("agent-threads/at_pharm_ch5"));
         thread["latest_job"]["state"] = state.toStdString();
@@ -801,7 +739,7 @@ private Q_SLOTS:
         answer(runningThreadPath, thread);
 
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
-        QCOMPARE(clock.pauses().size(), std::size_t(0));
+        QCOMPARE(clock.asked().size(), std::size_t(0));
         QCOMPARE(requests(runningEvents), std::size_t(1));
         QCOMPARE(store.jobID(), std::optional<QString>(job));
         QVERIFY(!store.streamError());
@@ -819,8 +757,8 @@ private Q_SLOTS:
     void stoppingEndsTheRunQuietly()
     {
         QFETCH(bool, duringPause);
-        VirtualClock clock;
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
         loadRunning(store);
         if (duringPause)
             plan(runningEvents, keepAlives, 0);
@@ -828,7 +766,7 @@ private Q_SLOTS:
             plan(runningEvents, Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         if (duringPause)
-            QTRY_COMPARE_WITH_TIMEOUT(clock.waiting(), 1, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(clock.pending().size()), 1, 15000);
         else
             QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
 
@@ -846,8 +784,8 @@ private Q_SLOTS:
     // A new run replaces the one before: its connection closes and the record starts empty.
     void newRunReplacesTheLast()
     {
-        VirtualClock clock;
-        CourseAgentStore store(clock.sleeper());
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
         loadRunning(store);
         plan(runningEvents, Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
         plan(runningEvents, Json::array({eventChunk("e2", "message"), chunk(": keep-alive\n\n", 10000)}));
@@ -882,15 +820,15 @@ private Q_SLOTS:
     void storeGoesMidRun()
     {
         QFETCH(QString, when);
-        VirtualClock clock;
-        auto store = std::make_unique<CourseAgentStore>(clock.sleeper());
+        ManualSleepClock clock;
+        auto store = std::make_unique<CourseAgentStore>(clock);
         loadRunning(*store);
         const std::string type = when == u"stream" ? "message" : "stage_started";
         plan(runningEvents, Json::array({eventChunk("e1", type), chunk(": keep-alive\n\n", 10000)}));
         auto run = store->streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store->events().size(), std::size_t(1), 15000);
         if (when != u"stream")
-            QCOMPARE(clock.waiting(), 1);
+            QCOMPARE(int(clock.pending().size()), 1);
         if (when == u"fetch") {
             service->fault(Json{{"method", "GET"}, {"path", runningThreadPath}, {"delay_ms", 3000}});
             clock.advance(350ms);
@@ -900,7 +838,7 @@ private Q_SLOTS:
         store.reset();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("owner gone"));
         QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client")), QStringLiteral("closed_by_client"));
-        QCOMPARE(clock.waiting(), 0);
+        QCOMPARE(int(clock.pending().size()), 0);
         clock.advance(60s);
         QTest::qWait(300);
         QCOMPARE(requests(runningThreadPath), std::size_t(when == u"fetch" ? 1 : 0));

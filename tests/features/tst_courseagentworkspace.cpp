@@ -1,5 +1,6 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -8,7 +9,6 @@
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "design/Tag.h"
-#include "features/AgentTestSupport.h"
 #include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
@@ -44,12 +44,12 @@ struct Page
     Session session;
     ShellStore shell;
     ToastLog toasts{session};
-    HeldSleeper sleeper;
+    ManualSleepClock clock; // pauses last until the test moves it
     std::unique_ptr<CourseAgentWorkspaceView> page;
 
     explicit Page(const std::optional<QString> &logicalId)
     {
-        page = std::make_unique<CourseAgentWorkspaceView>(logicalId, session, shell, sleeper.sleeper());
+        page = std::make_unique<CourseAgentWorkspaceView>(logicalId, session, shell, clock);
         page->resize(1280, 900);
     }
 

@@ -54,14 +54,14 @@ void discard(QWidget *widget)
 
 CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
                                                  std::function<void()> onChanged, Session &session,
-                                                 ShellStore &shell, Sleeper sleeper, QWidget *parent)
+                                                 ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_logicalId(logicalId)
     , m_courseName(courseName)
     , m_onChanged(std::move(onChanged))
     , m_session(session)
     , m_shell(shell)
-    , m_store(std::make_unique<CourseAgentStore>(std::move(sleeper)))
+    , m_store(std::make_unique<CourseAgentStore>(clock))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

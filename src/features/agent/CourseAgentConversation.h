@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/Tag.h"
-#include "features/agent/AgentSleeper.h"
+#include "app/SleepClock.h"
 #include "model/AgentRecords.h"
 #include "model/CourseRecords.h"
 
@@ -61,7 +61,7 @@ public:
     // `onChanged` is told after every change of the latest job's state.
     CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
                             std::function<void()> onChanged, Session &session, ShellStore &shell,
-                            Sleeper sleeper = &monotonicSleep, QWidget *parent = nullptr);
+                            SleepClock &clock = SleepClock::monotonic(), QWidget *parent = nullptr);
     ~CourseAgentConversation() override;
 
     const QString &logicalId() const { return m_logicalId; }

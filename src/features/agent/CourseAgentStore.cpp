@@ -32,7 +32,7 @@ std::chrono::milliseconds reconnectPause(int attempt)
 
 } // namespace
 
-CourseAgentStore::CourseAgentStore(Sleeper sleeper, QObject *parent) : QObject(parent), m_sleeper(std::move(sleeper))
+CourseAgentStore::CourseAgentStore(SleepClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
 }
 
@@ -306,7 +306,7 @@ QCoro::Task<void> CourseAgentStore::streamEvents()
         }
         const std::chrono::milliseconds pause = reconnectPause(attempt);
         try {
-            co_await m_requests.run(streamKind, m_sleeper, pause);
+            co_await m_requests.run(streamKind, &SleepClock::sleep, &m_clock, pause);
         } catch (const OperationCancelled &) {
             co_return;
         }
@@ -345,7 +345,7 @@ QCoro::Task<void> CourseAgentStore::refreshAfterPause(QString threadId, int seri
 {
     const std::chrono::milliseconds pause = refreshDebounce;
     try {
-        co_await m_requests.run(refreshKind, m_sleeper, pause);
+        co_await m_requests.run(refreshKind, &SleepClock::sleep, &m_clock, pause);
     } catch (const OperationCancelled &) {
         co_return; // forgotten: the stream has fetched the thread itself
     }

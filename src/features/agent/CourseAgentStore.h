@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/agent/AgentSleeper.h"
+#include "app/SleepClock.h"
 #include "model/AgentRecords.h"
 #include "model/CourseRecords.h"
 #include "network/EventStream.h"
@@ -28,7 +28,7 @@ class CourseAgentStore : public QObject
     Q_OBJECT
 
 public:
-    explicit CourseAgentStore(Sleeper sleeper = &monotonicSleep, QObject *parent = nullptr);
+    explicit CourseAgentStore(SleepClock &clock = SleepClock::monotonic(), QObject *parent = nullptr);
     ~CourseAgentStore() override;
 
     // Pause before the thread refresh that progress events ask for.
@@ -87,7 +87,7 @@ private:
     void fail(const std::exception &error);
     void setSubmitting(bool on);
 
-    Sleeper m_sleeper;
+    SleepClock &m_clock;
     std::optional<LogicalCourseware> m_courseware;
     std::optional<AgentThread> m_thread;
     std::vector<AgentEvent> m_events;

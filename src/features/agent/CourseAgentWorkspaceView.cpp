@@ -67,12 +67,12 @@ QWidget *groupBlock(const CourseAgentRailStore::Group &group, const std::optiona
 } // namespace
 
 CourseAgentWorkspaceView::CourseAgentWorkspaceView(const std::optional<QString> &logicalId, Session &session,
-                                                   ShellStore &shell, Sleeper sleeper, QWidget *parent)
+                                                   ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_logicalId(logicalId)
     , m_session(session)
     , m_shell(shell)
-    , m_sleeper(std::move(sleeper))
+    , m_clock(clock)
     , m_selectedId(logicalId)
     , m_rail(std::make_unique<CourseAgentRailStore>())
 {
@@ -279,7 +279,7 @@ void CourseAgentWorkspaceView::renderDetail()
         // At once: a pane left for later could still report to this page.
         delete m_pane;
         m_pane = new CourseAgentConversation(*m_selectedId, courseName, [this] { reloadRail(); }, m_session,
-                                             m_shell, m_sleeper);
+                                             m_shell, m_clock);
         m_detailSlot->addWidget(m_pane);
         m_pane->show();
         return;

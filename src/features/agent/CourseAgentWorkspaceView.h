@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/agent/AgentSleeper.h"
+#include "app/SleepClock.h"
 #include "model/CourseRecords.h"
 
 #include <QString>
@@ -33,7 +33,7 @@ public:
     static constexpr int railWidth = 260;
 
     CourseAgentWorkspaceView(const std::optional<QString> &logicalId, Session &session, ShellStore &shell,
-                             Sleeper sleeper = &monotonicSleep, QWidget *parent = nullptr);
+                             SleepClock &clock = SleepClock::monotonic(), QWidget *parent = nullptr);
     ~CourseAgentWorkspaceView() override;
 
     const std::optional<QString> &logicalId() const { return m_logicalId; }
@@ -67,7 +67,7 @@ private:
     std::optional<QString> m_logicalId;
     Session &m_session;
     ShellStore &m_shell;
-    Sleeper m_sleeper;
+    SleepClock &m_clock;
     std::optional<QString> m_selectedId;
     QString m_searchText;
     bool m_shown = false;
