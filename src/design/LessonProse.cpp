@@ -5,9 +5,9 @@
 
 #include <QFontDatabase>
 #include <QTextBlockFormat>
-#include <QTextDocument>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace LessonProse {
 
@@ -178,8 +178,8 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
                 return std::nullopt;
             QString content = text.mid(i + ticks, close - i - ticks);
             // One blank on each side pads a span that begins or ends with a backtick.
-            if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ')
-                && !content.trimmed().isEmpty())
+            if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
+                !content.trimmed().isEmpty())
                 content = content.mid(1, content.size() - 2);
             out.code(content);
             i = close + ticks;
@@ -205,8 +205,8 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
             }
             const bool strongPart = length >= 2;
             const bool emphasisPart = length != 2;
-            const bool closes = canClose && (!strongPart || out.strongOpenWith(c))
-                                && (!emphasisPart || out.emphasisOpenWith(c));
+            const bool closes =
+                canClose && (!strongPart || out.strongOpenWith(c)) && (!emphasisPart || out.emphasisOpenWith(c));
             const bool opens = canOpen && (!strongPart || !out.strong()) && (!emphasisPart || !out.emphasis());
             if (closes || opens) {
                 if (strongPart)

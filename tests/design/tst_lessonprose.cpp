@@ -73,20 +73,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("blocks");
         QTest::addColumn<QString>("runs");
-        QTest::newRow("paragraph, heading, paragraph")
-            << "Intro\n\n## Title\n\nBody" << "0:Intro|8:Title|6:Body" << ":Intro|HT:Title|:Body";
-        QTest::newRow("a first heading keeps nothing above") << "### Title\n\nBody" << "0:Title|6:Body"
+        QTest::newRow("paragraph, heading, paragraph") << "Intro\n\n## Title\n\nBody"
+                                                       << "0:Intro|8:Title|6:Body"
+                                                       << ":Intro|HT:Title|:Body";
+        QTest::newRow("a first heading keeps nothing above") << "### Title\n\nBody"
+                                                             << "0:Title|6:Body"
                                                              << "HT:Title|:Body";
-        QTest::newRow("# is a paragraph") << "# Title" << "0:# Title" << ":# Title";
-        QTest::newRow("## without a blank is a paragraph") << "##Title" << "0:##Title" << ":##Title";
-        QTest::newRow("heading markup stays literal") << "## **Key**" << "0:**Key**" << "HT:**Key**";
-        QTest::newRow("three line feeds part two blocks") << "a\n\n\nb" << "0:a|6:b" << ":a|:b";
-        QTest::newRow("carriage returns part nothing") << "a\r\n\r\nb" << "0:a|0:|0:b" << ":a|:b";
+        QTest::newRow("# is a paragraph") << "# Title"
+                                          << "0:# Title"
+                                          << ":# Title";
+        QTest::newRow("## without a blank is a paragraph") << "##Title"
+                                                           << "0:##Title"
+                                                           << ":##Title";
+        QTest::newRow("heading markup stays literal") << "## **Key**"
+                                                      << "0:**Key**"
+                                                      << "HT:**Key**";
+        QTest::newRow("three line feeds part two blocks") << "a\n\n\nb"
+                                                          << "0:a|6:b"
+                                                          << ":a|:b";
+        QTest::newRow("carriage returns part nothing") << "a\r\n\r\nb"
+                                                       << "0:a|0:|0:b"
+                                                       << ":a|:b";
         QTest::newRow("bullets") << "- one\n  - two\n• three\nnote"
-                                 << "0:•  one|0:•  two|0:• three|0:note" << ":•  one|:•  two|:• three|:note";
-        QTest::newRow("-one is a paragraph") << "-one" << "0:-one" << ":-one";
-        QTest::newRow("only blanks go whole to the inline renderer") << "  \n\n " << "0:  |0:|0: " << ":  |: ";
-        QTest::newRow("empty") << "" << "0:" << "";
+                                 << "0:•  one|0:•  two|0:• three|0:note"
+                                 << ":•  one|:•  two|:• three|:note";
+        QTest::newRow("-one is a paragraph") << "-one"
+                                             << "0:-one"
+                                             << ":-one";
+        QTest::newRow("only blanks go whole to the inline renderer") << "  \n\n "
+                                                                     << "0:  |0:|0: "
+                                                                     << ":  |: ";
+        QTest::newRow("empty") << ""
+                               << "0:"
+                               << "";
     }
 
     void blocks()
@@ -103,12 +122,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("runs");
-        QTest::newRow("strong, emphasis, both, code")
-            << "**a** *b* ***c*** `d`" << "BT:a|: |I:b|: |BIT:c|: |C:d";
-        QTest::newRow("code keeps its asterisks") << "`**x**`" << "C:**x**";
-        QTest::newRow("a link inside strong") << "**[x](https://example.org/a)**" << "BLA:x";
-        QTest::newRow("a lone star is no emphasis") << "* one" << ":* one";
-        QTest::newRow("unclosed markup is shown as written") << "**a" << ":**a";
+        QTest::newRow("strong, emphasis, both, code") << "**a** *b* ***c*** `d`"
+                                                      << "BT:a|: |I:b|: |BIT:c|: |C:d";
+        QTest::newRow("code keeps its asterisks") << "`**x**`"
+                                                  << "C:**x**";
+        QTest::newRow("a link inside strong") << "**[x](https://example.org/a)**"
+                                              << "BLA:x";
+        QTest::newRow("a lone star is no emphasis") << "* one"
+                                                    << ":* one";
+        QTest::newRow("unclosed markup is shown as written") << "**a"
+                                                             << ":**a";
     }
 
     void inlineMarks()

@@ -34,9 +34,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("passage");
         QTest::addColumn<QString>("html");
-        QTest::newRow("trimmed, then escaped") << "  a<b & c>d\n" << "<blockquote>a&lt;b &amp; c&gt;d</blockquote>";
-        QTest::newRow("an entity is escaped again") << "&lt;" << "<blockquote>&amp;lt;</blockquote>";
-        QTest::newRow("quotes and line breaks stay") << "\"它\"\n'说'" << "<blockquote>\"它\"\n'说'</blockquote>";
+        QTest::newRow("trimmed, then escaped") << "  a<b & c>d\n"
+                                               << "<blockquote>a&lt;b &amp; c&gt;d</blockquote>";
+        QTest::newRow("an entity is escaped again") << "&lt;"
+                                                    << "<blockquote>&amp;lt;</blockquote>";
+        QTest::newRow("quotes and line breaks stay") << "\"它\"\n'说'"
+                                                     << "<blockquote>\"它\"\n'说'</blockquote>";
     }
 
     void quoting()
@@ -65,8 +68,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QStringList>("sent");
         const OptionalText course = QStringLiteral("c_pharmacology");
-        QTest::newRow("added") << "  a<b & c>d\n" << course << OptionalText(QStringLiteral("药理学"))
-                               << "已加入《药理学》科目笔记"
+        QTest::newRow("added") << "  a<b & c>d\n"
+                               << course << OptionalText(QStringLiteral("药理学")) << "已加入《药理学》科目笔记"
                                << QStringList{"{\"html\":\"<blockquote>a&lt;b &amp; c&gt;d</blockquote>\"}"};
         QTest::newRow("no course") << "" << OptionalText() << OptionalText(QStringLiteral("药理学"))
                                    << "这段对话没有关联科目，先从课节里打开助教。" << QStringList{};
@@ -76,9 +79,9 @@ private Q_SLOTS:
                                     << QStringList{"{\"html\":\"<blockquote>x</blockquote>\"}"};
         QTest::newRow("no name") << "x" << course << OptionalText() << "已加入科目笔记"
                                  << QStringList{"{\"html\":\"<blockquote>x</blockquote>\"}"};
-        QTest::newRow("a name of blanks is shown") << "x" << course << OptionalText(QStringLiteral("  "))
-                                                   << "已加入《  》科目笔记"
-                                                   << QStringList{"{\"html\":\"<blockquote>x</blockquote>\"}"};
+        QTest::newRow("a name of blanks is shown")
+            << "x" << course << OptionalText(QStringLiteral("  ")) << "已加入《  》科目笔记"
+            << QStringList{"{\"html\":\"<blockquote>x</blockquote>\"}"};
     }
 
     void appendQuote()
@@ -104,7 +107,9 @@ private Q_SLOTS:
     // A failure is told with the error's own text.
     void failureIsToasted()
     {
-        service->fault({{"method", "POST"}, {"path", "/api/v1/courses/c_pharmacology/notebook/append"}, {"drop", true},
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/courses/c_pharmacology/notebook/append"},
+                        {"drop", true},
                         {"times", 1}});
         Session session;
         ToastLog toasts(session);

@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString halfLife = QStringLiteral("l_pk_halflife");       // c_pharmacology, three quiz items
-const QString receptors = QStringLiteral("l_receptor_theory");  // c_pharmacology, both items answered before
+const QString halfLife = QStringLiteral("l_pk_halflife");          // c_pharmacology, three quiz items
+const QString receptors = QStringLiteral("l_receptor_theory");     // c_pharmacology, both items answered before
 const QString sulfonamides = QStringLiteral("l_sar_sulfonamides"); // c_medchem
 
 // A lesson of `progress` percent with `items` quiz items, the first `attempted` of them answered
@@ -217,8 +217,7 @@ private Q_SLOTS:
         for (const Json &post : posts)
             bodies.push_back(Json::parse(post.at("body").get<std::string>()));
         QVERIFY(std::find(bodies.begin(), bodies.end(),
-                          Json{{"quiz_item_id", "q_pk_2"}, {"answer", 2}, {"used_hint", false}})
-                != bodies.end());
+                          Json{{"quiz_item_id", "q_pk_2"}, {"answer", 2}, {"used_hint", false}}) != bodies.end());
         QVERIFY(store.results().at(QStringLiteral("q_pk_2")).correct);
         QVERIFY(!store.results().at(QStringLiteral("q_pk_3")).correct);
         QVERIFY(store.submitting().empty() && store.errors().empty());
@@ -253,11 +252,14 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "POST"}, {"path", "/api/v1/lessons/l_pk_halflife/quiz-attempts"}, {"drop", true},
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/lessons/l_pk_halflife/quiz-attempts"},
+                        {"drop", true},
                         {"times", 1}});
         await(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
-        QCOMPARE(store.errors().at(QStringLiteral("q_pk_1")),
-                 QStringLiteral("提交失败，请再选一次。（") + APIError::offline().errorDescription() + QStringLiteral("）"));
+        QCOMPARE(store.errors().at(QStringLiteral("q_pk_1")), QStringLiteral("提交失败，请再选一次。（") +
+                                                                  APIError::offline().errorDescription() +
+                                                                  QStringLiteral("）"));
         QVERIFY(!store.answers().count(QStringLiteral("q_pk_1")));
         QVERIFY(store.submitting().empty());
 
@@ -289,7 +291,9 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses/c_medchem"}, {"status", 503},
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/courses/c_medchem"},
+                        {"status", 503},
                         {"body", {{"detail", "service_unavailable"}}}});
         await(store.load(sulfonamides, false));
         QCOMPARE(store.state().value()->id, sulfonamides);

@@ -47,8 +47,8 @@ void activate(QWidget &window)
 std::vector<QString> postedHtml(StudyService &service, const QString &courseId)
 {
     std::vector<QString> html;
-    for (const Json &post : service.requestsTo(QStringLiteral("/courses/") + courseId + QStringLiteral("/notebook/append"),
-                                               "POST"))
+    for (const Json &post :
+         service.requestsTo(QStringLiteral("/courses/") + courseId + QStringLiteral("/notebook/append"), "POST"))
         html.push_back(QString::fromStdString(Json::parse(post.at("body").get<std::string>()).at("html")));
     return html;
 }
@@ -94,7 +94,8 @@ private Q_SLOTS:
         split.resize(1400, 900);
         split.show();
         shell.select(AppDestination::Courses);
-        shell.setPath({DetailRoute::course(QStringLiteral("c_biochem")), DetailRoute::lesson(QStringLiteral("l_glycolysis"))});
+        shell.setPath(
+            {DetailRoute::course(QStringLiteral("c_biochem")), DetailRoute::lesson(QStringLiteral("l_glycolysis"))});
         auto *reader = qobject_cast<LessonView *>(split.currentScreen());
         QVERIFY(reader);
         QVERIFY(shows(reader, QStringLiteral("正在打开课节…")));
@@ -117,8 +118,9 @@ private Q_SLOTS:
         QTest::mousePress(summary->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(summary->viewport(), to);
         QTest::mouseRelease(summary->viewport(), Qt::LeftButton, {}, to);
-        const QString expected = QStringLiteral("糖酵解在细胞质中进行，一分子葡萄糖分解为两分子丙酮酸，净生成 2 分子 ATP。\n"
-                                                "缺氧时丙酮酸还原为乳酸，使 NAD+ 得以再生，糖酵解才能持续进行。");
+        const QString expected =
+            QStringLiteral("糖酵解在细胞质中进行，一分子葡萄糖分解为两分子丙酮酸，净生成 2 分子 ATP。\n"
+                           "缺氧时丙酮酸还原为乳酸，使 NAD+ 得以再生，糖酵解才能持续进行。");
         QCOMPARE(reader->selection(), expected);
 
         QTest::mouseClick(reader->article()->notebookButton(), Qt::LeftButton);
@@ -152,17 +154,22 @@ private Q_SLOTS:
         view.setSelection(QStringLiteral("\n  ") + view.selection() + QStringLiteral(" \n"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(postedHtml(*service, QStringLiteral("c_pharmacology")).size(), std::size_t(2));
-        QCOMPARE(postedHtml(*service, QStringLiteral("c_pharmacology")),
-                 (std::vector<QString>{QStringLiteral("<blockquote>恒比消除的规律、半衰期的意义以及多次给药后的稳态血药浓度。</blockquote>"),
-                                       QStringLiteral("<blockquote>恒比消除的规律</blockquote>")}));
+        QCOMPARE(
+            postedHtml(*service, QStringLiteral("c_pharmacology")),
+            (std::vector<QString>{
+                QStringLiteral("<blockquote>恒比消除的规律、半衰期的意义以及多次给药后的稳态血药浓度。</blockquote>"),
+                QStringLiteral("<blockquote>恒比消除的规律</blockquote>")}));
         QCOMPARE(summary->selectedPlainText(), QStringLiteral("恒比消除的规律"));
     }
 
     // A failed load shows the error; its retry forces the load.
     void failedLoadRetries()
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/lessons/l_pk_halflife"}, {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}}, {"times", 1}});
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/lessons/l_pk_halflife"},
+                        {"status", 503},
+                        {"body", {{"detail", "service_unavailable"}}},
+                        {"times", 1}});
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
@@ -281,7 +288,9 @@ private Q_SLOTS:
         QCOMPARE(shell.destination(), AppDestination::Courses);
         QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology"))});
 
-        service->fault({{"method", "GET"}, {"path", "/api/v1/lessons/l_missing"}, {"status", 404},
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/lessons/l_missing"},
+                        {"status", 404},
                         {"body", {{"detail", "lesson_not_found"}}}});
         shell.setPath({DetailRoute::lesson(QStringLiteral("l_missing"))});
         LessonView lost(QStringLiteral("l_missing"), session, shell);
@@ -295,7 +304,8 @@ private Q_SLOTS:
     // While the course loads the rail names the lesson's own course and waits for the outline.
     void railWhileTheCourseLoads()
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 1500}, {"times", 1}});
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 1500}, {"times", 1}});
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
@@ -325,8 +335,8 @@ private Q_SLOTS:
                                   << QStringList{"关键知识点"};
         QTest::newRow("points counted from the quiz")
             << jq(head + ",'duration_min':8" + quiz3 + "}") << QStringList{"8 分钟阅读", "3 个知识点"} << QStringList{};
-        QTest::newRow("an empty point list counts 0")
-            << jq(head + ",'knowledge_points':[]" + quiz3 + "}") << QStringList{"0 个知识点"} << QStringList{"关键知识点"};
+        QTest::newRow("an empty point list counts 0") << jq(head + ",'knowledge_points':[]" + quiz3 + "}")
+                                                      << QStringList{"0 个知识点"} << QStringList{"关键知识点"};
         QTest::newRow("source kind") << jq(head + ",'source_name':'讲义.pptx'}") << QStringList{"PPTX 来自 Moodle"}
                                      << QStringList{};
         QTest::newRow("an empty summary with sections")
@@ -358,11 +368,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("pptx") << "讲义.pptx" << "PPTX";
-        QTest::newRow("trailing dot, upper case") << "a.PDF." << "PDF";
-        QTest::newRow("other extension") << "notes.key" << "课件";
-        QTest::newRow("no extension") << "README" << "课件";
-        QTest::newRow("only a dot") << "." << "课件";
+        QTest::newRow("pptx") << "讲义.pptx"
+                              << "PPTX";
+        QTest::newRow("trailing dot, upper case") << "a.PDF."
+                                                  << "PDF";
+        QTest::newRow("other extension") << "notes.key"
+                                         << "课件";
+        QTest::newRow("no extension") << "README"
+                                      << "课件";
+        QTest::newRow("only a dot") << "."
+                                    << "课件";
     }
 
     void sourceKind()

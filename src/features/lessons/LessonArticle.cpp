@@ -115,8 +115,8 @@ void LessonArticle::addHeader(QVBoxLayout *layout)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 16);
     row->setSpacing(9);
-    row->addWidget(new Tag(QString::number(m_lesson.durationMin.value_or(15)) + QStringLiteral(" 分钟阅读"),
-                           Tag::Tone::Accent));
+    row->addWidget(
+        new Tag(QString::number(m_lesson.durationMin.value_or(15)) + QStringLiteral(" 分钟阅读"), Tag::Tone::Accent));
     row->addWidget(
         new Tag(QString::number(knowledgePointCount(m_lesson)) + QStringLiteral(" 个知识点"), Tag::Tone::Sage));
     if (m_lesson.sourceName && !m_lesson.sourceName->isEmpty())
@@ -167,12 +167,11 @@ void LessonArticle::addIntroduction(QVBoxLayout *layout)
         layout->addSpacing(14);
         return;
     }
-    const bool noSections =
-        !m_lesson.content || !m_lesson.content->sections || m_lesson.content->sections->empty();
+    const bool noSections = !m_lesson.content || !m_lesson.content->sections || m_lesson.content->sections->empty();
     if (noSections) {
         layout->addSpacing(18);
-        layout->addWidget(plainLabel(QStringLiteral("这一节还没有正文内容。"), OrganicFont::body(17), Organic::neutral800,
-                                     true));
+        layout->addWidget(
+            plainLabel(QStringLiteral("这一节还没有正文内容。"), OrganicFont::body(17), Organic::neutral800, true));
         layout->addSpacing(14);
         return;
     }
@@ -181,8 +180,8 @@ void LessonArticle::addIntroduction(QVBoxLayout *layout)
 
 void LessonArticle::addNotebookButton(QVBoxLayout *layout)
 {
-    m_notebookButton =
-        new PillButton(QStringLiteral("＋ 加入科目笔记"), std::nullopt, PillButton::Style::Ink, PillButton::Size::Compact);
+    m_notebookButton = new PillButton(QStringLiteral("＋ 加入科目笔记"), std::nullopt, PillButton::Style::Ink,
+                                      PillButton::Size::Compact);
     m_notebookButton->setToolTip(QStringLiteral("把选中的正文（或本节导语）加入科目笔记"));
     const QString fallback = m_lesson.summary.value_or(QString());
     const QString courseId = m_lesson.courseId;
@@ -250,7 +249,8 @@ void LessonArticle::updateToggle()
 {
     const bool open = m_view.panelOverlayVisible();
     m_toggle->setBackground(open ? Organic::text : Organic::accent2);
-    m_toggle->setToolTip(open ? QStringLiteral("收起 Orvane Intelligence") : QStringLiteral("打开 Orvane Intelligence"));
+    m_toggle->setToolTip(open ? QStringLiteral("收起 Orvane Intelligence")
+                              : QStringLiteral("打开 Orvane Intelligence"));
 }
 
 void LessonArticle::addSelectionOrText(const QString &fallback, const QString &courseId)

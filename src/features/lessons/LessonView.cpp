@@ -14,9 +14,10 @@
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonStore.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
@@ -51,6 +52,30 @@ QScrollArea *scrollColumn(QWidget *content, bool indicators)
     scroll->setWidget(content);
     return scroll;
 }
+
+// The overlay's large shadow, cast over the article beside it. Painted by a strip of its own
+// rather than a graphics effect, which would render the whole panel off screen on every update.
+class OverlayShadow : public QWidget
+{
+public:
+    explicit OverlayShadow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient fade(width(), 0, 0, 0);
+        fade.setColorAt(0, Organic::shadowLg.color);
+        QColor clear = Organic::shadowLg.color;
+        clear.setAlpha(0);
+        fade.setColorAt(1, clear);
+        painter.fillRect(rect(), fade);
+    }
+};
 
 void showAddedWidgets(QLayout *layout)
 {
@@ -133,11 +158,8 @@ LessonView::LessonView(const QString &lessonId, Session &session, ShellStore &sh
     fillBackground(m_panelOverlay, Organic::bg);
     auto *overlayLayout = new QVBoxLayout(m_panelOverlay);
     overlayLayout->setContentsMargins(0, 0, 0, 0);
-    auto *shadow = new QGraphicsDropShadowEffect(m_panelOverlay);
-    shadow->setColor(Organic::shadowLg.color);
-    shadow->setBlurRadius(Organic::shadowLg.radius);
-    shadow->setOffset(0, Organic::shadowLg.y);
-    m_panelOverlay->setGraphicsEffect(shadow);
+    m_overlayShadow = new OverlayShadow(this);
+    m_overlayShadow->hide();
     m_panelOverlay->hide();
 
     auto *back = new QShortcut(QKeySequence(QStringLiteral("Ctrl+[")), this);
@@ -429,6 +451,8 @@ void LessonView::applyLayout()
     if (overlay && !overlayWasShown) {
         fillPanelOverlay();
         placeOverlay();
+        m_overlayShadow->show();
+        m_overlayShadow->raise();
         m_panelOverlay->show();
         m_panelOverlay->raise();
         if (!ReduceMotion::isOn() && isVisible()) {
@@ -438,10 +462,14 @@ void LessonView::applyLayout()
             slide->setEasingCurve(QEasingCurve::OutCubic);
             slide->setStartValue(QPoint(width(), 0));
             slide->setEndValue(QPoint(width() - panelWidth, 0));
+            QWidget *shadow = m_overlayShadow;
+            connect(slide, &QVariantAnimation::valueChanged, shadow,
+                    [shadow](const QVariant &at) { shadow->move(at.toPoint().x() - shadow->width(), 0); });
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         }
     } else if (!overlay && overlayWasShown) {
         m_panelOverlay->hide();
+        m_overlayShadow->hide();
         emptyContainer(m_panelOverlay);
     }
 
@@ -454,6 +482,8 @@ void LessonView::applyLayout()
 void LessonView::placeOverlay()
 {
     m_panelOverlay->setGeometry(width() - panelWidth, 0, panelWidth, height());
+    const int reach = int(Organic::shadowLg.radius);
+    m_overlayShadow->setGeometry(width() - panelWidth - reach, 0, reach, height());
 }
 
 void LessonView::fillPanelColumn()

@@ -139,5 +139,6 @@ private:
     QWidget *m_panelDivider = nullptr;
     QWidget *m_panelColumn = nullptr;
     QWidget *m_panelOverlay = nullptr;
+    QWidget *m_overlayShadow = nullptr;
     QShortcut *m_overlayShortcut = nullptr;
 };
