@@ -4,6 +4,7 @@
 #include "features/auth/AuthScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
+#include "features/lessons/LessonScreens.h"
 #include "features/review/ReviewScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
@@ -13,4 +14,5 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerHomeScreens(screens);
     registerCoursesScreens(screens);
     registerAgentScreens(screens);
+    registerLessonScreens(screens);
 }

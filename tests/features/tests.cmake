@@ -23,3 +23,6 @@ orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_cou
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_courseagentconversation LABEL features SOURCES features/tst_courseagentconversation.cpp)
 orvane_add_test(tst_courseagentworkspace LABEL features SOURCES features/tst_courseagentworkspace.cpp)
+orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
+orvane_add_test(tst_lessonview LABEL features SOURCES features/tst_lessonview.cpp)
+orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnotebook.cpp)

@@ -2,6 +2,7 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
+#include "design/CourseLessonRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -16,7 +17,6 @@
 #include "design/SurfaceWidget.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
-#include "features/courses/CourseLessonRow.h"
 #include "features/courses/CourseToneRegistry.h"
 #include "app/SleepClock.h"
 #include "support/OrvaneDate.h"
