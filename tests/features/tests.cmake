@@ -22,3 +22,4 @@ orvane_add_test(tst_coursedetailview LABEL features SOURCES features/tst_coursed
 orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_courseagentsummaries.cpp)
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_lessonquizcard LABEL features SOURCES features/tst_lessonquizcard.cpp)
+orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
