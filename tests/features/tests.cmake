@@ -23,3 +23,4 @@ orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_cou
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_lessonquizcard LABEL features SOURCES features/tst_lessonquizcard.cpp)
 orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
+orvane_add_test(tst_lessonquiz LABEL features SOURCES features/tst_lessonquiz.cpp)
