@@ -24,3 +24,5 @@ orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_cou
 orvane_add_test(tst_lessonquizcard LABEL features SOURCES features/tst_lessonquizcard.cpp)
 orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
 orvane_add_test(tst_lessonquiz LABEL features SOURCES features/tst_lessonquiz.cpp)
+orvane_add_test(tst_lessonview LABEL features SOURCES features/tst_lessonview.cpp)
+orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnotebook.cpp)
