@@ -278,6 +278,11 @@ void LessonFigure::updatePhase()
     m_badge->setVisible(badge);
 }
 
+LessonFigureSheet *LessonFigure::sheet() const
+{
+    return m_sheet;
+}
+
 void LessonFigure::openSheet()
 {
     if (m_sheet)

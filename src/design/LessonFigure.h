@@ -43,7 +43,7 @@ public:
     // Where the pointer is, as the picture's hover handler reads it; also for tests.
     void setHovering(bool hovering);
     // The open sheet, or null.
-    LessonFigureSheet *sheet() const { return m_sheet; }
+    LessonFigureSheet *sheet() const;
     void openSheet();
 
 private:

@@ -26,3 +26,5 @@ orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.
 orvane_add_test(tst_lessonquiz LABEL features SOURCES features/tst_lessonquiz.cpp)
 orvane_add_test(tst_lessonview LABEL features SOURCES features/tst_lessonview.cpp)
 orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnotebook.cpp)
+orvane_add_test(tst_lessonsections LABEL features SOURCES features/tst_lessonsections.cpp)
+orvane_add_test(tst_lessonlayouts LABEL features SOURCES features/tst_lessonlayouts.cpp)
