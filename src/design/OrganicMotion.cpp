@@ -61,6 +61,11 @@ Spring moodleStageSpring()
     return makeSpring<380, 880>();
 }
 
+Spring zoomSpring()
+{
+    return makeSpring<220, 850>();
+}
+
 qreal springValue(qreal response, qreal damping, qreal seconds)
 {
     const qreal omega = 2 * std::numbers::pi / response;

@@ -28,6 +28,9 @@ Spring onboardingStepSpring();
 // The Moodle connect flow's change of stage: response 0.38 s, damping 0.88.
 Spring moodleStageSpring();
 
+// The figure sheet's zoom settling: response 0.22 s, damping 0.85.
+Spring zoomSpring();
+
 // The value of a spring at `seconds` after it was released from 0 towards 1.
 qreal springValue(qreal response, qreal damping, qreal seconds);
 // The time a spring needs to come within 0.1 % of its target, in seconds.

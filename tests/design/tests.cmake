@@ -4,4 +4,6 @@ orvane_add_test(tst_avatar LABEL design SOURCES design/tst_avatar.cpp)
 # Reads the samples the gallery (tools/gallery) draws.
 orvane_add_test(tst_designlook LABEL design SOURCES design/tst_designlook.cpp)
 target_link_libraries(tst_designlook PRIVATE orvane_gallery_samples)
+orvane_add_test(tst_lessonzoom LABEL design SOURCES design/tst_lessonzoom.cpp)
+orvane_add_test(tst_lessonfigure LABEL design SOURCES design/tst_lessonfigure.cpp)
 orvane_add_test(tst_lessonprose LABEL design SOURCES design/tst_lessonprose.cpp)

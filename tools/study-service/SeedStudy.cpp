@@ -240,6 +240,111 @@ Json deadline(const char *id, const char *courseId, const char *courseName, cons
                 {"is_overdue", false}};
 }
 
+
+// A lesson laid out the way generated lessons come: a courseware page shown as a picture, a
+// knowledge unit whose blocks show figures in full or as page references, a plain section with a
+// figure after it, folded non-teaching pages, and one figure linked through "localhost" rather
+// than the storage host, which a client must refuse to load.
+Json laidOutLesson(StudyState &state, std::string updatedAt)
+{
+    const char *id = "l_tablet_coating";
+    Json assets = Json::array();
+    const std::vector<std::pair<int, const char *>> figures = {
+        {12, "包衣片剖面"}, {14, "薄膜包衣工艺流程"}, {15, "糖衣层"}};
+    for (const auto &[page, alt] : figures) {
+        const std::string index = std::to_string(assets.size());
+        const std::string key = seedObject(state, std::string("obj_fig_") + id + "_" + index,
+                                           std::string("lessons/") + id + "/figure-" + index + ".png", "image/png",
+                                           tinyPng());
+        assets.push_back(Json{{"object_key", key},
+                              {"mime_type", "image/png"},
+                              {"page", page},
+                              {"alt", alt},
+                              {"url", state.signedReadUrl(key, 7 * 24 * 3600)}});
+    }
+    // The same object store, named by another host.
+    std::string &elsewhere = assets[2]["url"].get_ref<std::string &>();
+    const std::string &base = state.publicBaseUrl;
+    const std::string::size_type port = base.rfind(':');
+    if (port != std::string::npos && port > base.find("://") + 2 && elsewhere.starts_with(base))
+        elsewhere = "http://localhost" + base.substr(port) + elsewhere.substr(base.size());
+
+    Json sections = Json::array({
+        Json{{"heading", "包衣片的结构"},
+             {"body", "包衣片由片芯和包衣层组成；包衣层可以掩盖不良气味、防潮避光，并控制药物释放的部位与速度。"},
+             {"source_pages", "12-13"},
+             {"image_index", 0},
+             {"layout", "original_page"},
+             {"collapsed", false}},
+        Json{{"heading", "包衣材料与工艺"},
+             {"body", "薄膜包衣与糖衣各有所长。"},
+             {"source_pages", "14-15"},
+             {"layout", "knowledge_unit"},
+             {"collapsed", false},
+             {"blocks", Json::array({Json{{"body", "薄膜包衣常用羟丙甲纤维素（HPMC），包衣层薄、增重小、工艺时间短。"},
+                                          {"image_index", 1},
+                                          {"source_pages", Json::array({14})}},
+                                     Json{{"body", "肠溶包衣在胃中不溶，到达肠道后才溶解释放药物。"},
+                                          {"page_reference_index", 0},
+                                          {"source_pages", Json::array({12})}},
+                                     Json{{"body", "糖衣层较厚，包衣时间长，现已较少使用。"},
+                                          {"image_index", 2},
+                                          {"page_reference_index", 2},
+                                          {"source_pages", Json::array({15})}}})}},
+        Json{{"heading", "包衣质量检查"},
+             {"explanation", "包衣片应检查外观、崩解时限与释放度；肠溶衣片须在人工胃液中保持完整。"},
+             {"source_pages", "16"},
+             {"image_index", 1}},
+        Json{{"heading", "附录"},
+             {"body", "本章思考题与参考文献。"},
+             {"source_pages", "18"},
+             {"collapsed", true}},
+        Json{{"body", "课件封底。"}, {"source_pages", "19"}, {"collapsed", true}},
+    });
+    Json points = Json::array({
+        Json{{"id", "kp_coating_purpose"}, {"title", "包衣的目的"}, {"explanation", "掩味、防潮避光、控制释放。"},
+             {"source_pages", "12-13"}, {"position", 1}},
+        Json{{"id", "kp_enteric_coating"}, {"title", "肠溶包衣"}, {"explanation", "胃中不溶，肠中溶解。"},
+             {"source_pages", "14-15"}, {"position", 2}},
+    });
+    const auto question = [](const char *qid, const char *kp, const char *prompt, std::vector<const char *> options,
+                             int answer, const char *explanation) {
+        return Json{{"id", qid},
+                    {"knowledge_point_id", kp},
+                    {"item_type", "single_choice"},
+                    {"prompt", prompt},
+                    {"options", options},
+                    {"explanation", explanation},
+                    {"difficulty", "easy"},
+                    {"source_pages", "12-15"},
+                    {"_answer", answer}};
+    };
+    Json quiz = Json::array({
+        question("q_tc_1", "kp_coating_purpose", "下列哪项不是片剂包衣的目的？",
+                 {"掩盖不良气味", "防潮避光", "加快片剂崩解", "控制药物释放部位"}, 2, "包衣通常会延缓而不是加快崩解。"),
+        question("q_tc_2", "kp_enteric_coating", "肠溶衣片在哪里开始溶解释放药物？", {"口腔", "胃", "肠道"}, 2,
+                 "肠溶衣在胃酸中不溶，到达肠道后溶解。"),
+    });
+    return Json{{"id", id},
+                {"course_id", "c_pharmaceutics"},
+                {"title", "片剂的包衣"},
+                {"summary", "包衣的目的、薄膜衣与糖衣，以及肠溶包衣的质量要求。"},
+                {"state", "published"},
+                {"duration_min", 18},
+                {"progress", 0},
+                {"position", 2},
+                {"source_name", "第五章 片剂.pdf"},
+                {"source_pages", "12-19"},
+                {"updated_at", std::move(updatedAt)},
+                {"course_name", "药剂学"},
+                {"course", Json{{"id", "c_pharmaceutics"}, {"name", "药剂学"}}},
+                {"content", Json{{"objectives", Json::array({"说出包衣的目的", "区分薄膜衣、糖衣与肠溶衣"})},
+                                 {"sections", sections},
+                                 {"assets", assets}}},
+                {"knowledge_points", points},
+                {"quiz", quiz}};
+}
+
 } // namespace
 
 Json moodleCatalogue()
@@ -347,6 +452,7 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                {{"q_td_1", "kp_disintegrant", "下列属于超级崩解剂的是：",
                  {"微晶纤维素", "交联聚维酮", "硬脂酸镁", "乳糖"}, 1, "交联聚维酮（PVPP）是常用超级崩解剂。", "easy",
                  "61"}}));
+    add(laidOutLesson(state, at(-4 * 24h)));
     add(lesson(state, "l_hplc_suitability", "c_pharm_analysis", "药物分析", "HPLC 系统适用性试验",
                "理论板数、分离度、拖尾因子与重复性的要求。", 26, 20, 1, "第五章 色谱分析法.pptx", "30-41",
                at(-2 * 24h), {"列出系统适用性的四项参数", "计算分离度"},

@@ -1,4 +1,5 @@
 #include "features/lessons/LessonArticle.h"
+#include "app/LessonMedia.h"
 
 #include "design/LessonProse.h"
 #include "design/LessonSelectableText.h"
@@ -9,6 +10,8 @@
 #include "design/RoundIconButton.h"
 #include "design/Tag.h"
 #include "features/lessons/LessonNotebookAPI.h"
+#include "features/lessons/LessonQuizSection.h"
+#include "features/lessons/LessonSectionList.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
 
@@ -194,7 +197,16 @@ void LessonArticle::addNotebookButton(QVBoxLayout *layout)
 
 void LessonArticle::addSections(QVBoxLayout *layout)
 {
-    Q_UNUSED(layout);
+    QPointer<LessonView> view(&m_view);
+    const QString courseId = m_lesson.courseId;
+    const LessonSectionHandlers handlers{[view](const QString &selected) {
+                                             if (view)
+                                                 view->setSelection(selected);
+                                         },
+                                         [this, courseId](const QString &fallback) {
+                                             addSelectionOrText(fallback, courseId);
+                                         }};
+    layout->addWidget(new LessonSectionList(m_lesson, LessonMedia::figureSource(), handlers));
 }
 
 void LessonArticle::addKeyConcept(QVBoxLayout *layout)
@@ -207,7 +219,9 @@ void LessonArticle::addKeyConcept(QVBoxLayout *layout)
 
 void LessonArticle::addQuiz(QVBoxLayout *layout)
 {
-    Q_UNUSED(layout);
+    if (!m_lesson.quiz || m_lesson.quiz->empty())
+        return;
+    layout->addWidget(new LessonQuizSection(m_lesson, *m_view.store()));
 }
 
 void LessonArticle::addFooter(QVBoxLayout *layout)

@@ -60,11 +60,10 @@ private:
     void addTitle(QVBoxLayout *layout);
     void addIntroduction(QVBoxLayout *layout);
     void addNotebookButton(QVBoxLayout *layout);
-    // Block 5: the section list. Filled by the sections' code; nothing yet.
+    // Block 5: the section list.
     void addSections(QVBoxLayout *layout);
     void addKeyConcept(QVBoxLayout *layout);
-    // Block 7: the quiz section, only for a lesson with quiz items. Filled by the quiz's code;
-    // nothing yet.
+    // Block 7: the quiz section, only for a lesson with quiz items.
     void addQuiz(QVBoxLayout *layout);
     void addFooter(QVBoxLayout *layout);
     void updateToggle();
