@@ -59,6 +59,8 @@ Endpoint courseGenerationStatus(const QString &courseId);
 Endpoint lesson(const QString &id);
 Endpoint submitLessonQuiz(const QString &lessonId, const QString &quizItemId, qint64 answerIndex);
 Endpoint assistantHistory(const std::optional<QString> &courseId);
+// The assistant's streamed answer (read through APIClient::stream, see OrvaneStreams.h).
+Endpoint assistantChatStream(const AssistantBody &body);
 Endpoint logicalCourseware(const QString &id);
 Endpoint createAgentThread(const QString &logicalCoursewareId, const QString &mode);
 Endpoint agentThread(const QString &id);

@@ -162,6 +162,10 @@ private Q_SLOTS:
         row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET", "assistant/history?course_id=");
         row("assistantHistory: course", E::assistantHistory(QStringLiteral("c 1")), "GET",
             "assistant/history?course_id=c%201");
+        row("assistantChatStream: absent ids left out, long",
+            E::assistantChatStream({QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt,
+                                    std::nullopt}),
+            "POST", "assistant/chat/stream", "{'message':'问题','lesson_id':'l1','course_id':'c1'}", 120);
         row("logicalCourseware", E::logicalCourseware(hostileId), "GET", withId("logical-courseware/{id}"));
         row("createAgentThread: long", E::createAgentThread(QStringLiteral("lc1"), QStringLiteral("outline")), "POST",
             "agent-threads", "{'logical_courseware_id':'lc1','mode':'outline'}", 120);
