@@ -22,3 +22,4 @@ orvane_add_test(tst_coursedetailview LABEL features SOURCES features/tst_coursed
 orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_courseagentsummaries.cpp)
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_lessonassistantstore LABEL features SOURCES features/tst_lessonassistantstore.cpp)
+orvane_add_test(tst_lessonassistantpanel LABEL features SOURCES features/tst_lessonassistantpanel.cpp)
