@@ -135,6 +135,12 @@ private Q_SLOTS:
         QCOMPARE(panel->bubbles().size(), qsizetype(1));
         QCOMPARE(panel->bubbles()[0]->noteControl(), NoteControl::None);
         QVERIFY(!panel->bubbles()[0]->noteButton());
+
+        // The course arrives with the lesson: its history is fetched and the draft can go.
+        panel->setContext(lessonId, courseId, QStringLiteral("药理学"));
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("/assistant/history")).size(), std::size_t(1), 20000);
+        QVERIFY(panel->sendButton()->isEnabled());
+        QCOMPARE(sendOpacity(*panel), 1.0);
     }
 
     // The trimmed question goes out and the editor empties at once; while the answer is awaited

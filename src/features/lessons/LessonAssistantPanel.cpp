@@ -140,8 +140,10 @@ LessonAssistantPanel::~LessonAssistantPanel()
     m_store = nullptr;
 }
 
-void LessonAssistantPanel::setCourse(std::optional<QString> courseId, std::optional<QString> courseName)
+void LessonAssistantPanel::setContext(QString lessonId, std::optional<QString> courseId,
+                                      std::optional<QString> courseName)
 {
+    m_lessonId = std::move(lessonId);
     m_courseName = std::move(courseName);
     if (courseId == m_courseId)
         return;

@@ -34,8 +34,10 @@ public:
                          QWidget *parent = nullptr);
     ~LessonAssistantPanel() override;
 
-    // The course may be known only once the lesson has loaded; a new course restores its history.
-    void setCourse(std::optional<QString> courseId, std::optional<QString> courseName);
+    // The reader learns the course once the lesson has loaded, and may move to another lesson:
+    // later questions are about the new lesson, and a new course restores its history.
+    void setContext(QString lessonId, std::optional<QString> courseId, std::optional<QString> courseName);
+    const QString &lessonId() const { return m_lessonId; }
     const std::optional<QString> &courseId() const { return m_courseId; }
 
     LessonAssistantStore *store() const { return m_store; }
