@@ -15,6 +15,11 @@ void ScreenRegistry::addSheet(AppSheet sheet, SheetFactory factory)
     m_sheets[sheet] = std::move(factory);
 }
 
+void ScreenRegistry::addRouteRetarget(DetailRoute::Kind kind, RouteRetarget retarget)
+{
+    m_retargets[kind] = std::move(retarget);
+}
+
 QWidget *ScreenRegistry::buildRoot(AppDestination destination, const ScreenContext &context) const
 {
     const auto found = m_roots.find(destination);
@@ -31,4 +36,10 @@ QWidget *ScreenRegistry::buildSheet(AppSheet sheet, const ScreenContext &context
 {
     const auto found = m_sheets.find(sheet);
     return found != m_sheets.end() && found->second ? found->second(context) : nullptr;
+}
+
+bool ScreenRegistry::retarget(QWidget *screen, const DetailRoute &route) const
+{
+    const auto found = m_retargets.find(route.kind());
+    return screen && found != m_retargets.end() && found->second && found->second(screen, route);
 }

@@ -74,3 +74,11 @@ void RoundIconButton::focusOutEvent(QFocusEvent *event)
     m_focusRing = false;
     QAbstractButton::focusOutEvent(event);
 }
+
+void RoundIconButton::setBackground(const QColor &background)
+{
+    if (background == m_background)
+        return;
+    m_background = background;
+    update();
+}

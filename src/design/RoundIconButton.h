@@ -18,6 +18,8 @@ public:
 
     QString symbol() const { return m_symbol; }
     qreal diameter() const { return m_size; }
+    QColor background() const { return m_background; }
+    void setBackground(const QColor &background);
     // The symbol is drawn at 0.4 of the circle's diameter.
     qreal iconSize() const { return m_size * 0.4; }
     // The circle inside the room kept for the shadow.

@@ -3,6 +3,7 @@
 #include "features/auth/AuthScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
+#include "features/lessons/LessonScreens.h"
 #include "features/review/ReviewScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
@@ -11,4 +12,5 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerReviewScreens(screens);
     registerHomeScreens(screens);
     registerCoursesScreens(screens);
+    registerLessonScreens(screens);
 }

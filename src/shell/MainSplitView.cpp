@@ -118,6 +118,13 @@ void MainSplitView::rebuildStack()
     std::size_t kept = 0;
     while (kept < path.size() && kept < m_builtPath.size() && path[kept] == m_builtPath[kept])
         ++kept;
+    // The top screen moved to another route of its kind at the same depth (the reader's next
+    // lesson): a screen that can follow keeps its state.
+    if (kept + 1 == path.size() && kept + 1 == m_builtPath.size() && path[kept].kind() == m_builtPath[kept].kind()
+        && m_screens.retarget(m_stack->widget(int(kept) + 1), path[kept])) {
+        m_builtPath[kept] = path[kept];
+        ++kept;
+    }
     const int wanted = int(kept) + 1;
     while (m_stack->count() > wanted) {
         QWidget *screen = m_stack->widget(m_stack->count() - 1);

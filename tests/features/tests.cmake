@@ -23,3 +23,6 @@ orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_cou
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_lessonassistantstore LABEL features SOURCES features/tst_lessonassistantstore.cpp)
 orvane_add_test(tst_lessonassistantpanel LABEL features SOURCES features/tst_lessonassistantpanel.cpp)
+orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
+orvane_add_test(tst_lessonview LABEL features SOURCES features/tst_lessonview.cpp)
+orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnotebook.cpp)

@@ -3,6 +3,7 @@
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "design/CourseLessonRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Organic.h"
@@ -11,7 +12,6 @@
 #include "features/ManualPollClock.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
-#include "features/courses/CourseLessonRow.h"
 #include "network/TokenStore.h"
 
 #include <QApplication>

@@ -174,6 +174,47 @@ private Q_SLOTS:
         QCOMPARE(split.currentScreen(), kept.data());
     }
 
+    // A top screen that can follow a new route of its kind keeps itself; one that declines, or a
+    // route deeper in the path, is built anew.
+    void topScreenFollowsItsKind()
+    {
+        ScreenRegistry screens;
+        int built = 0;
+        for (const auto kind : {DetailRoute::Kind::Course, DetailRoute::Kind::Lesson}) {
+            screens.addRoute(kind, [&built](const ScreenContext &, const DetailRoute &route) {
+                ++built;
+                return screenNamed(routeName(route));
+            });
+        }
+        screens.addRouteRetarget(DetailRoute::Kind::Lesson, [](QWidget *screen, const DetailRoute &route) {
+            if (routeName(route) == QStringLiteral("lesson declined"))
+                return false;
+            screen->setObjectName(routeName(route));
+            return true;
+        });
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l1"))});
+        QPointer<QWidget> reader = split.currentScreen();
+        QCOMPARE(built, 2);
+
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l2"))});
+        QCOMPARE(split.currentScreen(), reader.data());
+        QCOMPARE(reader->objectName(), QStringLiteral("lesson l2"));
+        QCOMPARE(built, 2);
+
+        shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("declined"))});
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("lesson declined"));
+        QCOMPARE(built, 3);
+        QTRY_VERIFY(!reader);
+
+        shell.setPath({DetailRoute::lesson(QStringLiteral("l3"))});
+        QCOMPARE(split.stackDepth(), 2);
+        QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("lesson l3"));
+        QCOMPARE(built, 4); // below another route: not the same screen's place
+    }
+
     void eachThreadRequestBuildsANewScreen()
     {
         ScreenRegistry screens;

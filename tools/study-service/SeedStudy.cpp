@@ -368,6 +368,18 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                {{"q_ek_1", "kp_inhibition", "竞争性抑制剂对酶促反应的影响是：",
                  {"Km 增大，Vmax 不变", "Km 不变，Vmax 降低", "Km、Vmax 均降低", "Km 减小，Vmax 不变"}, 0,
                  "竞争性抑制可被增加底物浓度解除。", "medium", "112"}}));
+    // A not yet started lesson whose summary runs over two paragraphs (the reader's notebook
+    // button quotes a selection across them).
+    add(lesson(state, "l_glycolysis", "c_biochem", "生物化学", "糖酵解与乳酸生成",
+               "糖酵解在细胞质中进行，一分子葡萄糖分解为两分子丙酮酸，净生成 2 分子 ATP。\n\n"
+               "缺氧时丙酮酸还原为乳酸，使 NAD+ 得以再生，糖酵解才能持续进行。",
+               18, 0, 2, "第七章 糖代谢.pdf", "130-142", at(-12 * 24h), {"说出糖酵解的三个关键酶"},
+               {{"关键酶", "己糖激酶、磷酸果糖激酶-1 和丙酮酸激酶催化不可逆反应，是糖酵解的调节点。", "132-136", -1}},
+               {},
+               {{"kp_glycolysis_enzymes", "糖酵解关键酶", "己糖激酶、磷酸果糖激酶-1、丙酮酸激酶。", "132-136"}},
+               {{"q_gl_1", "kp_glycolysis_enzymes", "糖酵解中最重要的限速酶是：",
+                 {"己糖激酶", "磷酸果糖激酶-1", "丙酮酸激酶", "乳酸脱氢酶"}, 1,
+                 "磷酸果糖激酶-1 是糖酵解最主要的限速酶。", "easy", "134"}}));
 
     // The demo student has already answered two questions.
     state.quizAttempts[kDemo]["q_rc_1"] = Json{

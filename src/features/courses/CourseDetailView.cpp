@@ -1,6 +1,7 @@
 #include "features/courses/CourseDetailView.h"
 
 #include "app/ShellStore.h"
+#include "design/CourseLessonRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -16,7 +17,6 @@
 #include "features/courses/CourseAgentCopy.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
-#include "features/courses/CourseLessonRow.h"
 #include "features/courses/CourseToneRegistry.h"
 #include "features/courses/PollClock.h"
 #include "support/OrvaneDate.h"

@@ -1,4 +1,4 @@
-#include "features/courses/CourseLessonRow.h"
+#include "design/CourseLessonRow.h"
 
 #include "design/HoverState.h"
 #include "design/OnOffProgress.h"
