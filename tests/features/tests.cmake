@@ -26,3 +26,4 @@ orvane_add_test(tst_lessonassistantpanel LABEL features SOURCES features/tst_les
 orvane_add_test(tst_lessonstore LABEL features SOURCES features/tst_lessonstore.cpp)
 orvane_add_test(tst_lessonview LABEL features SOURCES features/tst_lessonview.cpp)
 orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnotebook.cpp)
+orvane_add_test(tst_lessonassistantreader LABEL features SOURCES features/tst_lessonassistantreader.cpp)

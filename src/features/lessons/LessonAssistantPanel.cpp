@@ -10,6 +10,7 @@
 #include "design/RoundIconButton.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
+#include "features/lessons/LessonNotebookAPI.h"
 #include "network/Session.h"
 
 #include <QCoreApplication>
@@ -353,5 +354,6 @@ void LessonAssistantPanel::scrollToBottomOf(QWidget *item)
 void LessonAssistantPanel::appendToNotebook(const QString &text)
 {
     Q_EMIT noteRequested(text);
-    Q_UNUSED(m_session);
+    // Not tracked: its toast is the whole outcome, and each press sends again.
+    LessonNotebookAPI::appendQuote(text, m_courseId, m_courseName, m_session);
 }
