@@ -89,8 +89,13 @@ class TestLessonAssistantPanel : public QObject
     {
         auto panel = std::make_unique<LessonAssistantPanel>(*session, lessonId, course, QStringLiteral("药理学"),
                                                             std::move(onClose), reduceMotion);
+        QSignalSpy restored(panel->store(), &LessonAssistantStore::messagesReset);
         panel->resize(348, 700);
         panel->show();
+        // The history comes first, as it does for the student: a late one would replace an
+        // answer that has begun to stream.
+        if (course)
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000); }();
         return panel;
     }
 
@@ -210,6 +215,22 @@ private Q_SLOTS:
             QCOMPARE(panel->composer()->text(), QStringLiteral("问\n"));
         if (sent)
             QCOMPARE(panel->composer()->text(), QString());
+    }
+
+    // The editor grows with its lines and stops at its cap.
+    void composerGrows()
+    {
+        auto panel = makePanel();
+        PillTextEditor *editor = panel->composer();
+        const int room = editor->minimumHeight() - LessonAssistantPanel::composerMinHeight;
+        QVERIFY(room >= 0);
+        type(*panel, QStringLiteral("一\n二\n三"));
+        QVERIFY(editor->minimumHeight() > LessonAssistantPanel::composerMinHeight + room);
+        QVERIFY(editor->minimumHeight() < LessonAssistantPanel::composerMaxHeight + room);
+        type(*panel, QStringLiteral("行\n").repeated(30));
+        QCOMPARE(editor->minimumHeight(), LessonAssistantPanel::composerMaxHeight + room);
+        type(*panel, QString());
+        QCOMPARE(editor->minimumHeight(), LessonAssistantPanel::composerMinHeight + room);
     }
 
     void noteControls_data()

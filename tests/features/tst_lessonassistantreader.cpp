@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -121,10 +122,12 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
         LessonAssistantPanel *panel = panelIn(view.panelOverlay());
         QVERIFY(panel);
+        QSignalSpy restored(panel->store(), &LessonAssistantStore::messagesReset);
         QVERIFY(panel->isVisibleTo(&view));
         QVERIFY(panel->closeButton());
         QTRY_COMPARE_WITH_TIMEOUT(histories().size(), std::size_t(1), 20000);
         QCOMPARE(QString::fromStdString(histories()[0].value("query", std::string())), QStringLiteral("course_id=c_pharmacology"));
+        QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000);
 
         // What the student sees at each step of the answer.
         QStringList seen;
@@ -193,10 +196,10 @@ private Q_SLOTS:
         QVERIFY(reopened);
         QTRY_COMPARE_WITH_TIMEOUT(histories().size(), std::size_t(2), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(reopened->bubbles().size(), qsizetype(4), 20000);
-        QStringList restored;
+        QStringList restoredTexts;
         for (LessonAssistantBubble *bubble : reopened->bubbles())
-            restored << bubble->text();
-        QCOMPARE(restored, shown.mid(1)); // the welcome gives way to the stored exchange
+            restoredTexts << bubble->text();
+        QCOMPARE(restoredTexts, shown.mid(1)); // the welcome gives way to the stored exchange
         QCOMPARE(reopened->store()->conversationId(), std::optional(conversation));
     }
 
@@ -226,6 +229,8 @@ private Q_SLOTS:
         view.setPanelOverlayVisible(true);
         LessonAssistantPanel *panel = panelIn(view.panelOverlay());
         QVERIFY(panel);
+        QSignalSpy restored(panel->store(), &LessonAssistantStore::messagesReset);
+        QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000);
         ask(panel, QStringLiteral("问"));
         QTRY_COMPARE_WITH_TIMEOUT(panel->bubbles().size(), qsizetype(3), 20000);
 

@@ -5,6 +5,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicMotion.h"
+#include "design/OrganicShadow.h"
 #include "design/PillTextEditor.h"
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
@@ -13,6 +14,7 @@
 #include "features/lessons/LessonNotebookAPI.h"
 #include "network/Session.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -210,14 +212,15 @@ QWidget *LessonAssistantPanel::buildComposer()
 
 void LessonAssistantPanel::fitComposer()
 {
-    // The editor grows with its lines from one line's height up to its cap, then scrolls.
-    const QMargins room = m_composer->contentsMargins();
+    // The editor grows with its lines, wrapped ones included, from one line's height up to its
+    // cap, then scrolls. Its pill keeps 6 points above and below the text and room for its shadow.
+    const QMargins room = OrganicShadow::margins(Organic::shadowSm);
     QPlainTextEdit *edit = m_composer->editor();
-    const QFontMetricsF metrics(edit->font());
-    const int lines = std::max(1, edit->document()->lineCount());
-    const qreal content = lines * metrics.lineSpacing() + 2 * edit->document()->documentMargin() + 2 * edit->frameWidth();
-    const int wanted = std::clamp(int(std::ceil(content)) + 12, composerMinHeight, composerMaxHeight);
-    m_composer->setFixedHeight(wanted + room.top() + room.bottom() - 12);
+    const qreal lines = std::max<qreal>(1, edit->document()->documentLayout()->documentSize().height());
+    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin()
+                       + 2 * edit->frameWidth();
+    const int pill = std::clamp(int(std::ceil(text)) + 12, composerMinHeight, composerMaxHeight);
+    m_composer->setFixedHeight(pill + room.top() + room.bottom());
 }
 
 QList<LessonAssistantBubble *> LessonAssistantPanel::bubbles() const
