@@ -199,6 +199,12 @@ Endpoint logicalCoursewareList()
     return make(QStringLiteral("logical-courseware"), getMethod);
 }
 
+Endpoint assistantChatStream(const AssistantBody &body)
+{
+    // An answer is written while the student waits, so it gets the long timeout.
+    return withBody(QStringLiteral("assistant/chat/stream"), postMethod, body, longTimeout);
+}
+
 Endpoint logicalCourseware(const QString &id)
 {
     return make(QStringLiteral("logical-courseware/") + seg(id), getMethod);

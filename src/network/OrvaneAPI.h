@@ -61,6 +61,8 @@ Endpoint submitLessonQuiz(const QString &lessonId, const QString &quizItemId, qi
 Endpoint assistantHistory(const std::optional<QString> &courseId);
 Endpoint courses();
 Endpoint logicalCoursewareList();
+// The assistant's streamed answer (read through APIClient::stream, see OrvaneStreams.h).
+Endpoint assistantChatStream(const AssistantBody &body);
 Endpoint logicalCourseware(const QString &id);
 Endpoint createAgentThread(const QString &logicalCoursewareId, const QString &mode);
 Endpoint agentThread(const QString &id);

@@ -2,6 +2,7 @@
 
 #include "network/APIClient.h"
 #include "network/APIError.h"
+#include "network/OrvaneAPI.h"
 #include "network/RequestBodies.h"
 
 namespace OrvaneAPI {
@@ -55,7 +56,7 @@ EventStream<AssistantStreamUpdate> streamAssistant(QString message, std::optiona
 {
     const AssistantBody body{std::move(message), std::move(lessonId), std::move(courseId), std::move(conversationId),
                              std::move(selectedText)};
-    Endpoint endpoint{QStringLiteral("assistant/chat/stream"), QStringLiteral("POST"), {}, encodeBody(body), 120};
+    Endpoint endpoint = Endpoints::assistantChatStream(body);
     EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), reducedMotion);
     return mapEventStream<AssistantStreamUpdate, ServerSentEvent>(std::move(events), &assistantUpdateFrom);
 }

@@ -164,6 +164,10 @@ private Q_SLOTS:
             "assistant/history?course_id=c%201");
         row("courses", E::courses(), "GET", "courses");
         row("logicalCoursewareList", E::logicalCoursewareList(), "GET", "logical-courseware");
+        row("assistantChatStream: absent ids left out, long",
+            E::assistantChatStream({QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt,
+                                    std::nullopt}),
+            "POST", "assistant/chat/stream", "{'message':'问题','lesson_id':'l1','course_id':'c1'}", 120);
         row("logicalCourseware", E::logicalCourseware(hostileId), "GET", withId("logical-courseware/{id}"));
         row("createAgentThread: long", E::createAgentThread(QStringLiteral("lc1"), QStringLiteral("outline")), "POST",
             "agent-threads", "{'logical_courseware_id':'lc1','mode':'outline'}", 120);
