@@ -1,6 +1,7 @@
 #include "app/AppDestination.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
+#include "common/AnimationClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -20,6 +21,8 @@
 #include "shell/MainSplitView.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -234,6 +237,55 @@ private Q_SLOTS:
         view.resize(1300, 800);
         QCOMPARE(built, 2);
         QVERIFY(view.panelColumn()->findChild<QWidget *>(QStringLiteral("columnPanel")));
+    }
+
+    // The overlay slides in from the trailing edge as it fades in, and out as it fades; the panel
+    // that leaves is gone at once, only its picture slides.
+    void overlaySlidesAndFades()
+    {
+        AnimationClock clock;
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(settled(view));
+        const int resting = view.width() - LessonView::panelWidth;
+
+        view.setPanelOverlayVisible(true);
+        clock.advanceBy(std::chrono::milliseconds(LessonView::overlayAnimationMs / 2));
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.panelOverlay()->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() > 0.2 && fade->opacity() < 1);
+        QVERIFY(view.panelOverlay()->x() > resting && view.panelOverlay()->x() < view.width());
+        clock.settle();
+        QCOMPARE(view.panelOverlay()->x(), resting);
+        QVERIFY(!view.panelOverlay()->graphicsEffect());
+
+        view.setPanelOverlayVisible(false);
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        QWidget *picture = nullptr;
+        for (QWidget *child : view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&view) && child->x() == resting && child->width() == LessonView::panelWidth)
+                picture = child;
+        }
+        QVERIFY(picture);
+        QPointer<QWidget> leaving(picture);
+        clock.advanceBy(std::chrono::milliseconds(LessonView::overlayAnimationMs / 2));
+        QVERIFY(leaving && leaving->x() > resting);
+        clock.settle();
+        QTRY_VERIFY(!leaving);
+
+        // Closed again while it is still coming in: it goes at once, with nothing left behind.
+        view.setPanelOverlayVisible(true);
+        clock.advanceBy(std::chrono::milliseconds(50));
+        view.setPanelOverlayVisible(false);
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        QVERIFY(!view.panelOverlay()->graphicsEffect());
+        clock.settle();
+        view.setPanelOverlayVisible(true);
+        clock.settle();
+        QCOMPARE(view.panelOverlay()->x(), resting);
     }
 
     // The footer: no previous lesson on the first, "完成，去复习" to the review on the last; a row

@@ -14,12 +14,14 @@
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonStore.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
-#include <QPropertyAnimation>
+#include <QPixmap>
+#include <QVariantAnimation>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
@@ -75,6 +77,48 @@ protected:
         fade.setColorAt(1, clear);
         painter.fillRect(rect(), fade);
     }
+};
+
+// What a closed overlay leaves behind for a moment: a picture of the panel sliding out to the
+// trailing edge as it fades. The panel itself, and its conversation, are gone at once.
+class LeavingOverlay : public QWidget
+{
+public:
+    LeavingOverlay(QWidget *parent, const QPixmap &picture, const QPoint &at)
+        : QWidget(parent)
+        , m_picture(picture)
+        , m_start(at)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(QRect(at, picture.deviceIndependentSize().toSize()));
+        show();
+        raise();
+        auto *leave = new QVariantAnimation(this);
+        leave->setDuration(LessonView::overlayAnimationMs);
+        leave->setEasingCurve(QEasingCurve::OutCubic);
+        leave->setStartValue(0.0);
+        leave->setEndValue(1.0);
+        connect(leave, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toDouble();
+            move(m_start.x() + int(m_progress * width()), m_start.y());
+            update();
+        });
+        connect(leave, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+        leave->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(1.0 - m_progress);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    QPoint m_start;
+    double m_progress = 0;
 };
 
 void showAddedWidgets(QLayout *layout)
@@ -448,6 +492,14 @@ void LessonView::applyLayout()
     m_panelColumn->setVisible(column);
 
     const bool overlayWasShown = m_panelOverlay->isVisibleTo(this);
+    // An entrance still under way ends where it is: its fade goes with it.
+    const bool wasEntering = m_panelOverlay->graphicsEffect() != nullptr;
+    if (overlay != overlayWasShown) {
+        if (auto *entering = m_panelOverlay->findChild<QVariantAnimation *>(QStringLiteral("overlayEntrance"),
+                                                                            Qt::FindDirectChildrenOnly))
+            entering->stop();
+        m_panelOverlay->setGraphicsEffect(nullptr);
+    }
     if (overlay && !overlayWasShown) {
         fillPanelOverlay();
         placeOverlay();
@@ -456,18 +508,32 @@ void LessonView::applyLayout()
         m_panelOverlay->show();
         m_panelOverlay->raise();
         if (!ReduceMotion::isOn() && isVisible()) {
-            // Slides in from the trailing edge; what is shown does not wait for it.
-            auto *slide = new QPropertyAnimation(m_panelOverlay, "pos", m_panelOverlay);
+            // Slides in from the trailing edge as it fades in; what is shown does not wait for it.
+            // The fade renders the panel off screen, so its effect lasts only as long as the slide.
+            auto *fade = new QGraphicsOpacityEffect(m_panelOverlay);
+            fade->setOpacity(0);
+            m_panelOverlay->setGraphicsEffect(fade);
+            auto *slide = new QVariantAnimation(m_panelOverlay);
+            slide->setObjectName(QStringLiteral("overlayEntrance"));
             slide->setDuration(overlayAnimationMs);
             slide->setEasingCurve(QEasingCurve::OutCubic);
-            slide->setStartValue(QPoint(width(), 0));
-            slide->setEndValue(QPoint(width() - panelWidth, 0));
+            slide->setStartValue(0.0);
+            slide->setEndValue(1.0);
+            QWidget *panel = m_panelOverlay;
             QWidget *shadow = m_overlayShadow;
-            connect(slide, &QVariantAnimation::valueChanged, shadow,
-                    [shadow](const QVariant &at) { shadow->move(at.toPoint().x() - shadow->width(), 0); });
+            connect(slide, &QVariantAnimation::valueChanged, panel, [this, panel, shadow, fade](const QVariant &value) {
+                const double progress = value.toDouble();
+                const int x = width() - int(progress * panelWidth);
+                panel->move(x, 0);
+                shadow->move(x - shadow->width(), 0);
+                fade->setOpacity(progress);
+            });
+            connect(slide, &QAbstractAnimation::finished, panel, [panel] { panel->setGraphicsEffect(nullptr); });
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         }
     } else if (!overlay && overlayWasShown) {
+        if (!ReduceMotion::isOn() && isVisible() && !wasEntering)
+            new LeavingOverlay(this, m_panelOverlay->grab(), m_panelOverlay->pos());
         m_panelOverlay->hide();
         m_overlayShadow->hide();
         emptyContainer(m_panelOverlay);
