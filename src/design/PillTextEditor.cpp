@@ -5,11 +5,14 @@
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,9 +45,9 @@ PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::f
     palette.setColor(QPalette::PlaceholderText, Organic::neutral500);
     m_edit->setPalette(palette);
     m_edit->viewport()->setAutoFillBackground(false);
-    m_edit->setPlaceholderText(placeholder);
-    m_edit->setAccessibleName(placeholder);
+    setPlaceholder(placeholder);
     m_edit->installEventFilter(this);
+    m_edit->viewport()->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(m_edit->toPlainText()); });
     setFocusProxy(m_edit);
 
@@ -65,8 +68,19 @@ void PillTextEditor::setText(const QString &text)
 
 void PillTextEditor::setPlaceholder(const QString &placeholder)
 {
-    m_edit->setPlaceholderText(placeholder);
+    m_placeholder = placeholder;
+    fitPlaceholder();
     m_edit->setAccessibleName(placeholder);
+}
+
+void PillTextEditor::fitPlaceholder()
+{
+    // The editor wraps its placeholder and the pill shows one line of it: a placeholder wider than
+    // the pill ends in an ellipsis instead of a cut second line.
+    const qreal margin = m_edit->document()->documentMargin();
+    const int room = m_edit->viewport()->width() - int(std::ceil(2 * margin)) - 1;
+    m_edit->setPlaceholderText(
+        room > 0 ? QFontMetrics(m_edit->font()).elidedText(m_placeholder, Qt::ElideRight, room) : m_placeholder);
 }
 
 void PillTextEditor::setSubmitOnEnter(std::function<void()> submitOnEnter)
@@ -93,6 +107,8 @@ bool PillTextEditor::isComposing() const
 
 bool PillTextEditor::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_edit->viewport() && event->type() == QEvent::Resize)
+        fitPlaceholder();
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -36,9 +36,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fitPlaceholder();
     bool isComposing() const;
 
     QPlainTextEdit *m_edit;
+    QString m_placeholder;
     int m_minHeight;
     std::function<void()> m_submitOnEnter;
 };

@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QFontMetrics>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -207,6 +208,23 @@ private Q_SLOTS:
         QCOMPARE(sent, submits);
         // Sending leaves the text alone; a line break is a plain "\n", never Qt's line separator.
         QCOMPARE(editor.text(), text);
+    }
+
+    // A placeholder wider than the pill ends in an ellipsis on its one line; the full text stays
+    // the editor's accessible name and comes back when the pill is wide enough.
+    void editorPlaceholderFitsOneLine()
+    {
+        const QString placeholder = QStringLiteral("问一句，比如「β2 激动剂怎么考」");
+        PillTextEditor editor(placeholder, 44, {});
+        editor.resize(200, 60);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QString shown = editor.editor()->placeholderText();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(editor.editor()->font()).horizontalAdvance(shown) < editor.editor()->viewport()->width());
+        QCOMPARE(editor.editor()->accessibleName(), placeholder);
+        editor.resize(600, 60);
+        QTRY_COMPARE(editor.editor()->placeholderText(), placeholder);
     }
 
     void editorReturnDuringCompositionIsTheInputMethods()

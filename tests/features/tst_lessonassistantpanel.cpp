@@ -378,6 +378,10 @@ private Q_SLOTS:
         QTRY_COMPARE(answer->mapTo(viewport, QPoint(0, answer->height())).y(), viewport->height());
         for (LessonAssistantBubble *bubble : {question, answer})
             QVERIFY(bubble->bubble()->width() <= LessonAssistantBubble::maxWidth);
+        // A long answer fills the bubble's width; a short question keeps to its own.
+        QVERIFY2(answer->bubble()->width() > LessonAssistantBubble::maxWidth - 20,
+                 qPrintable(QString::number(answer->bubble()->width())));
+        QVERIFY2(question->bubble()->width() < 100, qPrintable(QString::number(question->bubble()->width())));
         const QRect asked = question->bubble()->geometry().translated(question->bubble()->parentWidget()->mapTo(viewport, QPoint()));
         const QRect answered = answer->bubble()->geometry().translated(answer->bubble()->parentWidget()->mapTo(viewport, QPoint()));
         QVERIFY2(asked.right() > viewport->width() - 40, qPrintable(QString::number(asked.right())));

@@ -143,13 +143,21 @@ void LessonAssistantBubble::setText(const QString &text)
     m_textView->setAccessibleName(text);
 
     // The bubble is as wide as its longest line, up to the column's width, and as high as its lines.
+    // Measured on a document of its own: the editor lays its own out again at its widget's width
+    // whenever it likes, so it is told the width to wrap at instead.
     const QMargins room = OrganicShadow::margins(Organic::shadowSm);
     const qreal widest = maxWidth - 2 * padX - room.left() - room.right();
-    QTextDocument *document = m_textView->document();
-    document->setTextWidth(widest);
-    const qreal width = std::min(widest, std::ceil(document->idealWidth()) + 1);
-    document->setTextWidth(width);
-    const int height = int(std::ceil(document->size().height()));
+    QTextDocument probe;
+    probe.setDefaultFont(m_textView->font());
+    probe.setDocumentMargin(0);
+    probe.setPlainText(text);
+    applyLineSpacing(&probe);
+    probe.setTextWidth(widest);
+    const qreal width = std::min(widest, std::ceil(probe.idealWidth()) + 1);
+    probe.setTextWidth(width);
+    const int height = int(std::ceil(probe.size().height()));
+    m_textView->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_textView->setLineWrapColumnOrWidth(int(width));
     m_textView->setFixedSize(int(width), std::max(height, QFontMetrics(m_textView->font()).height()));
 }
 

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -193,8 +194,12 @@ QWidget *LessonAssistantPanel::buildComposer()
     auto *composer = new QWidget;
     fillWith(composer, Organic::neutral100);
     auto *row = new QHBoxLayout(composer);
-    row->setContentsMargins(16, 14, 16, 18);
-    row->setSpacing(9);
+    // The pill and the button keep room for their shadows inside their own bounds; that room
+    // stands in for the row's margins and the gap between them, so the pill gets the width.
+    const QMargins pillRoom = OrganicShadow::margins(Organic::shadowSm);
+    const QMargins buttonRoom = OrganicShadow::margins(Organic::shadowMd);
+    row->setContentsMargins(std::max(0, 16 - pillRoom.left()), 14, std::max(0, 16 - buttonRoom.right()), 18);
+    row->setSpacing(std::max(0, 9 - pillRoom.right() - buttonRoom.left()));
     m_composer = new PillTextEditor(QStringLiteral("问一句，比如「β2 激动剂怎么考」"), composerMinHeight, [this] { ask(); });
     row->addWidget(m_composer, 1, Qt::AlignBottom);
     m_send = new RoundIconButton(QStringLiteral("paperplane.fill"), Organic::accent2, Qt::white, 44, Organic::shadowMd,
