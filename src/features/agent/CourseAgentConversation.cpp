@@ -12,6 +12,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
+#include "design/SpacedText.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
 #include "network/Session.h"
@@ -529,9 +530,9 @@ QWidget *CourseAgentConversation::setup()
     heading->setSpacing(7);
     heading->addWidget(new Eyebrow(QStringLiteral("New agent session"), Organic::accent700));
     heading->addWidget(plainLabel(setupTitle, OrganicFont::heading(30), Organic::text, true));
-    heading->addWidget(plainLabel(QStringLiteral("Orvane 不会擅自生成。选择对话定制，或使用跨页组织知识、连贯讲解、整页配图与"
-                                                 "程序校验的通用规范，不额外调用 AI 审核。"),
-                                  OrganicFont::body(13.5), Organic::neutral700, true));
+    heading->addWidget(new SpacedText(QStringLiteral("Orvane 不会擅自生成。选择对话定制，或使用跨页组织知识、连贯讲解、"
+                                                     "整页配图与程序校验的通用规范，不额外调用 AI 审核。"),
+                                      OrganicFont::body(13.5), Organic::neutral700, 5));
     layout->addLayout(heading);
 
     struct ModeRow

@@ -6,6 +6,7 @@
 #include "design/OrganicSurface.h"
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
+#include "design/SpacedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ CourseAgentModeCard::CourseAgentModeCard(const QString &value, const QString &ti
     column->addLayout(top);
 
     column->addWidget(plainLabel(title, OrganicFont::body(15, QFont::Bold), Organic::text));
-    auto *detailLabel = plainLabel(detail, OrganicFont::body(12.5), Organic::neutral600, true);
+    auto *detailLabel = new SpacedText(detail, OrganicFont::body(12.5), Organic::neutral600, 3);
     column->addWidget(detailLabel);
     column->addStretch(1);
     for (QWidget *child : findChildren<QWidget *>())

@@ -11,6 +11,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
+#include "design/SpacedText.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "features/agent/CourseAgentSourceRow.h"
@@ -316,9 +317,9 @@ QWidget *CourseAgentWorkspaceView::introduction()
     layout->addWidget(new Eyebrow(QStringLiteral("Orvane Intelligence Harness"), Organic::accent700));
     layout->addWidget(plainLabel(empty ? QStringLiteral("从同步第一门课程开始") : QStringLiteral("今天，想学哪门课？"),
                                  OrganicFont::heading(38), Organic::text, true));
-    layout->addWidget(plainLabel(empty ? emptyListText
-                                       : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"),
-                                 OrganicFont::body(15), Organic::neutral700, true));
+    layout->addWidget(new SpacedText(empty ? emptyListText
+                                           : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"),
+                                     OrganicFont::body(15), Organic::neutral700, 5));
     layout->addSpacing(8);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
