@@ -13,6 +13,7 @@
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
 #include "design/SpacedText.h"
+#include "design/SymbolTile.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
 #include "network/Session.h"
@@ -470,12 +471,8 @@ QWidget *CourseAgentConversation::sourceHeader(const LogicalCourseware &coursewa
     row->setContentsMargins(17, 17, 17, 17);
     row->setSpacing(13);
 
-    auto *tile = new SurfaceWidget(Organic::accent200, 13);
-    tile->setFixedSize(42, 42);
-    auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(symbolLabel(QStringLiteral("doc.richtext"), 19, Organic::accent700), 0, Qt::AlignCenter);
-    row->addWidget(tile, 0, Qt::AlignTop);
+    row->addWidget(symbolTile(QStringLiteral("doc.richtext"), 19, Organic::accent700, Organic::accent200, 13, 42), 0,
+                   Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);

@@ -7,6 +7,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/SpacedText.h"
+#include "design/SymbolTile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,12 +46,7 @@ CourseAgentModeCard::CourseAgentModeCard(const QString &value, const QString &ti
     column->setSpacing(10);
 
     auto *top = new QHBoxLayout;
-    auto *tile = new SurfaceWidget(Organic::accent100, 13);
-    tile->setFixedSize(40, 40);
-    auto *tileLayout = new QVBoxLayout(tile);
-    tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(symbolLabel(symbol, 17, Organic::accent700), 0, Qt::AlignCenter);
-    top->addWidget(tile, 0, Qt::AlignVCenter);
+    top->addWidget(symbolTile(symbol, 17, Organic::accent700, Organic::accent100, 13, 40), 0, Qt::AlignVCenter);
     top->addStretch(1);
     m_check = new QLabel;
     m_check->setFixedSize(20, 20);

@@ -12,6 +12,7 @@
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
 #include "design/SpacedText.h"
+#include "design/SymbolTile.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "features/agent/CourseAgentSourceRow.h"
@@ -308,12 +309,7 @@ QWidget *CourseAgentWorkspaceView::introduction()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto *badge = new SurfaceWidget(Organic::accent2, 28);
-    badge->setFixedSize(56, 56);
-    auto *badgeLayout = new QVBoxLayout(badge);
-    badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(symbolLabel(QStringLiteral("sparkles"), 24, Qt::white), 0, Qt::AlignCenter);
-    layout->addWidget(badge, 0, Qt::AlignLeft);
+    layout->addWidget(symbolTile(QStringLiteral("sparkles"), 24, Qt::white, Organic::accent2, 28, 56), 0, Qt::AlignLeft);
     layout->addWidget(new Eyebrow(QStringLiteral("Orvane Intelligence Harness"), Organic::accent700));
     layout->addWidget(plainLabel(empty ? QStringLiteral("从同步第一门课程开始") : QStringLiteral("今天，想学哪门课？"),
                                  OrganicFont::heading(38), Organic::text, true));

@@ -12,6 +12,7 @@
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
 #include "design/SurfaceWidget.h"
+#include "design/SymbolTile.h"
 #include "features/auth/AuthComponents.h"
 #include "features/auth/MoodleConnectFlow.h"
 #include "features/auth/ProfileIdentityForm.h"
@@ -225,12 +226,9 @@ QWidget *OnboardingView::buildProgrammeStep()
     names->addWidget(m_summaryName);
     names->addWidget(m_summaryEmail);
     summaryRow->addLayout(names, 1);
-    auto *mark = new SurfaceWidget(Organic::sage200, OrganicSurface::capsule);
-    mark->setFixedSize(30, 30);
-    auto *markLayout = new QVBoxLayout(mark);
-    markLayout->setContentsMargins(0, 0, 0, 0);
-    markLayout->addWidget(symbolLabel(QStringLiteral("checkmark"), 12, Organic::sage700), 0, Qt::AlignCenter);
-    summaryRow->addWidget(mark, 0, Qt::AlignVCenter);
+    summaryRow->addWidget(symbolTile(QStringLiteral("checkmark"), 12, Organic::sage700, Organic::sage200,
+                                     OrganicSurface::capsule, 30),
+                          0, Qt::AlignVCenter);
     column->addWidget(summary);
     column->addSpacing(24);
 

@@ -15,6 +15,7 @@
 #include "design/PlainLabel.h"
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
+#include "design/SymbolTile.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseToneRegistry.h"
@@ -457,12 +458,7 @@ QWidget *CourseDetailView::rail(const Course &course)
     stack->setSpacing(8);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    auto *circle = new SurfaceWidget(Organic::accent2, OrganicSurface::capsule);
-    circle->setFixedSize(36, 36);
-    auto *circleLayout = new QHBoxLayout(circle);
-    circleLayout->setContentsMargins(0, 0, 0, 0);
-    circleLayout->addWidget(symbolLabel(QStringLiteral("sparkles"), 15, Qt::white), 0, Qt::AlignCenter);
-    heading->addWidget(circle);
+    heading->addWidget(symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(
