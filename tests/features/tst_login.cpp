@@ -169,6 +169,33 @@ private Q_SLOTS:
         }
     }
 
+    // The refused-address line takes two lines of the card: the card grows with it and the button
+    // stays whole below it, and shrinks back when the line goes.
+    void refusedAddressGrowsTheCard()
+    {
+        Session session;
+        LoginView view(session);
+        view.resize(1200, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The step is exactly as tall as its page at its width, and the button lies inside it.
+        const auto fits = [&view] {
+            const QRect button(view.sendButton()->mapTo(view.steps(), QPoint()), view.sendButton()->size());
+            return view.steps()->rect().contains(button)
+                && view.steps()->height() == view.emailStep()->heightForWidth(view.steps()->width());
+        };
+        QTRY_VERIFY(fits());
+        const int before = view.steps()->height();
+        view.emailField()->setText(QStringLiteral("lin@example.edu"));
+        QTest::keyClick(view.emailField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(view.shownError(), std::optional(LoginStore::addressError()));
+        QTRY_VERIFY(view.steps()->height() > before);
+        QTRY_VERIFY(fits());
+        QTest::keyClick(view.emailField()->lineEdit(), Qt::Key_A);
+        QTRY_COMPARE(view.steps()->height(), before);
+        QVERIFY(fits());
+    }
+
     // --- sending the code --------------------------------------------------------------------
 
     void sendCodeTrimsAndCountsDown()

@@ -306,7 +306,14 @@ QWidget *LoginView::buildLoginPanel()
     m_steps->addPage(m_emailStep);
     m_steps->addPage(m_codeStep);
     cardColumn->addWidget(m_steps);
-    column->addWidget(card.widget, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item is asked for its height at the whole
+    // column's width, where the card's wrapped lines are shorter than at its own, and a two-line
+    // error would cut off the button under it.
+    auto *cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(card.widget);
+    cardRow->addStretch(1);
+    column->addLayout(cardRow);
 
     column->addItem(new QSpacerItem(0, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scroll->setWidget(content);
