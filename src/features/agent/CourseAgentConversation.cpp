@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
+#include "app/LessonMedia.h"
 #include "app/ReduceMotion.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -14,6 +15,7 @@
 #include "design/Tag.h"
 #include "design/SpacedText.h"
 #include "design/SymbolTile.h"
+#include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
 #include "network/Session.h"
@@ -436,6 +438,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_start = nullptr;
         m_modeCards.clear();
         m_slots.clear();
+        m_artifacts = nullptr;
         switch (sections.main) {
         case Main::Setup: m_main = setup(); break;
         case Main::PublishedCard: m_main = emptySlot("agentPublishedCard"); break;
@@ -451,6 +454,10 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         section(QStringLiteral("agentApprovalCard"))->setVisible(sections.approvalCard);
         section(QStringLiteral("agentRetryCard"))->setVisible(sections.retryCard);
         section(QStringLiteral("agentPublishedCard"))->setVisible(sections.publishedCard);
+    }
+    if (m_artifacts) {
+        const std::optional<AgentThread> &thread = m_store->thread();
+        m_artifacts->render(thread && thread->latestJob ? thread->latestJob->artifacts : std::vector<AgentArtifact>());
     }
     renderSetup();
 }
@@ -512,6 +519,8 @@ QWidget *CourseAgentConversation::conversation()
         m_slots.emplace(part->objectName(), part);
         layout->addWidget(part);
     }
+    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
+    section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
     return holder;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class CourseAgentArtifacts;
 class CourseAgentModeCard;
 class CourseAgentStore;
 class Eyebrow;
@@ -155,6 +156,7 @@ private:
     std::map<QString, QWidget *> m_slots;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_composerSlot = nullptr;
+    CourseAgentArtifacts *m_artifacts = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
