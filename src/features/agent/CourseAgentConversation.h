@@ -15,7 +15,10 @@
 #include <vector>
 
 class CourseAgentArtifacts;
+class CourseAgentApprovalCard;
+class CourseAgentComposer;
 class CourseAgentModeCard;
+class CourseAgentRetryCard;
 class CourseAgentStore;
 class Eyebrow;
 class PillButton;
@@ -85,6 +88,10 @@ public:
     PillButton *startButton() const { return m_start; }
     CourseAgentModeCard *modeCard(const QString &value) const;
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Null while their place is not built.
+    CourseAgentApprovalCard *approvalCard() const { return m_approvalCard; }
+    CourseAgentRetryCard *retryCard() const { return m_retryCard; }
+    CourseAgentComposer *composer() const { return m_composer; }
     // A named part of the conversation ("agentRunRecord", "agentRetryCard", ...); null while the
     // conversation is not shown.
     QWidget *section(const QString &name) const;
@@ -157,6 +164,9 @@ private:
     QWidget *m_bottomBar = nullptr;
     QWidget *m_composerSlot = nullptr;
     CourseAgentArtifacts *m_artifacts = nullptr;
+    CourseAgentApprovalCard *m_approvalCard = nullptr;
+    CourseAgentRetryCard *m_retryCard = nullptr;
+    CourseAgentComposer *m_composer = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
