@@ -19,7 +19,10 @@ class CourseAgentApprovalCard;
 class CourseAgentComposer;
 class CourseAgentModeCard;
 class CourseAgentRetryCard;
+class CourseAgentPublishedCard;
+class CourseAgentRunRecord;
 class CourseAgentStore;
+class CourseAgentThreadContent;
 class Eyebrow;
 class PillButton;
 class QHBoxLayout;
@@ -116,6 +119,7 @@ private:
     QWidget *setup();
     QWidget *conversation();
     QWidget *emptySlot(const char *name);
+    void renderThread(const LogicalCourseware &courseware);
     void renderSetup();
     void scrollToEnd();
     void startThread();
@@ -167,6 +171,10 @@ private:
     CourseAgentApprovalCard *m_approvalCard = nullptr;
     CourseAgentRetryCard *m_retryCard = nullptr;
     CourseAgentComposer *m_composer = nullptr;
+    CourseAgentThreadContent *m_threadContent = nullptr;
+    CourseAgentRunRecord *m_runRecord = nullptr;
+    // The conversation's card, or the whole main section's when there is no thread.
+    CourseAgentPublishedCard *m_publishedCard = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
