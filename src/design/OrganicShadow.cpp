@@ -57,7 +57,8 @@ void boxPass(const std::vector<float> &in, std::vector<float> &out, int width, i
     }
 }
 
-QPixmap renderShadow(const QSizeF &size, qreal cornerRadius, qreal blur, const QColor &color, qreal dpr, int pad)
+// `shape` starts at the origin and fills `size`.
+QPixmap renderShadow(const QPainterPath &shape, const QSizeF &size, qreal blur, const QColor &color, qreal dpr, int pad)
 {
     const QSize pixels(int(std::ceil(size.width() * dpr)) + 2 * pad, int(std::ceil(size.height() * dpr)) + 2 * pad);
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -67,9 +68,7 @@ QPixmap renderShadow(const QSizeF &size, qreal cornerRadius, qreal blur, const Q
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(pad, pad);
         painter.scale(dpr, dpr);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), size), cornerRadius, cornerRadius);
-        painter.fillPath(path, Qt::black);
+        painter.fillPath(shape, Qt::black);
     }
 
     const int width = pixels.width();
@@ -137,29 +136,64 @@ QMargins unite(const QMargins &a, const QMargins &b)
             std::max(a.bottom(), b.bottom())};
 }
 
-void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow)
+} // namespace OrganicShadow
+
+namespace {
+
+// Paints the cached shadow of `outline` (the shape moved to the origin) under the shape at `bounds`;
+// `tag` names the outline in the cache, together with the size, blur, scale and colour.
+void paintShadow(QPainter &painter, const QRectF &bounds, const QString &tag, const QPainterPath &outline,
+                 const Organic::Shadow &shadow)
 {
-    if (!isVisible(shadow) || shape.isEmpty())
-        return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     // Animated shadows pass through many radii; a coarse grid keeps the cache small.
     const qreal blur = quantised(std::max<qreal>(shadow.radius, 0), 0.5);
-    const qreal corner = std::min(cornerRadius, std::min(shape.width(), shape.height()) / 2);
     const int pad = int(std::ceil(blur * dpr * 3)) + 2;
     const QString key = QStringLiteral("organic-shadow:%1x%2:%3:%4:%5:%6")
-                            .arg(shape.width(), 0, 'f', 2)
-                            .arg(shape.height(), 0, 'f', 2)
-                            .arg(corner, 0, 'f', 2)
+                            .arg(bounds.width(), 0, 'f', 2)
+                            .arg(bounds.height(), 0, 'f', 2)
+                            .arg(tag)
                             .arg(blur, 0, 'f', 1)
                             .arg(dpr, 0, 'f', 2)
                             .arg(shadow.color.rgba64().toArgb32(), 8, 16, QLatin1Char('0'));
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = renderShadow(shape.size(), corner, blur, shadow.color, dpr, pad);
+        pixmap = renderShadow(outline, bounds.size(), blur, shadow.color, dpr, pad);
         QPixmapCache::insert(key, pixmap);
     }
     const qreal offset = pad / dpr;
-    painter.drawPixmap(QPointF(shape.left() - offset, shape.top() - offset + shadow.y), pixmap);
+    painter.drawPixmap(QPointF(bounds.left() - offset, bounds.top() - offset + shadow.y), pixmap);
+}
+
+} // namespace
+
+namespace OrganicShadow {
+
+void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow)
+{
+    if (!isVisible(shadow) || shape.isEmpty())
+        return;
+    const qreal corner = std::min(cornerRadius, std::min(shape.width(), shape.height()) / 2);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), shape.size()), corner, corner);
+    paintShadow(painter, shape, QString::number(corner, 'f', 2), outline, shadow);
+}
+
+void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &shadow)
+{
+    const QRectF bounds = shape.boundingRect();
+    if (!isVisible(shadow) || bounds.isEmpty())
+        return;
+    const QPainterPath outline = shape.translated(-bounds.topLeft());
+    // The outline's points name it: two shapes of one size and kind share their shadow.
+    QString tag = QStringLiteral("path");
+    std::size_t seed = 0;
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element element = outline.elementAt(i);
+        seed = qHashMulti(seed, qRound(element.x * 100), qRound(element.y * 100), int(element.type));
+    }
+    tag += QString::number(seed, 16);
+    paintShadow(painter, bounds, tag, outline, shadow);
 }
 
 } // namespace OrganicShadow

@@ -6,6 +6,7 @@
 #include <QRectF>
 
 class QPainter;
+class QPainterPath;
 
 // Draws an Organic::Shadow under a rounded shape. A widget cannot paint outside its own rectangle,
 // so a control that casts a shadow keeps `margins()` of room around its shape and paints the
@@ -26,5 +27,7 @@ QMargins unite(const QMargins &a, const QMargins &b);
 // a Gaussian blur whose standard deviation is `shadow.radius`, moved down by `shadow.y`, never
 // sideways.
 void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow);
+// The same under any outline (a chat bubble's corners differ from one another).
+void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &shadow);
 
 } // namespace OrganicShadow

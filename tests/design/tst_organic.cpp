@@ -4,6 +4,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
+#include "design/LessonBubbleShape.h"
 #include "design/OrganicShadow.h"
 
 #include <QFontDatabase>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QSet>
 #include <QTest>
+
+#include <functional>
 
 #include <limits>
 
@@ -187,6 +190,37 @@ private Q_SLOTS:
         // Beyond the room the shadow keeps, nothing worth seeing is left.
         const QMargins room = OrganicShadow::margins(shadow);
         QVERIFY(qAlpha(image.pixel(x, int(capsule.bottom()) + room.bottom() + 1)) <= 6);
+    }
+
+    // A bubble's shadow follows its own corners: round ones stay round, and the small speaker's
+    // corner still casts. Compared with the shadow of the same outline painted on its own.
+    void shadowFollowsAnOutline()
+    {
+        const QRectF bubble(40, 40, 300, 120);
+        const QPainterPath outline = LessonBubbleShape(false).path(bubble);
+        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) {
+            QImage image(400, 220, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            draw(painter);
+            return image;
+        };
+        // Opaque and barely blurred, so the outline shows in the shadow.
+        const Organic::Shadow sharp{QColor(0, 0, 0), 1, 2};
+        const QImage byPath = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, sharp); });
+        const QImage bySmallCorners = shadowOf([&](QPainter &p) {
+            OrganicShadow::paint(p, bubble, LessonBubbleShape::speakerRadius, sharp);
+        });
+        // Just inside the bounds at the top right, where the outline is round: the outline's
+        // shadow is far fainter than a shadow with small corners there.
+        const QPoint topRight(int(bubble.right()) - 4, int(bubble.top()) + 4);
+        QVERIFY2(qAlpha(byPath.pixel(topRight)) * 2 < qAlpha(bySmallCorners.pixel(topRight)),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(qAlpha(byPath.pixel(topRight))).arg(qAlpha(bySmallCorners.pixel(topRight)))));
+        // The speaker's small corner (bottom left) still casts right next to it.
+        const QPoint speaker(int(bubble.left()) + 6, int(bubble.bottom()) + 1);
+        QVERIFY(qAlpha(byPath.pixel(speaker)) > 100);
+        // And it still falls straight down.
+        QVERIFY(qAlpha(byPath.pixel(190, int(bubble.bottom()) + 2)) > qAlpha(byPath.pixel(190, int(bubble.top()) - 3)));
     }
 
     void transparentShadowDrawsNothing()

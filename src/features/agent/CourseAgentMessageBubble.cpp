@@ -54,8 +54,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
-        OrganicShadow::paint(painter, shape, LessonBubbleShape::speakerRadius, Organic::shadowSm);
-        painter.fillPath(LessonBubbleShape(m_mine).path(shape), m_mine ? Organic::accent : Organic::neutral100);
+        const QPainterPath outline = LessonBubbleShape(m_mine).path(shape);
+        OrganicShadow::paint(painter, outline, Organic::shadowSm);
+        painter.fillPath(outline, m_mine ? Organic::accent : Organic::neutral100);
     }
 
 private:
