@@ -33,3 +33,5 @@ orvane_add_test(tst_lessonnotebook LABEL features SOURCES features/tst_lessonnot
 orvane_add_test(tst_lessonsections LABEL features SOURCES features/tst_lessonsections.cpp)
 orvane_add_test(tst_lessonlayouts LABEL features SOURCES features/tst_lessonlayouts.cpp)
 orvane_add_test(tst_lessonassistantreader LABEL features SOURCES features/tst_lessonassistantreader.cpp)
+orvane_add_test(tst_courseagentrunrecord LABEL features SOURCES features/tst_courseagentrunrecord.cpp)
+orvane_add_test(tst_courseagentthread LABEL features SOURCES features/tst_courseagentthread.cpp ENV TZ=Asia/Shanghai)

@@ -15,7 +15,10 @@
 #include "design/SpacedText.h"
 #include "design/SymbolTile.h"
 #include "features/agent/CourseAgentModeCard.h"
+#include "features/agent/CourseAgentPublishedCard.h"
+#include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentThreadContent.h"
 #include "network/Session.h"
 
 #include <QHBoxLayout>
@@ -436,9 +439,16 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_start = nullptr;
         m_modeCards.clear();
         m_slots.clear();
+        m_threadContent = nullptr;
+        m_runRecord = nullptr;
+        m_publishedCard = nullptr;
         switch (sections.main) {
         case Main::Setup: m_main = setup(); break;
-        case Main::PublishedCard: m_main = emptySlot("agentPublishedCard"); break;
+        case Main::PublishedCard:
+            m_main = emptySlot("agentPublishedCard");
+            m_publishedCard = new CourseAgentPublishedCard(m_shell);
+            m_main->layout()->addWidget(m_publishedCard);
+            break;
         case Main::Conversation: m_main = conversation(); break;
         }
         m_mainSlot->addWidget(m_main);
@@ -452,6 +462,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         section(QStringLiteral("agentRetryCard"))->setVisible(sections.retryCard);
         section(QStringLiteral("agentPublishedCard"))->setVisible(sections.publishedCard);
     }
+    renderThread(courseware);
     renderSetup();
 }
 
@@ -512,7 +523,28 @@ QWidget *CourseAgentConversation::conversation()
         m_slots.emplace(part->objectName(), part);
         layout->addWidget(part);
     }
+    m_threadContent = new CourseAgentThreadContent;
+    section(QStringLiteral("agentThreadContent"))->layout()->addWidget(m_threadContent);
+    m_runRecord = new CourseAgentRunRecord(*m_store);
+    section(QStringLiteral("agentRunRecord"))->layout()->addWidget(m_runRecord);
+    m_publishedCard = new CourseAgentPublishedCard(m_shell);
+    section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
     return holder;
+}
+
+// The thread's header and messages, its run record and the published lesson, from the store's
+// thread as it is now; each part redraws only what changed.
+void CourseAgentConversation::renderThread(const LogicalCourseware &courseware)
+{
+    const std::optional<AgentThread> &thread = m_store->thread();
+    if (m_threadContent && thread)
+        m_threadContent->render(*thread);
+    if (m_runRecord && thread && thread->latestJob)
+        m_runRecord->render(*thread->latestJob);
+    if (m_publishedCard) {
+        if (const auto lesson = CourseAgentPublishedCard::lessonFor(thread, courseware))
+            m_publishedCard->setLesson(*lesson);
+    }
 }
 
 QWidget *CourseAgentConversation::setup()

@@ -15,7 +15,10 @@
 #include <vector>
 
 class CourseAgentModeCard;
+class CourseAgentPublishedCard;
+class CourseAgentRunRecord;
 class CourseAgentStore;
+class CourseAgentThreadContent;
 class Eyebrow;
 class PillButton;
 class QHBoxLayout;
@@ -108,6 +111,7 @@ private:
     QWidget *setup();
     QWidget *conversation();
     QWidget *emptySlot(const char *name);
+    void renderThread(const LogicalCourseware &courseware);
     void renderSetup();
     void scrollToEnd();
     void startThread();
@@ -155,6 +159,10 @@ private:
     std::map<QString, QWidget *> m_slots;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_composerSlot = nullptr;
+    CourseAgentThreadContent *m_threadContent = nullptr;
+    CourseAgentRunRecord *m_runRecord = nullptr;
+    // The conversation's card, or the whole main section's when there is no thread.
+    CourseAgentPublishedCard *m_publishedCard = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
