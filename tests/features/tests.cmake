@@ -23,6 +23,7 @@ orvane_add_test(tst_courseagentsummaries LABEL features SOURCES features/tst_cou
 orvane_add_test(tst_courseagentrailstore LABEL features SOURCES features/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_courseagentconversation LABEL features SOURCES features/tst_courseagentconversation.cpp)
 orvane_add_test(tst_courseagentworkspace LABEL features SOURCES features/tst_courseagentworkspace.cpp)
+orvane_add_test(tst_courseagentartifacts LABEL features SOURCES features/tst_courseagentartifacts.cpp)
 orvane_add_test(tst_lessonquizcard LABEL features SOURCES features/tst_lessonquizcard.cpp)
 orvane_add_test(tst_lessonassistantstore LABEL features SOURCES features/tst_lessonassistantstore.cpp)
 orvane_add_test(tst_lessonassistantpanel LABEL features SOURCES features/tst_lessonassistantpanel.cpp)

@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
+#include "app/LessonMedia.h"
 #include "app/ReduceMotion.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -14,6 +15,7 @@
 #include "design/Tag.h"
 #include "design/SpacedText.h"
 #include "design/SymbolTile.h"
+#include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentPublishedCard.h"
 #include "features/agent/CourseAgentRunRecord.h"
@@ -442,6 +444,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_threadContent = nullptr;
         m_runRecord = nullptr;
         m_publishedCard = nullptr;
+        m_artifacts = nullptr;
         switch (sections.main) {
         case Main::Setup: m_main = setup(); break;
         case Main::PublishedCard:
@@ -463,6 +466,10 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         section(QStringLiteral("agentPublishedCard"))->setVisible(sections.publishedCard);
     }
     renderThread(courseware);
+    if (m_artifacts) {
+        const std::optional<AgentThread> &thread = m_store->thread();
+        m_artifacts->render(thread && thread->latestJob ? thread->latestJob->artifacts : std::vector<AgentArtifact>());
+    }
     renderSetup();
 }
 
@@ -529,6 +536,8 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentRunRecord"))->layout()->addWidget(m_runRecord);
     m_publishedCard = new CourseAgentPublishedCard(m_shell);
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
+    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
+    section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
     return holder;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class CourseAgentArtifacts;
 class CourseAgentModeCard;
 class CourseAgentPublishedCard;
 class CourseAgentRunRecord;
@@ -163,6 +164,7 @@ private:
     CourseAgentRunRecord *m_runRecord = nullptr;
     // The conversation's card, or the whole main section's when there is no thread.
     CourseAgentPublishedCard *m_publishedCard = nullptr;
+    CourseAgentArtifacts *m_artifacts = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
