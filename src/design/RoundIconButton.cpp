@@ -45,7 +45,7 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     if (isDown())
         painter.setOpacity(0.75);
     else if (!isEnabled())
-        painter.setOpacity(0.45);
+        painter.setOpacity(m_disabledOpacity);
     const QRectF circle = circleRect();
     OrganicSurface{m_background, Qt::transparent, 0, OrganicSurface::capsule, m_shadow}.paint(painter, circle);
     const qreal icon = iconSize();
@@ -73,6 +73,24 @@ void RoundIconButton::focusOutEvent(QFocusEvent *event)
 {
     m_focusRing = false;
     QAbstractButton::focusOutEvent(event);
+}
+
+void RoundIconButton::setSymbol(const QString &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    if (toolTip().isEmpty())
+        setAccessibleName(symbol);
+    update();
+}
+
+void RoundIconButton::setDisabledOpacity(qreal opacity)
+{
+    if (opacity == m_disabledOpacity)
+        return;
+    m_disabledOpacity = opacity;
+    update();
 }
 
 void RoundIconButton::setBackground(const QColor &background)

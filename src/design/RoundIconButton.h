@@ -17,9 +17,15 @@ public:
                     QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
     qreal diameter() const { return m_size; }
     QColor background() const { return m_background; }
     void setBackground(const QColor &background);
+    // The opacity it is drawn with when not pressed; a disabled button is dimmed to
+    // disabledOpacity(), 0.45 unless its owner asks for another.
+    qreal opacity() const { return isEnabled() ? 1.0 : m_disabledOpacity; }
+    qreal disabledOpacity() const { return m_disabledOpacity; }
+    void setDisabledOpacity(qreal opacity);
     // The symbol is drawn at 0.4 of the circle's diameter.
     qreal iconSize() const { return m_size * 0.4; }
     // The circle inside the room kept for the shadow.
@@ -40,4 +46,5 @@ private:
     qreal m_size;
     Organic::Shadow m_shadow;
     bool m_focusRing = false;
+    qreal m_disabledOpacity = 0.45;
 };

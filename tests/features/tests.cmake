@@ -36,3 +36,5 @@ orvane_add_test(tst_lessonlayouts LABEL features SOURCES features/tst_lessonlayo
 orvane_add_test(tst_lessonassistantreader LABEL features SOURCES features/tst_lessonassistantreader.cpp)
 orvane_add_test(tst_courseagentrunrecord LABEL features SOURCES features/tst_courseagentrunrecord.cpp)
 orvane_add_test(tst_courseagentthread LABEL features SOURCES features/tst_courseagentthread.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_courseagentcards LABEL features SOURCES features/tst_courseagentcards.cpp)
+orvane_add_test(tst_courseagentcomposer LABEL features SOURCES features/tst_courseagentcomposer.cpp)

@@ -15,9 +15,12 @@
 #include "design/Tag.h"
 #include "design/SpacedText.h"
 #include "design/SymbolTile.h"
+#include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentArtifacts.h"
+#include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentPublishedCard.h"
+#include "features/agent/CourseAgentRetryCard.h"
 #include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentThreadContent.h"
@@ -398,9 +401,12 @@ void CourseAgentConversation::buildWorkspace()
     m_composerSlot = emptySlot("agentComposer");
     m_composerSlot->setMaximumWidth(columnWidth);
     composerRow->addWidget(m_composerSlot, 1000);
+    m_composer = new CourseAgentComposer(*m_store, m_prompt);
+    m_composerSlot->layout()->addWidget(m_composer);
+    connect(m_composer, &CourseAgentComposer::promptChanged, this, [this](const QString &text) { m_prompt = text; });
     composerRow->addStretch(1);
     bar->addLayout(composerRow);
-    // Nothing fills the composer's place yet, so the bar stays away.
+    // Shown with the composer only: renderWorkspace() decides.
     m_bottomBar->hide();
     outer->addWidget(m_bottomBar);
 
@@ -445,6 +451,8 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_runRecord = nullptr;
         m_publishedCard = nullptr;
         m_artifacts = nullptr;
+        m_approvalCard = nullptr;
+        m_retryCard = nullptr;
         switch (sections.main) {
         case Main::Setup: m_main = setup(); break;
         case Main::PublishedCard:
@@ -470,6 +478,12 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         const std::optional<AgentThread> &thread = m_store->thread();
         m_artifacts->render(thread && thread->latestJob ? thread->latestJob->artifacts : std::vector<AgentArtifact>());
     }
+    if (sections.approvalCard && m_approvalCard)
+        m_approvalCard->render(*m_store->thread()->latestJob, m_store->isSubmitting());
+    if (sections.retryCard && m_retryCard)
+        m_retryCard->render(*m_store->thread()->latestJob, m_store->thread()->mode != guided, m_store->isSubmitting());
+    m_composer->render();
+    m_bottomBar->setVisible(CourseAgentComposer::visibleFor(m_store->thread(), m_store->isRunning()));
     renderSetup();
 }
 
@@ -538,6 +552,10 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
     m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
     section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
+    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
+    section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);
+    m_retryCard = new CourseAgentRetryCard(*m_store);
+    section(QStringLiteral("agentRetryCard"))->layout()->addWidget(m_retryCard);
     return holder;
 }
 

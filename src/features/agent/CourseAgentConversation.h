@@ -14,9 +14,12 @@
 #include <optional>
 #include <vector>
 
+class CourseAgentApprovalCard;
 class CourseAgentArtifacts;
+class CourseAgentComposer;
 class CourseAgentModeCard;
 class CourseAgentPublishedCard;
+class CourseAgentRetryCard;
 class CourseAgentRunRecord;
 class CourseAgentStore;
 class CourseAgentThreadContent;
@@ -88,6 +91,10 @@ public:
     PillButton *startButton() const { return m_start; }
     CourseAgentModeCard *modeCard(const QString &value) const;
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Null while their place is not built.
+    CourseAgentApprovalCard *approvalCard() const { return m_approvalCard; }
+    CourseAgentRetryCard *retryCard() const { return m_retryCard; }
+    CourseAgentComposer *composer() const { return m_composer; }
     // A named part of the conversation ("agentRunRecord", "agentRetryCard", ...); null while the
     // conversation is not shown.
     QWidget *section(const QString &name) const;
@@ -165,6 +172,9 @@ private:
     // The conversation's card, or the whole main section's when there is no thread.
     CourseAgentPublishedCard *m_publishedCard = nullptr;
     CourseAgentArtifacts *m_artifacts = nullptr;
+    CourseAgentApprovalCard *m_approvalCard = nullptr;
+    CourseAgentRetryCard *m_retryCard = nullptr;
+    CourseAgentComposer *m_composer = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;
