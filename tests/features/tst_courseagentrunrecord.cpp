@@ -125,12 +125,24 @@ private Q_SLOTS:
         QFETCH(QColor, tint);
         QFETCH(double, fraction);
 
+        AnimationClock animations;
         Card card;
+        card.record.show();
         card.record.render(job(state, stage, progress), {}, false, std::nullopt);
+        animations.settle();
         QCOMPARE(card.record.stageLabel()->text(), stageText);
         QCOMPARE(card.record.percentLabel()->text(), percent);
-        QCOMPARE(CourseAgentRunRecord::barTint(state), tint);
         QCOMPARE(card.record.progressBar()->value(), fraction);
+
+        // What the bar draws: the tint from its leading edge over the fraction, the track after.
+        OrganicProgressBar *bar = card.record.progressBar();
+        const QImage drawn = bar->grab().toImage();
+        const int middle = drawn.height() / 2;
+        const auto at = [&](double share) { return drawn.pixelColor(int(share * (drawn.width() - 1)), middle); };
+        if (fraction > 0.05)
+            QCOMPARE(at(0.04), tint);
+        if (fraction < 0.95)
+            QCOMPARE(at(0.97), QColor(Organic::neutral200));
     }
 
     // What stands in for the rows: the empty-list text judges every event, chat messages included;

@@ -72,7 +72,8 @@ public:
         setReadOnly(true);
         setAcceptRichText(false);
         setUndoRedoEnabled(false);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // Selectable with the mouse; without keyboard selection no caret blinks in a message.
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
