@@ -60,8 +60,8 @@ CourseAgentArtifactCard::CourseAgentArtifactCard(const AgentArtifact &artifact, 
     header->addWidget(m_state, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    m_summary = plainLabel(CourseAgentSummaries::artifactSummary(artifact), OrganicFont::body(12),
-                           Organic::neutral600, true);
+    m_summary =
+        plainLabel(CourseAgentSummaries::artifactSummary(artifact), OrganicFont::body(12), Organic::neutral600, true);
     column->addWidget(m_summary);
 
     if (artifact.artifactType == visualAudit) {

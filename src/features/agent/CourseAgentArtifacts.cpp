@@ -48,8 +48,7 @@ void CourseAgentArtifacts::render(const std::vector<AgentArtifact> &artifacts)
     m_cards.clear();
     for (const AgentArtifact &artifact : artifacts) {
         const auto same = std::find_if(previous.begin(), previous.end(), [&](CourseAgentArtifactCard *card) {
-            return card && card->artifact().id == artifact.id
-                && card->artifact().artifactType == artifact.artifactType;
+            return card && card->artifact().id == artifact.id && card->artifact().artifactType == artifact.artifactType;
         });
         CourseAgentArtifactCard *card = nullptr;
         if (same != previous.end()) {

@@ -31,8 +31,8 @@ protected:
 
 QPixmap chevron(bool unfolded, qreal devicePixelRatio)
 {
-    QPixmap pixmap = OrganicIcon::pixmap(QStringLiteral("chevron.right"), chevronSide, Organic::neutral800,
-                                         devicePixelRatio);
+    QPixmap pixmap =
+        OrganicIcon::pixmap(QStringLiteral("chevron.right"), chevronSide, Organic::neutral800, devicePixelRatio);
     if (!unfolded || pixmap.isNull())
         return pixmap;
     QPixmap turned = pixmap.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
