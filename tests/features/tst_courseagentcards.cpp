@@ -4,6 +4,7 @@
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
+#include "design/OrganicIcon.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "features/CourseScreenProbe.h"
@@ -77,6 +78,14 @@ private Q_SLOTS:
     void init() { service->resetSignedIn(); }
 
     void cleanupTestCase() { service.reset(); }
+
+    // A symbol missing from the icon set draws nothing: the cards' and the composer's are there.
+    void symbolsDrawn()
+    {
+        for (const char *name : {"checkmark.seal.fill", "checkmark", "exclamationmark", "arrow.clockwise", "arrow.up",
+                                 "hourglass"})
+            QVERIFY2(!OrganicIcon::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull(), name);
+    }
 
     // What the retry card says for a stopped run, and whether it shows the code.
     void retryCard_data()

@@ -295,6 +295,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body.value("message", std::string())), QStringLiteral("basics first"));
         QCOMPARE(pane.editor()->toPlainText(), left);
         QCOMPARE(pane.pane->prompt(), left);
+        // The cursor stays where the student was typing.
+        QCOMPARE(pane.editor()->textCursor().position(), int(left.size()));
         QVERIFY(pane.toasts.texts().empty());
         // The message started a run: the composer steps aside while it runs.
         QCOMPARE(runningWhenSent, std::optional<bool>(true));

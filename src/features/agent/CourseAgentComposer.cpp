@@ -135,22 +135,29 @@ CourseAgentComposer::CourseAgentComposer(CourseAgentStore &store, const QString 
     chips->addStretch(1);
     stack->addWidget(m_chipRow);
 
-    // The pill and the button keep room for their shadows inside their own bounds; that room
-    // stands in for the gap between them.
+    // The pill keeps room for its shadow inside its own bounds, the button lies over its place
+    // with its own room spread around it (below the editor, so the editor keeps its clicks): the
+    // gaps between the rows are those between what shows, not between shadows.
     const QMargins pillRoom = OrganicShadow::margins(Organic::shadowSm);
-    const QMargins buttonRoom = OrganicShadow::margins(Organic::shadowMd);
     auto *input = new QHBoxLayout;
     input->setContentsMargins(0, 0, 0, 0);
-    input->setSpacing(std::max(0, 9 - pillRoom.right() - buttonRoom.left()));
+    input->setSpacing(std::max(0, 9 - pillRoom.right()));
     m_editor = new PillTextEditor(placeholder, editorMinHeight, [this] { send(); });
     m_editor->setText(prompt);
     input->addWidget(m_editor, 1, Qt::AlignBottom);
-    m_send = new RoundIconButton(QStringLiteral("arrow.up"), Organic::text, Qt::white, 46, Organic::shadowMd,
-                                 QStringLiteral("发送并开始生成（Enter）"));
+    m_sendPlace = new QWidget;
+    // The circle's bottom lines up with the pill's, above the room of the pill's shadow; the room
+    // at the button's right stays inside the row, where the column would cut it off.
+    const QMargins buttonRoom = OrganicShadow::margins(Organic::shadowMd);
+    m_sendPlace->setFixedSize(sendSize + buttonRoom.right(), sendSize + pillRoom.bottom());
+    m_sendPlace->installEventFilter(this);
+    input->addWidget(m_sendPlace, 0, Qt::AlignBottom);
+    m_send = new RoundIconButton(QStringLiteral("arrow.up"), Organic::text, Qt::white, sendSize, Organic::shadowMd,
+                                 QStringLiteral("发送并开始生成（Enter）"), this);
     m_send->setDisabledOpacity(disabledSendOpacity);
     connect(m_send, &QAbstractButton::clicked, this, &CourseAgentComposer::send);
-    input->addWidget(m_send, 0, Qt::AlignBottom);
     stack->addLayout(input);
+    m_send->stackUnder(m_editor);
 
     stack->addWidget(plainLabel(hint, OrganicFont::body(11), Organic::neutral500));
 
@@ -213,6 +220,15 @@ void CourseAgentComposer::removeSent(const QString &sent)
     cursor.setPosition(0);
     cursor.setPosition(int(sent.size()), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+}
+
+bool CourseAgentComposer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sendPlace && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QMargins room = OrganicShadow::margins(Organic::shadowMd);
+        m_send->move(m_sendPlace->pos() - QPoint(room.left(), room.top()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CourseAgentComposer::fitEditor()

@@ -54,6 +54,7 @@ public:
     static constexpr int editorMinHeight = 52;
     static constexpr int editorMaxHeight = 160;
     static constexpr qreal disabledSendOpacity = 0.4;
+    static constexpr int sendSize = 46;
     static inline const QString placeholder = QStringLiteral("告诉 Orvane Intelligence 你的基础、目标或讲解偏好…");
     static inline const QString hint = QStringLiteral("Enter 发送并生成 · Shift + Enter 换行");
     static const std::vector<Suggestion> &suggestions();
@@ -83,6 +84,9 @@ public:
 Q_SIGNALS:
     void promptChanged(const QString &prompt);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static QCoro::Task<void> sendPrompt(QPointer<CourseAgentComposer> composer, CourseAgentStore *store, QString text);
     void removeSent(const QString &sent);
@@ -92,5 +96,6 @@ private:
     QWidget *m_chipRow;
     std::vector<CourseAgentSuggestionChip *> m_chips;
     PillTextEditor *m_editor;
+    QWidget *m_sendPlace;
     RoundIconButton *m_send;
 };
