@@ -272,6 +272,8 @@ Reply AgentRoutes::jobAction(RouteCall &call, const std::string &action)
             s["state"] = "pending";
             s["error_code"] = nullptr;
         }
+        // An older job of a unit that has started another one since plays the pipeline without artifacts.
+        agentrun::restart(job, agentrun::pipelineRun("ingestion", Json::array()));
         for (Json &unit : m_state.coursewares)
             if (unit.at("_job_id") == job.at("id"))
                 agentrun::restart(job, newRun(job.at("id").get<std::string>(), unit));
