@@ -38,3 +38,4 @@ orvane_add_test(tst_courseagentcards LABEL features SOURCES features/tst_coursea
 orvane_add_test(tst_courseagentcomposer LABEL features SOURCES features/tst_courseagentcomposer.cpp)
 orvane_add_test(tst_courseagentrunrecord LABEL features SOURCES features/tst_courseagentrunrecord.cpp)
 orvane_add_test(tst_courseagentthread LABEL features SOURCES features/tst_courseagentthread.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_courseagentflow LABEL features SOURCES features/tst_courseagentflow.cpp)

@@ -1,11 +1,10 @@
 #include "AgentRoutes.h"
 
+#include "AgentRun.h"
+
 namespace studyservice {
 
 namespace {
-
-const std::vector<const char *> kStages = {"ingestion", "parse", "visual_audit", "knowledge_plan", "lesson_write",
-                                           "quiz_generate", "coverage_validate", "preview", "publish"};
 
 std::string now(bool milliseconds = false)
 {
@@ -92,6 +91,7 @@ Reply AgentRoutes::coursewareList(RouteCall &call)
     const auto state = call.query("state");
     const auto courseId = call.query("course_id");
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     Json items = Json::array();
     for (const Json &unit : m_state.coursewares) {
         if (state && *state == "pending" && !unit.value("_pending", false))
@@ -109,6 +109,7 @@ Reply AgentRoutes::coursewareList(RouteCall &call)
 Reply AgentRoutes::courseware(RouteCall &call)
 {
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     const Json *unit = unitById(call.params.at(0));
     if (!unit)
         throw ServiceError(404, "logical_courseware_not_found");
@@ -119,6 +120,7 @@ Reply AgentRoutes::threadList(RouteCall &call)
 {
     const auto unitId = call.query("logical_courseware_id");
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     Json items = Json::array();
     for (const auto &[id, thread] : m_state.agentThreads)
         if (!unitId || thread.at("logical_courseware_id") == *unitId)
@@ -127,33 +129,38 @@ Reply AgentRoutes::threadList(RouteCall &call)
     return Reply::json(Json{{"items", std::move(items)}, {"total", total}});
 }
 
+Json AgentRoutes::newRun(const std::string &jobId, const Json &unit)
+{
+    const agentrun::DraftText text = agentrun::draftTextFor(unit.at("title").get<std::string>());
+    const std::string updated = now();
+    int pages = 0;
+    for (const Json &source : unit.at("manifest").at("sources"))
+        pages += source.value("source_pages", 0);
+    const Json artifacts = Json::array({agentrun::knowledgeOutlineArtifact(jobId, text, updated),
+                                        agentrun::visualAuditArtifact(jobId, pages, updated),
+                                        agentrun::lessonDraftArtifact(m_state, jobId, text, updated)});
+    return agentrun::pipelineRun("ingestion", artifacts);
+}
+
 std::string AgentRoutes::startJob(Json &unit, const Json &spec)
 {
     const std::string id = "job_" + randomHex(6);
     Json stages = Json::array();
-    Json run = Json::array();
-    for (const char *name : kStages) {
+    for (const std::string &name : agentrun::stageNames())
         stages.push_back(Json{{"id", id + "_" + name}, {"stage_name", name}, {"state", "pending"},
                               {"output", nullptr}, {"error_code", nullptr}});
-        if (std::string(name) == "publish")
-            continue;
-        run.push_back(Json{{"event_type", "stage_started"}, {"stage", name}, {"message", std::string("开始：") + name}});
-        run.push_back(Json{{"event_type", "stage_completed"}, {"stage", name}, {"message", std::string("完成：") + name}});
-    }
-    run.push_back(Json{{"event_type", "approval_required"}, {"stage", "preview"},
-                       {"message", "课时草稿已生成，等待你确认发布"}});
-    m_state.agentJobs[id] = Json{{"id", id},
-                                 {"state", "queued"},
-                                 {"current_stage", "ingestion"},
-                                 {"progress", 0},
-                                 {"error_code", nullptr},
-                                 {"result_lesson_id", nullptr},
-                                 {"approval_state", "not_requested"},
-                                 {"stages", stages},
-                                 {"artifacts", Json::array()},
-                                 {"generation_spec", spec.is_object() ? spec : Json::object()},
-                                 {"_run", run},
-                                 {"_end_state", "awaiting_approval"}};
+    Json &job = m_state.agentJobs[id] = Json{{"id", id},
+                                             {"state", "queued"},
+                                             {"current_stage", "ingestion"},
+                                             {"progress", 0},
+                                             {"error_code", nullptr},
+                                             {"result_lesson_id", nullptr},
+                                             {"approval_state", "not_requested"},
+                                             {"stages", stages},
+                                             {"artifacts", Json::array()},
+                                             {"generation_spec", spec.is_object() ? spec : Json::object()},
+                                             {"_end_state", "awaiting_approval"}};
+    agentrun::restart(job, newRun(id, unit));
     unit["_job_id"] = id;
     return id;
 }
@@ -164,6 +171,7 @@ Reply AgentRoutes::createThread(RouteCall &call)
     const std::string unitId = requiredText(body, "logical_courseware_id");
     const std::string mode = requiredText(body, "mode");
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     Json *unit = unitById(unitId);
     if (!unit)
         throw ServiceError(404, "logical_courseware_not_found");
@@ -196,6 +204,7 @@ Reply AgentRoutes::createThread(RouteCall &call)
 Reply AgentRoutes::thread(RouteCall &call)
 {
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     auto it = m_state.agentThreads.find(call.params.at(0));
     if (it == m_state.agentThreads.end())
         throw ServiceError(404, "agent_thread_not_found");
@@ -211,6 +220,7 @@ Reply AgentRoutes::postMessage(RouteCall &call)
     if (!spec.is_object())
         throw ServiceError(422, kInvalidRequest);
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     auto it = m_state.agentThreads.find(call.params.at(0));
     if (it == m_state.agentThreads.end())
         throw ServiceError(404, "agent_thread_not_found");
@@ -243,6 +253,7 @@ Reply AgentRoutes::postMessage(RouteCall &call)
 Reply AgentRoutes::jobAction(RouteCall &call, const std::string &action)
 {
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     Json &job = jobById(call.params.at(0));
     const std::string state = job.at("state").get<std::string>();
     if (action == "cancel") {
@@ -261,16 +272,13 @@ Reply AgentRoutes::jobAction(RouteCall &call, const std::string &action)
             s["state"] = "pending";
             s["error_code"] = nullptr;
         }
-        Json run = Json::array();
-        for (const char *name : kStages) {
-            if (std::string(name) == "publish")
-                continue;
-            run.push_back(Json{{"event_type", "stage_started"}, {"stage", name}, {"message", std::string("开始：") + name}});
-            run.push_back(Json{{"event_type", "stage_completed"}, {"stage", name}, {"message", std::string("完成：") + name}});
-        }
-        run.push_back(Json{{"event_type", "approval_required"}, {"stage", "preview"},
-                           {"message", "课时草稿已生成，等待你确认发布"}});
-        job["_run"] = run;
+        // An older job of a unit that has started another one since plays the pipeline without artifacts.
+        agentrun::restart(job, agentrun::pipelineRun("ingestion", Json::array()));
+        for (Json &unit : m_state.coursewares)
+            if (unit.at("_job_id") == job.at("id"))
+                agentrun::restart(job, newRun(job.at("id").get<std::string>(), unit));
+        job["approval_state"] = "not_requested";
+        markThreads(job.at("id").get<std::string>(), "generating");
         job["_end_state"] = "awaiting_approval";
     } else { // publish
         if (state != "awaiting_approval")
@@ -280,36 +288,14 @@ Reply AgentRoutes::jobAction(RouteCall &call, const std::string &action)
             if (unit.at("_job_id") != job.at("id"))
                 continue;
             const std::string lessonId = "l_" + randomHex(5);
-            const std::string courseId = unit.at("course_id").get<std::string>();
-            const Json *course = m_state.courseById(courseId);
-            m_state.lessons[lessonId] = Json{
-                {"id", lessonId},
-                {"course_id", courseId},
-                {"title", unit.at("title")},
-                {"summary", "由课件自动生成的课时。"},
-                {"state", "published"},
-                {"duration_min", 20},
-                {"progress", 0},
-                {"position", 99},
-                {"source_name", unit.at("manifest").at("sources").empty()
-                                    ? Json("课件")
-                                    : unit.at("manifest").at("sources").at(0).at("filename")},
-                {"source_pages", "1-20"},
-                {"updated_at", now()},
-                {"course_name", course ? course->at("name") : Json("")},
-                {"course", Json{{"id", courseId}, {"name", course ? course->at("name") : Json("")}}},
-                {"content", Json{{"objectives", Json::array({"掌握本章核心概念"})},
-                                 {"sections", Json::array({Json{{"heading", "本章要点"},
-                                                                {"body", "本课时由 Orvane 根据课件生成，请结合原课件复习。"}}})},
-                                 {"assets", Json::array()}}},
-                {"knowledge_points", Json::array()},
-                {"quiz", Json::array()}};
+            m_state.lessons[lessonId] = publishedLesson(lessonId, unit, job);
             unit["lesson"] = Json{{"id", lessonId}, {"title", unit.at("title")}, {"state", "published"}};
             unit["_pending"] = false;
             job["result_lesson_id"] = lessonId;
         }
         job["state"] = "succeeded";
         job["approval_state"] = "approved";
+        markThreads(job.at("id").get<std::string>(), "completed");
         job["current_stage"] = "publish";
         job["progress"] = 100;
         for (Json &s : job["stages"])
@@ -318,14 +304,79 @@ Reply AgentRoutes::jobAction(RouteCall &call, const std::string &action)
     return Reply::json(jobJson(job.at("id").get<std::string>()));
 }
 
+Json AgentRoutes::publishedLesson(const std::string &lessonId, const Json &unit, const Json &job)
+{
+    const std::string courseId = unit.at("course_id").get<std::string>();
+    const Json *course = m_state.courseById(courseId);
+    const Json courseName = course ? course->at("name") : Json("");
+    const Json &sources = unit.at("manifest").at("sources");
+    Json lesson{{"id", lessonId},
+                {"course_id", courseId},
+                {"title", unit.at("title")},
+                {"summary", "由课件自动生成的课时。"},
+                {"state", "published"},
+                {"duration_min", 20},
+                {"progress", 0},
+                {"position", 99},
+                {"source_name", sources.empty() ? Json("课件") : sources.at(0).at("filename")},
+                {"source_pages", "1-20"},
+                {"updated_at", now()},
+                {"course_name", courseName},
+                {"course", Json{{"id", courseId}, {"name", courseName}}},
+                {"content", Json{{"objectives", Json::array({"掌握本章核心概念"})},
+                                 {"sections", Json::array({Json{{"heading", "本章要点"},
+                                                                {"body", "本课时由 Orvane 根据课件生成，请结合原课件复习。"}}})},
+                                 {"assets", Json::array()}}},
+                {"knowledge_points", Json::array()},
+                {"quiz", Json::array()}};
+    // The student approved the draft: the lesson is that draft, figures and all.
+    for (const Json &artifact : job.at("artifacts")) {
+        if (artifact.at("artifact_type") != "lesson_draft" || !artifact.at("content").is_object())
+            continue;
+        const Json &draft = artifact.at("content");
+        if (draft.contains("content") && draft.at("content").is_object())
+            lesson["content"] = draft.at("content");
+        if (draft.contains("summary"))
+            lesson["summary"] = draft.at("summary");
+        Json points = Json::array();
+        int position = 1;
+        for (const Json &point : draft.value("knowledge_points", Json::array())) {
+            if (!point.is_object())
+                continue;
+            points.push_back(Json{{"id", "kp_" + lessonId + "_" + std::to_string(position)},
+                                  {"title", point.value("title", "知识点")},
+                                  {"explanation", point.value("explanation", "")},
+                                  {"source_pages", point.value("source_pages", "")},
+                                  {"position", position}});
+            ++position;
+        }
+        lesson["knowledge_points"] = std::move(points);
+    }
+    return lesson;
+}
+
+void AgentRoutes::markThreads(const std::string &jobId, const std::string &threadState)
+{
+    for (auto &[id, thread] : m_state.agentThreads)
+        if (thread.at("_job_id") == jobId)
+            thread["state"] = threadState;
+}
+
 Reply AgentRoutes::jobEvents(RouteCall &call)
 {
     const bool reducedMotion = call.prefersReducedMotion();
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state);
     Json &job = jobById(call.params.at(0));
     const auto pause = std::chrono::milliseconds(reducedMotion ? 0 : 250);
     std::vector<StreamChunk> chunks;
-    chunks.push_back({": keep-alive\n\n", std::chrono::milliseconds(0)});
+    // When each chunk goes out, counted from now: the writer waits each chunk's pause after the one before.
+    long long elapsed = 0;
+    auto add = [&](std::string bytes, std::chrono::milliseconds delay) {
+        elapsed += delay.count();
+        chunks.push_back({std::move(bytes), delay});
+    };
+    add(": keep-alive\n\n", std::chrono::milliseconds(0));
     int sequence = 1;
     auto event = [&](const std::string &type, const Json &data) {
         const Json value{{"id", "ev_" + randomHex(6)},
@@ -333,34 +384,29 @@ Reply AgentRoutes::jobEvents(RouteCall &call)
                          {"event_type", type},
                          {"data", data},
                          {"created_at", now(true)}};
-        chunks.push_back({sseEvent("message", dumpJson(value)), pause});
+        add(sseEvent("message", dumpJson(value)), pause);
     };
     const std::string state = job.at("state").get<std::string>();
     const bool live = state == "queued" || state == "running";
     if (state == "queued")
         event("run_created", Json{{"stage", "ingestion"}, {"message", "生成任务已创建"}});
     if (live) {
-        int index = 0;
+        // The rest of the run plays as it streams: each step takes effect on the job when its event
+        // is due, so a refetch in the middle sees the middle.
+        const long long origin = agentrun::clockMilliseconds();
+        std::vector<long long> due;
         const auto &run = job.at("_run");
-        for (const Json &step : run) {
-            event(step.at("event_type").get<std::string>(),
-                  Json{{"stage", step.at("stage")}, {"message", step.at("message")}});
+        int index = 0;
+        for (std::size_t i = agentrun::nextStep(job); i < run.size(); ++i) {
+            const Json &step = run.at(i);
+            event(step.at("event_type").get<std::string>(), step.at("data"));
+            due.push_back(elapsed);
             if (++index % 3 == 0) {
-                chunks.push_back({": keep-alive\n\n", pause});
-                chunks.push_back({sseEvent("keep-alive", "{}"), std::chrono::milliseconds(0)});
+                add(": keep-alive\n\n", pause);
+                add(sseEvent("keep-alive", "{}"), std::chrono::milliseconds(0));
             }
         }
-        // The run plays out as it streams; a refetch afterwards sees where it ended.
-        job["state"] = job.at("_end_state");
-        job["progress"] = job.at("_end_state") == "failed" ? job.at("progress") : Json(90);
-        job["current_stage"] = "preview";
-        if (job.at("_end_state") == "awaiting_approval") {
-            job["approval_state"] = "pending";
-            for (Json &s : job["stages"])
-                s["state"] = s.at("stage_name") == "publish" ? "pending"
-                             : s.at("stage_name") == "preview" ? "awaiting_approval"
-                                                               : "succeeded";
-        }
+        agentrun::schedule(job, origin, due);
     } else {
         // A job that is not running tells where it stands and the stream ends.
         const std::string type = state == "failed"              ? "error"
@@ -369,8 +415,8 @@ Reply AgentRoutes::jobEvents(RouteCall &call)
                                                                 : "done";
         event(type, Json{{"stage", job.at("current_stage")}, {"message", "任务状态：" + state}});
     }
-    chunks.push_back({": keep-alive\n\n", pause});
-    chunks.push_back({sseEvent("keep-alive", "{}"), std::chrono::milliseconds(0)});
+    add(": keep-alive\n\n", pause);
+    add(sseEvent("keep-alive", "{}"), std::chrono::milliseconds(0));
     return Reply::eventStream(std::move(chunks));
 }
 

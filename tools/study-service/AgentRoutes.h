@@ -30,6 +30,11 @@ private:
     Json &jobById(const std::string &id);
     // A new queued job for the unit, with the whole pipeline to play.
     std::string startJob(Json &unit, const Json &spec);
+    // The run a new or retried job of `unit` plays, with the artifacts it makes on the way.
+    Json newRun(const std::string &jobId, const Json &unit);
+    // The lesson that publishing `job` gives `unit`: the job's draft when it has one.
+    Json publishedLesson(const std::string &lessonId, const Json &unit, const Json &job);
+    void markThreads(const std::string &jobId, const std::string &threadState);
 
     StudyState &m_state;
 };

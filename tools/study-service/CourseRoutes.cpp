@@ -1,5 +1,7 @@
 #include "CourseRoutes.h"
 
+#include "AgentRun.h"
+
 #include <algorithm>
 
 namespace studyservice {
@@ -127,6 +129,7 @@ Reply CourseRoutes::course(RouteCall &call)
 Reply CourseRoutes::generationStatus(RouteCall &call)
 {
     std::lock_guard lock(m_state.mutex);
+    agentrun::advance(m_state); // a job streamed meanwhile has moved on
     const std::string &id = call.params.at(0);
     const Json *found = m_state.courseById(id);
     if (!found)

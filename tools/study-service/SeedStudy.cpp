@@ -1,5 +1,6 @@
 #include "SeedCatalogue.h"
 
+#include "AgentRun.h"
 #include "SeedMedia.h"
 
 namespace studyservice {
@@ -210,18 +211,36 @@ Json artifacts(const std::string &jobId, const std::string &updatedAt, const cha
     return list;
 }
 
-// The events a job's stream plays, from `from` on: started, progress and completed per stage.
-Json run(const std::vector<std::string> &stageNames, const char *ending, const char *endingMessage)
+// The ending of a job's run that has nothing left to do but say how it ends.
+Json run(const char *ending, const char *endingMessage)
 {
-    Json events = Json::array();
-    for (const std::string &name : stageNames) {
-        events.push_back(Json{{"event_type", "stage_started"}, {"stage", name}, {"message", "开始：" + name}});
-        events.push_back(Json{{"event_type", "stage_progress"}, {"stage", name}, {"message", name + " 进行中"}});
-        events.push_back(Json{{"event_type", "stage_completed"}, {"stage", name}, {"message", "完成：" + name}});
-    }
-    events.push_back(Json{{"event_type", ending}, {"stage", stageNames.empty() ? "" : stageNames.back()},
-                          {"message", endingMessage}});
-    return events;
+    return Json::array({agentrun::step(ending, Json{{"stage", ""}, {"message", endingMessage}})});
+}
+
+// The draft of 第九章 抗生素 that waits for the student's approval.
+agentrun::DraftText betaLactamDraft()
+{
+    agentrun::DraftText text;
+    text.lessonTitle = "β-内酰胺类抗生素";
+    text.summary = "β-内酰胺环的结构与作用机制、青霉素类与头孢菌素类的构效关系，以及细菌耐药的应对。";
+    text.objectives = {"说出 β-内酰胺类抗生素的作用机制", "比较青霉素类与头孢菌素类的结构特点"};
+    text.figureAlts = {"课件第 3 页：β-内酰胺环", "青霉素与头孢菌素的母核对比", "β-内酰胺酶抑制剂的作用"};
+    text.pageHeading = "β-内酰胺环";
+    text.pageBody = "四元 β-内酰胺环是这类抗生素的药效团，环张力使它能与青霉素结合蛋白（PBP）共价结合。";
+    text.pagePages = "3";
+    text.unitHeading = "青霉素类与头孢菌素类";
+    text.unitBody = "两类药物的母核不同，决定了抗菌谱与稳定性的差异。";
+    text.unitPages = "8-15";
+    text.unitBlocks = {"青霉素类的母核是 6-APA，头孢菌素类是 7-ACA；侧链改造带来耐酸、耐酶与广谱的品种。",
+                       "课件原页列出了各代头孢菌素的抗菌谱变化：从革兰阳性菌逐步扩展到革兰阴性菌。"};
+    text.plainHeading = "耐药与酶抑制剂";
+    text.plainBody = "细菌产生 β-内酰胺酶水解药物；克拉维酸、舒巴坦等抑制剂与药物合用可恢复疗效。";
+    text.plainPages = "20-22";
+    text.backMatter = "本章思考题与参考文献。";
+    text.points = {{"作用机制", "与 PBP 结合，抑制细胞壁肽聚糖的交联。"},
+                   {"构效关系", "6-APA 与 7-ACA 母核上的侧链决定耐酸、耐酶与抗菌谱。"},
+                   {"β-内酰胺酶抑制剂", "克拉维酸、舒巴坦、他唑巴坦与药物合用对抗耐药。"}};
+    return text;
 }
 
 Json deadline(const char *id, const char *courseId, const char *courseName, const char *courseCode,
@@ -601,21 +620,25 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     };
     const std::string updated = at(-10min);
     job("job_pharm_ch3", "succeeded", "publish", 100, nullptr, "approved", stages("job_pharm_ch3", "", "succeeded"),
-        artifacts("job_pharm_ch3", at(-9 * 24h), "受体与药物作用", true), run({}, "done", "课时已发布"), "succeeded",
+        artifacts("job_pharm_ch3", at(-9 * 24h), "受体与药物作用", true), run("done", "课时已发布"), "succeeded",
         "l_receptor_theory");
     job("job_pharm_ch5", "running", "lesson_write", 55, nullptr, "not_requested",
         stages("job_pharm_ch5", "lesson_write", "running"), artifacts("job_pharm_ch5", updated, "量效关系", false),
-        run({"lesson_write", "quiz_generate", "coverage_validate", "preview"}, "approval_required",
-            "课时草稿已生成，等待你确认发布"),
+        agentrun::pipelineRun("lesson_write",
+                              Json::array({agentrun::lessonDraftArtifact(state, "job_pharm_ch5",
+                                                                         agentrun::draftTextFor("第五章 量效关系与治疗指数"),
+                                                                         updated)}),
+                              true),
         "awaiting_approval");
+    Json medchemArtifacts = artifacts("job_medchem_ch9", at(-3h), "β-内酰胺类抗生素", false);
+    medchemArtifacts.push_back(agentrun::lessonDraftArtifact(state, "job_medchem_ch9", betaLactamDraft(), at(-3h)));
     job("job_medchem_ch9", "awaiting_approval", "preview", 90, nullptr, "pending",
-        stages("job_medchem_ch9", "preview", "awaiting_approval"),
-        artifacts("job_medchem_ch9", at(-3h), "β-内酰胺类抗生素", true),
-        run({}, "approval_required", "课时草稿已生成，等待你确认发布"), "awaiting_approval");
+        stages("job_medchem_ch9", "preview", "awaiting_approval"), std::move(medchemArtifacts),
+        run("approval_required", "课时草稿已生成，等待你确认发布"), "awaiting_approval");
     job("job_analysis_ch6", "failed", "visual_audit", 23, "source_pages_unreadable", "not_requested",
         stages("job_analysis_ch6", "visual_audit", "failed", "source_pages_unreadable"),
         artifacts("job_analysis_ch6", at(-4 * 24h), "紫外-可见分光光度法", false),
-        run({}, "error", "第 12 页图像无法识别"), "failed");
+        run("error", "第 12 页图像无法识别"), "failed");
     state.coursewares[0]["_job_id"] = "job_pharm_ch3";
     state.coursewares[2]["_job_id"] = "job_pharm_ch5";
     state.coursewares[3]["_job_id"] = "job_medchem_ch9";
@@ -665,7 +688,7 @@ void seedStudy(StudyState &state, system_clock::time_point now)
             const bool writing = chapterIndex == 2;
             job(jobId, writing ? "running" : "queued", writing ? "lesson_write" : "ingestion", writing ? 40 : 0,
                 nullptr, "not_requested", stages(jobId, writing ? "lesson_write" : "ingestion", writing ? "running" : "pending"),
-                artifacts(jobId, updated, chapter.title, false), run({}, "approval_required", "课时草稿已生成"),
+                artifacts(jobId, updated, chapter.title, false), run("approval_required", "课时草稿已生成"),
                 "succeeded", chapter.lesson);
             unitJson["_job_id"] = jobId;
             unitJson["_draft_lesson"] = std::move(draft);

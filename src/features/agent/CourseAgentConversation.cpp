@@ -15,12 +15,12 @@
 #include "design/Tag.h"
 #include "design/SpacedText.h"
 #include "design/SymbolTile.h"
-#include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentApprovalCard.h"
+#include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentModeCard.h"
-#include "features/agent/CourseAgentRetryCard.h"
 #include "features/agent/CourseAgentPublishedCard.h"
+#include "features/agent/CourseAgentRetryCard.h"
 #include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentThreadContent.h"
@@ -447,12 +447,12 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_start = nullptr;
         m_modeCards.clear();
         m_slots.clear();
-        m_artifacts = nullptr;
-        m_approvalCard = nullptr;
-        m_retryCard = nullptr;
         m_threadContent = nullptr;
         m_runRecord = nullptr;
         m_publishedCard = nullptr;
+        m_artifacts = nullptr;
+        m_approvalCard = nullptr;
+        m_retryCard = nullptr;
         switch (sections.main) {
         case Main::Setup: m_main = setup(); break;
         case Main::PublishedCard:
@@ -473,6 +473,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         section(QStringLiteral("agentRetryCard"))->setVisible(sections.retryCard);
         section(QStringLiteral("agentPublishedCard"))->setVisible(sections.publishedCard);
     }
+    renderThread(courseware);
     if (m_artifacts) {
         const std::optional<AgentThread> &thread = m_store->thread();
         m_artifacts->render(thread && thread->latestJob ? thread->latestJob->artifacts : std::vector<AgentArtifact>());
@@ -483,7 +484,6 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_retryCard->render(*m_store->thread()->latestJob, m_store->thread()->mode != guided, m_store->isSubmitting());
     m_composer->render();
     m_bottomBar->setVisible(CourseAgentComposer::visibleFor(m_store->thread(), m_store->isRunning()));
-    renderThread(courseware);
     renderSetup();
 }
 
@@ -544,18 +544,18 @@ QWidget *CourseAgentConversation::conversation()
         m_slots.emplace(part->objectName(), part);
         layout->addWidget(part);
     }
-    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
-    section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
-    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
-    section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);
-    m_retryCard = new CourseAgentRetryCard(*m_store);
-    section(QStringLiteral("agentRetryCard"))->layout()->addWidget(m_retryCard);
     m_threadContent = new CourseAgentThreadContent;
     section(QStringLiteral("agentThreadContent"))->layout()->addWidget(m_threadContent);
     m_runRecord = new CourseAgentRunRecord(*m_store);
     section(QStringLiteral("agentRunRecord"))->layout()->addWidget(m_runRecord);
     m_publishedCard = new CourseAgentPublishedCard(m_shell);
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
+    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
+    section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
+    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
+    section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);
+    m_retryCard = new CourseAgentRetryCard(*m_store);
+    section(QStringLiteral("agentRetryCard"))->layout()->addWidget(m_retryCard);
     return holder;
 }
 

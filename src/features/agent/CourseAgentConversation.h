@@ -14,12 +14,12 @@
 #include <optional>
 #include <vector>
 
-class CourseAgentArtifacts;
 class CourseAgentApprovalCard;
+class CourseAgentArtifacts;
 class CourseAgentComposer;
 class CourseAgentModeCard;
-class CourseAgentRetryCard;
 class CourseAgentPublishedCard;
+class CourseAgentRetryCard;
 class CourseAgentRunRecord;
 class CourseAgentStore;
 class CourseAgentThreadContent;
@@ -167,14 +167,14 @@ private:
     std::map<QString, QWidget *> m_slots;
     QWidget *m_bottomBar = nullptr;
     QWidget *m_composerSlot = nullptr;
-    CourseAgentArtifacts *m_artifacts = nullptr;
-    CourseAgentApprovalCard *m_approvalCard = nullptr;
-    CourseAgentRetryCard *m_retryCard = nullptr;
-    CourseAgentComposer *m_composer = nullptr;
     CourseAgentThreadContent *m_threadContent = nullptr;
     CourseAgentRunRecord *m_runRecord = nullptr;
     // The conversation's card, or the whole main section's when there is no thread.
     CourseAgentPublishedCard *m_publishedCard = nullptr;
+    CourseAgentArtifacts *m_artifacts = nullptr;
+    CourseAgentApprovalCard *m_approvalCard = nullptr;
+    CourseAgentRetryCard *m_retryCard = nullptr;
+    CourseAgentComposer *m_composer = nullptr;
 
     // Last: goes first when the pane is destroyed, while the pane is still whole.
     std::unique_ptr<CourseAgentStore> m_store;

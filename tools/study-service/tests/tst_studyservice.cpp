@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUuid>
+#include <functional>
 #include <QtTest>
 
 namespace {
@@ -63,6 +64,11 @@ private slots:
     void aiCorrespondentRepliesAfterAPause();
     void moodleSyncRunsAndShowsOnTheDashboard();
     void dashboardWeekAndDueCardsFollowTheState();
+    void agentRunPlaysAsItStreams_data();
+    void agentRunPlaysAsItStreams();
+    void stoppedJobsTellWhereTheyStand_data();
+    void stoppedJobsTellWhereTheyStand();
+    void publishingTurnsTheDraftIntoTheLesson();
 
 private:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -72,6 +78,11 @@ private:
     // Events of a text/event-stream body as "name|data" texts, in order.
     static QStringList events(const QByteArray &body);
     QJsonObject issueTokens(const QString &email);
+    // Reads a job's event stream to its end; `onEvent` sees each "message" event as it arrives.
+    QList<QJsonObject> readJobEvents(const QString &jobId, const QString &token, bool reducedMotion,
+                                     const std::function<void(const QJsonObject &)> &onEvent = {});
+    // A lesson draft laid out as generated lessons are, whose figures the object store serves.
+    void checkDraftLesson(const QJsonObject &content);
 
     QProcess m_service;
     QString m_base;
@@ -697,6 +708,295 @@ void StudyServiceTest::dashboardWeekAndDueCardsFollowTheState()
     const QJsonObject after = dashboard();
     QCOMPARE(after.value("stats").toObject().value("reviews_due").toInt(), dueBefore - 1);
     QCOMPARE(todaysAttempts(after), todaysAttempts(before) + 1);
+}
+
+QList<QJsonObject> StudyServiceTest::readJobEvents(const QString &jobId, const QString &token, bool reducedMotion,
+                                                   const std::function<void(const QJsonObject &)> &onEvent)
+{
+    QNetworkRequest request(QUrl(m_base + "/api/v1/agent-jobs/" + jobId + "/events"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (reducedMotion)
+        request.setRawHeader("Prefer", "reduced-motion");
+    QNetworkReply *reply = m_network.get(request);
+    QList<QJsonObject> seen;
+    QByteArray pending;
+    QElapsedTimer clock;
+    clock.start();
+    auto take = [&] {
+        pending += reply->readAll();
+        qsizetype end;
+        while ((end = pending.indexOf("\n\n")) >= 0) {
+            const QByteArray block = pending.left(end + 2);
+            pending.remove(0, end + 2);
+            for (const QString &event : events(block)) {
+                if (!event.startsWith("message|"))
+                    continue;
+                seen << QJsonDocument::fromJson(event.mid(8).toUtf8()).object();
+                if (onEvent)
+                    onEvent(seen.last());
+            }
+        }
+    };
+    while (!reply->isFinished() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        take();
+    }
+    take();
+    [&] { QVERIFY2(reply->isFinished(), "the stream did not end"); }();
+    reply->deleteLater();
+    return seen;
+}
+
+void StudyServiceTest::checkDraftLesson(const QJsonObject &content)
+{
+    const QJsonArray assets = content.value("assets").toArray();
+    const QJsonArray sections = content.value("sections").toArray();
+    QVERIFY(!assets.isEmpty());
+    auto figure = [&](const QJsonValue &index) {
+        QVERIFY2(index.isDouble() && index.toInt() >= 0 && index.toInt() < assets.size(), "figure index out of range");
+    };
+    // One section of each layout that generated lessons use.
+    bool originalPage = false, knowledgeUnit = false, trailingFigure = false, foldedWithoutHeading = false;
+    for (const QJsonValue &value : sections) {
+        const QJsonObject section = value.toObject();
+        const QString layout = section.value("layout").toString();
+        if (layout == "original_page" && section.contains("image_index")) {
+            figure(section.value("image_index"));
+            originalPage = true;
+        } else if (layout == "knowledge_unit") {
+            for (const QJsonValue &block : section.value("blocks").toArray()) {
+                if (block.toObject().contains("page_reference_index")) {
+                    figure(block.toObject().value("page_reference_index"));
+                    knowledgeUnit = true;
+                }
+            }
+        } else if (layout.isEmpty() && section.contains("image_index") && section.contains("heading")) {
+            figure(section.value("image_index"));
+            trailingFigure = true;
+        }
+        if (section.value("collapsed").toBool() && !section.contains("heading"))
+            foldedWithoutHeading = true;
+    }
+    QVERIFY(originalPage);
+    QVERIFY(knowledgeUnit);
+    QVERIFY(trailingFigure);
+    QVERIFY(foldedWithoutHeading);
+    // Every figure is a file of the object store on this host (the client loads media from there only).
+    for (const QJsonValue &value : assets) {
+        const QString url = value.toObject().value("url").toString();
+        QVERIFY2(url.startsWith(m_base + "/_objects/"), qPrintable(url));
+        const Answer picture = call("GET", url);
+        QCOMPARE(picture.status, 200);
+        QVERIFY(picture.body.startsWith("\x89PNG"));
+    }
+}
+
+void StudyServiceTest::agentRunPlaysAsItStreams_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("paced");
+    QTest::addColumn<QStringList>("announced"); // artifact types, in the order their events come
+
+    const QStringList all{"knowledge_outline", "visual_audit", "lesson_draft"};
+    QTest::newRow("standard thread, at the usual pace") << "standard" << true << all;
+    QTest::newRow("guided message, reduced motion") << "guided" << false << all;
+    QTest::newRow("retry of a failed job") << "retry" << false << all;
+    QTest::newRow("seeded job in mid-run, at the usual pace") << "seeded" << true << QStringList{"lesson_draft"};
+}
+
+void StudyServiceTest::agentRunPlaysAsItStreams()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, paced);
+    QFETCH(QStringList, announced);
+
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QString threadId;
+    if (start == "standard") {
+        const Answer created = call("POST", "/api/v1/agent-threads",
+                                    jq("{'logical_courseware_id':'lc_pharm_ch4','mode':'standard'}"), token);
+        QCOMPARE(created.status, 200);
+        threadId = created.object().value("id").toString();
+    } else if (start == "guided") {
+        const Answer created = call("POST", "/api/v1/agent-threads",
+                                    jq("{'logical_courseware_id':'lc_biochem_ch8','mode':'guided'}"), token);
+        QVERIFY(created.object().value("latest_job").isNull());
+        threadId = created.object().value("id").toString();
+        QCOMPARE(call("POST", "/api/v1/agent-threads/" + threadId + "/messages",
+                      jq("{'message':'侧重糖酵解','start_generation':true}"), token)
+                     .status,
+                 200);
+    } else if (start == "retry") {
+        threadId = "at_analysis_ch6";
+        QCOMPARE(call("POST", "/api/v1/agent-jobs/job_analysis_ch6/retry", {}, token).status, 200);
+    } else {
+        threadId = "at_pharm_ch5";
+    }
+    auto job = [&] {
+        return call("GET", "/api/v1/agent-threads/" + threadId, {}, token).object().value("latest_job").toObject();
+    };
+    auto artifactIds = [](const QJsonObject &job) {
+        QStringList ids;
+        for (const QJsonValue &artifact : job.value("artifacts").toArray())
+            ids << artifact.toObject().value("id").toString();
+        return ids;
+    };
+    const QJsonObject before = job();
+    const QString jobId = before.value("id").toString();
+    // Nothing of the run happens before its stream plays it.
+    QCOMPARE(before.value("state").toString(), start == "seeded" ? "running" : "queued");
+    QVERIFY(!artifactIds(before).contains(jobId + "_draft"));
+
+    // While the stream plays, a refetch finds at least what the events announced so far, and the
+    // progress only rises.
+    QStringList announcedIds;
+    QStringList completedStages;
+    int lastProgress = before.value("progress").toInt();
+    int reads = 0;
+    const QList<QJsonObject> got = readJobEvents(jobId, token, !paced, [&](const QJsonObject &event) {
+        const QString type = event.value("event_type").toString();
+        const QJsonObject data = event.value("data").toObject();
+        if (type == "artifact_updated")
+            announcedIds << data.value("artifact_id").toString();
+        if (type == "stage_completed")
+            completedStages << data.value("stage").toString();
+        if (!paced || (type != "artifact_updated" && type != "stage_completed"))
+            return;
+        const QJsonObject now = job();
+        ++reads;
+        const QString state = now.value("state").toString();
+        QVERIFY2(state == "running" || state == "awaiting_approval", qPrintable(state));
+        const QStringList ids = artifactIds(now);
+        for (const QString &id : announcedIds)
+            QVERIFY2(ids.contains(id), qPrintable(id));
+        if (state == "awaiting_approval")
+            QVERIFY(ids.contains(jobId + "_draft"));
+        for (const QJsonValue &stage : now.value("stages").toArray())
+            if (completedStages.contains(stage.toObject().value("stage_name").toString()))
+                QCOMPARE(stage.toObject().value("state").toString(), "succeeded");
+        QVERIFY(now.value("progress").toInt() >= lastProgress);
+        lastProgress = now.value("progress").toInt();
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!paced || reads >= 3);
+
+    QVERIFY(!got.isEmpty());
+    QCOMPARE(got.first().value("event_type").toString(), start == "seeded" ? "stage_started" : "run_created");
+    QCOMPARE(got.last().value("event_type").toString(), "approval_required");
+    QStringList announcedTypes;
+    for (const QJsonObject &event : got) {
+        const QJsonObject data = event.value("data").toObject();
+        if (event.value("event_type") == "artifact_updated") {
+            // Titled by its type in the run record: the data name no stage.
+            QVERIFY(!data.contains("stage"));
+            announcedTypes << data.value("artifact_type").toString();
+        } else {
+            QVERIFY(data.value("stage").isString());
+        }
+    }
+    QCOMPARE(announcedTypes, announced);
+
+    // Once the stream has ended, the run has reached the approval.
+    const QJsonObject thread = call("GET", "/api/v1/agent-threads/" + threadId, {}, token).object();
+    const QJsonObject end = thread.value("latest_job").toObject();
+    QCOMPARE(end.value("state").toString(), "awaiting_approval");
+    QCOMPARE(end.value("approval_state").toString(), "pending");
+    QCOMPARE(end.value("current_stage").toString(), "preview");
+    QCOMPARE(end.value("progress").toInt(), 90);
+    QCOMPARE(thread.value("state").toString(), "awaiting_approval");
+    QStringList types;
+    QJsonObject draft;
+    for (const QJsonValue &value : end.value("artifacts").toArray()) {
+        types << value.toObject().value("artifact_type").toString();
+        if (types.last() == "lesson_draft")
+            draft = value.toObject().value("content").toObject();
+    }
+    QCOMPARE(types, (QStringList{"knowledge_outline", "visual_audit", "lesson_draft"}));
+    for (const QJsonValue &stage : end.value("stages").toArray()) {
+        const QString name = stage.toObject().value("stage_name").toString();
+        QCOMPARE(stage.toObject().value("state").toString(),
+                 name == "preview" ? "awaiting_approval" : name == "publish" ? "pending" : "succeeded");
+    }
+    checkDraftLesson(draft.value("content").toObject());
+    QVERIFY(!draft.value("knowledge_points").toArray().isEmpty());
+
+    // Played once: a later stream only tells where the job stands.
+    const QList<QJsonObject> again = readJobEvents(jobId, token, true);
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again.first().value("event_type").toString(), "approval_required");
+}
+
+void StudyServiceTest::stoppedJobsTellWhereTheyStand_data()
+{
+    QTest::addColumn<QString>("jobId");
+    QTest::addColumn<QString>("eventType");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("awaiting approval") << "job_medchem_ch9" << "approval_required" << "awaiting_approval";
+    QTest::newRow("failed") << "job_analysis_ch6" << "error" << "failed";
+    QTest::newRow("succeeded") << "job_pharm_ch3" << "done" << "succeeded";
+}
+
+void StudyServiceTest::stoppedJobsTellWhereTheyStand()
+{
+    QFETCH(QString, jobId);
+    QFETCH(QString, eventType);
+    QFETCH(QString, state);
+
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const QList<QJsonObject> got = readJobEvents(jobId, token, true);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first().value("event_type").toString(), eventType);
+    const QJsonArray threads = call("GET", "/api/v1/agent-threads", {}, token).object().value("items").toArray();
+    bool found = false;
+    for (const QJsonValue &thread : threads) {
+        const QJsonObject job = thread.toObject().value("latest_job").toObject();
+        if (job.value("id") != jobId)
+            continue;
+        found = true;
+        QCOMPARE(job.value("state").toString(), state);
+    }
+    QVERIFY(found);
+}
+
+void StudyServiceTest::publishingTurnsTheDraftIntoTheLesson()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QJsonObject draft;
+    const QJsonObject job =
+        call("GET", "/api/v1/agent-threads/at_medchem_ch9", {}, token).object().value("latest_job").toObject();
+    for (const QJsonValue &artifact : job.value("artifacts").toArray())
+        if (artifact.toObject().value("artifact_type") == "lesson_draft")
+            draft = artifact.toObject().value("content").toObject();
+    checkDraftLesson(draft.value("content").toObject());
+    if (QTest::currentTestFailed())
+        return;
+
+    const Answer published = call("POST", "/api/v1/agent-jobs/job_medchem_ch9/publish", {}, token);
+    QCOMPARE(published.status, 200);
+    QCOMPARE(published.object().value("state").toString(), "succeeded");
+    const QString lessonId = published.object().value("result_lesson_id").toString();
+    QVERIFY(!lessonId.isEmpty());
+
+    const Answer lesson = call("GET", "/api/v1/lessons/" + lessonId, {}, token);
+    QCOMPARE(lesson.status, 200);
+    QCOMPARE(lesson.object().value("content").toObject(), draft.value("content").toObject());
+    QStringList points;
+    for (const QJsonValue &point : lesson.object().value("knowledge_points").toArray()) {
+        QVERIFY(!point.toObject().value("id").toString().isEmpty());
+        points << point.toObject().value("title").toString();
+    }
+    QStringList drafted;
+    for (const QJsonValue &point : draft.value("knowledge_points").toArray())
+        drafted << point.toObject().value("title").toString();
+    QCOMPARE(points, drafted);
+
+    const QJsonObject thread = call("GET", "/api/v1/agent-threads/at_medchem_ch9", {}, token).object();
+    QCOMPARE(thread.value("state").toString(), "completed");
+    QCOMPARE(thread.value("courseware").toObject().value("lesson").toObject().value("id").toString(), lessonId);
+    // Published once.
+    QCOMPARE(call("POST", "/api/v1/agent-jobs/job_medchem_ch9/publish", {}, token).status, 409);
 }
 
 QTEST_GUILESS_MAIN(StudyServiceTest)
