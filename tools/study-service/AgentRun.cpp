@@ -88,7 +88,7 @@ Json asset(StudyState &state, const std::string &owner, std::size_t index, int p
 {
     const std::string number = std::to_string(index);
     const std::string key = seedObject(state, "obj_fig_" + owner + "_" + number,
-                                       "drafts/" + owner + "/figure-" + number + ".png", "image/png", tinyPng());
+                                       "drafts/" + owner + "/figure-" + number + ".png", "image/png", pagePng(page));
     return Json{{"object_key", key},
                 {"mime_type", "image/png"},
                 {"page", page},

@@ -1,5 +1,7 @@
 #include "SeedMedia.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +16,120 @@ std::string tinyPng()
         0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x58, 0xb7, 0x7f, 0x12, 0x00, 0x04, 0x1e, 0x02, 0x00, 0x55,
         0xb1, 0x5a, 0x64, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     return std::string(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+namespace {
+
+std::uint32_t crc32Of(const std::string &bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+void putBigEndian(std::string &out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(char((value >> shift) & 0xff));
+}
+
+void putChunk(std::string &out, const char *type, const std::string &data)
+{
+    putBigEndian(out, std::uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    putBigEndian(out, crc32Of(typed));
+}
+
+// A zlib stream of stored (uncompressed) blocks: no compressor needed, and the picture is small.
+std::string storedZlib(const std::string &raw)
+{
+    std::string out = {char(0x78), char(0x01)};
+    std::size_t at = 0;
+    do {
+        const std::size_t size = std::min<std::size_t>(raw.size() - at, 65535);
+        const bool last = at + size == raw.size();
+        out.push_back(char(last ? 1 : 0));
+        out.push_back(char(size & 0xff));
+        out.push_back(char(size >> 8));
+        out.push_back(char(~size & 0xff));
+        out.push_back(char((~size >> 8) & 0xff));
+        out.append(raw, at, size);
+        at += size;
+    } while (at < raw.size());
+    std::uint32_t a = 1, b = 0;
+    for (const unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+} // namespace
+
+std::string pagePng(int seed)
+{
+    constexpr int width = 480;
+    constexpr int height = 340;
+    struct Rgb
+    {
+        unsigned char r, g, b;
+    };
+    const Rgb paper{251, 248, 242};
+    const Rgb bands[] = {{196, 112, 58}, {122, 139, 96}, {139, 74, 28}, {86, 98, 64}};
+    const Rgb band = bands[std::size_t(seed) % 4];
+    const Rgb ink{200, 196, 188};
+    const Rgb diagram{226, 232, 214};
+    const Rgb diagramEdge{122, 139, 96};
+    std::vector<Rgb> pixels(std::size_t(width) * height, paper);
+    const auto fill = [&](int x0, int y0, int x1, int y1, Rgb colour) {
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                pixels[std::size_t(y) * width + x] = colour;
+    };
+    fill(0, 0, width, 44, band);
+    fill(28, 14, 200 + (seed % 3) * 30, 30, paper);
+    // Lines of text on the left, a diagram on the right (on the left for odd pages).
+    const bool diagramLeft = seed % 2 == 1;
+    const int textX = diagramLeft ? 250 : 28;
+    for (int line = 0; line < 9; ++line) {
+        const int y = 70 + line * 26;
+        const int length = 150 + ((seed * 7 + line * 13) % 5) * 14;
+        fill(textX, y, textX + length, y + 9, ink);
+    }
+    const int boxX = diagramLeft ? 28 : 270;
+    fill(boxX, 66, boxX + 182, 300, diagramEdge);
+    fill(boxX + 3, 69, boxX + 179, 297, diagram);
+    for (int bar = 0; bar < 4; ++bar) {
+        const int top = 270 - (40 + ((seed + bar * 3) % 5) * 30);
+        fill(boxX + 22 + bar * 40, top, boxX + 50 + bar * 40, 280, band);
+    }
+
+    std::string raw;
+    raw.reserve(std::size_t(height) * (1 + width * 3));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            const Rgb &p = pixels[std::size_t(y) * width + x];
+            raw.push_back(char(p.r));
+            raw.push_back(char(p.g));
+            raw.push_back(char(p.b));
+        }
+    }
+    std::string header;
+    putBigEndian(header, width);
+    putBigEndian(header, height);
+    header += std::string{char(8), char(2), char(0), char(0), char(0)};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", storedZlib(raw));
+    putChunk(png, "IEND", std::string());
+    return png;
 }
 
 std::string tinyPdf(const std::string &title, const std::string &lines)

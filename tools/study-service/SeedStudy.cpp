@@ -68,7 +68,7 @@ Json lesson(StudyState &state, const char *id, const char *courseId, const char 
         const std::string key = seedObject(state, std::string("obj_fig_") + id + "_" + std::to_string(assets.size()),
                                            std::string("lessons/") + id + "/figure-" + std::to_string(assets.size())
                                                + ".png",
-                                           "image/png", tinyPng());
+                                           "image/png", pagePng(page + int(assets.size())));
         assets.push_back(Json{{"object_key", key},
                               {"mime_type", "image/png"},
                               {"page", page},
@@ -274,7 +274,7 @@ Json laidOutLesson(StudyState &state, std::string updatedAt)
         const std::string index = std::to_string(assets.size());
         const std::string key = seedObject(state, std::string("obj_fig_") + id + "_" + index,
                                            std::string("lessons/") + id + "/figure-" + index + ".png", "image/png",
-                                           tinyPng());
+                                           pagePng(page));
         assets.push_back(Json{{"object_key", key},
                               {"mime_type", "image/png"},
                               {"page", page},
