@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/SignedInServiceTest.h"
+#include "common/StudyServiceTest.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
 

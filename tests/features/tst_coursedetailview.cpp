@@ -1,7 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
-#include "common/SignedInServiceTest.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/CourseLessonRow.h"

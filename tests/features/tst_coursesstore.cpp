@@ -1,6 +1,6 @@
 #include "common/Await.h"
-#include "common/SignedInServiceTest.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/CoursesTestSupport.h"
 #include "common/ManualSleepClock.h"
