@@ -27,10 +27,25 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 
 } // namespace
 
+NetworkPictureSource::Policy NetworkPictureSource::controlsPolicy()
+{
+    Policy policy;
+    policy.accept = [](const QString &address) { return acceptedURL(address); };
+    policy.redirects = Redirects::SameOrigin;
+    return policy;
+}
+
 NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, qint64 maximumBytes, qint64 cacheBytes,
                                            QObject *parent)
+    : NetworkPictureSource(network, controlsPolicy(), maximumBytes, cacheBytes, parent)
+{
+}
+
+NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, Policy policy, qint64 maximumBytes,
+                                           qint64 cacheBytes, QObject *parent)
     : QObject(parent)
     , m_network(network)
+    , m_policy(std::move(policy))
     , m_maximumBytes(maximumBytes)
     , m_cache(cacheBytes)
 {
@@ -75,7 +90,7 @@ std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QStrin
 
 std::unique_ptr<PictureRequest> NetworkPictureSource::request(const QString &address)
 {
-    const std::optional<QUrl> url = acceptedURL(address);
+    const std::optional<QUrl> url = m_policy.accept(address);
     if (!url)
         return PictureRequest::answered({});
     if (const QImage *picture = m_cache.object(*url))
@@ -93,20 +108,27 @@ void NetworkPictureSource::start(const QUrl &url)
 {
     QNetworkRequest request(url);
     // Built from nothing but the address: no bearer token, no cookies of the service.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
+    const bool followRedirects = m_policy.redirects == Redirects::SameOrigin;
+    // Not followed, a redirect ends the fetch with its 3xx status, which finish() takes as a failure.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                         : QNetworkRequest::ManualRedirectPolicy);
+    if (followRedirects)
+        request.setMaximumRedirectsAllowed(maximumRedirects);
     request.setTransferTimeout(transferTimeoutMs);
     QNetworkReply *reply = m_network.get(request);
     reply->setParent(this);
     m_fetches[url].reply = reply;
 
-    connect(reply, &QNetworkReply::redirected, this, [reply, url](const QUrl &target) {
-        const QUrl next = reply->url().resolved(target);
-        if (sameOrigin(next, url) && acceptedURL(next.toString()))
-            Q_EMIT reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    if (followRedirects) {
+        connect(reply, &QNetworkReply::redirected, this, [this, reply, url](const QUrl &target) {
+            const QUrl next = reply->url().resolved(target);
+            if (sameOrigin(next, url) && m_policy.accept(next.toString()))
+                Q_EMIT reply->redirectAllowed();
+            else
+                reply->abort();
+        });
+    }
     const qint64 limit = m_maximumBytes;
     // A declared length says at once what the bytes received would say later.
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, limit] {
@@ -132,6 +154,7 @@ void NetworkPictureSource::finish(const QUrl &url, QNetworkReply *reply)
     m_fetches.erase(found);
 
     QImage picture;
+    // Only a 2xx answer carries the picture.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         // A body that came in one piece may be over before its progress could stop it.

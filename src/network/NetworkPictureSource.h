@@ -9,18 +9,20 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The pictures of the controls, fetched like any web image: only from the service's own host (see
-// acceptedURL), without the bearer token, following redirects within the same origin only, and
-// dropped once larger than a picture can be. Every control asks this one source, so an address is
-// fetched once: requests for an address on its way share the fetch, and decoded pictures stay in
-// memory, keyed by address, until the least recently used make room within the cache's budget.
-// A fetch nobody waits for any more is abandoned; failures are not kept, so a later request tries
-// again.
+// Pictures fetched like any web image: without the bearer token or the service's cookies, and
+// dropped once larger than a picture can be. Its policy says which addresses it fetches from and
+// what a redirect may do; the default one serves the pictures of the controls, only from the
+// service's own host (see acceptedURL), following redirects within the same origin only. Every
+// control asks one source, so an address is fetched once: requests for an address on its way share
+// the fetch, and decoded pictures stay in memory, keyed by address, until the least recently used
+// make room within the cache's budget. A fetch nobody waits for any more is abandoned; failures are
+// not kept, so a later request tries again.
 class NetworkPictureSource : public QObject, public PictureSource
 {
     Q_OBJECT
@@ -29,10 +31,29 @@ public:
     static constexpr qint64 defaultMaximumBytes = 8 * 1024 * 1024;
     static constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
 
+    enum class Redirects {
+        // Followed while each hop stays on the origin first asked for and is itself accepted.
+        SameOrigin,
+        // Never followed: the answer's 3xx status fails the picture.
+        Refused,
+    };
+
+    struct Policy
+    {
+        // The address to fetch for `address`, or nothing when it may not be fetched at all.
+        std::function<std::optional<QUrl>(const QString &address)> accept;
+        Redirects redirects = Redirects::SameOrigin;
+    };
+
+    // The controls' policy: acceptedURL for the service host of this build, same-origin redirects.
+    static Policy controlsPolicy();
+
     // `network` is the long-lived client everything is fetched with; it must outlive the source.
     // `maximumBytes` caps one picture's download, `cacheBytes` the decoded pictures kept.
     explicit NetworkPictureSource(QNetworkAccessManager &network, qint64 maximumBytes = defaultMaximumBytes,
                                   qint64 cacheBytes = defaultCacheBytes, QObject *parent = nullptr);
+    NetworkPictureSource(QNetworkAccessManager &network, Policy policy, qint64 maximumBytes, qint64 cacheBytes,
+                         QObject *parent = nullptr);
     ~NetworkPictureSource() override;
 
     std::unique_ptr<PictureRequest> request(const QString &address) override;
@@ -62,6 +83,7 @@ private:
     void abandon(QNetworkReply *reply);
 
     QNetworkAccessManager &m_network;
+    Policy m_policy;
     qint64 m_maximumBytes;
     QHash<QUrl, Fetch> m_fetches;
     QCache<QUrl, QImage> m_cache;

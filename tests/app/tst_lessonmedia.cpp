@@ -1,6 +1,7 @@
 #include "app/LessonMedia.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/LessonFigure.h"
 #include "design/LessonFigureSheet.h"
@@ -23,11 +24,9 @@ constexpr int loadLimitMs = 20000;
 
 } // namespace
 
-class TestLessonMedia : public QObject
+class TestLessonMedia : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     // The seeded lesson's figures: 0 on the storage host, 2 on "localhost".
     LessonContent::Asset seededAsset(std::size_t index)
@@ -102,14 +101,6 @@ private Q_SLOTS:
         if (accepted) // handed back as written, nothing normalised away
             QCOMPARE(url->toString(QUrl::FullyEncoded).toLower(), link->toLower());
     }
-
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
 
     // A figure linked outside the storage host is never requested: the placeholder in the
     // article, a disabled link in compact form.

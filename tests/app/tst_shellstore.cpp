@@ -2,13 +2,13 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "features/home/HomeStore.h"
 #include "network/APIClient.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "support/AppBus.h"
 
 #include <QElapsedTimer>
@@ -42,12 +42,9 @@ Json dashboardBody(int reviewsDue, int deadlinesOpen)
 
 } // namespace
 
-class TestShellStore : public QObject
+class TestShellStore : public SignedOutServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
-
 
     void serveBadges(int reviews, int deadlines, const Json &items)
     {
@@ -57,20 +54,6 @@ class TestShellStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     void destinations()
     {
         QCOMPARE(Destinations::allCases.size(), std::size_t(9));

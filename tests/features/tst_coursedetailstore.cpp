@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/CoursesTestSupport.h"
@@ -42,11 +43,9 @@ std::vector<QString> idsOf(const std::vector<LogicalCourseware> &units)
 
 } // namespace
 
-class TestCourseDetailStore : public QObject
+class TestCourseDetailStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t requests(const QString &suffix) { return service->requestsTo(suffix, "GET").size(); }
 
@@ -70,19 +69,6 @@ class TestCourseDetailStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The seeded course in mid-generation publishes one lesson per poll, 2 → 5 of 5: the course
     // is fetched again only after the polls whose published count changed, 4 s apart, and the
     // run ends with the poll that reports all five.

@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/CourseLessonRow.h"
@@ -56,11 +57,9 @@ QWidget *namedIn(QWidget *root, const char *name)
 
 } // namespace
 
-class TestCourseDetailView : public QObject
+class TestCourseDetailView : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     void answer(const std::string &path, const Json &body)
     {
@@ -82,19 +81,6 @@ class TestCourseDetailView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     void failedLoadShowsError()
     {
         service->fault({{"method", "GET"},

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/CoursesTestSupport.h"
 #include "common/ManualSleepClock.h"
@@ -11,11 +12,9 @@
 
 using namespace std::chrono_literals;
 
-class TestCoursesStore : public QObject
+class TestCoursesStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
 
@@ -34,19 +33,6 @@ class TestCoursesStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // A reload that fails while a list is on show keeps the list, says nothing and ends the
     // refreshing it announced.
     void failedReloadKeepsTheList()

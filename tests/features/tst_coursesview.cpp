@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -38,11 +39,9 @@ int topIn(QWidget *widget, QWidget *root)
 
 } // namespace
 
-class TestCoursesView : public QObject
+class TestCoursesView : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
 
@@ -52,19 +51,6 @@ class TestCoursesView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The shell shows the seeded courses under their count; a card leaves the course page alone
     // on the stack, and the page renders the course.
     void listToCoursePageEndToEnd()

@@ -4,6 +4,7 @@
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantPlacement.h"
@@ -26,14 +27,6 @@ namespace {
 const QString halfLife = QStringLiteral("l_pk_halflife");
 const QString pharmacology = QStringLiteral("c_pharmacology");
 
-bool settled(LessonView &view)
-{
-    return QTest::qWaitFor([&] {
-        const LessonStore *store = view.store();
-        return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
-    });
-}
-
 void pressReturn(QWidget *target)
 {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -54,11 +47,9 @@ Json body(const Json &entry)
 
 } // namespace
 
-class TestLessonAssistantReader : public QObject
+class TestLessonAssistantReader : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::vector<Json> chats() { return service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST"); }
     std::vector<Json> histories() { return service->requestsTo(QStringLiteral("/assistant/history"), "GET"); }
@@ -94,14 +85,6 @@ class TestLessonAssistantReader : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
-
     // In the narrow reader: Ctrl+Shift+I opens the panel, a question streams its answer into one
     // bubble, the pill adds it to the notebook, the next question continues the conversation,
     // and a reopened overlay finds the exchange again.

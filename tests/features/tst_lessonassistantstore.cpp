@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "network/OrvaneStreams.h"
@@ -93,11 +94,9 @@ private:
 
 } // namespace
 
-class TestLessonAssistantStore : public QObject
+class TestLessonAssistantStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     void plan(const Json &chunks)
     {
@@ -126,14 +125,6 @@ class TestLessonAssistantStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
-
     void newStore()
     {
         LessonAssistantStore store;

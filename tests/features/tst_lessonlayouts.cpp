@@ -5,6 +5,7 @@
 #include "design/LessonFigureSheet.h"
 #include "design/LessonZoomCanvas.h"
 #include "design/RemoteImage.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/CollapsedSection.h"
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonQuizCard.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr int loadLimitMs = 20000;
 
-bool settled(LessonView &view)
+// Unlike settled(), the outline is not waited for: these tests read the article alone.
+bool articleSettled(LessonView &view)
 {
     return QTest::qWaitFor(
         [&] {
@@ -44,21 +46,11 @@ bool loaded(const LessonFigure *figure)
 // The seeded lesson l_tablet_coating read end to end against the local service: an original
 // page, a knowledge unit with full and compact block figures (one linked outside the storage
 // host), a plain section with a figure after it, two folded pages and a two-question quiz.
-class TestLessonLayouts : public QObject
+class TestLessonLayouts : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
-
     void readsTheLaidOutLesson()
     {
         Session session;
@@ -66,7 +58,7 @@ private Q_SLOTS:
         LessonView view(QStringLiteral("l_tablet_coating"), session, shell);
         view.resize(1280, 900);
         view.show();
-        QVERIFY(settled(view));
+        QVERIFY(articleSettled(view));
         QVERIFY(view.store()->state().isLoaded());
 
         auto *list = view.article()->findChild<LessonSectionList *>();

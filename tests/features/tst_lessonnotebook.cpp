@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/LessonNotebookAPI.h"
 #include "network/APIError.h"
 #include "network/Session.h"
@@ -12,23 +13,11 @@
 using OptionalText = std::optional<QString>;
 Q_DECLARE_METATYPE(OptionalText)
 
-class TestLessonNotebook : public QObject
+class TestLessonNotebook : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // Trimmed first, then escaped with the ampersand first; quotes and line breaks stay.
     void quoting_data()
     {

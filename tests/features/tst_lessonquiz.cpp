@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/LessonQuizCard.h"
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonStore.h"
@@ -34,11 +35,10 @@ QColor fillOf(const LessonQuizCard *card, int option)
 
 // The quiz section over the lesson store and the local service's grading: l_pk_halflife has
 // three questions whose right options are B, C and C.
-class TestLessonQuiz : public QObject
+class TestLessonQuiz : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     const QString lessonId = QStringLiteral("l_pk_halflife");
     const std::string attempts = "/api/v1/lessons/l_pk_halflife/quiz-attempts";
 
@@ -51,14 +51,6 @@ class TestLessonQuiz : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
-
     // A wrong pick: sent once however often it is clicked meanwhile, then marked against the
     // right option the service names.
     void wrongPickIsMarkedAgainstTheServiceAnswer()

@@ -3,6 +3,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/CoursesTestSupport.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/LessonStore.h"
 #include "network/APIError.h"
 
@@ -42,11 +43,9 @@ QuizItem itemOf(const LessonStore &store, const QString &id)
 
 } // namespace
 
-class TestLessonStore : public QObject
+class TestLessonStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::vector<std::string> paths() { return loggedPaths(service->log()); }
 
@@ -56,16 +55,6 @@ class TestLessonStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The lesson, then its course for the outline. The same id again sends nothing; a forced load
     // passes through loading with an empty quiz state and fetches the lesson alone; another lesson
     // of the same course keeps the outline without a second course request.

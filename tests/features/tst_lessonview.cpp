@@ -13,6 +13,7 @@
 #include "design/RoundIconButton.h"
 #include "features/CourseScreenProbe.h"
 #include "features/CoursesTestSupport.h"
+#include "features/LessonTestSupport.h"
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
@@ -32,15 +33,6 @@ namespace {
 const QString halfLife = QStringLiteral("l_pk_halflife");      // first of c_pharmacology
 const QString receptors = QStringLiteral("l_receptor_theory"); // last of c_pharmacology
 
-// Run until the reader shows its lesson with the outline.
-bool settled(LessonView &view)
-{
-    return QTest::qWaitFor([&] {
-        const LessonStore *store = view.store();
-        return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
-    });
-}
-
 void activate(QWidget &window)
 {
     QApplication::setActiveWindow(&window);
@@ -58,11 +50,9 @@ std::vector<QString> postedHtml(StudyService &service, const QString &courseId)
 
 } // namespace
 
-class TestLessonView : public QObject
+class TestLessonView : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     void answerLesson(const Json &lesson)
     {
@@ -73,16 +63,6 @@ class TestLessonView : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The student opens the seeded lesson from the shell: "正在打开课节…", then the article with the
     // outline and the footer. A drag across both paragraphs of the summary and a click on
     // "＋ 加入科目笔记" quote them into the course's notebook.

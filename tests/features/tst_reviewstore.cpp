@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/review/ReviewStore.h"
@@ -26,11 +27,9 @@ Json cardJson(const char *id, const Json &extra = Json::object())
 
 } // namespace
 
-class TestReviewStore : public QObject
+class TestReviewStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     // Holds the next `count` grade requests for `delayMs`, then answers them with `status`
     // (0: the real answer) and `body`.
@@ -51,19 +50,6 @@ class TestReviewStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The round asks for twenty cards and takes the seeded five in the service's order.
     void loadsTodaysCards()
     {

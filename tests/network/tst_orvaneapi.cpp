@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "network/APIClient.h"
@@ -84,28 +85,11 @@ QByteArray rawFault(const char *method, const char *path, int status, const char
 
 } // namespace
 
-class TestOrvaneAPI : public QObject
+class TestOrvaneAPI : public SignedOutServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // Every call of the catalogue: what it puts on the wire, without sending anything.
     void endpoints_data()
     {

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
@@ -181,11 +182,9 @@ QString destroyMidRead(EventStream<T> stream, const QString &first)
 
 } // namespace
 
-class TestStreams : public QObject
+class TestStreams : public SignedOutServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
 
@@ -224,20 +223,6 @@ class TestStreams : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // Each event reaches the reader while the service is still pausing before the next one (a
     // pause long enough that a starved reader still takes the first event within it).
     void eventsArriveAsTheyAreSent()

@@ -3,13 +3,13 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/ToastView.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
@@ -42,29 +42,16 @@ bool showsText(QWidget *root, const QString &text)
 
 } // namespace
 
-class TestShellWindow : public QObject
+class TestShellWindow : public SignedOutServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     ScreenRegistry screens;
 
+public:
+    TestShellWindow() { registerAreaScreens(screens); }
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        registerAreaScreens(screens);
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     void startUpWithoutTokensShowsSignIn()
     {
         Session session;

@@ -13,6 +13,7 @@
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
+#include "design/ScreenBody.h"
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
@@ -219,15 +220,7 @@ void CourseDetailView::openWorkspace()
 
 void CourseDetailView::render()
 {
-    if (m_body) {
-        m_bodyLayout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget;
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
     const auto &state = m_store->state();
     if (state.isFailed()) {
         body->addWidget(new ErrorState(state.message(), [this] { m_store->load(m_courseId); }));
@@ -244,8 +237,7 @@ void CourseDetailView::render()
     } else {
         body->addWidget(new LoadingState(QStringLiteral("正在读取课程…")));
     }
-    m_bodyLayout->addWidget(m_body);
-    m_body->show(); // now, not from the event loop: what the store published is on show at once
+    showBody(m_bodyLayout, m_body);
 }
 
 QWidget *CourseDetailView::hero(const Course &course)

@@ -10,6 +10,7 @@
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 #include "design/PlainLabel.h"
+#include "design/ScreenBody.h"
 #include "design/ScreenHeader.h"
 #include "design/ScreenScroll.h"
 #include "features/courses/AdaptiveGridLayout.h"
@@ -119,15 +120,7 @@ void CoursesView::renderBody()
     m_loading = nullptr;
     m_error = nullptr;
     m_noMatch = m_noCourses = nullptr;
-    if (m_body) {
-        m_bodyLayout->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = new QWidget;
-    auto *body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
 
     const auto &state = m_store->state();
     if (state.isFailed()) {
@@ -171,6 +164,5 @@ void CoursesView::renderBody()
         m_loading = new LoadingState(QStringLiteral("正在读取课程…"));
         body->addWidget(m_loading);
     }
-    m_bodyLayout->addWidget(m_body);
-    m_body->show(); // now, not from the event loop: what the store published is on show at once
+    showBody(m_bodyLayout, m_body);
 }
