@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace studyservice {
@@ -72,7 +74,9 @@ std::string storedZlib(const std::string &raw)
 
 } // namespace
 
-std::string pagePng(int seed)
+namespace {
+
+std::string drawPagePng(int seed)
 {
     constexpr int width = 480;
     constexpr int height = 340;
@@ -130,6 +134,20 @@ std::string pagePng(int seed)
     putChunk(png, "IDAT", storedZlib(raw));
     putChunk(png, "IEND", std::string());
     return png;
+}
+
+} // namespace
+
+std::string pagePng(int seed)
+{
+    // Every reset seeds the same pages again: each is drawn once per process.
+    static std::mutex mutex;
+    static std::map<int, std::string> drawn;
+    std::lock_guard lock(mutex);
+    auto found = drawn.find(seed);
+    if (found == drawn.end())
+        found = drawn.emplace(seed, drawPagePng(seed)).first;
+    return found->second;
 }
 
 std::string tinyPdf(const std::string &title, const std::string &lines)
