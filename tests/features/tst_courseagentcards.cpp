@@ -7,6 +7,7 @@
 #include "design/OrganicIcon.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
+#include "features/CourseAgentTestSupport.h"
 #include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentConversation.h"
@@ -26,37 +27,7 @@ namespace {
 // An absent error code in the tables below.
 const QString noCode = QStringLiteral("<none>");
 
-// One pane with everything it reports recorded.
-struct Pane
-{
-    Session session;
-    ShellStore shell;
-    ToastLog toasts{session};
-    ManualSleepClock clock; // pauses last until the test moves it
-    std::unique_ptr<CourseAgentConversation> pane;
-
-    explicit Pane(const QString &logicalId)
-    {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [] {}, session, shell, clock);
-        pane->resize(1000, 800);
-    }
-
-    CourseAgentStore &store() const { return pane->store(); }
-
-    // Shown, with its first load ended either way.
-    bool shown()
-    {
-        pane->show();
-        return QTest::qWaitFor(
-            [this] { return !store().isLoading() && pane->view() != CourseAgentConversation::View::Loading; }, 15000);
-    }
-
-    bool showsSection(const char *name) const
-    {
-        QWidget *part = pane->section(QString::fromLatin1(name));
-        return part && part->isVisibleTo(pane.get());
-    }
-};
+using Pane = AgentPane;
 
 } // namespace
 

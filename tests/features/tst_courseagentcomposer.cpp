@@ -3,6 +3,7 @@
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
+#include "features/CourseAgentTestSupport.h"
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
@@ -22,31 +23,13 @@ namespace {
 
 const QString messagesPath = QStringLiteral("/api/v1/agent-threads/%1/messages");
 
-// One pane with everything it reports recorded.
-struct Pane
+// The pane with its composer.
+struct Pane : AgentPane
 {
-    Session session;
-    ShellStore shell;
-    ToastLog toasts{session};
-    ManualSleepClock clock; // pauses last until the test moves it
-    std::unique_ptr<CourseAgentConversation> pane;
+    using AgentPane::AgentPane;
 
-    explicit Pane(const QString &logicalId)
-    {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [] {}, session, shell, clock);
-        pane->resize(1000, 800);
-    }
-
-    CourseAgentStore &store() const { return pane->store(); }
     CourseAgentComposer *composer() const { return pane->composer(); }
     QPlainTextEdit *editor() const { return composer()->editor()->editor(); }
-
-    bool shown()
-    {
-        pane->show();
-        return QTest::qWaitFor(
-            [this] { return !store().isLoading() && pane->view() != CourseAgentConversation::View::Loading; }, 15000);
-    }
 
     // Shown with a new guided thread of its own and no job yet.
     bool guided()

@@ -7,6 +7,7 @@
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
+#include "features/CourseAgentTestSupport.h"
 #include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
@@ -44,32 +45,7 @@ Json silence()
     return Json{{"text", ": keep-alive\n\n"}, {"delay_ms", 600000}};
 }
 
-// One pane with everything it reports recorded.
-struct Pane
-{
-    Session session;
-    ShellStore shell;
-    ToastLog toasts{session};
-    ManualSleepClock clock; // pauses last until the test moves it
-    int changes = 0;
-    std::unique_ptr<CourseAgentConversation> pane;
-
-    explicit Pane(const QString &logicalId)
-    {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [this] { ++changes; }, session,
-                                                         shell, clock);
-        pane->resize(1000, 800);
-    }
-
-    CourseAgentStore &store() const { return pane->store(); }
-
-    // Shown, with its first load ended either way.
-    bool shown()
-    {
-        pane->show();
-        return QTest::qWaitFor([this] { return !store().isLoading() && pane->view() != View::Loading; }, 15000);
-    }
-};
+using Pane = AgentPane;
 
 } // namespace
 
