@@ -1,6 +1,7 @@
 #include "app/LessonMedia.h"
 #include "app/ShellStore.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/LessonFigure.h"
 #include "design/LessonSelectableText.h"
@@ -90,21 +91,11 @@ FigureSource noPictures()
 
 } // namespace
 
-class TestCourseAgentArtifacts : public QObject
+class TestCourseAgentArtifacts : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase() { service.reset(); }
-
     // Nothing at all for an empty list, the heading with the count as soon as there is an
     // artifact, and nothing again when the list empties.
     void headingFollowsTheList()

@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
 #include "design/OrganicIcon.h"
@@ -31,25 +32,13 @@ using Pane = AgentPane;
 
 } // namespace
 
-class TestCourseAgentCards : public QObject
+class TestCourseAgentCards : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t posts(const QString &path) { return service->requestsTo(path, "POST").size(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // A symbol missing from the icon set draws nothing: the cards' and the composer's are there.
     void symbolsDrawn()
     {

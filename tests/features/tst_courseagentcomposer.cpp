@@ -2,6 +2,7 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/CourseAgentTestSupport.h"
 #include "common/ToastLog.h"
@@ -49,11 +50,9 @@ struct Pane : AgentPane
 
 } // namespace
 
-class TestCourseAgentComposer : public QObject
+class TestCourseAgentComposer : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::vector<Json> sentMessages(const Pane &pane)
     {
@@ -61,16 +60,6 @@ class TestCourseAgentComposer : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The composer belongs to an idle guided thread that has not published.
     void visibility_data()
     {

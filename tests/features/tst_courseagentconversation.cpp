@@ -2,6 +2,7 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -49,11 +50,9 @@ using Pane = AgentPane;
 
 } // namespace
 
-class TestCourseAgentConversation : public QObject
+class TestCourseAgentConversation : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     void failNext(const std::string &path, int status, const char *method = "GET", int times = 1)
     {
@@ -83,16 +82,6 @@ class TestCourseAgentConversation : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // What the pane shows of a loaded courseware, by thread and job state.
     void sections_data()
     {

@@ -6,6 +6,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -75,11 +76,9 @@ struct Pane
 
 } // namespace
 
-class TestCourseAgentFlow : public QObject
+class TestCourseAgentFlow : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t requests(const QString &path, const QByteArray &method = "GET")
     {
@@ -97,16 +96,6 @@ class TestCourseAgentFlow : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     void guidedRunFromMessageToPublishedLesson()
     {
         Pane pane(QStringLiteral("lc_pharm_ch4")); // a courseware without a thread

@@ -1,5 +1,6 @@
 #include "app/ShellStore.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
@@ -47,23 +48,11 @@ std::vector<DetailRoute> courseAgentPath()
 
 } // namespace
 
-class TestCourseAgentThread : public QObject
+class TestCourseAgentThread : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // Only exactly "guided" is the conversation; every other mode runs by the standard rules.
     void header_data()
     {

@@ -2,6 +2,7 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -67,11 +68,9 @@ struct Page
 
 } // namespace
 
-class TestCourseAgentWorkspace : public QObject
+class TestCourseAgentWorkspace : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     // The next GET of `path` answers `body` in place of the service.
     void answer(const std::string &path, const Json &body)
@@ -88,16 +87,6 @@ class TestCourseAgentWorkspace : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init() { service->resetSignedIn(); }
-
-    void cleanupTestCase() { service.reset(); }
-
     // Opened on a courseware without a thread: its pane at once, the rail by course, the setup,
     // and a standard start that turns the setup into the conversation and follows the new job.
     void endToEnd()
