@@ -1,5 +1,6 @@
 #include "features/agent/CourseAgentDisclosure.h"
 
+#include "design/BareButton.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr qreal chevronSide = 11;
-
-// The title line: the whole of it takes the click, with no button chrome.
-class DisclosureHeader : public QAbstractButton
-{
-public:
-    using QAbstractButton::QAbstractButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-};
 
 QPixmap chevron(bool unfolded, qreal devicePixelRatio)
 {
@@ -45,7 +33,7 @@ QPixmap chevron(bool unfolded, qreal devicePixelRatio)
 CourseAgentDisclosure::CourseAgentDisclosure(const QString &title, QWidget *content, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
-    , m_header(new DisclosureHeader)
+    , m_header(new BareButton)
     , m_chevron(new QLabel)
     , m_content(content)
 {

@@ -1,5 +1,6 @@
 #include "features/lessons/CollapsedSection.h"
 
+#include "design/BareButton.h"
 #include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -44,25 +45,12 @@ private:
     const qreal &m_angle;
 };
 
-// The header line: the whole of it takes the click, with no button chrome.
-class HeaderButton : public QAbstractButton
-{
-public:
-    using QAbstractButton::QAbstractButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override {}
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
-    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
-};
-
 } // namespace
 
 CollapsedSection::CollapsedSection(const QString &title, QWidget *content, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
-    , m_header(new HeaderButton)
+    , m_header(new BareButton)
     , m_content(content)
     , m_contentBox(new QWidget)
     , m_turn(new QVariantAnimation(this))
