@@ -4,10 +4,9 @@
 #include <QCoreApplication>
 #include <QTest>
 
-// Ends the threads a test may have left working (the pool that converts pictures, deferred
-// deletions that hold network or keyring jobs) while the application still exists. A thread
-// still running, or just ending, when the process exits crashes LeakSanitizer's tracer after
-// every test function has passed.
+// Ends the work a test may have left running (the pool that converts pictures, deferred
+// deletions that hold network or keyring jobs) while the application still exists, so none of
+// it runs into the teardown of what it uses.
 void endWorkerThreads();
 
 // QTEST_MAIN and QTEST_GUILESS_MAIN, with the test object gone and the worker threads ended
