@@ -1,26 +1,23 @@
 #pragma once
 
-// The service's request-and-answer calls. Each call is a pure builder in OrvaneAPI::Endpoints
-// that turns its arguments into one Endpoint, plus the call of the same name that sends it
-// through APIClient::shared() and hands back the decoded answer. Every failure (APIError,
-// OperationCancelled) reaches the caller unchanged; nothing here catches, retries or shows.
+// What every service call stands on. The calls themselves live in two kinds of places:
+//   - network/OrvaneAPI/<Group>.h, all in namespace OrvaneAPI: the calls the app, the shell, the
+//     network layer or more than one area use, and those whose area is not built yet;
+//   - features/<area>/<Area>API.h: the calls only that area uses.
+// Either way a call is a pure builder in `Endpoints` that turns its arguments into one Endpoint,
+// plus the call of the same name that sends it through APIClient::shared() and hands back the
+// decoded answer. Every failure (APIError, OperationCancelled) reaches the caller unchanged;
+// nothing here catches, retries or shows.
 //
-// Ids and other texts that land in a path go in as one percent-encoded segment each; an empty
-// one, "." or ".." can be no segment, so the builder throws APIError::server(0,
-// "invalid_path_id") and the call's task fails with it before anything is sent.
-// Coroutine parameters are taken by value: a task may outlive the caller's arguments.
+// Ids and other texts that land in a path go in as one percent-encoded segment each
+// (Endpoint::segment); an empty one, "." or ".." can be no segment, so the builder throws
+// APIError::server(0, "invalid_path_id") and the call's task fails with it before anything is
+// sent (withPathId below). Coroutine parameters are taken by value: a task may outlive the
+// caller's arguments.
 
-#include "model/AccountRecords.h"
-#include "model/AgentRecords.h"
-#include "model/AssistantRecords.h"
-#include "model/CommunityRecords.h"
-#include "model/CourseRecords.h"
-#include "model/DeadlineRecord.h"
-#include "model/LessonRecords.h"
-#include "model/LibraryRecords.h"
-#include "model/MoodleRecords.h"
-#include "model/ReviewRecords.h"
+#include "model/ListEnvelope.h"
 #include "network/APIClient.h"
+#include "network/APIError.h"
 #include "network/Endpoint.h"
 #include "network/RequestBodies.h"
 
@@ -30,6 +27,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace OrvaneAPI {
@@ -39,132 +38,93 @@ namespace OrvaneAPI {
 inline constexpr double ordinaryTimeout = 30;
 inline constexpr double longTimeout = 120;
 
-namespace Endpoints {
-
-// Sign-in, account, Moodle and notifications
-Endpoint sendCode(const QString &email);
-Endpoint verifyCode(const QString &email, const QString &code);
-Endpoint testMoodle(const QString &username, const QString &password);
-Endpoint connectMoodle(const MoodleConnectBody &body);
-Endpoint syncMoodle();
-Endpoint updateMoodleSelection(const std::vector<QString> &courseIds);
-Endpoint updateMoodleSchedule(const std::optional<QString> &schedule, std::optional<bool> paused);
-Endpoint markNotificationRead(const QString &id);
-Endpoint updateProfile(const ProfilePatch &patch);
-Endpoint updateIdentity(const QString &name, const std::optional<QString> &avatarObjectId, bool markComplete);
-
-// Courses, lessons and generation
-Endpoint course(const QString &id);
-Endpoint courseGenerationStatus(const QString &courseId);
-Endpoint lesson(const QString &id);
-Endpoint submitLessonQuiz(const QString &lessonId, const QString &quizItemId, qint64 answerIndex);
-Endpoint assistantHistory(const std::optional<QString> &courseId);
-Endpoint courses();
-Endpoint logicalCoursewareList();
-// The assistant's streamed answer (read through APIClient::stream, see OrvaneStreams.h).
-Endpoint assistantChatStream(const AssistantBody &body);
-Endpoint logicalCourseware(const QString &id);
-Endpoint createAgentThread(const QString &logicalCoursewareId, const QString &mode);
-Endpoint agentThread(const QString &id);
-Endpoint cancelAgentJob(const QString &jobId);
-Endpoint publishAgentJob(const QString &jobId);
-Endpoint retryAgentJob(const QString &jobId);
-
-// Library, community and messages
-Endpoint feed(const QString &mode, qint64 limit);
-Endpoint post(const QString &id);
-Endpoint createPost(const QString &body, const std::optional<QString> &replyTo, const std::vector<PostMediaBody> &media);
-Endpoint setInteraction(const QString &postId, const QString &kind, bool active);
-Endpoint setFollow(const QString &userId, bool following);
-Endpoint people(const std::optional<QString> &search);
-Endpoint createMessageRequest(const QString &recipientId, const QString &body);
-Endpoint acceptMessageRequest(const QString &id);
-Endpoint rejectMessageRequest(const QString &id);
-Endpoint deadlines(const std::optional<QString> &personalState);
-Endpoint setDeadlineState(const QString &id, const QString &state);
-Endpoint notebook(const QString &courseId);
-Endpoint saveNotebook(const QString &courseId, const QString &html, qint64 expectedVersion);
-Endpoint notebookPDF(const QString &courseId);
-Endpoint resources(const std::optional<QString> &search, const std::optional<QString> &category);
-Endpoint completeResource(const QString &id, qint64 expectedSize);
-Endpoint resourceDownload(const QString &id);
-
-// Uploads
-Endpoint presignUploads(const QString &purpose, const std::vector<UploadFileBody> &files);
-Endpoint completeUploads(const std::vector<QString> &objectIds);
-Endpoint signUploadedObject(const QString &objectKey);
-
-} // namespace Endpoints
+inline const QString getMethod = QStringLiteral("GET");
+inline const QString postMethod = QStringLiteral("POST");
+inline const QString putMethod = QStringLiteral("PUT");
+inline const QString patchMethod = QStringLiteral("PATCH");
+inline const QString deleteMethod = QStringLiteral("DELETE");
 
 // ---------------------------------------------------------------------------------------------
-// Sign-in, account, Moodle and notifications
+// Building an endpoint
 
-QCoro::Task<SendCodeResponse> sendCode(QString email);
-QCoro::Task<AuthTokens> verifyCode(QString email, QString code);
-QCoro::Task<MoodleTestResult> testMoodle(QString username, QString password);
-QCoro::Task<MoodleConnection> connectMoodle(MoodleConnectBody body);
-// Asks the service to start reading Moodle now; the answer is any object.
-QCoro::Task<EmptyResponse> syncMoodle();
-QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds);
-QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedule, std::optional<bool> paused);
-QCoro::Task<OrvaneNotification> markNotificationRead(QString id);
-QCoro::Task<OrvaneUser> updateProfile(ProfilePatch patch);
-QCoro::Task<OrvaneUser> updateIdentity(QString name, std::optional<QString> avatarObjectId, bool markComplete);
+inline Endpoint makeEndpoint(QString path, const QString &method, double timeout = ordinaryTimeout)
+{
+    Endpoint built;
+    built.path = std::move(path);
+    built.method = method;
+    built.timeout = timeout;
+    return built;
+}
 
-// ---------------------------------------------------------------------------------------------
-// Courses, lessons and generation
+// A body that cannot be encoded (a non-finite number) leaves the endpoint without one.
+template<class B>
+Endpoint makeEndpointWithBody(QString path, const QString &method, const B &body, double timeout = ordinaryTimeout)
+{
+    Endpoint built = makeEndpoint(std::move(path), method, timeout);
+    built.body = encodeBody(body);
+    return built;
+}
 
-QCoro::Task<Course> course(QString id);
-QCoro::Task<CourseGenerationStatus> courseGenerationStatus(QString courseId);
-QCoro::Task<Lesson> lesson(QString id);
-// `answerIndex` is the chosen option as the caller counts it; it goes out as a JSON number.
-QCoro::Task<AttemptResult> submitLessonQuiz(QString lessonId, QString quizItemId, qint64 answerIndex);
-// No course id: the history across courses; an empty one is still sent.
-QCoro::Task<AssistantHistory> assistantHistory(std::optional<QString> courseId);
-// The student's courses and Teaching coursewares, each list in the service's order.
-QCoro::Task<std::vector<Course>> courses();
-QCoro::Task<std::vector<LogicalCourseware>> logicalCoursewareList();
-QCoro::Task<LogicalCourseware> logicalCourseware(QString id);
-QCoro::Task<AgentThread> createAgentThread(QString logicalCoursewareId, QString mode);
-QCoro::Task<AgentThread> agentThread(QString id);
-QCoro::Task<AgentJob> cancelAgentJob(QString jobId);
-QCoro::Task<AgentJob> publishAgentJob(QString jobId);
-QCoro::Task<AgentJob> retryAgentJob(QString jobId);
+// An optional query value that an empty text leaves out as well.
+inline void addIfNotEmpty(std::vector<QueryItem> &query, const QString &name, const std::optional<QString> &value)
+{
+    if (value && !value->isEmpty())
+        query.push_back({name, *value});
+}
 
 // ---------------------------------------------------------------------------------------------
-// Library, community and messages
+// Sending it. A call with a record answer hands on the client's own task; a list unwraps its
+// envelope and a call without a useful answer drops it.
 
-// `mode` is "recommended", "following" or "bookmarks".
-QCoro::Task<std::vector<Post>> feed(QString mode, qint64 limit);
-QCoro::Task<Post> post(QString id);
-// Always public; a reply names the post in `replyTo`.
-QCoro::Task<Post> createPost(QString body, std::optional<QString> replyTo, std::vector<PostMediaBody> media);
-// `kind` is "likes", "bookmarks" or "reposts"; `active` false takes the mark away.
-QCoro::Task<InteractionResult> setInteraction(QString postId, QString kind, bool active);
-QCoro::Task<void> setFollow(QString userId, bool following);
-// No search text, or an empty one, lists without a filter.
-QCoro::Task<std::vector<CommunityPerson>> people(std::optional<QString> search);
-QCoro::Task<void> createMessageRequest(QString recipientId, QString body);
-QCoro::Task<void> acceptMessageRequest(QString id);
-QCoro::Task<void> rejectMessageRequest(QString id);
-// Any given state filters, the empty one included.
-QCoro::Task<std::vector<Deadline>> deadlines(std::optional<QString> personalState);
-QCoro::Task<Deadline> setDeadlineState(QString id, QString state);
-QCoro::Task<Notebook> notebook(QString courseId);
-QCoro::Task<Notebook> saveNotebook(QString courseId, QString html, qint64 expectedVersion);
-// The answer's bytes as they came; nothing checks that they are a PDF.
-QCoro::Task<QByteArray> notebookPDF(QString courseId);
-// Empty texts filter nothing.
-QCoro::Task<std::vector<SharedResource>> resources(std::optional<QString> search, std::optional<QString> category);
-QCoro::Task<SharedResource> completeResource(QString id, qint64 expectedSize);
-QCoro::Task<ResourceDownload> resourceDownload(QString id);
+template<class T> QCoro::Task<T> answerOf(Endpoint endpoint)
+{
+    return APIClient::shared().send<T>(std::move(endpoint));
+}
 
-// ---------------------------------------------------------------------------------------------
-// Uploads: presign, then put the bytes elsewhere, then complete; sign only for an image that
-// must show at once.
+template<class T> QCoro::Task<std::vector<T>> itemsOf(Endpoint endpoint)
+{
+    auto envelope = co_await APIClient::shared().send<ListEnvelope<T>>(endpoint);
+    std::vector<T> items = std::move(envelope.items);
+    co_return items;
+}
 
-QCoro::Task<PresignedUpload> presignUploads(QString purpose, std::vector<UploadFileBody> files);
-QCoro::Task<CompletedUploads> completeUploads(std::vector<QString> objectIds);
-QCoro::Task<SignedObject> signUploadedObject(QString objectKey);
+inline QCoro::Task<void> sendIgnoringAnswer(Endpoint endpoint)
+{
+    co_await APIClient::shared().send(endpoint);
+}
+
+inline QCoro::Task<QByteArray> bytesOf(Endpoint endpoint)
+{
+    return APIClient::shared().data(std::move(endpoint));
+}
+
+namespace detail {
+
+template<class T> QCoro::Task<T> failed(APIError error)
+{
+    throw error;
+    if constexpr (std::is_void_v<T>)
+        co_return;
+    else
+        co_return T{};
+}
+
+} // namespace detail
+
+// Builds the endpoint of a call that puts an id in its path and hands it to `send` (one of the
+// four above). An id that cannot be one segment fails the returned task, as every other failure
+// of a call does, rather than throwing out of the call before the caller holds a task (a request
+// scope would then never see its call end).
+template<class Send, class Build> auto withPathId(Send send, Build build) -> std::invoke_result_t<Send, Endpoint>
+{
+    using T = typename std::invoke_result_t<Send, Endpoint>::value_type;
+    std::optional<Endpoint> built;
+    try {
+        built.emplace(build());
+    } catch (const APIError &refused) {
+        return detail::failed<T>(refused);
+    }
+    return send(std::move(*built));
+}
 
 } // namespace OrvaneAPI

@@ -7,6 +7,12 @@
 
 namespace OrvaneAPI {
 
+Endpoint Endpoints::assistantChatStream(const AssistantBody &body)
+{
+    // An answer is written while the student waits, so it gets the long timeout.
+    return makeEndpointWithBody(QStringLiteral("assistant/chat/stream"), postMethod, body, longTimeout);
+}
+
 bool systemPrefersReducedMotion()
 {
     return false;
@@ -44,7 +50,7 @@ EventStream<AgentEvent> streamAgentEvents(const QString &jobId)
         channel->finish(std::make_exception_ptr(refused));
         return EventStream<AgentEvent>(std::move(channel));
     }
-    endpoint.timeout = 120;
+    endpoint.timeout = longTimeout;
     EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), systemPrefersReducedMotion());
     return mapEventStream<AgentEvent, ServerSentEvent>(std::move(events), &agentEventFrom);
 }

@@ -2,7 +2,9 @@
 
 #include "model/AgentRecords.h"
 #include "model/AssistantRecords.h"
+#include "network/Endpoint.h"
 #include "network/EventStream.h"
+#include "network/RequestBodies.h"
 #include "network/ServerSentEvents.h"
 
 #include <QString>
@@ -25,6 +27,13 @@ struct AssistantStreamUpdate
 };
 
 namespace OrvaneAPI {
+
+namespace Endpoints {
+
+// The assistant's streamed answer, read through APIClient::stream.
+Endpoint assistantChatStream(const AssistantBody &body);
+
+} // namespace Endpoints
 
 // Whether the desktop asks for reduced motion. Linux desktops have no setting that Qt 6.4
 // exposes (GNOME keeps one in GSettings, KDE another in its own config), so this is always

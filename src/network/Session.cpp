@@ -2,7 +2,7 @@
 
 #include "network/APIClient.h"
 #include "network/APIError.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Profile.h"
 #include "network/PushRegistrationCoordinator.h"
 #include "network/RequestBodies.h"
 #include "network/TokenStore.h"

@@ -2,9 +2,6 @@
 
 #include "network/APIConfig.h"
 
-#include "network/APIClient.h"
-#include "network/APIError.h"
-
 bool isTrustedUploadDestination(const QUrl &url, const QString &trustedDomain)
 {
     const QString domain = trustedDomain.toLower();
@@ -18,15 +15,3 @@ bool isTrustedUploadDestination(const QUrl &url, const QString &trustedDomain)
         return true;
     return APIConfig::isLoopbackHost(domain) && scheme == u"http";
 }
-
-namespace OrvaneAPI {
-
-QCoro::Task<void> upload(QByteArray data, UploadDescriptor descriptor)
-{
-    const QUrl url(descriptor.url, QUrl::StrictMode);
-    if (descriptor.url.isEmpty() || !url.isValid())
-        throw APIError::server(0, QStringLiteral("invalid_upload_url"));
-    co_await APIClient::shared().upload(std::move(data), url, descriptor.method, descriptor.headers);
-}
-
-} // namespace OrvaneAPI

@@ -6,9 +6,9 @@
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/RemoteImage.h"
+#include "model/LessonRecords.h"
 #include "network/APIClient.h"
 #include "network/MediaPictureSource.h"
-#include "network/OrvaneAPI.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -31,7 +31,8 @@ class TestMediaLinks : public SignedInServiceTest
     // The seeded lesson's figures: 0 on the storage host, 2 on "localhost".
     LessonContent::Asset seededAsset(std::size_t index)
     {
-        const Lesson lesson = await(OrvaneAPI::lesson(QStringLiteral("l_tablet_coating")));
+        const Endpoint seeded{QStringLiteral("lessons/l_tablet_coating")};
+        const Lesson lesson = await(APIClient::shared().send<Lesson>(seeded));
         return lesson.content->assets->at(index);
     }
 

@@ -1,29 +1,27 @@
 #include "common/TestMain.h"
 #include "common/Await.h"
+#include "common/ServiceCalls.h"
 #include "common/StudyService.h"
 #include "network/APIClient.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Community.h"
+#include "network/OrvaneAPI/Courses.h"
+#include "network/OrvaneAPI/Deadlines.h"
+#include "network/OrvaneAPI/Messages.h"
+#include "network/OrvaneAPI/Moodle.h"
+#include "network/OrvaneAPI/Notebooks.h"
+#include "network/OrvaneAPI/Notifications.h"
+#include "network/OrvaneAPI/Profile.h"
+#include "network/OrvaneAPI/Resources.h"
+#include "network/OrvaneAPI/Uploads.h"
 #include "network/OrvaneStreams.h"
 #include "network/TokenStore.h"
-#include "network/Uploads.h"
 
 #include <QTest>
 
-#include <functional>
-
-// Runs one call (or the few calls it needs first) and returns a short text of what it decoded.
-using Call = std::function<QString()>;
-
-Q_DECLARE_METATYPE(Call)
+using ServiceCalls::readAll;
+using ServiceCalls::yes;
 
 namespace {
-
-const QString demoEmail = QStringLiteral("linzhixia@stu.fengda.edu.cn");
-
-QString yes(bool value)
-{
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
 
 template<class Items> QString idsOf(const Items &items)
 {
@@ -31,20 +29,6 @@ template<class Items> QString idsOf(const Items &items)
     for (const auto &item : items)
         ids << item.id;
     return ids.join(u',');
-}
-
-// Every event of a stream, read to its end; the kinds (or names) joined.
-template<class T, class Name> QString readAll(EventStream<T> events, Name name)
-{
-    QStringList seen;
-    while (true) {
-        std::optional<T> event = await(events.next());
-        if (!event)
-            break;
-        seen << name(*event);
-    }
-    seen.removeDuplicates();
-    return seen.join(u',');
 }
 
 // Presigns one small file of `purpose`, puts its bytes and returns the presigned item.
@@ -60,9 +44,8 @@ PresignedUpload::Item uploadedFile(const QString &purpose, const QByteArray &byt
 
 } // namespace
 
-// Every call of the catalogue against the seeded local study service: each seeded answer must
-// decode into the client's records, so an answer they cannot read fails here rather than on a
-// screen. Each row starts from a fresh seed.
+// Every shared call against the seeded local study service (ServiceCalls::checkSeededAnswer);
+// each area's own calls are checked the same way in that area's tests.
 class TestCatalogue : public QObject
 {
     Q_OBJECT
@@ -87,34 +70,11 @@ private Q_SLOTS:
 
     void seededAnswers_data()
     {
-        QTest::addColumn<Call>("call");
-        QTest::addColumn<QString>("decoded");
+        ServiceCalls::seededAnswerColumns();
         using namespace OrvaneAPI;
-        const auto row = [](const char *name, const char *decoded, Call call) {
-            QTest::newRow(name) << call << QString::fromUtf8(decoded);
-        };
+        const auto row = &ServiceCalls::seededRow;
 
-        // Sign-in, account, Moodle and notifications
-        row("sendCode", "246810", [] { return await(sendCode(demoEmail)).devCode.value_or(QString()); });
-        row("verifyCode", "u_linzhixia", [] {
-            await(sendCode(demoEmail));
-            const AuthTokens tokens = await(verifyCode(demoEmail, QStringLiteral("246810")));
-            return tokens.user ? tokens.user->id : QString();
-        });
-        row("testMoodle", "yes 9", [] {
-            const MoodleTestResult result = await(testMoodle(QStringLiteral("2022011523"), QStringLiteral("pw")));
-            return yes(result.ok) + u' ' + QString::number(result.courses.value_or(std::vector<MoodleCourse>{}).size());
-        });
-        row("testMoodle: rejected", "no",
-            [] { return yes(await(testMoodle(QStringLiteral("2022011523"), QStringLiteral("wrong"))).ok); });
-        row("connectMoodle", "connected weekly", [] {
-            const MoodleConnectBody body{QStringLiteral("2022011523"),
-                                         QStringLiteral("pw"),
-                                         QStringLiteral("weekly"),
-                                         {QStringLiteral("m_1201")}};
-            const MoodleConnection link = await(connectMoodle(body));
-            return link.status + u' ' + link.schedule.value_or(QString());
-        });
+        // Moodle, notifications and the profile
         row("syncMoodle", "ok", [] { return await(syncMoodle()), QStringLiteral("ok"); });
         row("updateMoodleSelection", "m_1201,m_1202", [] {
             const MoodleCourseCatalog catalog =
@@ -139,63 +99,13 @@ private Q_SLOTS:
             patch.bio = QStringLiteral("复习中");
             return await(updateProfile(patch)).bio.value_or(QString());
         });
-        row("updateIdentity", "林知夏",
-            [] { return await(updateIdentity(QStringLiteral("林知夏"), std::nullopt, true)).name; });
 
-        // Courses, lessons and generation
+        // Courses and the two streams
         row("course", "c_pharmacology yes", [] {
             const Course course = await(OrvaneAPI::course(QStringLiteral("c_pharmacology")));
             return course.id + u' ' + yes(course.lessons && !course.lessons->empty());
         });
-        row("courseGenerationStatus", "running",
-            [] { return await(courseGenerationStatus(QStringLiteral("c_pharmacology"))).state; });
-        row("lesson", "l_pk_halflife 3", [] {
-            const Lesson lesson = await(OrvaneAPI::lesson(QStringLiteral("l_pk_halflife")));
-            return lesson.id + u' ' + QString::number(lesson.quiz.value_or(std::vector<QuizItem>{}).size());
-        });
-        row("submitLessonQuiz", "graded", [] {
-            return await(submitLessonQuiz(QStringLiteral("l_pk_halflife"), QStringLiteral("q_pk_1"), 0))
-                           .attemptId.isEmpty()
-                       ? QStringLiteral("no attempt id")
-                       : QStringLiteral("graded");
-        });
-        row("assistantHistory: all courses", "ok",
-            [] { return await(assistantHistory(std::nullopt)), QStringLiteral("ok"); });
-        row("assistantHistory: one course", "c_pharmacology user,assistant", [] {
-            // Nothing is seeded; one streamed question stores a conversation of two messages.
-            readAll(streamAssistant(QStringLiteral("半衰期"), QStringLiteral("l_pk_halflife"),
-                                    QStringLiteral("c_pharmacology"), std::nullopt, std::nullopt, true),
-                    [](const AssistantStreamUpdate &) { return QString(); });
-            const AssistantHistory history = await(assistantHistory(QStringLiteral("c_pharmacology")));
-            QStringList roles;
-            for (const AssistantHistory::StoredMessage &message : history.items)
-                roles << message.role;
-            return (history.conversation ? history.conversation->courseId.value_or(QString())
-                                         : QStringLiteral("none")) +
-                   u' ' + roles.join(u',');
-        });
         row("courses", "7", [] { return QString::number(await(courses()).size()); });
-        row("logicalCoursewareList", "lc_pharm_ch3 11", [] {
-            const std::vector<LogicalCourseware> items = await(logicalCoursewareList());
-            return items.front().id + u' ' + QString::number(items.size());
-        });
-        row("logicalCourseware", "lc_pharm_ch3",
-            [] { return await(logicalCourseware(QStringLiteral("lc_pharm_ch3"))).id; });
-        row("createAgentThread", "lc_biochem_ch8 guided", [] {
-            const AgentThread thread =
-                await(createAgentThread(QStringLiteral("lc_biochem_ch8"), QStringLiteral("guided")));
-            return thread.logicalCoursewareId + u' ' + thread.mode;
-        });
-        row("agentThread", "at_pharm_ch5 guided", [] {
-            const AgentThread thread = await(agentThread(QStringLiteral("at_pharm_ch5")));
-            return thread.id + u' ' + thread.mode;
-        });
-        row("cancelAgentJob", "job_pharm_ch5",
-            [] { return await(cancelAgentJob(QStringLiteral("job_pharm_ch5"))).id; });
-        row("publishAgentJob", "job_medchem_ch9",
-            [] { return await(publishAgentJob(QStringLiteral("job_medchem_ch9"))).id; });
-        row("retryAgentJob", "job_analysis_ch6",
-            [] { return await(retryAgentJob(QStringLiteral("job_analysis_ch6"))).id; });
         row("streamAgentEvents", "event", [] {
             return readAll(streamAgentEvents(QStringLiteral("job_pharm_ch3")),
                            [](const AgentEvent &) { return QStringLiteral("event"); });
@@ -309,21 +219,7 @@ private Q_SLOTS:
             return yes(!signed_.url.isEmpty() && signed_.expiresIn > 0);
         });
     }
-    void seededAnswers()
-    {
-        QFETCH(Call, call);
-        QFETCH(QString, decoded);
-        QString outcome;
-        try {
-            outcome = call();
-        } catch (const APIError &e) {
-            outcome = QStringLiteral("APIError: ") + e.errorDescription() + u' ' + e.payload() + u' ' +
-                      e.code().value_or(QString());
-        } catch (const std::exception &e) {
-            outcome = QStringLiteral("failed: ") + QString::fromUtf8(e.what());
-        }
-        QCOMPARE(outcome, decoded);
-    }
+    void seededAnswers() { ServiceCalls::checkSeededAnswer(); }
 };
 
 ORVANE_TEST_GUILESS_MAIN(TestCatalogue)

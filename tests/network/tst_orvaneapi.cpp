@@ -1,11 +1,20 @@
 #include "common/Await.h"
+#include "common/ServiceCalls.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "network/APIClient.h"
-#include "network/APIConfig.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Community.h"
+#include "network/OrvaneAPI/Courses.h"
+#include "network/OrvaneAPI/Deadlines.h"
+#include "network/OrvaneAPI/Messages.h"
+#include "network/OrvaneAPI/Moodle.h"
+#include "network/OrvaneAPI/Notebooks.h"
+#include "network/OrvaneAPI/Notifications.h"
+#include "network/OrvaneAPI/Profile.h"
+#include "network/OrvaneAPI/Resources.h"
+#include "network/OrvaneAPI/Uploads.h"
 #include "network/OrvaneStreams.h"
 #include "network/PushRegistrationCoordinator.h"
 #include "network/TokenStore.h"
@@ -20,37 +29,11 @@
 #include <functional>
 #include <limits>
 
-using Call = std::function<QString()>;
-using IdCall = std::function<void(const QString &)>;
-
-Q_DECLARE_METATYPE(Endpoint)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(IdCall)
+
+using namespace ServiceCalls;
 
 namespace {
-
-// An id that would add a segment, a query and a fragment if it went into a path raw.
-const QString hostileId = QStringLiteral("7/x?y#z");
-const QString escapedId = QStringLiteral("7%2Fx%3Fy%23z");
-
-QString withId(const char *path)
-{
-    return QString::fromUtf8(path).replace(QStringLiteral("{id}"), escapedId);
-}
-
-// Key order carries no meaning, so bodies are compared as sorted-key dumps; the dump still tells
-// 2 from 2.0 and "2", and null from a missing key.
-std::string canonical(const QByteArray &bytes)
-{
-    return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()).dump();
-}
-
-
-QString field(const Json &entry, const char *key)
-{
-    return QString::fromStdString(entry.at(key).get<std::string>());
-}
 
 // What the PDF fault below sends, as bytes: UTF-8 text with a NUL inside.
 const char pdfBytes[] = "%PDF-1.7\n%\xc3\xa2\xc3\xa3\r\n\0end";
@@ -64,25 +47,6 @@ QByteArray postJson(const char *id)
              "'viewer':{'liked':false,'bookmarked':false,'reposted':false}}";
 }
 
-QByteArray jobJson(const char *state)
-{
-    return QByteArray("{'id':'j1','state':'") + state
-           + "','current_stage':'outline','progress':40,'approval_state':'pending','stages':[],'artifacts':[]}";
-}
-
-// A fault answering the next request to `path` (a "*" suffix matches a prefix).
-QByteArray fault(const char *method, const char *path, int status, const QByteArray &body)
-{
-    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
-           + ",'body':" + body + "}";
-}
-
-QByteArray rawFault(const char *method, const char *path, int status, const char *raw)
-{
-    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
-           + ",'raw_body':'" + raw + "'}";
-}
-
 } // namespace
 
 class TestOrvaneAPI : public SignedOutServiceTest
@@ -90,31 +54,15 @@ class TestOrvaneAPI : public SignedOutServiceTest
     Q_OBJECT
 
 private Q_SLOTS:
-    // Every call of the catalogue: what it puts on the wire, without sending anything.
+    // Every shared call: what it puts on the wire, without sending anything. The calls of one
+    // area are checked the same way in that area's tests.
     void endpoints_data()
     {
-        QTest::addColumn<Endpoint>("endpoint");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("target"); // path and query as the URL carries them
-        QTest::addColumn<QByteArray>("body"); // empty: no body at all
-        QTest::addColumn<double>("timeout");
-        QTest::addColumn<bool>("authRoute");
-
+        endpointColumns();
         namespace E = OrvaneAPI::Endpoints;
-        const auto row = [](const char *name, const Endpoint &e, const char *method, const QString &target,
-                            const char *body = "", double timeout = 30, bool auth = false) {
-            QTest::newRow(name) << e << QString::fromLatin1(method) << target << jq(body) << timeout << auth;
-        };
-        const QString email = QStringLiteral("linzhixia@stu.fengda.edu.cn");
+        const auto row = [](const auto &...cells) { endpointRow(cells...); };
 
-        // Sign-in, account, Moodle and notifications
-        row("sendCode", E::sendCode(email), "POST", "auth/email/send-code", "{'email':'linzhixia@stu.fengda.edu.cn'}",
-            30, true);
-        row("verifyCode", E::verifyCode(email, QStringLiteral("246810")), "POST", "auth/email/verify-code",
-            "{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'Orvane macOS','client_type':'macos'}",
-            30, true);
-        row("testMoodle: untrimmed, long", E::testMoodle(QStringLiteral("s123"), QStringLiteral(" pw ")), "POST",
-            "integrations/moodle/test", "{'username':'s123','password':' pw '}", 120);
+        // Profile, Moodle and notifications
         row("updateMoodleSelection: empty list", E::updateMoodleSelection({}), "PUT", "integrations/moodle/courses",
             "{'selected_course_ids':[]}");
         row("updateMoodleSelection: order kept", E::updateMoodleSelection({QStringLiteral("m2"), QStringLiteral("m1")}),
@@ -130,35 +78,14 @@ private Q_SLOTS:
         onboarding.onboardingCompleted = true;
         row("updateProfile: onboarding", E::updateProfile(onboarding), "PATCH", "me",
             "{'program':'药学','year_label':'大二','onboarding_completed':true}");
-        row("updateIdentity: no avatar", E::updateIdentity(QStringLiteral("林知夏"), std::nullopt, true), "PUT",
-            "me/profile", "{'name':'林知夏','mark_complete':true}");
-        row("updateIdentity: avatar", E::updateIdentity(QStringLiteral("林"), QStringLiteral("o1"), false), "PUT",
-            "me/profile", "{'name':'林','avatar_object_id':'o1','mark_complete':false}");
 
-        // Courses, lessons and generation
+        // Courses and the assistant's stream
         row("course", E::course(hostileId), "GET", withId("courses/{id}"));
-        row("courseGenerationStatus", E::courseGenerationStatus(hostileId), "GET",
-            withId("courses/{id}/generation-status"));
-        row("lesson", E::lesson(hostileId), "GET", withId("lessons/{id}"));
-        row("submitLessonQuiz: index as a number", E::submitLessonQuiz(hostileId, QStringLiteral("q1"), 2), "POST",
-            withId("lessons/{id}/quiz-attempts"), "{'quiz_item_id':'q1','answer':2,'used_hint':false}");
-        row("assistantHistory: no course, no ?", E::assistantHistory(std::nullopt), "GET", "assistant/history");
-        row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET", "assistant/history?course_id=");
-        row("assistantHistory: course", E::assistantHistory(QStringLiteral("c 1")), "GET",
-            "assistant/history?course_id=c%201");
         row("courses", E::courses(), "GET", "courses");
-        row("logicalCoursewareList", E::logicalCoursewareList(), "GET", "logical-courseware");
         row("assistantChatStream: absent ids left out, long",
             E::assistantChatStream({QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt,
                                     std::nullopt}),
             "POST", "assistant/chat/stream", "{'message':'问题','lesson_id':'l1','course_id':'c1'}", 120);
-        row("logicalCourseware", E::logicalCourseware(hostileId), "GET", withId("logical-courseware/{id}"));
-        row("createAgentThread: long", E::createAgentThread(QStringLiteral("lc1"), QStringLiteral("outline")), "POST",
-            "agent-threads", "{'logical_courseware_id':'lc1','mode':'outline'}", 120);
-        row("agentThread", E::agentThread(hostileId), "GET", withId("agent-threads/{id}"));
-        row("cancelAgentJob", E::cancelAgentJob(hostileId), "POST", withId("agent-jobs/{id}/cancel"));
-        row("publishAgentJob", E::publishAgentJob(hostileId), "POST", withId("agent-jobs/{id}/publish"));
-        row("retryAgentJob", E::retryAgentJob(hostileId), "POST", withId("agent-jobs/{id}/retry"));
 
         // Library, community and messages
         row("feed", E::feed(QStringLiteral("following"), 30), "GET", "feed?mode=following&limit=30");
@@ -222,27 +149,7 @@ private Q_SLOTS:
         row("signUploadedObject", E::signUploadedObject(QStringLiteral("notes/a.png")), "POST", "uploads/sign",
             "{'object_key':'notes/a.png'}");
     }
-    void endpoints()
-    {
-        QFETCH(Endpoint, endpoint);
-        QFETCH(QString, method);
-        QFETCH(QString, target);
-        QFETCH(QByteArray, body);
-        QFETCH(double, timeout);
-        QFETCH(bool, authRoute);
-
-        QCOMPARE(endpoint.method, method);
-        QCOMPARE(QString::fromLatin1(APIClient::url(endpoint).toEncoded()),
-                 QString::fromLatin1(APIConfig::production().toEncoded()) + u'/' + target);
-        QCOMPARE(endpoint.timeout, timeout);
-        QCOMPARE(endpoint.isAuthRoute, authRoute);
-        if (body.isEmpty()) {
-            QVERIFY2(!endpoint.body, endpoint.body ? endpoint.body->constData() : "");
-        } else {
-            QVERIFY(endpoint.body);
-            QCOMPARE(canonical(*endpoint.body), canonical(body));
-        }
-    }
+    void endpoints() { checkEndpoint(); }
 
     // The bodies that callers outside this catalogue fill in, and the one thing that fails.
     void bodies_data()
@@ -297,34 +204,6 @@ private Q_SLOTS:
         QCOMPARE(canonical(*encoded), canonical(expected));
     }
 
-    // Sign-in calls never carry the stored bearer and never answer a 401 with a refresh.
-    void signInCalls()
-    {
-        const QString stored = service->signIn().accessToken;
-        const QString email = QStringLiteral("linzhixia@stu.fengda.edu.cn");
-        await(OrvaneAPI::sendCode(email));
-        const AuthTokens tokens = await(OrvaneAPI::verifyCode(email, QStringLiteral("246810")));
-        QVERIFY(!tokens.accessToken.isEmpty());
-
-        const auto verify = service->requestsTo(QStringLiteral("/auth/email/verify-code"), "POST");
-        QCOMPARE(verify.size(), std::size_t(1));
-        QVERIFY(!verify[0].at("headers").contains("authorization"));
-        QCOMPARE(StudyService::header(verify[0], "content-type"), QStringLiteral("application/json"));
-        const auto body = nlohmann::json::parse(verify[0].at("body").get<std::string>());
-        QCOMPARE(body.at("device_name").get<std::string>(), std::string("Orvane macOS"));
-        QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));
-
-        service->fault(fixture(fault("POST", "auth/email/verify-code", 401, "{'detail':'invalid_code'}")));
-        try {
-            await(OrvaneAPI::verifyCode(email, QStringLiteral("000000")));
-            QFAIL("a 401 on verify-code must fail");
-        } catch (const APIError &e) {
-            QCOMPARE(e, APIError::unauthorized());
-        }
-        QVERIFY(service->requestsTo(QStringLiteral("/auth/refresh")).empty());
-        QCOMPARE(await(TokenStore::accessToken()).value_or(QString()), stored);
-    }
-
     // The onboarding save writes exactly the three keys it holds, and the service takes them.
     void onboardingSave()
     {
@@ -346,27 +225,15 @@ private Q_SLOTS:
         QCOMPARE(keys, (QStringList{"onboarding_completed", "program", "year_label"}));
     }
 
-    // An id that Qt would resolve as a dot segment (or an empty one) never becomes part of a
-    // path: "posts/../likes" would reach "likes" with the bearer. Every call that puts an id in
-    // its path fails with the refusal, and the service hears nothing.
+    // An id that can be no path segment fails every shared call that puts one in its path
+    // (ServiceCalls::checkRefusedId says why).
     void refusedPathIds_data()
     {
-        QTest::addColumn<IdCall>("call");
-        QTest::addColumn<QString>("id");
-
         using namespace OrvaneAPI;
         const QString ok = QStringLiteral("p1");
-        const std::vector<std::pair<const char *, IdCall>> calls{
+        refusedIdRows({
             {"markNotificationRead", [](const QString &id) { await(markNotificationRead(id)); }},
             {"course", [](const QString &id) { await(course(id)); }},
-            {"courseGenerationStatus", [](const QString &id) { await(courseGenerationStatus(id)); }},
-            {"lesson", [](const QString &id) { await(lesson(id)); }},
-            {"submitLessonQuiz", [](const QString &id) { await(submitLessonQuiz(id, QStringLiteral("q1"), 0)); }},
-            {"logicalCourseware", [](const QString &id) { await(logicalCourseware(id)); }},
-            {"agentThread", [](const QString &id) { await(agentThread(id)); }},
-            {"cancelAgentJob", [](const QString &id) { await(cancelAgentJob(id)); }},
-            {"publishAgentJob", [](const QString &id) { await(publishAgentJob(id)); }},
-            {"retryAgentJob", [](const QString &id) { await(retryAgentJob(id)); }},
             {"post", [](const QString &id) { await(post(id)); }},
             {"setInteraction: post", [](const QString &id) { await(setInteraction(id, QStringLiteral("likes"), true)); }},
             {"setInteraction: kind", [ok](const QString &id) { await(setInteraction(ok, id, false)); }},
@@ -384,28 +251,9 @@ private Q_SLOTS:
                  EventStream<AgentEvent> events = streamAgentEvents(id);
                  await(events.next());
              }},
-        };
-        for (const auto &[name, call] : calls) {
-            for (const char *id : {"", ".", ".."})
-                QTest::addRow("%s \"%s\"", name, id) << call << QString::fromLatin1(id);
-        }
+        });
     }
-    void refusedPathIds()
-    {
-        QFETCH(IdCall, call);
-        QFETCH(QString, id);
-        service->signIn();
-        std::optional<APIError> error;
-        try {
-            call(id);
-        } catch (const APIError &e) {
-            error = e;
-        }
-        QCOMPARE(QString::fromStdString(service->log().dump()), QStringLiteral("[]"));
-        QVERIFY(error);
-        QCOMPARE(*error, APIError::server(0, QStringLiteral("invalid_path_id")));
-        QVERIFY_THROWS_EXCEPTION(APIError, Endpoint::segment(id));
-    }
+    void refusedPathIds() { checkRefusedId(*service); }
 
     // The installation id comes from the user's settings, so an edited one is refused as well;
     // signing out goes on.
@@ -421,13 +269,7 @@ private Q_SLOTS:
     // Calls against the service: what arrives there, and what the caller gets back.
     void roundTrips_data()
     {
-        QTest::addColumn<QByteArray>("answer"); // the fault that answers the call
-        QTest::addColumn<Call>("call");         // runs it; a text of what it returned
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("method");
-        QTest::addColumn<QString>("path"); // as sent, below /api/v1/
-        QTest::addColumn<QString>("query");
-        QTest::addColumn<bool>("hasBody");
+        roundTripColumns();
 
         const auto ids = [](const auto &items) {
             QStringList out;
@@ -463,19 +305,6 @@ private Q_SLOTS:
             << fault("POST", "message-requests/*", 200, "{}")
             << Call([] { return await(OrvaneAPI::rejectMessageRequest(QStringLiteral("r1"))), QStringLiteral("ok"); })
             << "ok" << "POST" << "message-requests/r1/reject" << "" << false;
-        for (const char *action : {"cancel", "publish", "retry"}) {
-            const QString name = QString::fromLatin1(action);
-            QTest::addRow("%s: POST without body", action)
-                << fault("POST", "agent-jobs/*", 200, jobJson(action))
-                << Call([name] {
-                       const QString id = QStringLiteral("j1");
-                       const AgentJob job = name == u"cancel"    ? await(OrvaneAPI::cancelAgentJob(id))
-                                            : name == u"publish" ? await(OrvaneAPI::publishAgentJob(id))
-                                                                 : await(OrvaneAPI::retryAgentJob(id));
-                       return job.state;
-                   })
-                << name << "POST" << "agent-jobs/j1/" + name << "" << false;
-        }
         QTest::newRow("notebook PDF: bytes unchanged")
             << rawFault("GET", "courses/*", 200, "%PDF-1.7\\n%\\u00e2\\u00e3\\r\\n\\u0000end")
             << Call([] { return QString::fromLatin1(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).toHex()); })
@@ -497,12 +326,6 @@ private Q_SLOTS:
             << fault("GET", "deadlines", 200, "{'items':[]}")
             << Call([ids] { return ids(await(OrvaneAPI::deadlines(QString()))); }) << "" << "GET" << "deadlines"
             << "personal_state=" << false;
-        QTest::newRow("quiz answer")
-            << fault("POST", "lessons/*", 200, "{'attempt_id':'a1','correct':true}")
-            << Call([] {
-                   return await(OrvaneAPI::submitLessonQuiz(QStringLiteral("l1"), QStringLiteral("q1"), 2)).attemptId;
-               })
-            << "a1" << "POST" << "lessons/l1/quiz-attempts" << "" << true;
         QTest::newRow("body that cannot be encoded goes without one")
             << fault("POST", "review/attempts", 200, "{}")
             << Call([] {
@@ -513,39 +336,7 @@ private Q_SLOTS:
                })
             << "ok" << "POST" << "review/attempts" << "" << false;
     }
-    void roundTrips()
-    {
-        QFETCH(QByteArray, answer);
-        QFETCH(Call, call);
-        QFETCH(QString, result);
-        QFETCH(QString, method);
-        QFETCH(QString, path);
-        QFETCH(QString, query);
-        QFETCH(bool, hasBody);
-
-        const QString bearer = QStringLiteral("Bearer ") + service->signIn().accessToken;
-        service->fault(fixture(answer.constData()));
-        QString outcome;
-        try {
-            outcome = call();
-        } catch (const APIError &e) {
-            if (e.kind() == APIError::Kind::Decoding)
-                outcome = QStringLiteral("decoding");
-            else
-                outcome = QStringLiteral("server %1 %2").arg(e.status()).arg(e.code().value_or(QString()));
-        }
-        QCOMPARE(outcome, result);
-
-        const Json log = service->log();
-        QCOMPARE(log.size(), std::size_t(1));
-        const Json &sent = log[0];
-        QCOMPARE(field(sent, "method"), method);
-        QCOMPARE(field(sent, "path"), QStringLiteral("/api/v1/") + path);
-        QCOMPARE(field(sent, "query"), query);
-        QCOMPARE(StudyService::header(sent, "authorization"), bearer);
-        QCOMPARE(!field(sent, "body").isEmpty(), hasBody);
-        QCOMPARE(StudyService::header(sent, "content-type"), hasBody ? QStringLiteral("application/json") : QString());
-    }
+    void roundTrips() { checkRoundTrip(*service); }
 };
 
 ORVANE_TEST_GUILESS_MAIN(TestOrvaneAPI)

@@ -7,6 +7,7 @@
 #include "model/LibraryRecords.h"
 #include "network/APIClient.h"
 #include "network/APIConfig.h"
+#include "network/OrvaneAPI/Uploads.h"
 #include "network/OrvaneStreams.h"
 #include "network/RequestScope.h"
 #include "network/TokenStore.h"

@@ -1,8 +1,8 @@
 #include "features/account/LoginStore.h"
 
+#include "features/account/AccountAPI.h"
 #include "network/APIConfig.h"
 #include "network/APIError.h"
-#include "network/OrvaneAPI.h"
 #include "network/Session.h"
 #include "support/ErrorText.h"
 
@@ -170,7 +170,7 @@ QCoro::Task<void> LoginStore::sendCode(QString email)
 {
     const QString kind = QStringLiteral("send-code");
     try {
-        const SendCodeResponse answer = co_await m_requests.run(kind, &OrvaneAPI::sendCode, email);
+        const SendCodeResponse answer = co_await m_requests.run(kind, &AccountAPI::sendCode, email);
         m_maskedEmail = answer.maskedEmail.value_or(email);
         m_devCode = answer.devCode;
         m_code.clear();
@@ -205,7 +205,7 @@ QCoro::Task<void> LoginStore::verifyCode(QString email, QString code)
 {
     const QString kind = QStringLiteral("verify-code");
     try {
-        const AuthTokens tokens = co_await m_requests.run(kind, &OrvaneAPI::verifyCode, email, code);
+        const AuthTokens tokens = co_await m_requests.run(kind, &AccountAPI::verifyCode, email, code);
         // Signing in makes the root view replace this screen; the store may be gone afterwards.
         QPointer<LoginStore> self(this);
         Session *session = &m_session;

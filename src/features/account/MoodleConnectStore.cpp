@@ -1,7 +1,8 @@
 #include "features/account/MoodleConnectStore.h"
 
 #include "app/MoodleCopy.h"
-#include "network/OrvaneAPI.h"
+#include "features/account/AccountAPI.h"
+#include "network/OrvaneAPI/Moodle.h"
 #include "support/AppBus.h"
 #include "support/TextTrimming.h"
 
@@ -110,7 +111,7 @@ QCoro::Task<void> MoodleConnectStore::test(QString username, QString password)
     std::optional<MoodleTestResult> result;
     std::exception_ptr failure;
     try {
-        MoodleTestResult answer = co_await m_requests.run(QStringLiteral("test"), &OrvaneAPI::testMoodle, username, password);
+        MoodleTestResult answer = co_await m_requests.run(QStringLiteral("test"), &AccountAPI::testMoodle, username, password);
         result = std::move(answer);
     } catch (const std::exception &) {
         failure = std::current_exception();
@@ -140,7 +141,7 @@ QCoro::Task<void> MoodleConnectStore::connectSelection(OrvaneAPI::MoodleConnectB
     const QString kind = QStringLiteral("connect");
     std::exception_ptr failure;
     try {
-        co_await m_requests.run(kind, &OrvaneAPI::connectMoodle, body);
+        co_await m_requests.run(kind, &AccountAPI::connectMoodle, body);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

@@ -13,14 +13,14 @@
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
+#include "features/account/AccountAPI.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/ProfileAvatar.h"
 #include "network/APIError.h"
 #include "network/NetworkPictureSource.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Uploads.h"
 #include "network/RequestBodies.h"
 #include "network/Session.h"
-#include "network/Uploads.h"
 #include "support/ErrorText.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/SheetHeader.h"
@@ -650,7 +650,7 @@ QCoro::Task<void> ProfileIdentityForm::store(QString name, std::optional<QByteAr
 
         setSaveStage(QStringLiteral("正在保存资料…"));
         const bool markComplete = m_markComplete;
-        const OrvaneUser user = co_await m_requests.run(kind, &OrvaneAPI::updateIdentity, name, avatarObjectId, markComplete);
+        const OrvaneUser user = co_await m_requests.run(kind, &AccountAPI::updateIdentity, name, avatarObjectId, markComplete);
         m_session.setUser(user);
         setAvatarData(std::nullopt);
         if (m_onSaved) {

@@ -1,52 +1,105 @@
 #include "features/agent/CourseAgentAPI.h"
 
-#include "model/ListEnvelope.h"
-#include "network/APIClient.h"
 #include "network/OrvaneAPI.h"
-#include "network/RequestBodies.h"
-
-#include <utility>
 
 namespace CourseAgentAPI {
 
-namespace Endpoints {
+using namespace OrvaneAPI;
 
-Endpoint threads(const QString &logicalCoursewareId)
+Endpoint Endpoints::logicalCoursewareList()
 {
-    Endpoint endpoint;
-    endpoint.path = QStringLiteral("agent-threads");
+    return makeEndpoint(QStringLiteral("logical-courseware"), getMethod);
+}
+
+Endpoint Endpoints::logicalCourseware(const QString &id)
+{
+    return makeEndpoint(QStringLiteral("logical-courseware/") + Endpoint::segment(id), getMethod);
+}
+
+Endpoint Endpoints::threads(const QString &logicalCoursewareId)
+{
+    Endpoint endpoint = makeEndpoint(QStringLiteral("agent-threads"), getMethod);
     endpoint.query.push_back({QStringLiteral("logical_courseware_id"), logicalCoursewareId});
-    endpoint.timeout = OrvaneAPI::ordinaryTimeout;
     return endpoint;
 }
 
-Endpoint postMessage(const QString &threadId, const QString &message)
+Endpoint Endpoints::createThread(const QString &logicalCoursewareId, const QString &mode)
 {
-    Endpoint endpoint;
-    endpoint.path = QStringLiteral("agent-threads/") + Endpoint::segment(threadId) + QStringLiteral("/messages");
-    endpoint.method = QStringLiteral("POST");
-    // Every message asks for a run; the settings stay the thread's own, hence the empty object.
-    endpoint.body = OrvaneAPI::encodeBody(OrvaneAPI::AgentThreadMessageBody{message, true, {}});
-    endpoint.timeout = OrvaneAPI::longTimeout;
-    return endpoint;
+    return makeEndpointWithBody(QStringLiteral("agent-threads"), postMethod,
+                                CreateAgentThreadBody{logicalCoursewareId, mode}, longTimeout);
 }
 
-} // namespace Endpoints
+Endpoint Endpoints::thread(const QString &id)
+{
+    return makeEndpoint(QStringLiteral("agent-threads/") + Endpoint::segment(id), getMethod);
+}
+
+Endpoint Endpoints::postMessage(const QString &threadId, const QString &message)
+{
+    // Every message asks for a run; the settings stay the thread's own, hence the empty object.
+    return makeEndpointWithBody(QStringLiteral("agent-threads/") + Endpoint::segment(threadId) +
+                                    QStringLiteral("/messages"),
+                                postMethod, AgentThreadMessageBody{message, true, {}}, longTimeout);
+}
+
+Endpoint Endpoints::cancelJob(const QString &jobId)
+{
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/cancel"), postMethod);
+}
+
+Endpoint Endpoints::publishJob(const QString &jobId)
+{
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/publish"), postMethod);
+}
+
+Endpoint Endpoints::retryJob(const QString &jobId)
+{
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/retry"), postMethod);
+}
+
+QCoro::Task<std::vector<LogicalCourseware>> logicalCoursewareList()
+{
+    return itemsOf<LogicalCourseware>(Endpoints::logicalCoursewareList());
+}
+
+QCoro::Task<LogicalCourseware> logicalCourseware(QString id)
+{
+    return withPathId(&answerOf<LogicalCourseware>, [&] { return Endpoints::logicalCourseware(id); });
+}
 
 QCoro::Task<std::vector<AgentThread>> threads(QString logicalCoursewareId)
 {
-    const Endpoint endpoint = Endpoints::threads(logicalCoursewareId);
-    auto envelope = co_await APIClient::shared().send<ListEnvelope<AgentThread>>(endpoint);
-    std::vector<AgentThread> items = std::move(envelope.items);
-    co_return items;
+    return itemsOf<AgentThread>(Endpoints::threads(logicalCoursewareId));
+}
+
+QCoro::Task<AgentThread> createThread(QString logicalCoursewareId, QString mode)
+{
+    return APIClient::shared().send<AgentThread>(Endpoints::createThread(logicalCoursewareId, mode));
+}
+
+QCoro::Task<AgentThread> thread(QString id)
+{
+    return withPathId(&answerOf<AgentThread>, [&] { return Endpoints::thread(id); });
 }
 
 QCoro::Task<AgentThread> postMessage(QString threadId, QString message)
 {
-    // Built inside the task: a refused id fails it like any other failure of the call.
-    const Endpoint endpoint = Endpoints::postMessage(threadId, message);
-    AgentThread thread = co_await APIClient::shared().send<AgentThread>(endpoint);
-    co_return thread;
+    return withPathId(&answerOf<AgentThread>, [&] { return Endpoints::postMessage(threadId, message); });
+}
+
+QCoro::Task<AgentJob> cancelJob(QString jobId)
+{
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::cancelJob(jobId); });
+}
+
+QCoro::Task<AgentJob> publishJob(QString jobId)
+{
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::publishJob(jobId); });
+}
+
+QCoro::Task<AgentJob> retryJob(QString jobId)
+{
+    return withPathId(&answerOf<AgentJob>, [&] { return Endpoints::retryJob(jobId); });
 }
 
 } // namespace CourseAgentAPI

@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentRailStore.h"
 
-#include "network/OrvaneAPI.h"
+#include "features/agent/CourseAgentAPI.h"
+#include "network/OrvaneAPI/Courses.h"
 #include "support/ErrorText.h"
 #include "support/TextTrimming.h"
 
@@ -28,7 +29,7 @@ QCoro::Task<void> CourseAgentRailStore::load()
     const QString coursewareKind = QStringLiteral("coursewares-") + serial;
     const QString courseKind = QStringLiteral("courses-") + serial;
     QCoro::Task<std::vector<LogicalCourseware>> coursewareCall =
-        m_requests.run(coursewareKind, &OrvaneAPI::logicalCoursewareList);
+        m_requests.run(coursewareKind, &CourseAgentAPI::logicalCoursewareList);
     QCoro::Task<std::vector<Course>> courseCall = m_requests.run(courseKind, &OrvaneAPI::courses);
 
     std::optional<std::vector<LogicalCourseware>> coursewares;

@@ -1,7 +1,6 @@
 #include "features/agent/CourseAgentStore.h"
 
 #include "features/agent/CourseAgentAPI.h"
-#include "network/OrvaneAPI.h"
 #include "network/OrvaneStreams.h"
 #include "support/ErrorText.h"
 
@@ -69,7 +68,7 @@ QCoro::Task<void> CourseAgentStore::refetchThread(QString kind)
     if (!m_thread)
         co_return;
     const QString threadId = m_thread->id;
-    AgentThread fresh = co_await m_requests.run(kind, &OrvaneAPI::agentThread, threadId);
+    AgentThread fresh = co_await m_requests.run(kind, &CourseAgentAPI::thread, threadId);
     m_thread = std::move(fresh);
 }
 
@@ -82,7 +81,7 @@ QCoro::Task<void> CourseAgentStore::load(QString logicalCoursewareId)
     Q_EMIT changed();
     // Both requests leave now; the courseware is awaited first.
     QCoro::Task<LogicalCourseware> coursewareCall =
-        m_requests.run(coursewareKind, &OrvaneAPI::logicalCourseware, logicalCoursewareId);
+        m_requests.run(coursewareKind, &CourseAgentAPI::logicalCourseware, logicalCoursewareId);
     QCoro::Task<std::vector<AgentThread>> threadsCall =
         m_requests.run(threadsKind, &CourseAgentAPI::threads, logicalCoursewareId);
     std::optional<LogicalCourseware> courseware;
@@ -130,7 +129,7 @@ QCoro::Task<void> CourseAgentStore::createThread(QString mode)
     const QString kind;
     const QString coursewareId = m_courseware->id;
     try {
-        AgentThread created = co_await m_requests.run(kind, &OrvaneAPI::createAgentThread, coursewareId, mode);
+        AgentThread created = co_await m_requests.run(kind, &CourseAgentAPI::createThread, coursewareId, mode);
         m_thread = std::move(created);
         m_error.reset();
     } catch (const std::exception &error) {
@@ -169,7 +168,7 @@ QCoro::Task<void> CourseAgentStore::cancel()
     const QString kind;
     const QString jobId = *job;
     try {
-        co_await m_requests.run(kind, &OrvaneAPI::cancelAgentJob, jobId);
+        co_await m_requests.run(kind, &CourseAgentAPI::cancelJob, jobId);
         co_await refetchThread(kind);
         // A stop that went through leaves an earlier error on show.
     } catch (const std::exception &error) {
@@ -187,7 +186,7 @@ QCoro::Task<void> CourseAgentStore::retry()
     const QString kind;
     const QString jobId = *job;
     try {
-        co_await m_requests.run(kind, &OrvaneAPI::retryAgentJob, jobId);
+        co_await m_requests.run(kind, &CourseAgentAPI::retryJob, jobId);
         co_await refetchThread(kind);
         // The new run gets a stream of its own.
         m_streamError.reset();
@@ -207,7 +206,7 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
     setSubmitting(true);
     const QString kind;
     try {
-        AgentJob published = co_await m_requests.run(kind, &OrvaneAPI::publishAgentJob, jobId);
+        AgentJob published = co_await m_requests.run(kind, &CourseAgentAPI::publishJob, jobId);
         lessonId = published.resultLessonId;
         co_await refetchThread(kind);
     } catch (const std::exception &error) {
@@ -221,7 +220,7 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
     if (m_courseware) {
         const QString coursewareId = m_courseware->id;
         try {
-            LogicalCourseware fresh = co_await m_requests.run(kind, &OrvaneAPI::logicalCourseware, coursewareId);
+            LogicalCourseware fresh = co_await m_requests.run(kind, &CourseAgentAPI::logicalCourseware, coursewareId);
             m_courseware = std::move(fresh);
         } catch (const std::exception &) {
             // The old courseware stays; the lesson is published all the same.
@@ -285,7 +284,7 @@ QCoro::Task<void> CourseAgentStore::streamEvents()
         if (m_thread) {
             const QString threadId = m_thread->id;
             try {
-                AgentThread fresh = co_await m_requests.run(streamKind, &OrvaneAPI::agentThread, threadId);
+                AgentThread fresh = co_await m_requests.run(streamKind, &CourseAgentAPI::thread, threadId);
                 m_thread = std::move(fresh);
                 Q_EMIT changed();
             } catch (const OperationCancelled &) {
@@ -350,7 +349,7 @@ QCoro::Task<void> CourseAgentStore::refreshAfterPause(QString threadId, int seri
         co_return; // forgotten: the stream has fetched the thread itself
     }
     try {
-        AgentThread fresh = co_await m_requests.run(refreshKind, &OrvaneAPI::agentThread, threadId);
+        AgentThread fresh = co_await m_requests.run(refreshKind, &CourseAgentAPI::thread, threadId);
         m_thread = std::move(fresh);
     } catch (const OperationCancelled &) {
         co_return;

@@ -1,10 +1,11 @@
 #include "features/courses/CourseDetailStore.h"
 
 #include "app/SleepClock.h"
+#include "features/courses/CoursesAPI.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
 #include "network/Endpoint.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Courses.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -115,7 +116,7 @@ QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
     while (token == m_monitorRevision) {
         CourseGenerationStatus status;
         try {
-            CourseGenerationStatus answer = co_await m_requests.run(kind, &OrvaneAPI::courseGenerationStatus, id);
+            CourseGenerationStatus answer = co_await m_requests.run(kind, &CoursesAPI::generationStatus, id);
             status = std::move(answer);
         } catch (const std::exception &) {
             co_return;

@@ -9,7 +9,7 @@
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
 #include "design/Tag.h"
-#include "features/lessons/LessonNotebookAPI.h"
+#include "features/lessons/LessonAPI.h"
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonSectionList.h"
 #include "features/lessons/LessonStore.h"
@@ -275,5 +275,5 @@ void LessonArticle::addSelectionOrText(const QString &fallback, const QString &c
     if (const std::optional<Course> &course = m_view.store()->course())
         courseName = course->name;
     // Its own task: nothing of this article is touched once it is under way.
-    LessonNotebookAPI::appendQuote(passage, courseId, courseName, m_view.session());
+    LessonAPI::appendQuote(passage, courseId, courseName, m_view.session());
 }

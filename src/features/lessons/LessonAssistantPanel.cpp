@@ -11,7 +11,7 @@
 #include "design/RoundIconButton.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
-#include "features/lessons/LessonNotebookAPI.h"
+#include "features/lessons/LessonAPI.h"
 #include "network/Session.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -363,5 +363,5 @@ void LessonAssistantPanel::appendToNotebook(const QString &text)
 {
     Q_EMIT noteRequested(text);
     // Not tracked: its toast is the whole outcome, and each press sends again.
-    LessonNotebookAPI::appendQuote(text, m_courseId, m_courseName, m_session);
+    LessonAPI::appendQuote(text, m_courseId, m_courseName, m_session);
 }

@@ -1,6 +1,6 @@
 #include "features/lessons/LessonAssistantStore.h"
 
-#include "network/OrvaneAPI.h"
+#include "features/lessons/LessonAPI.h"
 #include "support/ErrorText.h"
 
 #include <QUuid>
@@ -41,7 +41,7 @@ QCoro::Task<void> LessonAssistantStore::restoreHistory(QString courseId)
     const std::optional<QString> course = courseId;
     AssistantHistory history;
     try {
-        AssistantHistory fetched = co_await m_requests.run(historyKind, &OrvaneAPI::assistantHistory, course);
+        AssistantHistory fetched = co_await m_requests.run(historyKind, &LessonAPI::assistantHistory, course);
         history = std::move(fetched);
     } catch (const std::exception &) {
         co_return; // cancelled or failed: the transcript stays as it is

@@ -1,6 +1,7 @@
 #include "features/lessons/LessonStore.h"
 
-#include "network/OrvaneAPI.h"
+#include "features/lessons/LessonAPI.h"
+#include "network/OrvaneAPI/Courses.h"
 #include "support/ErrorText.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ QCoro::Task<void> LessonStore::load(QString id, bool force)
     std::exception_ptr failure;
     bool cancelled = false;
     try {
-        Lesson answer = co_await m_requests.run(kind, &OrvaneAPI::lesson, id);
+        Lesson answer = co_await m_requests.run(kind, &LessonAPI::lesson, id);
         lesson = std::move(answer);
     } catch (const OperationCancelled &) {
         cancelled = true;
@@ -144,7 +145,7 @@ QCoro::Task<void> LessonStore::answer(QString lessonId, QuizItem item, qint64 in
     std::optional<AttemptResult> result;
     std::exception_ptr failure;
     try {
-        AttemptResult answer = co_await m_requests.run(kind, &OrvaneAPI::submitLessonQuiz, lessonId, itemId, index);
+        AttemptResult answer = co_await m_requests.run(kind, &LessonAPI::submitQuiz, lessonId, itemId, index);
         result = std::move(answer);
     } catch (const std::exception &) {
         failure = std::current_exception();

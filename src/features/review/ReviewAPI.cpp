@@ -1,6 +1,6 @@
 #include "features/review/ReviewAPI.h"
 
-#include "network/APIClient.h"
+#include "network/OrvaneAPI.h"
 
 namespace {
 
@@ -24,36 +24,35 @@ QCoro::Task<std::vector<ReviewCard>> fetchToday(Endpoint endpoint)
 
 namespace ReviewAPI {
 
-Endpoint todayEndpoint(int limit)
+using namespace OrvaneAPI;
+
+Endpoint Endpoints::today(int limit)
 {
-    Endpoint endpoint{QStringLiteral("review/today")};
+    Endpoint endpoint = makeEndpoint(QStringLiteral("review/today"), getMethod);
     endpoint.query = {{QStringLiteral("limit"), QString::number(limit)}};
-    endpoint.timeout = 30;
     return endpoint;
+}
+
+Endpoint Endpoints::attempt(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade)
+{
+    return makeEndpointWithBody(QStringLiteral("review/attempts"), postMethod,
+                                selfGradeBody(knowledgePointId, quizItemId, grade));
 }
 
 QCoro::Task<std::vector<ReviewCard>> today(int limit)
 {
-    return fetchToday(todayEndpoint(limit));
+    return fetchToday(Endpoints::today(limit));
 }
 
-OrvaneAPI::SelfGradeBody selfGradeBody(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade)
+SelfGradeBody selfGradeBody(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade)
 {
-    return OrvaneAPI::SelfGradeBody{knowledgePointId, quizItemId, JSONValue(), ReviewGrades::usedHint(grade),
-                                    ReviewGrades::selfGrade(grade)};
-}
-
-Endpoint attemptEndpoint(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade)
-{
-    Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
-    endpoint.body = OrvaneAPI::encodeBody(selfGradeBody(knowledgePointId, quizItemId, grade));
-    endpoint.timeout = 30;
-    return endpoint;
+    return SelfGradeBody{knowledgePointId, quizItemId, JSONValue(), ReviewGrades::usedHint(grade),
+                         ReviewGrades::selfGrade(grade)};
 }
 
 QCoro::Task<AttemptResult> attempt(QString knowledgePointId, QString quizItemId, ReviewGrade grade)
 {
-    return APIClient::shared().send<AttemptResult>(attemptEndpoint(knowledgePointId, quizItemId, grade));
+    return APIClient::shared().send<AttemptResult>(Endpoints::attempt(knowledgePointId, quizItemId, grade));
 }
 
 } // namespace ReviewAPI

@@ -13,15 +13,20 @@
 // reads today's due list and reports self-grades.
 namespace ReviewAPI {
 
-// GET review/today?limit=<limit>, 30 s.
-Endpoint todayEndpoint(int limit);
+namespace Endpoints {
+
+// GET review/today?limit=<limit>.
+Endpoint today(int limit);
+// POST review/attempts with the self-grade body (none when it cannot be encoded).
+Endpoint attempt(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade);
+
+} // namespace Endpoints
+
 // Today's due cards in the service's order. One card that cannot be read fails the whole answer.
 QCoro::Task<std::vector<ReviewCard>> today(int limit);
 
 // The body of a self-grade: the answer is always JSON null.
 OrvaneAPI::SelfGradeBody selfGradeBody(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade);
-// POST review/attempts with that body (none when it cannot be encoded), 30 s.
-Endpoint attemptEndpoint(const QString &knowledgePointId, const QString &quizItemId, ReviewGrade grade);
 QCoro::Task<AttemptResult> attempt(QString knowledgePointId, QString quizItemId, ReviewGrade grade);
 
 } // namespace ReviewAPI

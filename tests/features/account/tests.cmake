@@ -5,3 +5,4 @@ orvane_add_test(tst_profileavatar LABEL account SOURCES features/account/tst_pro
 orvane_add_test(tst_moodleconnect LABEL account SOURCES features/account/tst_moodleconnect.cpp)
 orvane_add_test(tst_profileform LABEL account SOURCES features/account/tst_profileform.cpp)
 orvane_add_test(tst_onboarding LABEL account SOURCES features/account/tst_onboarding.cpp)
+orvane_add_test(tst_accountapi LABEL account SOURCES features/account/tst_accountapi.cpp)

@@ -25,7 +25,8 @@
 #include "features/agent/CourseAgentRetryCard.h"
 #include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
-#include "network/OrvaneAPI.h"
+#include "model/LessonRecords.h"
+#include "network/APIClient.h"
 #include "network/Session.h"
 
 #include <QLabel>
@@ -201,7 +202,8 @@ private Q_SLOTS:
         const DetailRoute opened = pane.shell.path().back();
         QCOMPARE(opened.kind(), DetailRoute::Kind::Lesson);
         const QString lessonId = std::get<DetailRoute::Lesson>(opened.value).id;
-        const Lesson lesson = await(OrvaneAPI::lesson(lessonId));
+        const Endpoint lessonRead{QStringLiteral("lessons/") + Endpoint::segment(lessonId)};
+        const Lesson lesson = await(APIClient::shared().send<Lesson>(lessonRead));
         QVERIFY(lesson.content && lesson.content->sections);
         QCOMPARE(lesson.content->sections->size(), std::size_t(4));
         QVERIFY(lesson.content->assets && lesson.content->assets->size() == 3);

@@ -8,3 +8,4 @@ orvane_add_test(tst_lessonnotebook LABEL lessons SOURCES features/lessons/tst_le
 orvane_add_test(tst_lessonsections LABEL lessons SOURCES features/lessons/tst_lessonsections.cpp)
 orvane_add_test(tst_lessonlayouts LABEL lessons SOURCES features/lessons/tst_lessonlayouts.cpp)
 orvane_add_test(tst_lessonassistantreader LABEL lessons SOURCES features/lessons/tst_lessonassistantreader.cpp)
+orvane_add_test(tst_lessonapi LABEL lessons SOURCES features/lessons/tst_lessonapi.cpp)

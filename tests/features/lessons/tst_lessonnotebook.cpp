@@ -3,8 +3,8 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "features/lessons/LessonAPI.h"
 #include "features/lessons/LessonTestSupport.h"
-#include "features/lessons/LessonNotebookAPI.h"
 #include "network/APIError.h"
 #include "network/Session.h"
 
@@ -35,17 +35,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, passage);
         QFETCH(QString, html);
-        QCOMPARE(LessonNotebookAPI::quoteHtml(passage), html);
+        QCOMPARE(LessonAPI::quoteHtml(passage), html);
     }
 
     // The course id is one path segment: "c-17" as it is, a slash escaped, dots refused.
     void courseIdIsOneSegment()
     {
-        QCOMPARE(LessonNotebookAPI::appendEndpoint(QStringLiteral("c-17"), QString()).path,
+        QCOMPARE(LessonAPI::Endpoints::appendToNotebook(QStringLiteral("c-17"), QString()).path,
                  QStringLiteral("courses/c-17/notebook/append"));
-        QCOMPARE(LessonNotebookAPI::appendEndpoint(QStringLiteral("a/b"), QString()).path,
+        QCOMPARE(LessonAPI::Endpoints::appendToNotebook(QStringLiteral("a/b"), QString()).path,
                  QStringLiteral("courses/a%2Fb/notebook/append"));
-        QVERIFY_THROWS_EXCEPTION(APIError, LessonNotebookAPI::appendEndpoint(QStringLiteral(".."), QString()));
+        QVERIFY_THROWS_EXCEPTION(APIError, LessonAPI::Endpoints::appendToNotebook(QStringLiteral(".."), QString()));
     }
 
     // What the student is told, and what reaches the service.
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sent);
         Session session;
         ToastLog toasts(session);
-        await(LessonNotebookAPI::appendQuote(passage, courseId, courseName, session));
+        await(LessonAPI::appendQuote(passage, courseId, courseName, session));
         QCOMPARE(toasts.texts(), std::vector<QString>{toast});
         QStringList bodies;
         for (const Json &post : service->requestsTo(QStringLiteral("/notebook/append"), "POST"))
@@ -102,7 +102,7 @@ private Q_SLOTS:
                         {"times", 1}});
         Session session;
         ToastLog toasts(session);
-        await(LessonNotebookAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"),
+        await(LessonAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"),
                                              QStringLiteral("药理学"), session));
         QCOMPARE(toasts.texts(), std::vector<QString>{APIError::offline().errorDescription()});
     }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/AccountRecords.h"
+#include "model/MoodleRecords.h"
+#include "network/Endpoint.h"
+#include "network/RequestBodies.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The calls of signing in, linking Moodle and naming oneself, which only this area makes.
+// Sign-in routes carry no bearer and never answer a 401 with a refresh.
+namespace AccountAPI {
+
+namespace Endpoints {
+
+Endpoint sendCode(const QString &email);
+Endpoint verifyCode(const QString &email, const QString &code);
+Endpoint testMoodle(const QString &username, const QString &password);
+Endpoint connectMoodle(const OrvaneAPI::MoodleConnectBody &body);
+Endpoint updateIdentity(const QString &name, const std::optional<QString> &avatarObjectId, bool markComplete);
+
+} // namespace Endpoints
+
+QCoro::Task<SendCodeResponse> sendCode(QString email);
+QCoro::Task<AuthTokens> verifyCode(QString email, QString code);
+// The password goes as typed, blanks and all; logging in to Moodle takes the long timeout.
+QCoro::Task<MoodleTestResult> testMoodle(QString username, QString password);
+QCoro::Task<MoodleConnection> connectMoodle(OrvaneAPI::MoodleConnectBody body);
+// No avatar id keeps the current picture.
+QCoro::Task<OrvaneUser> updateIdentity(QString name, std::optional<QString> avatarObjectId, bool markComplete);
+
+} // namespace AccountAPI
