@@ -1,3 +1,4 @@
+#include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -6,6 +7,7 @@
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/sheet/LinkButton.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/AuthField.h"
 #include "features/account/MoodleConnectFlow.h"
@@ -400,5 +402,3 @@ private Q_SLOTS:
 
 ORVANE_TEST_MAIN(TestMoodleConnect)
 #include "tst_moodleconnect.moc"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"
