@@ -51,7 +51,7 @@ class TestLessonStore : public SignedInServiceTest
 
     void delay(const std::string &method, const std::string &path, int delayMs)
     {
-        service->fault({{"method", method}, {"path", "/api/v1/" + path}, {"delay_ms", delayMs}, {"times", 1}});
+        service->delay(method, path, std::chrono::milliseconds(delayMs));
     }
 
 private Q_SLOTS:
@@ -93,11 +93,7 @@ private Q_SLOTS:
     // A failure stays until the retry forces the load; the course is not asked for.
     void failureStaysUntilForced()
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_pk_halflife"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"times", 1}});
+        service->fail("GET", "lessons/l_pk_halflife", 503);
         LessonStore store;
         await(store.load(halfLife, false));
         QVERIFY(store.state().isFailed());
@@ -175,10 +171,7 @@ private Q_SLOTS:
         QFETCH(qint64, expected);
         LessonStore store;
         QCOMPARE(store.progress(), qint64(0)); // nothing loaded
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_made"},
-                        {"status", 200},
-                        {"body", lessonJson(lessonProgress, items, attempted)}});
+        service->answer("GET", "lessons/l_made", 200, lessonJson(lessonProgress, items, attempted));
         await(store.load(QStringLiteral("l_made"), false));
         QCOMPARE(store.progress(), expected);
     }
@@ -241,10 +234,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "POST"},
-                        {"path", "/api/v1/lessons/l_pk_halflife/quiz-attempts"},
-                        {"drop", true},
-                        {"times", 1}});
+        service->drop("POST", "lessons/l_pk_halflife/quiz-attempts");
         await(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
         QCOMPARE(store.errors().at(QStringLiteral("q_pk_1")), QStringLiteral("提交失败，请再选一次。（") +
                                                                   APIError::offline().errorDescription() +
@@ -280,10 +270,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses/c_medchem"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}}});
+        service->fail("GET", "courses/c_medchem", 503);
         await(store.load(sulfonamides, false));
         QCOMPARE(store.state().value()->id, sulfonamides);
         QVERIFY(!store.course());
