@@ -15,6 +15,14 @@
 
 class QNetworkAccessManager;
 
+// How many matching requests a planned answer of StudyService applies to, and how long each
+// waits for it. (Outside the class: a default argument there could not use the initializers.)
+struct StudyServicePlan
+{
+    int times = 1;
+    std::chrono::milliseconds after{0};
+};
+
 // The bundled local study service, started for one test on a port of its own choosing. The
 // client is pointed at it for as long as it runs; its control API sets faults and reads the
 // log of what the client sent.
@@ -40,11 +48,7 @@ public:
     // matches any. A plan applies to the next `times` matching requests, or to all of them
     // until clearFaults() with `untilCleared`. The first plan that matches a request wins.
     static constexpr int untilCleared = 0;
-    struct Plan
-    {
-        int times = 1;
-        std::chrono::milliseconds after{0}; // each request waits this long for its answer
-    };
+    using Plan = StudyServicePlan;
     // `status` with `body` in place of the service's own answer.
     void answer(const std::string &method, const std::string &path, int status, const Json &body, Plan plan = {});
     // A failure with `status` and a code that no error text knows.

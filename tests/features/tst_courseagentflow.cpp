@@ -156,7 +156,7 @@ private Q_SLOTS:
         for (CourseAgentEventRow *row : record->rows())
             artifactRows += row->titleLabel()->text() == QStringLiteral("产物已更新");
         QCOMPARE(artifactRows, std::size_t(3));
-        QVERIFY(service->requestCount("GET", "agent-jobs/" + jobId + "/events") >= 1);
+        QVERIFY(service->requestCount("GET", "agent-jobs/" + jobId.toStdString() + "/events") >= 1);
 
         auto *artifacts = partOf<CourseAgentArtifacts>(*pane.pane, "agentArtifacts");
         QVERIFY(artifacts);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         const std::size_t pathBefore = pane.shell.path().size();
         approval->publishButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(pane.toasts.contains(QStringLiteral("课程已发布")), kWait);
-        QCOMPARE(service->requestCount("POST", "agent-jobs/" + jobId + "/publish"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "agent-jobs/" + jobId.toStdString() + "/publish"), std::size_t(1));
         QTRY_COMPARE_WITH_TIMEOUT(pane.shell.path().size(), pathBefore + 1, kWait);
         const DetailRoute opened = pane.shell.path().back();
         QCOMPARE(opened.kind(), DetailRoute::Kind::Lesson);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         service->clearLog();
         retry->retryButton()->click();
         const QString events = QStringLiteral("/api/v1/agent-jobs/job_analysis_ch6/events");
-        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", events) >= 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", events.toStdString()) >= 1, kWait);
         const QStringList order = requestOrder();
         const auto retried = order.indexOf(QStringLiteral("POST /api/v1/agent-jobs/job_analysis_ch6/retry"));
         QVERIFY2(retried >= 0, qPrintable(order.join(", ")));
