@@ -12,8 +12,8 @@
 
 class ErrorState;
 class EmptyState;
-class GradeTile;
-class FlipButton;
+class ReviewGradeTile;
+class ReviewFlipButton;
 class LoadingState;
 class OrganicProgressBar;
 class QLabel;
@@ -110,8 +110,8 @@ private:
     EmptyState *m_empty = nullptr;
     ReviewCardView *m_card = nullptr;
     QVBoxLayout *m_controlsHost = nullptr;
-    FlipButton *m_flip = nullptr;
-    std::vector<GradeTile *> m_tiles;
+    ReviewFlipButton *m_flip = nullptr;
+    std::vector<ReviewGradeTile *> m_tiles;
     QLabel *m_doneTitle = nullptr;
     QLabel *m_summary = nullptr;
     QLabel *m_doneNotice = nullptr;
