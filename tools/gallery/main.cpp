@@ -9,6 +9,7 @@
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
+#include "design/PillTextField.h"
 #include "design/StepTransition.h"
 #include "features/account/AuthField.h"
 #include "features/account/LoginStore.h"

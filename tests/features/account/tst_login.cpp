@@ -1,3 +1,4 @@
+#include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -9,6 +10,9 @@
 #include "design/PillTextField.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/layout/WrapLayout.h"
+#include "design/sheet/LinkButton.h"
+#include "design/sheet/SheetHeader.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/LoginView.h"
 #include "network/APIConfig.h"
@@ -672,7 +676,3 @@ private Q_SLOTS:
 
 ORVANE_TEST_MAIN(TestLogin)
 #include "tst_login.moc"
-#include "design/sheet/SheetHeader.h"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"
-#include "design/layout/WrapLayout.h"

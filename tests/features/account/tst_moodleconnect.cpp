@@ -1,3 +1,4 @@
+#include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -7,6 +8,7 @@
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/sheet/LinkButton.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/AuthField.h"
 #include "features/account/MoodleConnectFlow.h"
@@ -18,6 +20,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -206,7 +210,7 @@ private Q_SLOTS:
         flow.selector()->setSelected(fewer);
         Q_EMIT flow.selector()->selectedChanged(fewer);
 
-        service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/sync','status':503,'body':{'detail':'busy'}}"));
+        service->answer("POST", "integrations/moodle/sync", 503, {{"detail", "busy"}});
         flow.primaryAction();
         QVERIFY(flow.isWorking() && !flow.backButton()->isEnabled());
         QTRY_COMPARE(finished, 1);
@@ -276,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(flow.skipButton()->title(), QStringLiteral("稍后再连接"));
         QTest::mouseClick(flow.skipButton(), Qt::LeftButton);
         QCOMPARE(skipped, 1);
-        service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','delay_ms':300}"));
+        service->delay("POST", "integrations/moodle/test", 300ms);
         fillIn(flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow.primaryAction();
         QVERIFY(!flow.skipButton()->isEnabled());
@@ -296,7 +300,7 @@ private Q_SLOTS:
         fillIn(*flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow->primaryAction();
         QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-        service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','delay_ms':200}"));
+        service->delay("PUT", "integrations/moodle", 200ms);
         flow->primaryAction();
         delete flow.data();
         QTRY_COMPARE(finished, 1);
@@ -354,9 +358,9 @@ private Q_SLOTS:
         if (connecting) {
             flow->primaryAction();
             QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-            service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','delay_ms':300}"));
+            service->delay("PUT", "integrations/moodle", 300ms);
         } else {
-            service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','delay_ms':300}"));
+            service->delay("POST", "integrations/moodle/test", 300ms);
         }
         QPointer<MoodleConnectStore> store = flow->store();
         flow->primaryAction();
@@ -377,5 +381,3 @@ private Q_SLOTS:
 
 ORVANE_TEST_MAIN(TestMoodleConnect)
 #include "tst_moodleconnect.moc"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"

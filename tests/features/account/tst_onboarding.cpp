@@ -33,6 +33,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
@@ -208,7 +210,7 @@ private Q_SLOTS:
         OnboardingView view(session);
         view.show();
         view.setStep(2);
-        service->fault(fixture("{'method':'PATCH','path':'/api/v1/me','status':503,'body':{'detail':'busy'},'delay_ms':200}"));
+        service->answer("PATCH", "me", 503, {{"detail", "busy"}}, {.after = 200ms});
         QTest::mouseClick(view.connectFlow()->skipButton(), Qt::LeftButton);
         QVERIFY(view.isFinishing());
         QVERIFY(view.finishingLine()->isVisibleTo(&view));

@@ -38,6 +38,8 @@
 #include <memory>
 #include <vector>
 
+using namespace std::chrono_literals;
+
 // One pick the test answers by hand, in any order relative to the others.
 class PendingPick : public QObject
 {
@@ -127,11 +129,6 @@ void drainConversions()
 {
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(50);
-}
-
-Json fault(const char *spec)
-{
-    return parseJson(jq(spec));
 }
 
 OrvaneUser userWithAvatar(const std::optional<QString> &avatarUrl)
@@ -674,7 +671,7 @@ private Q_SLOTS:
         form = makeForm(session);
         chooseAvatar(*form, pngBytes({300, 200}, Organic::accent));
         // Long enough that the upload is still under way when a starved test looks.
-        service->fault(fault("{'method':'PUT','path':'/_objects/*','delay_ms':15000}"));
+        service->delay("PUT", "/_objects/*", 15s);
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(form->saveStage(), std::optional(QStringLiteral("正在上传头像…")));
         form.reset();
@@ -744,7 +741,7 @@ private Q_SLOTS:
         QTRY_VERIFY(split.openSheet());
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         closing = split.openSheet();
-        service->fault(fault("{'method':'PUT','path':'/api/v1/me/profile','delay_ms':800}"));
+        service->delay("PUT", "me/profile", 800ms);
         sheet->form()->nameField()->setText(QStringLiteral("不会保存"));
         QTest::mouseClick(sheet->form()->primaryButton(), Qt::LeftButton);
         QVERIFY(sheet->form()->isSaving());
