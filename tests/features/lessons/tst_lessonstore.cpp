@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString halfLife = QStringLiteral("l_pk_halflife");          // c_pharmacology, three quiz items
@@ -48,11 +50,6 @@ class TestLessonStore : public SignedInServiceTest
     Q_OBJECT
 
     std::vector<std::string> paths() { return loggedPaths(service->log()); }
-
-    void delay(const std::string &method, const std::string &path, int delayMs)
-    {
-        service->delay(method, path, std::chrono::milliseconds(delayMs));
-    }
 
 private Q_SLOTS:
     // The lesson, then its course for the outline. The same id again sends nothing; a forced load
@@ -117,12 +114,10 @@ private Q_SLOTS:
     void laterLoadOwnsTheStore()
     {
         QFETCH(bool, earlierFails);
-        Json fault{{"method", "GET"}, {"path", "/api/v1/lessons/l_sar_sulfonamides"}, {"delay_ms", 800}, {"times", 1}};
-        if (earlierFails) {
-            fault["status"] = 503;
-            fault["body"] = {{"detail", "service_unavailable"}};
-        }
-        service->fault(fault);
+        if (earlierFails)
+            service->fail("GET", "lessons/l_sar_sulfonamides", 503, {.after = 800ms});
+        else
+            service->delay("GET", "lessons/l_sar_sulfonamides", 800ms);
         LessonStore store;
         Launched earlier = launch(store.load(sulfonamides, false));
         QTRY_COMPARE(service->requestsTo(QStringLiteral("/lessons/l_sar_sulfonamides")).size(), std::size_t(1));
@@ -183,7 +178,7 @@ private Q_SLOTS:
         LessonStore store;
         await(store.load(halfLife, false));
         service->clearLog();
-        delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600);
+        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
 
         Launched first = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_2")), 2));
         QCOMPARE(store.answers().at(QStringLiteral("q_pk_2")), qint64(2));
@@ -215,7 +210,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600);
+        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
         Launched send = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
         store.resetQuiz();
         QTRY_VERIFY(send.done());

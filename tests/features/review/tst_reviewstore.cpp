@@ -30,12 +30,11 @@ class TestReviewStore : public SignedInServiceTest
     // (0: the real answer) and `body`.
     void holdAttempts(int delayMs, int status = 0, const Json &body = Json(), int times = 1)
     {
-        Json fault{{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"delay_ms", delayMs}, {"times", times}};
-        if (status != 0)
-            fault["status"] = status;
-        if (!body.is_null())
-            fault["body"] = body;
-        service->fault(fault);
+        const std::chrono::milliseconds hold(delayMs);
+        if (status == 0)
+            service->delay("POST", "review/attempts", hold, times);
+        else
+            service->answer("POST", "review/attempts", status, body, {.times = times, .after = hold});
     }
 
     void loaded(ReviewStore &store)
