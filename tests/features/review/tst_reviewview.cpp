@@ -142,8 +142,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("1/5"));
         QTRY_VERIFY(view.hasFocus());
 
-        // Held grade requests, released last first.
-        for (const int delay : {2000, 1500, 1000, 500, 0})
+        // Held grade requests, released last first; the fifth is answered at once.
+        for (const int delay : {2000, 1500, 1000, 500})
             service->delay("POST", "review/attempts", std::chrono::milliseconds(delay));
         std::vector<QString> events;
         connect(&view.store(), &ReviewStore::gradeSettled, this, [&] { events.push_back(QStringLiteral("settled")); });
@@ -338,7 +338,7 @@ private Q_SLOTS:
         auto *home = child<ReviewActionButton>(&view, QStringLiteral("reviewToHome"));
         QCOMPARE(courses->title(), QStringLiteral("去上课"));
         QCOMPARE(home->title(), QStringLiteral("回首页"));
-        QVERIFY(courses->x() < home->x());
+        QTRY_VERIFY(courses->x() < home->x()); // once the row is laid out
         QTest::keyClick(&view, Qt::Key_Space); // nothing to turn: passed on
         QCOMPARE(window->passedKeys, std::vector<int>{Qt::Key_Space});
         QTest::mouseClick(courses, Qt::LeftButton);
