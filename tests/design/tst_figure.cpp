@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/ZoomCanvas.h"
@@ -56,16 +57,6 @@ Figure::Content figureAt(std::optional<qint64> page, std::optional<QString> sour
                          QString url = QStringLiteral("https://storage.test/fig.png"))
 {
     return {std::move(url), std::move(sourceName), page, std::move(description)};
-}
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts << label->text();
-    }
-    return texts;
 }
 
 } // namespace
