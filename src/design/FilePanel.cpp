@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 #include <qcoro/qcorosignal.h>
 
@@ -69,7 +70,7 @@ QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
         message->setWordWrap(true);
         if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
             grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-        panel->setToolTip(options.message);
+        panel->setToolTip(Qt::convertFromPlainText(options.message));
     }
     panel->setWindowModality(options.modality);
     return panel;

@@ -13,7 +13,7 @@ struct FilePanelOptions
 {
     QString title;
     QString acceptLabel;
-    // A line under the panel's controls, also its tooltip; none when empty.
+    // A line under the panel's controls, also its tooltip, as plain text; none when empty.
     QString message;
     QStringList nameFilters;
     // The filter shown first; the first one when empty.
