@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -421,8 +420,7 @@ bool ProfileIdentityForm::isNameTooLong() const
 
 bool ProfileIdentityForm::canSubmit() const
 {
-    const QString name = normalizedName();
-    return !m_preparingPhoto && !name.isEmpty() && ProfileStore::characterCount(name) <= ProfileStore::maximumNameLength;
+    return !m_preparingPhoto && !normalizedName().isEmpty() && !isNameTooLong();
 }
 
 ProfileIdentityForm::DiscContent ProfileIdentityForm::discContent() const
