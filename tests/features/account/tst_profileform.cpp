@@ -267,8 +267,8 @@ private Q_SLOTS:
         QFETCH(bool, savable);
         QFETCH(QString, returnError);
 
-        QCOMPARE(ProfileIdentityForm::normalizedName(typed), normalized);
-        QCOMPARE(ProfileIdentityForm::characterCount(normalized), qsizetype(count));
+        QCOMPARE(ProfileStore::normalizedName(typed), normalized);
+        QCOMPARE(ProfileStore::characterCount(normalized), qsizetype(count));
 
         Session session; // nobody signed in: an empty name shows "O"
         auto form = makeForm(session);
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(form->initials(), initials);
         QCOMPARE(form->primaryButton()->isEnabled(), savable);
         QCOMPARE(form->primaryButton()->opacity(), savable ? 1.0 : PillButton::disabledOpacity);
-        QCOMPARE(form->isLengthErrorShown(), count > ProfileIdentityForm::maximumNameLength);
+        QCOMPARE(form->isLengthErrorShown(), count > ProfileStore::maximumNameLength);
         QCOMPARE(form->nameField()->text(), typed); // the field is never rewritten
 
         if (savable)
