@@ -15,12 +15,6 @@
 
 namespace {
 
-QCoro::Task<Dashboard> fetchDashboard()
-{
-    const Endpoint endpoint{QStringLiteral("dashboard")};
-    return APIClient::shared().send<Dashboard>(endpoint);
-}
-
 QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
 {
     const Endpoint endpoint{QStringLiteral("notifications"), QStringLiteral("GET"),
@@ -93,7 +87,7 @@ QCoro::Task<void> ShellStore::refreshBadges()
     if (!self || !signedIn)
         co_return;
     try {
-        const Dashboard dashboard = co_await m_requests.run(QString(), &fetchDashboard);
+        const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
         m_reviewsDue = int(dashboard.stats.reviewsDue);
         m_deadlinesOpen = int(dashboard.stats.deadlinesOpen);
         Q_EMIT badgesChanged();

@@ -147,6 +147,11 @@ Endpoint markNotificationRead(const QString &id)
     return make(QStringLiteral("notifications/") + seg(id) + QStringLiteral("/read"), postMethod);
 }
 
+Endpoint dashboard()
+{
+    return make(QStringLiteral("dashboard"), getMethod);
+}
+
 Endpoint updateProfile(const ProfilePatch &profile)
 {
     return withBody(QStringLiteral("me"), patchMethod, profile);
@@ -404,6 +409,11 @@ QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedu
 QCoro::Task<OrvaneNotification> markNotificationRead(QString id)
 {
     return withPathId(&answerOf<OrvaneNotification>, [&] { return Endpoints::markNotificationRead(id); });
+}
+
+QCoro::Task<Dashboard> dashboard()
+{
+    return answerOf<Dashboard>(Endpoints::dashboard());
 }
 
 QCoro::Task<OrvaneUser> updateProfile(ProfilePatch patch)

@@ -15,6 +15,7 @@
 #include "model/AssistantRecords.h"
 #include "model/CommunityRecords.h"
 #include "model/CourseRecords.h"
+#include "model/DashboardRecord.h"
 #include "model/DeadlineRecord.h"
 #include "model/LessonRecords.h"
 #include "model/LibraryRecords.h"
@@ -50,6 +51,7 @@ Endpoint syncMoodle();
 Endpoint updateMoodleSelection(const std::vector<QString> &courseIds);
 Endpoint updateMoodleSchedule(const std::optional<QString> &schedule, std::optional<bool> paused);
 Endpoint markNotificationRead(const QString &id);
+Endpoint dashboard();
 Endpoint updateProfile(const ProfilePatch &patch);
 Endpoint updateIdentity(const QString &name, const std::optional<QString> &avatarObjectId, bool markComplete);
 
@@ -108,6 +110,8 @@ QCoro::Task<EmptyResponse> syncMoodle();
 QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds);
 QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedule, std::optional<bool> paused);
 QCoro::Task<OrvaneNotification> markNotificationRead(QString id);
+// The student's day at a glance: what the home screen shows and the sidebar's badges count.
+QCoro::Task<Dashboard> dashboard();
 QCoro::Task<OrvaneUser> updateProfile(ProfilePatch patch);
 QCoro::Task<OrvaneUser> updateIdentity(QString name, std::optional<QString> avatarObjectId, bool markComplete);
 

@@ -301,6 +301,33 @@ private Q_SLOTS:
         QCOMPARE(store.courseName(QStringLiteral("w2")), std::optional<QString>(QStringLiteral("Chemistry")));
     }
 
+    // Two loads that overlap end on the newer one's lists, though the older one's answer comes
+    // in last (held far longer than the newer load can take, even on a starved machine).
+    void newerOfTwoOverlappingLoadsStays()
+    {
+        CourseAgentRailStore store;
+        service->fault(Json{{"method", "GET"},
+                            {"path", coursewarePath},
+                            {"status", 200},
+                            {"body", Json{{"items", Json::array({courseware("old", "Older", "A")})}}},
+                            {"delay_ms", 6000},
+                            {"times", 1}});
+        auto olderDone = std::make_shared<bool>(false);
+        const auto watch = [](QCoro::Task<void> load, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+            co_await load;
+            *done = true;
+        };
+        watch(store.load(), olderDone);
+        QTRY_COMPARE(service->requestsTo(QString::fromStdString(coursewarePath), "GET").size(), std::size_t(1));
+        answer(coursewarePath, Json::array({courseware("new", "Newer", "A")}));
+        await(store.load());
+        QVERIFY(!*olderDone); // the older answer really comes in last
+        QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(*olderDone, 30000);
+        QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
+    }
+
     // A store that goes mid-load is never resumed into.
     void storeGoesMidLoad()
     {

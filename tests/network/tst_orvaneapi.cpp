@@ -124,6 +124,7 @@ private Q_SLOTS:
         row("updateMoodleSchedule: both", E::updateMoodleSchedule(QStringLiteral("daily"), false), "PATCH",
             "integrations/moodle", "{'schedule':'daily','paused':false}");
         row("markNotificationRead", E::markNotificationRead(hostileId), "POST", withId("notifications/{id}/read"));
+        row("dashboard", E::dashboard(), "GET", "dashboard");
         OrvaneAPI::ProfilePatch onboarding;
         onboarding.program = QStringLiteral("药学");
         onboarding.yearLabel = QStringLiteral("大二");
