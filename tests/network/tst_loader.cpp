@@ -59,12 +59,18 @@ QString endName(LoadOutcome::End end)
     return {};
 }
 
+// A load that throws (a stale one let through as Superseded) is written down as such.
 QCoro::Task<void> noteEnd(QCoro::Task<LoadOutcome> load, ListStore *store, QString name, std::shared_ptr<bool> done)
 {
-    const LoadOutcome outcome = co_await load;
-    QString event = name + QStringLiteral(": ") + endName(outcome.end);
-    if (!outcome.failure.isEmpty())
-        event += QStringLiteral(" with text");
+    QString event = name + QStringLiteral(": ");
+    try {
+        const LoadOutcome outcome = co_await load;
+        event += endName(outcome.end);
+        if (!outcome.failure.isEmpty())
+            event += QStringLiteral(" with text");
+    } catch (...) {
+        event += QStringLiteral("threw");
+    }
     store->events.push_back(event);
     *done = true;
 }
