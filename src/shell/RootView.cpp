@@ -6,8 +6,8 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/ToastView.h"
-#include "features/auth/LoginView.h"
-#include "features/auth/OnboardingView.h"
+#include "features/account/LoginView.h"
+#include "features/account/OnboardingView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 

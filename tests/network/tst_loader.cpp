@@ -8,8 +8,11 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -81,19 +84,12 @@ class TestLoader : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
+    std::size_t listRequests() { return service->requestCount("GET", "courses"); }
 
-    // The next list request is answered with `count` courses after `delayMs`, or fails with
-    // `status`.
-    void answerNext(int count, int delayMs)
+    // The next list request is answered with `count` courses after `delay`.
+    void answerNext(int count, std::chrono::milliseconds delay)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", listOf(count)},
-                        {"delay_ms", delayMs}, {"times", 1}});
-    }
-    void failNext(int status)
-    {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", status},
-                        {"body", {{"detail", "service_unavailable"}}}, {"times", 1}});
+        service->answer("GET", "courses", 200, listOf(count), {.after = delay});
     }
 
 private Q_SLOTS:
@@ -144,15 +140,15 @@ private Q_SLOTS:
 
         ListStore store;
         if (shown > 0) {
-            answerNext(shown, 0);
+            answerNext(shown, 0ms);
             QVERIFY(await(store.load(QString())).loaded());
         }
         store.events.clear();
 
         if (olderAnswer < 0)
-            failNext(503);
+            service->fail("GET", "courses", 503);
         else
-            answerNext(olderAnswer, olderDelayMs);
+            answerNext(olderAnswer, std::chrono::milliseconds(olderDelayMs));
         auto olderDone = std::make_shared<bool>(false);
         noteEnd(store.load(olderKind), &store, QStringLiteral("older"), olderDone);
         QTRY_COMPARE(listRequests(), std::size_t(shown > 0 ? 2 : 1));
@@ -161,7 +157,7 @@ private Q_SLOTS:
 
         auto newerDone = std::make_shared<bool>(newerAnswer < 0);
         if (newerAnswer >= 0) {
-            answerNext(newerAnswer, newerDelayMs);
+            answerNext(newerAnswer, std::chrono::milliseconds(newerDelayMs));
             noteEnd(store.load(newerKind), &store, QStringLiteral("newer"), newerDone);
         }
         QTRY_VERIFY_WITH_TIMEOUT(*olderDone && *newerDone, 30000);

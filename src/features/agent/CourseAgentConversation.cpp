@@ -1,7 +1,7 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
-#include "app/LessonMedia.h"
+#include "app/MediaLinks.h"
 #include "app/ReduceMotion.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -550,7 +550,7 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentRunRecord"))->layout()->addWidget(m_runRecord);
     m_publishedCard = new CourseAgentPublishedCard(m_shell);
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
-    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
+    m_artifacts = new CourseAgentArtifacts(MediaLinks::figureSource());
     section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
     m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
     section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);

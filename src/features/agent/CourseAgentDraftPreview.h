@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/FigureSource.h"
+#include "design/media/FigureSource.h"
 #include "model/AgentRecords.h"
 #include "model/LessonRecords.h"
 
@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-class CourseAgentDisclosure;
-class LessonFigure;
-class LessonSelectableText;
+class CollapsedSection;
+class Figure;
+class SelectableText;
 class QLabel;
 class QVBoxLayout;
 
@@ -26,8 +26,8 @@ class CourseAgentDraftSection : public QWidget
 public:
     struct Block
     {
-        LessonSelectableText *text = nullptr;
-        LessonFigure *figure = nullptr;
+        SelectableText *text = nullptr;
+        Figure *figure = nullptr;
     };
 
     static inline const QString untitled = QStringLiteral("课程章节");
@@ -36,11 +36,11 @@ public:
                             const FigureSource &figures, QWidget *parent = nullptr);
 
     QLabel *title() const { return m_title; }
-    LessonFigure *leadingFigure() const { return m_leadingFigure; }
+    Figure *leadingFigure() const { return m_leadingFigure; }
     // The section's prose when it shows no blocks; null when that text is empty.
-    LessonSelectableText *text() const { return m_text; }
+    SelectableText *text() const { return m_text; }
     const std::vector<Block> &blocks() const { return m_blocks; }
-    LessonFigure *trailingFigure() const { return m_trailingFigure; }
+    Figure *trailingFigure() const { return m_trailingFigure; }
     // Everything the section shows, top to bottom.
     QList<QWidget *> items() const;
 
@@ -51,17 +51,17 @@ public:
 
 private:
     QLabel *m_title = nullptr;
-    LessonFigure *m_leadingFigure = nullptr;
-    LessonSelectableText *m_text = nullptr;
+    Figure *m_leadingFigure = nullptr;
+    SelectableText *m_text = nullptr;
     std::vector<Block> m_blocks;
-    LessonFigure *m_trailingFigure = nullptr;
+    Figure *m_trailingFigure = nullptr;
 };
 
 // The lesson a draft artifact carries, section by section in the order of the finished course,
 // under a line that says so. Folded sections (pages that teach nothing) sit in disclosure groups.
 //
 // A newer version of the draft changes only the sections that changed: while the draft keeps its
-// number of sections, each position keeps whether its group was unfolded, and an unchanged
+// number of sections, each position keeps whether its group was open, and an unchanged
 // section keeps its widgets (its figures' state with them).
 class CourseAgentDraftPreview : public QWidget
 {
@@ -79,17 +79,17 @@ public:
     std::size_t sectionCount() const { return m_items.size(); }
     CourseAgentDraftSection *section(std::size_t index) const { return m_items.at(index).section; }
     // The group around a folded section; null for a section shown directly.
-    CourseAgentDisclosure *disclosure(std::size_t index) const { return m_items.at(index).disclosure; }
+    CollapsedSection *disclosure(std::size_t index) const { return m_items.at(index).disclosure; }
 
 private:
     struct Item
     {
         QWidget *widget = nullptr; // what the column holds: the group, or the section itself
-        CourseAgentDisclosure *disclosure = nullptr;
+        CollapsedSection *disclosure = nullptr;
         CourseAgentDraftSection *section = nullptr;
     };
 
-    Item makeItem(const LessonContent::Section &section, bool unfolded) const;
+    Item makeItem(const LessonContent::Section &section, bool open) const;
 
     FigureSource m_figures;
     QLabel *m_explanation;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/CourseTone.h"
-#include "design/OrganicCard.h"
+#include "design/CardButton.h"
+#include "design/SubjectTone.h"
 #include "design/Tag.h"
 #include "model/CourseRecords.h"
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // One course of the course list: a coloured hero with the code, the progress and a badge, then
 // the name, the lesson count and the Moodle sync tag. A click runs the action.
-class CourseGridCard : public OrganicCard
+class CourseGridCard : public CardButton
 {
     Q_OBJECT
 
@@ -20,12 +20,11 @@ public:
     static constexpr int heroHeight = 132;
     static constexpr qreal cornerRadius = 32;
 
-    CourseGridCard(const Course &course, const CourseTone &tone, std::function<void()> action,
+    CourseGridCard(const Course &course, const SubjectTone &tone, std::function<void()> action,
                    QWidget *parent = nullptr);
 
     const Course &course() const { return m_course; }
-    const CourseTone &tone() const { return m_tone; }
-    void click();
+    const SubjectTone &tone() const { return m_tone; }
 
     // The badge of the hero: new courseware first, then done or under way.
     static QString badgeText(const Course &course);
@@ -36,13 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Course m_course;
-    CourseTone m_tone;
-    std::function<void()> m_action;
-    bool m_pressed = false;
+    SubjectTone m_tone;
 };

@@ -7,7 +7,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 #include "features/home/HomeSectionHeading.h"
 #include "support/OrvaneDate.h"
 
@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *parent)
-    : HomeCardButton(Qt::transparent, 20, QMargins(10, 10, 10, 10), Organic::Shadow::none(), parent)
+    : CardButton(Qt::transparent, 20, QMargins(10, 10, 10, 10), Organic::Shadow::none(), parent)
     , m_activity(activity)
     , m_hover(new HoverState(this, 200))
 {
@@ -29,7 +29,7 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *par
     row->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_line = new HomeClampedText(text(activity), OrganicFont::body(13, QFont::DemiBold), Organic::text, 3, 3);
+    m_line = new ClampedText(text(activity), OrganicFont::body(13, QFont::DemiBold), Organic::text, 3, 3);
     texts->addWidget(m_line);
     m_age = plainLabel(OrvaneDate::relative(activity.createdAt), OrganicFont::body(11), Organic::neutral600);
     texts->addWidget(m_age);
@@ -72,7 +72,7 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
     }
     for (const Dashboard::Activity &activity : activities) {
         auto *row = new HomeChatterRow(activity);
-        connect(row, &HomeCardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
+        connect(row, &CardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
         contentLayout()->addWidget(row);
         m_rows.push_back(row);
     }

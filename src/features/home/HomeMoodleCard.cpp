@@ -7,7 +7,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +43,7 @@ private:
 
 HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message,
                                bool syncing, bool failed, QWidget *parent)
-    : HomeCardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
+    : CardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
     , m_hover(new HoverState(this, 200))
     , m_turn(new QVariantAnimation(this))
 {
@@ -56,7 +56,7 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
     texts->setSpacing(2);
     m_title = plainLabel(title, OrganicFont::body(13.5, QFont::Bold), Organic::text);
     texts->addWidget(m_title);
-    m_detail = new HomeClampedText(detail, OrganicFont::body(11.5), Organic::neutral700, 2);
+    m_detail = new ClampedText(detail, OrganicFont::body(11.5), Organic::neutral700, 2);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
     contentLayout()->addLayout(row);
@@ -127,13 +127,13 @@ void HomeMoodleCard::updateSpin()
 
 void HomeMoodleCard::showEvent(QShowEvent *event)
 {
-    HomeCardButton::showEvent(event);
+    CardButton::showEvent(event);
     updateSpin();
 }
 
 void HomeMoodleCard::hideEvent(QHideEvent *event)
 {
-    HomeCardButton::hideEvent(event);
+    CardButton::hideEvent(event);
     m_turn->stop();
     m_spinning = false;
 }

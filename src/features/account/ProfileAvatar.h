@@ -1,0 +1,68 @@
+#pragma once
+
+#include "design/media/JpegEncoder.h"
+#include "support/ErrorText.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The two ways choosing an avatar file can fail; both are shown to the user as they are.
+class ProfileAvatarError
+    : public std::exception
+    , public DescribedError
+{
+public:
+    enum class Kind { Unreadable, InvalidImage };
+
+    explicit ProfileAvatarError(Kind kind);
+
+    Kind kind() const { return m_kind; }
+    static QString text(Kind kind);
+
+    QString errorDescription() const override;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    Kind m_kind;
+    std::string m_what;
+};
+
+// Lets the user choose one image file and hands back its raw bytes.
+namespace ProfileAvatarPicker {
+
+// Larger source files are accepted (and shrunk later); a file of exactly this size still passes.
+inline constexpr qint64 maximumFileBytes = 209715200;
+
+// Shows the open panel as a free-standing, modeless window (over `parent` when given) and
+// waits for it. Returns nothing when the user cancels or the panel goes away;
+// throws ProfileAvatarError when the chosen file cannot be used. Main thread only.
+QCoro::Task<std::optional<QByteArray>> pickImageData(QWidget *parent = nullptr);
+
+// Reads a chosen file through a memory mapping where the file allows one. Throws
+// ProfileAvatarError: InvalidImage for an empty file or one over maximumFileBytes, Unreadable
+// when the file cannot be opened or read.
+QByteArray readImageFile(const QString &path);
+
+} // namespace ProfileAvatarPicker
+
+// Turns raw image bytes into the avatar that is uploaded: one upright, opaque JPEG whose longer
+// side is at most 1024 pixels and whose size is at most 8 MiB, transparency on white.
+namespace ProfileAvatarProcessor {
+
+JpegOptions options();
+
+// Nothing when the bytes are no readable image or no quality fits. Safe on any thread.
+std::optional<QByteArray> jpeg(const QByteArray &data);
+
+// Runs jpeg() on a pool thread and resumes the caller on its own thread with the result.
+QCoro::Task<std::optional<QByteArray>> jpegInBackground(QByteArray data);
+
+} // namespace ProfileAvatarProcessor

@@ -1,6 +1,0 @@
-#pragma once
-
-class ScreenRegistry;
-
-// The sign-in area's screens in the main window: the profile sheet.
-void registerAuthScreens(ScreenRegistry &screens);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "design/Eyebrow.h"
+#include "design/PillButton.h"
+#include "design/Tag.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+// What a person reads on a screen built of the shared controls: the texts of its visible
+// labels, eyebrows, pill buttons and tags.
+inline QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (auto *eyebrow = qobject_cast<Eyebrow *>(widget))
+            texts << eyebrow->caption();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        else if (auto *button = qobject_cast<PillButton *>(widget))
+            texts << button->title();
+        else if (auto *tag = qobject_cast<Tag *>(widget))
+            texts << tag->text();
+    }
+    return texts;
+}
+
+inline bool shows(QWidget *root, const QString &text)
+{
+    return shownTexts(root).contains(text);
+}
+
+// The visible widget of a type whose text or title is `text`, or null.
+template<class T> T *shownWith(QWidget *root, const QString &text)
+{
+    for (T *widget : root->findChildren<T *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if constexpr (std::is_same_v<T, PillButton>) {
+            if (widget->title() == text)
+                return widget;
+        } else {
+            if (widget->text() == text)
+                return widget;
+        }
+    }
+    return nullptr;
+}
+
+template<class T> QList<T *> shownOf(QWidget *root)
+{
+    QList<T *> out;
+    for (T *widget : root->findChildren<T *>()) {
+        if (widget->isVisibleTo(root))
+            out << widget;
+    }
+    return out;
+}

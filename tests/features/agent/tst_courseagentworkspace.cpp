@@ -1,0 +1,269 @@
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
+#include "common/StreamChunks.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "common/ToastLog.h"
+#include "design/ErrorState.h"
+#include "design/PillButton.h"
+#include "design/PillTextField.h"
+#include "design/Tag.h"
+#include "features/agent/CourseAgentConversation.h"
+#include "features/agent/CourseAgentModeCard.h"
+#include "features/agent/CourseAgentRailStore.h"
+#include "features/agent/CourseAgentSourceRow.h"
+#include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentWorkspaceView.h"
+#include "network/Session.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString introTitle = QStringLiteral("今天，想学哪门课？");
+
+CourseAgentSourceRow *rowOf(QWidget *page, const QString &id)
+{
+    for (CourseAgentSourceRow *row : page->findChildren<CourseAgentSourceRow *>()) {
+        if (row->coursewareId() == id && row->isVisibleTo(page))
+            return row;
+    }
+    return nullptr;
+}
+
+// A page with its session, shell and pauses held by the test.
+struct Page
+{
+    Session session;
+    ShellStore shell;
+    ToastLog toasts{session};
+    ManualSleepClock clock; // pauses last until the test moves it
+    std::unique_ptr<CourseAgentWorkspaceView> page;
+
+    explicit Page(const std::optional<QString> &logicalId)
+    {
+        page = std::make_unique<CourseAgentWorkspaceView>(logicalId, session, shell, clock);
+        page->resize(1280, 900);
+    }
+
+    CourseAgentWorkspaceView *operator->() const { return page.get(); }
+    QWidget *widget() const { return page.get(); }
+
+    // Shown, with the rail's first load ended either way.
+    bool shown()
+    {
+        page->show();
+        return QTest::qWaitFor(
+            [this] { return page->rail().state().isLoaded() || page->rail().state().isFailed(); }, 15000);
+    }
+};
+
+} // namespace
+
+class TestCourseAgentWorkspace : public SignedInServiceTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Opened on a courseware without a thread: its pane at once, the rail by course, the setup,
+    // and a standard start that turns the setup into the conversation and follows the new job.
+    void endToEnd()
+    {
+        // The job the standard thread starts stays running: its events path answers and waits.
+        service->scriptStream("GET", "agent-jobs/*", Json::array({chunk(": keep-alive\n\n", 600000)}),
+                              StudyService::untilCleared);
+        Page page(QStringLiteral("lc_pharm_ch4"));
+        page->show();
+        CourseAgentConversation *pane = page->pane();
+        QVERIFY(pane);
+        QCOMPARE(pane->logicalId(), QStringLiteral("lc_pharm_ch4"));
+        QVERIFY(shows(pane, QStringLiteral("正在恢复 Orvane Intelligence 会话…")));
+        QVERIFY(!pane->courseName());
+
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
+        QCOMPARE(page->pane(), pane);
+        QVERIFY(page->pendingTag());
+        // Five pharmacy units wait, and three toxicology chapters are still being generated.
+        QCOMPARE(page->pendingTag()->text(), QStringLiteral("8 份待生成"));
+        CourseAgentSourceRow *row = rowOf(page.widget(), QStringLiteral("lc_pharm_ch4"));
+        QVERIFY(row);
+        QVERIFY(row->isSelected());
+        QCOMPARE(row->statusLabel()->text(), QStringLiteral("2 个来源 · 待生成"));
+        QCOMPARE(row->tileLabel()->text(), QStringLiteral("PDF"));
+        QVERIFY(!rowOf(page.widget(), QStringLiteral("lc_pharm_ch5"))->isSelected());
+        QVERIFY(shows(page.widget(), QStringLiteral("PHAR301")));
+        QCOMPARE(pane->courseName(), std::optional<QString>(QStringLiteral("药理学")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(pane->view(), CourseAgentConversation::View::Workspace, 15000);
+        QVERIFY(shows(pane, QStringLiteral("药理学")));
+        QVERIFY(pane->modeCard(QStringLiteral("guided"))->isChecked());
+        QCOMPARE(pane->startButton()->title(), QStringLiteral("开始对话"));
+        pane->modeCard(QStringLiteral("standard"))->click();
+        QCOMPARE(pane->startButton()->title(), QStringLiteral("按通用规范创建"));
+
+        service->clearLog();
+        pane->startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pane->store().thread(), 15000);
+        const std::vector<Json> posts = service->requestsTo(QStringLiteral("/api/v1/agent-threads"), "POST");
+        QCOMPARE(posts.size(), std::size_t(1));
+        const Json sent = parseJson(QByteArray::fromStdString(posts.front().at("body").get<std::string>()));
+        const Json expected{{"logical_courseware_id", "lc_pharm_ch4"}, {"mode", "standard"}};
+        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        QVERIFY(!shows(pane, CourseAgentConversation::setupTitle));
+        QVERIFY(pane->findChild<QWidget *>(QStringLiteral("agentConversation"))->isVisibleTo(pane));
+        QVERIFY(pane->store().jobID());
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(), QStringList{QStringLiteral("open")}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!service->requestsTo(QStringLiteral("/api/v1/logical-courseware"), "GET").empty(),
+                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded()
+                                     && !service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").empty(),
+                                 15000);
+        QCOMPARE(page->pane(), pane);
+        QCOMPARE(service->streamStates(), QStringList{QStringLiteral("open")});
+    }
+
+    // Without a courseware the introduction shows, and the list arriving selects nothing; a click
+    // selects, builds a pane with its own store, and clicking the same row keeps it.
+    void introductionUntilAClick()
+    {
+        Page page(std::nullopt);
+        QVERIFY(page.shown());
+        QVERIFY(page->rail().state().isLoaded());
+        QVERIFY(!page->selectedId());
+        QVERIFY(!page->pane());
+        QVERIFY(shows(page.widget(), introTitle));
+        QVERIFY(!shownWith<PillButton>(page.widget(), QStringLiteral("同步 Moodle")));
+
+        rowOf(page.widget(), QStringLiteral("lc_pharm_ch5"))->click();
+        CourseAgentConversation *first = page->pane();
+        QVERIFY(first);
+        QCOMPARE(first->logicalId(), QStringLiteral("lc_pharm_ch5"));
+        QVERIFY(!shows(page.widget(), introTitle));
+        QVERIFY(rowOf(page.widget(), QStringLiteral("lc_pharm_ch5"))->isSelected());
+        rowOf(page.widget(), QStringLiteral("lc_pharm_ch5"))->click();
+        QCOMPARE(page->pane(), first);
+
+        CourseAgentStore *store = &first->store();
+        rowOf(page.widget(), QStringLiteral("lc_biochem_ch8"))->click();
+        QVERIFY(page->pane() != first);
+        QVERIFY(&page->pane()->store() != store);
+        QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_biochem_ch8"));
+        QCOMPARE(page->pane()->courseName(), std::optional<QString>(QStringLiteral("生物化学")));
+
+        // A route to another courseware selects it; a route to none keeps what is selected.
+        page->setLogicalId(QStringLiteral("lc_pharm_ch4"));
+        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch4")));
+        page->setLogicalId(std::nullopt);
+        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch4")));
+    }
+
+    // A first load that fails shows the service's text with a retry; the retry that works lists.
+    void failedFirstRailLoad()
+    {
+        service->fail("GET", "logical-courseware", 503);
+        Page page(std::nullopt);
+        QVERIFY(page.shown());
+        const QList<ErrorState *> errors = shownOf<ErrorState>(page.widget());
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(!errors.front()->messageLabel()->text().isEmpty());
+        QCOMPARE(errors.front()->retryButton()->text(), QStringLiteral("重试"));
+        QVERIFY(!page->pendingTag());
+        QVERIFY(shows(page.widget(), introTitle));
+        errors.front()->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
+        QVERIFY(rowOf(page.widget(), QStringLiteral("lc_pharm_ch4")));
+        QVERIFY(page.toasts.texts().empty());
+    }
+
+    // An empty list: the rail says where coursewares come from, and the introduction offers the
+    // Moodle sync.
+    void emptyListOffersSync()
+    {
+        service->answer("GET", "/api/v1/logical-courseware", 200, Json{{"items", Json::array()}});
+        Page page(std::nullopt);
+        QVERIFY(page.shown());
+        QCOMPARE(page->pendingTag()->text(), QStringLiteral("0 份待生成"));
+        QVERIFY(shows(page.widget(), QStringLiteral("从同步第一门课程开始")));
+        QVERIFY(shows(page.widget(), QStringLiteral("连接 Moodle 后，Teaching 课件会按课程整理在这里。")));
+        PillButton *sync = shownWith<PillButton>(page.widget(), QStringLiteral("同步 Moodle"));
+        QVERIFY(sync);
+        page.session.setPhase(Session::Phase::ready()); // the shell syncs only for a signed-in student
+        sync->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service->requestsTo(QStringLiteral("/api/v1/integrations/moodle/sync"), "POST").size(), std::size_t(1),
+            15000);
+    }
+
+    // A search that matches nothing says so while the tag still counts the whole list; cleared,
+    // every group is back.
+    void searchNarrowsTheRailOnly()
+    {
+        Page page(std::nullopt);
+        QVERIFY(page.shown());
+        const QString pending = page->pendingTag()->text();
+        const int rows = int(page->findChildren<CourseAgentSourceRow *>().size());
+        page->searchField()->setText(QStringLiteral("没有这门课"));
+        QVERIFY(shows(page.widget(), QStringLiteral("没有匹配的课件。")));
+        QTRY_COMPARE(int(page->findChildren<CourseAgentSourceRow *>().size()), 0);
+        QCOMPARE(page->pendingTag()->text(), pending);
+
+        page->searchField()->setText(QStringLiteral("  PHAR301\t"));
+        QVERIFY(rowOf(page.widget(), QStringLiteral("lc_pharm_ch4")));
+        QVERIFY(!rowOf(page.widget(), QStringLiteral("lc_biochem_ch8")));
+
+        page->searchField()->setText(QString());
+        QVERIFY(!shows(page.widget(), QStringLiteral("没有匹配的课件。")));
+        QTRY_COMPARE(int(page->findChildren<CourseAgentSourceRow *>().size()), rows);
+    }
+
+    void extensionLabel_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("last piece") << QStringList{QStringLiteral("Lecture 3.final.pptx"), QStringLiteral("a.pdf")}
+                                    << QStringLiteral("PPTX");
+        QTest::newRow("no dot") << QStringList{QStringLiteral("notes")} << QStringLiteral("NOTES");
+        QTest::newRow("only an extension") << QStringList{QStringLiteral(".pdf")} << QStringLiteral("PDF");
+        QTest::newRow("dots only") << QStringList{QStringLiteral("..")} << QStringLiteral("DOC");
+        QTest::newRow("no source") << QStringList{} << QStringLiteral("DOC");
+    }
+
+    void extensionLabel()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, label);
+        LogicalCourseware item;
+        for (const QString &file : files) {
+            CoursewareSource source;
+            source.id = file;
+            source.filename = file;
+            item.manifest.sources.push_back(source);
+        }
+        QCOMPARE(CourseAgentSourceRow::extensionLabel(item), label);
+        QVERIFY(CourseAgentSourceRow::statusLine(item).startsWith(QString::number(files.size()) + u' '));
+    }
+
+    void backShortcutSelectsCourses()
+    {
+        Page page(QStringLiteral("lc_pharm_ch4"));
+        page.shell.open(DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch4")));
+        QVERIFY(page.shown());
+        QApplication::setActiveWindow(page.widget());
+        QVERIFY(QTest::qWaitForWindowActive(page.widget()));
+        QTest::keyClick(page.widget(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(page.shell.destination(), AppDestination::Courses);
+        QVERIFY(page.shell.path().empty());
+    }
+};
+
+ORVANE_TEST_MAIN(TestCourseAgentWorkspace)
+#include "tst_courseagentworkspace.moc"

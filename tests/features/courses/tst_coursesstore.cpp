@@ -1,0 +1,154 @@
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "features/CoursesTestSupport.h"
+#include "features/courses/CoursesStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestCoursesStore : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
+
+private Q_SLOTS:
+    // A reload that fails while a list is on show keeps the list, says nothing and ends the
+    // refreshing it announced.
+    void failedReloadKeepsTheList()
+    {
+        ManualSleepClock clock;
+        CoursesStore store(clock);
+        service->answer("GET", "courses", 200, listOf(8));
+        await(store.load());
+        QCOMPARE(store.loadedCount(), 8);
+
+        service->fail("GET", "courses", 503);
+        std::vector<bool> refreshing;
+        connect(&store, &CoursesStore::changed, this, [&] { refreshing.push_back(store.refreshing()); });
+        await(store.load());
+        QVERIFY(store.state().isLoaded());
+        QCOMPARE(store.loadedCount(), 8);
+        QCOMPARE(refreshing, (std::vector<bool>{true, false}));
+    }
+
+    // What a first load leaves behind when it does not answer with a list.
+    void firstLoadWithoutList()
+    {
+        ManualSleepClock clock;
+        CoursesStore store(clock);
+        // Cancelled: the screen left while the list was on its way.
+        service->delay("GET", "courses", 5s, StudyService::untilCleared);
+        Launched run = launch(store.run());
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QVERIFY(store.state().isLoading());
+        store.stop();
+        QTRY_VERIFY(run.done());
+        QVERIFY(store.state().isIdle());
+        QVERIFY(!store.refreshing());
+        service->clearFaults();
+
+        // Failed: the error's text, and the next load starts from "loading" again.
+        service->fail("GET", "courses", 503);
+        await(store.load());
+        QVERIFY(store.state().isFailed());
+        QVERIFY(!store.state().message().isEmpty());
+        std::vector<bool> loadingSeen;
+        connect(&store, &CoursesStore::changed, this, [&] { loadingSeen.push_back(store.state().isLoading()); });
+        await(store.load());
+        QCOMPARE(loadingSeen, (std::vector<bool>{true, false}));
+        QCOMPARE(store.loadedCount(), 7);
+    }
+
+    // Two overlapping loads: only the newer one's answer is shown, though the older answers last.
+    void olderOverlappingLoadIsDropped()
+    {
+        ManualSleepClock clock;
+        CoursesStore store(clock);
+        await(store.load());
+        QCOMPARE(store.loadedCount(), 7);
+
+        // Held far longer than the newer load can take, even on a starved machine.
+        service->answer("GET", "courses", 200, listOf(1), {.after = 6s});
+        Launched older = launch(store.load());
+        QTRY_COMPARE(listRequests(), std::size_t(2)); // the delayed answer is the older load's
+        Launched newer = launch(store.load());
+        QTRY_VERIFY(newer.done());
+        QVERIFY(!older.done()); // the older one really answers last
+        QCOMPARE(store.loadedCount(), 7);
+        QVERIFY(!store.refreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
+        QCOMPARE(store.loadedCount(), 7);
+        QVERIFY(!store.refreshing());
+    }
+
+    // run() with a list on show waits 15 s before it asks, and 15 s after each load has ended;
+    // from a failure it asks at once.
+    void runReloadsFifteenSecondsAfterEachLoad()
+    {
+        ManualSleepClock clock;
+        CoursesStore store(clock);
+        await(store.load());
+        service->clearLog();
+
+        Launched run = launch(store.run());
+        QTRY_VERIFY(clock.isSleeping());
+        QCOMPARE(clock.pending(), std::vector<std::chrono::milliseconds>{15s});
+        QCOMPARE(listRequests(), std::size_t(0));
+        clock.advance(14s);
+        QTest::qWait(50);
+        QCOMPARE(listRequests(), std::size_t(0));
+        clock.advance(1s);
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QTRY_VERIFY(clock.isSleeping());
+
+        // A slow answer: the next 15 s start only once it has arrived. Slow enough that a starved
+        // machine still sees the load under way.
+        service->delay("GET", "courses", 4s);
+        clock.advance(15s);
+        QTRY_COMPARE(listRequests(), std::size_t(2));
+        QVERIFY(store.refreshing());
+        QVERIFY(!clock.isSleeping());
+        QTRY_VERIFY_WITH_TIMEOUT(clock.isSleeping(), 30000);
+        QVERIFY(!store.refreshing());
+        QCOMPARE(clock.asked(), (std::vector<std::chrono::milliseconds>{15s, 15s, 15s}));
+        store.stop();
+        QTRY_VERIFY(run.done());
+        QVERIFY(!clock.isSleeping());
+
+        // From a store that shows a failure, run() asks at once.
+        CoursesStore failing(clock);
+        service->fail("GET", "courses", 503);
+        await(failing.load());
+        QVERIFY(failing.state().isFailed());
+        service->clearLog();
+        Launched again = launch(failing.run());
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+        QTRY_VERIFY(failing.state().isLoaded());
+        failing.stop();
+        QTRY_VERIFY(again.done());
+    }
+
+    // A store that goes while its loop sleeps and a load runs leaves nothing behind.
+    void storeGoesWhileRunning()
+    {
+        ManualSleepClock clock;
+        auto store = std::make_unique<CoursesStore>(clock);
+        service->delay("GET", "courses", 3s, StudyService::untilCleared);
+        Launched run = launch(store->run());
+        Launched retry = launch(store->load());
+        QTRY_COMPARE(listRequests(), std::size_t(2));
+        store.reset();
+        QTest::qWait(20);
+        QVERIFY(!clock.isSleeping());
+        service->clearFaults();
+    }
+};
+
+ORVANE_TEST_MAIN(TestCoursesStore)
+#include "tst_coursesstore.moc"

@@ -1,0 +1,205 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "design/EmptyState.h"
+#include "design/ErrorState.h"
+#include "design/ScreenHeader.h"
+#include "features/courses/CourseDetailView.h"
+#include "features/courses/CourseGridCard.h"
+#include "features/courses/CoursesScreens.h"
+#include "features/courses/CoursesStore.h"
+#include "features/courses/CoursesView.h"
+#include "features/courses/DashedTile.h"
+#include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "support/AppBus.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString subtitleOf(int count)
+{
+    return QStringLiteral("来自 Moodle 的 ") + QString::number(count) +
+           QStringLiteral(" 门课，只同步 Teaching 模块里的 PDF / PPT / PPTX。");
+}
+
+int topIn(QWidget *widget, QWidget *root)
+{
+    return widget->mapTo(root, QPoint(0, 0)).y();
+}
+
+} // namespace
+
+class TestCoursesView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
+
+private Q_SLOTS:
+    // The shell shows the seeded courses under their count; a card leaves the course page alone
+    // on the stack, and the page renders the course.
+    void listToCoursePageEndToEnd()
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        registerCoursesScreens(screens);
+        MainSplitView split(session, shell, screens);
+        split.resize(1280, 900);
+        shell.select(AppDestination::Courses);
+        split.show();
+        auto *list = qobject_cast<CoursesView *>(split.currentScreen());
+        QVERIFY(list);
+        QCOMPARE(list->header()->subtitleLabel()->text(), subtitleOf(0));
+        QTRY_COMPARE(list->cards().size(), std::size_t(7));
+        QCOMPARE(list->header()->subtitleLabel()->text(), subtitleOf(7));
+        QCOMPARE(list->cards().front()->course().id, QStringLiteral("c_pharmacology"));
+        QTRY_VERIFY(list->cards().front()->isVisibleTo(&split));
+
+        QTest::mouseClick(list->cards()[1], Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_medchem"))});
+        QCOMPARE(split.stackDepth(), 2);
+        auto *page = qobject_cast<CourseDetailView *>(split.currentScreen());
+        QVERIFY(page);
+        QCOMPARE(page->courseId(), QStringLiteral("c_medchem"));
+        QTRY_VERIFY(shows(page, QStringLiteral("药物化学")));
+        QVERIFY(shows(page, QStringLiteral("课节")));
+
+        // Another course at the same depth is a page of its own.
+        shell.setPath({DetailRoute::course(QStringLiteral("c_toxicology"))});
+        auto *other = qobject_cast<CourseDetailView *>(split.currentScreen());
+        QVERIFY(other && other != page);
+        QCOMPARE(other->courseId(), QStringLiteral("c_toxicology"));
+        QTRY_VERIFY(shows(other, QStringLiteral("药物毒理学")));
+    }
+
+    // A failed first load offers a retry, and the retry loads again.
+    void failedFirstLoadRetries()
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        service->fail("GET", "courses", 503);
+        CoursesView view(session, shell, clock);
+        view.show();
+        QTRY_VERIFY(view.errorState());
+        QVERIFY(!view.errorState()->messageLabel()->text().isEmpty());
+        QCOMPARE(view.header()->subtitleLabel()->text(), subtitleOf(0));
+        QVERIFY(view.errorState()->retryButton());
+        QTest::mouseClick(view.errorState()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(view.cards().size(), std::size_t(7));
+        QCOMPARE(listRequests(), std::size_t(2));
+        QVERIFY(!view.errorState());
+    }
+
+    // With no courses the two tiles stand alone, the hint below them; with courses but no match,
+    // the "no match" state stands above the tiles.
+    void emptyListsKeepTheTiles()
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        service->answer("GET", "courses", 200, {{"items", Json::array()}});
+        CoursesView view(session, shell, clock);
+        view.resize(1100, 900);
+        view.show();
+        QTRY_VERIFY(view.noCoursesState());
+        QVERIFY(view.cards().empty());
+        QVERIFY(!view.noMatchState());
+        QVERIFY(view.syncTile() && view.agentTile());
+        QCOMPARE(view.noCoursesState()->titleLabel()->text(), QStringLiteral("还没有课程"));
+        QTRY_VERIFY(topIn(view.noCoursesState(), &view) > topIn(view.syncTile(), &view));
+
+        CoursesView matched(session, shell, clock);
+        matched.resize(1100, 900);
+        matched.show();
+        QTRY_COMPARE(matched.cards().size(), std::size_t(7));
+        matched.setSearch(QStringLiteral("no such course"));
+        QVERIFY(matched.cards().empty());
+        QVERIFY(matched.noMatchState());
+        QVERIFY(!matched.noCoursesState());
+        QCOMPARE(matched.noMatchState()->titleLabel()->text(), QStringLiteral("没有匹配的课程"));
+        QVERIFY(matched.syncTile() && matched.agentTile());
+        QTRY_VERIFY(topIn(matched.noMatchState(), &matched) < topIn(matched.syncTile(), &matched));
+        QCOMPARE(matched.header()->subtitleLabel()->text(), subtitleOf(7)); // every course counts
+
+        matched.setSearch(QString());
+        matched.setFilter(CourseListFilter::Fresh);
+        QCOMPARE(matched.cards().size(), std::size_t(5)); // pending courseware in five courses
+    }
+
+    // The first tile asks the shell for a Moodle sync; the sync that starts reloads the list. The
+    // second tile pushes the workspace without a courseware.
+    void tilesSyncAndOpenTheWorkspace()
+    {
+        Session session;
+        await(session.bootstrap());
+        ShellStore shell;
+        ManualSleepClock clock;
+        CoursesView view(session, shell, clock);
+        view.show();
+        QTRY_COMPARE(view.cards().size(), std::size_t(7));
+        service->clearLog();
+        view.syncTile()->click();
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
+        QTRY_COMPARE(listRequests(), std::size_t(1));
+
+        shell.setPath({DetailRoute::course(QStringLiteral("c_pharmacology"))});
+        view.agentTile()->click();
+        QCOMPARE(shell.path(), (std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology")),
+                                                         DetailRoute::courseAgent(std::nullopt)}));
+    }
+
+    // A sync started anywhere reloads the list once; "正在刷新…" shows only while it runs.
+    void syncStartedReloads()
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        CoursesView view(session, shell, clock);
+        view.show();
+        QTRY_COMPARE(view.cards().size(), std::size_t(7));
+        QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
+        service->clearLog();
+        service->delay("GET", "courses", 500ms);
+        Q_EMIT AppBus::instance().moodleSyncStarted();
+        QVERIFY(view.store().refreshing());
+        QVERIFY(view.refreshingIndicator()->isVisibleTo(&view));
+        QVERIFY(shows(&view, QStringLiteral("正在刷新…")));
+        QCOMPARE(view.cards().size(), std::size_t(7)); // the cards stay while it runs
+        QTRY_VERIFY(!view.store().refreshing());
+        QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
+        QCOMPARE(listRequests(), std::size_t(1));
+    }
+
+    // The screen's loop runs while it is shown and stops when it is covered.
+    void loopFollowsVisibility()
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        CoursesView view(session, shell, clock);
+        view.show();
+        QTRY_VERIFY(clock.isSleeping());
+        view.hide();
+        QTRY_VERIFY(!clock.isSleeping());
+        QVERIFY(!view.store().isRunning());
+        service->clearLog();
+        view.show();
+        QTRY_VERIFY(clock.isSleeping());
+        QCOMPARE(listRequests(), std::size_t(0)); // a list is on show: no load at once
+    }
+};
+
+ORVANE_TEST_MAIN(TestCoursesView)
+#include "tst_coursesview.moc"

@@ -1,0 +1,376 @@
+#include "app/ReduceMotion.h"
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/Legibility.h"
+#include "common/ManualSleepClock.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "design/ErrorState.h"
+#include "design/LoadingState.h"
+#include "design/PillButton.h"
+#include "design/ScreenScroll.h"
+#include "features/home/HomeChatterCard.h"
+#include "features/home/HomeContent.h"
+#include "features/home/HomeMasteryCard.h"
+#include "features/home/HomeMoodleCard.h"
+#include "features/home/HomeStatTile.h"
+#include "features/home/HomeTimeline.h"
+#include "features/home/HomeView.h"
+#include "features/home/HomeWeekCard.h"
+#include "network/APIClient.h"
+#include "network/Session.h"
+#include "support/AppBus.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Json runningSyncDashboard()
+{
+    return fixture("{'stats':{'courses':0,'reviews_due':1,'deadlines_open':0},'courses':[],'deadlines':[],"
+                   "'moodle':{'job':{'state':'running','progress':30}}}");
+}
+
+} // namespace
+
+class TestHomeView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<Session> session;
+    std::unique_ptr<ShellStore> shell;
+    std::unique_ptr<ManualSleepClock> sleepClock;
+
+    std::size_t dashboardGets() { return service->requestsTo(QStringLiteral("/dashboard"), "GET").size(); }
+
+    std::unique_ptr<HomeView> makeView()
+    {
+        auto view = std::make_unique<HomeView>(*session, *shell, *sleepClock);
+        view->resize(1280, 900);
+        return view;
+    }
+
+    // Shown, its first load ended and its loop asleep.
+    std::unique_ptr<HomeView> shownView()
+    {
+        std::unique_ptr<HomeView> view = makeView();
+        view->show();
+        [&] { QTRY_VERIFY(sleepClock->isSleeping()); }();
+        return view;
+    }
+
+    void pressRefresh(HomeView &view)
+    {
+        QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier);
+    }
+
+    void setUpCase() override { ReduceMotion::setOn(true); }
+
+    // The student signed in through the session the view is given, as the app starts.
+    void setUpTest() override
+    {
+        HomeStore::clearLastDashboard();
+        sleepClock = std::make_unique<ManualSleepClock>();
+        session = std::make_unique<Session>();
+        shell = std::make_unique<ShellStore>();
+        await(session->bootstrap());
+        QCOMPARE(session->phase(), Session::Phase::ready());
+        service->clearLog();
+    }
+
+    void tearDownTest() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell.reset();
+        session.reset();
+    }
+
+private Q_SLOTS:
+    void rendersTheSeededDayEndToEnd()
+    {
+        std::unique_ptr<HomeView> view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTRY_VERIFY(view->store().state().isLoaded());
+        const Dashboard &dashboard = *view->store().state().value();
+        const HomeDigest &digest = *view->store().digest();
+
+        auto *greeting = view->findChild<QLabel *>(QStringLiteral("homeGreeting"));
+        QVERIFY(greeting->text().endsWith(QStringLiteral("，林知夏！")));
+        QTRY_COMPARE(greeting->mapTo(view.get(), QPoint()).x(), ScreenScroll::insetSides);
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(), digest.summaryLine);
+        QVERIFY(digest.summaryLine.contains(QStringLiteral("5 张复习卡")));
+        // The flame goes where no installed font can draw it.
+        QVERIFY(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->label().startsWith(QStringLiteral("天连续学习")));
+        QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile3"))->valueText(),
+                 QString::number(digest.deadlinesThisWeek));
+        QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile2"))->valueText(),
+                 HomeContent::masteredText(dashboard.stats));
+        // Both columns: the timeline and the mastery grid, the week, chatter and Moodle cards.
+        QVERIFY(view->findChild<HomeTimelineRail *>());
+        QCOMPARE(view->findChild<HomeTimelineRail *>()->rowButtons().size(), digest.timeline.size());
+        QVERIFY(!view->findChildren<HomeMasteryCard *>().isEmpty());
+        QVERIFY(view->findChild<HomeWeekCard *>());
+        QVERIFY(!view->findChild<HomeChatterCard *>()->rows().empty());
+        QVERIFY(view->findChild<HomeMoodleCard *>());
+        QTRY_VERIFY(view->findChild<HomeWeekCard *>()->mapTo(view.get(), QPoint()).x()
+                > view->findChild<HomeTimelineRail *>()->mapTo(view.get(), QPoint()).x() + 400);
+
+        VERIFY_LEGIBLE(view.get());
+
+        // The badges hold the dashboard's counts.
+        QCOMPARE(shell->reviewsDue(), int(dashboard.stats.reviewsDue));
+        QCOMPARE(shell->deadlinesOpen(), int(dashboard.stats.deadlinesOpen));
+
+        auto *review = view->findChild<PillButton *>(QStringLiteral("homeReviewButton"));
+        QCOMPARE(review->title(), QStringLiteral("开始复习 5 张"));
+        QCOMPARE(review->toolTip(), QStringLiteral("打开今天的复习队列"));
+        QTest::mouseClick(review, Qt::LeftButton);
+        QCOMPARE(shell->destination(), AppDestination::Review);
+
+        // Grade all five, then Ctrl+R.
+        const QByteArray due = await(APIClient::shared().data(
+            Endpoint{QStringLiteral("review/today"), QStringLiteral("GET"), {{QStringLiteral("limit"), QStringLiteral("20")}}}));
+        const Json items = parseJson(due).at("items");
+        QCOMPARE(items.size(), std::size_t(5));
+        for (const Json &card : items) {
+            const Json grade = {{"knowledge_point_id", card.at("knowledge_point_id")},
+                                {"quiz_item_id", card.at("quiz_item_id")},
+                                {"answer", 0},
+                                {"used_hint", false},
+                                {"self_grade", "good"}};
+            Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
+            endpoint.body = QByteArray::fromStdString(grade.dump());
+            await(APIClient::shared().send(endpoint));
+        }
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const std::size_t before = dashboardGets();
+        pressRefresh(*view);
+        QTRY_COMPARE(dashboardGets(), before + 1);
+        QTRY_COMPARE(view->findChild<PillButton *>(QStringLiteral("homeReviewButton"))->title(),
+                     QStringLiteral("今天没有到期卡片"));
+        review = view->findChild<PillButton *>(QStringLiteral("homeReviewButton"));
+        QVERIFY(!review->isEnabled());
+        QCOMPARE(review->opacity(), 0.45);
+        QCOMPARE(review->pillStyle(), PillButton::Style::Outline);
+        QCOMPARE(shell->reviewsDue(), 0);
+    }
+
+    void firstName_data()
+    {
+        QTest::addColumn<QString>("sessionName"); // null: no user in the session
+        QTest::addColumn<QString>("dashboardName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first word") << QStringLiteral("  Ab Cd ") << QString() << QStringLiteral("Ab");
+        QTest::newRow("whole Chinese name") << QStringLiteral("林知夏") << QString() << QStringLiteral("林知夏");
+        QTest::newRow("blank") << QStringLiteral(" \n ") << QStringLiteral("Dash") << QStringLiteral("同学");
+        QTest::newRow("dashboard's user") << QString() << QStringLiteral("Dash Board") << QStringLiteral("Dash");
+        QTest::newRow("nobody") << QString() << QString() << QStringLiteral("同学");
+    }
+
+    void firstName()
+    {
+        QFETCH(QString, sessionName);
+        QFETCH(QString, dashboardName);
+        QFETCH(QString, expected);
+        std::optional<OrvaneUser> user;
+        if (!sessionName.isNull()) {
+            user.emplace();
+            user->name = sessionName;
+        }
+        Loadable<Dashboard> state;
+        if (!dashboardName.isNull()) {
+            Dashboard dashboard;
+            dashboard.user.emplace();
+            dashboard.user->name = dashboardName;
+            state = Loadable<Dashboard>::loaded(dashboard);
+        }
+        QCOMPARE(HomeView::firstName(user, state), expected);
+    }
+
+    void loadingThenFailure()
+    {
+        service->fail("GET", "dashboard", 503, {.after = 1500ms});
+        std::unique_ptr<HomeView> view = makeView();
+        view->show();
+        auto *loading = view->findChild<LoadingState *>(QStringLiteral("homeLoading"));
+        QVERIFY(loading && loading->isVisible());
+        QCOMPARE(loading->label()->text(), QStringLiteral("正在同步今天的安排…"));
+        QCOMPARE(view->summaryLine(), QStringLiteral("正在整理今天的安排…"));
+        QVERIFY(!view->findChild<PillButton *>(QStringLiteral("homeReviewButton")));
+        QVERIFY(!view->findChild<HomeStatTile *>());
+
+        QTRY_VERIFY(view->store().state().isFailed());
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(),
+                 QStringLiteral("暂时读不到今天的安排。"));
+        auto *error = view->findChild<ErrorState *>(QStringLiteral("homeError"));
+        QVERIFY(error);
+        QCOMPARE(error->messageLabel()->text(), view->store().state().message());
+        QCOMPARE(shell->reviewsDue(), 0); // a failed load copies nothing
+        // The loop keeps its 60 s while nothing is shown; the retry loads at once.
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(60000));
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->store().state().isLoaded());
+        QTRY_COMPARE(shell->reviewsDue(), 5);
+    }
+
+    void loopTimesItsLoads()
+    {
+        std::unique_ptr<HomeView> view = makeView();
+        view->show();
+        QTRY_COMPARE(dashboardGets(), std::size_t(1));
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QVERIFY(sleepClock->asked() == std::vector<std::chrono::milliseconds>{std::chrono::seconds(60)});
+
+        sleepClock->advance(std::chrono::seconds(59));
+        QTest::qWait(50);
+        QCOMPARE(dashboardGets(), std::size_t(1));
+
+        // The next answer reports a running sync: from then on, 8 s.
+        service->answer("GET", "dashboard", 200, runningSyncDashboard(), {.times = 2});
+        sleepClock->advance(std::chrono::seconds(1));
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(2));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(8000));
+        sleepClock->advance(std::chrono::seconds(8));
+        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(3));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(8000));
+        // The sync has ended: back to 60 s.
+        sleepClock->advance(std::chrono::seconds(8));
+        QTRY_COMPARE(dashboardGets(), std::size_t(4));
+        QTRY_COMPARE(sleepClock->asked().size(), std::size_t(4));
+        QCOMPARE(qint64(sleepClock->asked().back().count()), qint64(60000));
+
+        // The sync notification and Ctrl+R each add one load, and leave the loop's timing alone.
+        Q_EMIT AppBus::instance().moodleSyncStarted();
+        QTRY_COMPARE(dashboardGets(), std::size_t(5));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        pressRefresh(*view);
+        QTRY_COMPARE(dashboardGets(), std::size_t(6));
+        QTRY_VERIFY(!view->store().isRefreshing());
+        QCOMPARE(sleepClock->asked().size(), std::size_t(4));
+
+        // Leaving during a sleep sends nothing more.
+        view.reset();
+        QVERIFY(!sleepClock->isSleeping());
+        sleepClock->advance(std::chrono::minutes(5));
+        QTest::qWait(100);
+        QCOMPARE(dashboardGets(), std::size_t(6));
+
+        // Coming back starts with an immediate load, the kept dashboard already shown.
+        std::unique_ptr<HomeView> again = makeView();
+        QVERIFY(again->store().state().isLoaded());
+        again->show();
+        QTRY_COMPARE(dashboardGets(), std::size_t(7));
+    }
+
+    void leavingDuringALoadEndsTheLoop()
+    {
+        service->delay("GET", "dashboard", 1500ms);
+        std::unique_ptr<HomeView> view = makeView();
+        view->show();
+        QTRY_COMPARE(dashboardGets(), std::size_t(1));
+        view.reset();
+        QTest::qWait(2000);
+        QVERIFY(!sleepClock->isSleeping());
+        QCOMPARE(shell->reviewsDue(), 0);
+        QVERIFY(!HomeStore::lastDashboard());
+    }
+
+    // Each caller copies only the dashboard its own load applied.
+    void onlyAppliedLoadsReachTheBadges()
+    {
+        std::unique_ptr<HomeView> view = shownView();
+        QCOMPARE(shell->reviewsDue(), 5);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+
+        Json stale = runningSyncDashboard();
+        stale["stats"]["reviews_due"] = 99;
+        service->answer("GET", "dashboard", 200, stale, {.after = 2500ms});
+        pressRefresh(*view);
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        pressRefresh(*view); // supersedes the slow one
+        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_VERIFY(!view->store().isRefreshing());
+        QTest::qWait(3000); // the stale answer has come and gone
+        QCOMPARE(shell->reviewsDue(), 5);
+        QCOMPARE(view->store().state().value()->stats.reviewsDue, qint64(5));
+
+        shell->setDashboardCounts(4, 4);
+        service->fail("GET", "dashboard", 500);
+        pressRefresh(*view);
+        QTRY_COMPARE(dashboardGets(), std::size_t(4));
+        QTRY_VERIFY(!view->store().isRefreshing());
+        QCOMPARE(shell->reviewsDue(), 4);
+        QCOMPARE(shell->deadlinesOpen(), 4);
+    }
+
+    // A reload started by the sync notification still runs after the screen went; once the
+    // student has signed out meanwhile, it brings neither the dashboard nor the badges back.
+    void reloadThatOutlivesTheAccountCopiesNothing()
+    {
+        std::unique_ptr<HomeView> view = shownView();
+        Json previous = runningSyncDashboard();
+        previous["stats"]["reviews_due"] = 9;
+        service->answer("GET", "dashboard", 200, previous, {.after = 1500ms});
+        Q_EMIT AppBus::instance().moodleSyncStarted();
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        view.reset();
+        session->signOut();
+        QTRY_COMPARE(session->phase(), Session::Phase::signedOut());
+        QCOMPARE(shell->reviewsDue(), 0);
+        QTest::qWait(2000);
+        QCOMPARE(shell->reviewsDue(), 0);
+        QCOMPARE(shell->deadlinesOpen(), 0);
+        QVERIFY(!HomeStore::lastDashboard());
+    }
+
+    void moodleCardFollowsTheShellsSync()
+    {
+        std::unique_ptr<HomeView> view = shownView();
+        auto *card = view->findChild<HomeMoodleCard *>();
+        QVERIFY(card->isEnabled());
+        service->delay("POST", "integrations/moodle/sync", 1s);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY(shell->syncing());
+        QVERIFY(!card->isEnabled());
+        QVERIFY(card->isSyncing());
+        // Accepted: the notification reloads, and the service reports the queued job.
+        QTRY_VERIFY(!shell->syncing());
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_VERIFY(!view->store().isRefreshing());
+        QVERIFY(view->store().digest()->moodleSyncing);
+        QVERIFY(!card->isEnabled());
+    }
+
+    void hugeCountsStayOnScreen()
+    {
+        Json body = runningSyncDashboard();
+        body["stats"]["reviews_due"] = 9223372036854775807LL;
+        body["stats"]["deadlines_open"] = 9223372036854775807LL;
+        body["stats"]["streak_days"] = 9223372036854775807LL;
+        service->answer("GET", "dashboard", 200, body);
+        std::unique_ptr<HomeView> view = shownView();
+        QCOMPARE(shell->reviewsDue(), std::numeric_limits<int>::max());
+        QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->valueText(),
+                 QStringLiteral("9223372036854775807"));
+        view->grab();
+    }
+};
+
+ORVANE_TEST_MAIN(TestHomeView)
+#include "tst_homeview.moc"

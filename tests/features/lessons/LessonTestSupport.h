@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/StudyServiceTest.h"
+#include "features/lessons/LessonAssistantStore.h"
+#include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonView.h"
+
+#include <QTest>
+
+// The reader tests run as a SignedInServiceTest: the seeded student reads the seeded lessons.
+
+// Runs until the reader shows its lesson with the outline, or has failed to load it.
+inline bool settled(LessonView &view)
+{
+    return QTest::qWaitFor([&] {
+        const LessonStore *store = view.store();
+        return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
+    });
+}
+
+// Runs until the assistant has neither a question in thought nor an answer streaming.
+inline bool answerEnded(const LessonAssistantStore &store)
+{
+    return QTest::qWaitFor([&] { return !store.isAnswering() && !store.isThinking(); }, 20000);
+}
