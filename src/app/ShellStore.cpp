@@ -5,6 +5,7 @@
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
+#include "network/OrvaneAPI/Dashboard.h"
 #include "network/OrvaneAPI/Moodle.h"
 #include "network/OrvaneAPI/Notifications.h"
 #include "network/Session.h"
@@ -15,12 +16,6 @@
 #include <QPointer>
 
 namespace {
-
-QCoro::Task<Dashboard> fetchDashboard()
-{
-    const Endpoint endpoint{QStringLiteral("dashboard")};
-    return APIClient::shared().send<Dashboard>(endpoint);
-}
 
 QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
 {
@@ -94,7 +89,7 @@ QCoro::Task<void> ShellStore::refreshBadges()
     if (!self || !signedIn)
         co_return;
     try {
-        const Dashboard dashboard = co_await m_requests.run(QString(), &fetchDashboard);
+        const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
         m_reviewsDue = int(dashboard.stats.reviewsDue);
         m_deadlinesOpen = int(dashboard.stats.deadlinesOpen);
         Q_EMIT badgesChanged();

@@ -87,6 +87,11 @@ QCoro::Task<void> SleepClock::sleep(std::chrono::milliseconds duration)
         throw OperationCancelled();
 }
 
+QDateTime SleepClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
 SleepClock &SleepClock::monotonic()
 {
     static MonotonicClock clock;

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
 
 // The clock every timed wait of the screens sleeps on: reload loops, generation polls, debounces
-// and reconnect pauses. The application sleeps on the monotonic clock; tests hand the stores a
-// clock of their own that moves only when told, so no test waits for real seconds.
+// and reconnect pauses; and the one a screen reads the time from when it writes about time ("3
+// 小时前", today's timeline). The application sleeps on the monotonic clock and reads the system
+// clock; tests hand the stores and screens a clock of their own that moves only when told, so no
+// test waits for real seconds or depends on the day it runs.
 //
 // A sleep belongs to the call that starts it: started inside a RequestScope call, it ends early
 // when that call is cancelled or superseded (or its owner goes), and the scope then reports the
@@ -20,7 +24,11 @@ public:
     // Suspends for `duration`, or until the call it belongs to is cancelled.
     QCoro::Task<void> sleep(std::chrono::milliseconds duration);
 
-    // The process's clock: Qt's precise timers, which run on the monotonic clock.
+    // The wall-clock time now, in UTC.
+    virtual QDateTime now() const;
+
+    // The process's clock: Qt's precise timers, which run on the monotonic clock, and the
+    // system's time.
     static SleepClock &monotonic();
 
     // Calls `wake` once, after `duration`; the returned function (called at most once, never from

@@ -33,6 +33,7 @@ struct OwnerGone
 // Thrown into a call that a newer call of the same kind replaced. Not a std::exception either,
 // for the same reason: the store shows the newer call's outcome, and the replaced call must reach
 // none of its handling (a list reload would otherwise show "cancelled" over the load it started).
+// A Loader (network/Loader.h) ends a load whose call was replaced so as stale, publishing nothing.
 struct Superseded
 {};
 

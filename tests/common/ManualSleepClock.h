@@ -13,11 +13,18 @@
 // A clock that moves only when the test moves it. It records every sleep asked of it, so a test
 // reads how long the stores meant to wait instead of waiting. An automatic clock ends each sleep by
 // itself on the next turn of the event loop, moving on by its length: a run of reconnects then
-// takes no real time.
+// takes no real time. Its wall time starts at the instant it is given (the real time of its making
+// when none is) and moves on with it.
 class ManualSleepClock final : public SleepClock
 {
 public:
     explicit ManualSleepClock(bool automatic = false) : m_automatic(automatic) {}
+    explicit ManualSleepClock(QDateTime start, bool automatic = false)
+        : m_automatic(automatic)
+        , m_start(std::move(start))
+    {}
+
+    QDateTime now() const override { return m_start.addMSecs(m_now.count()); }
 
     std::function<void()> schedule(std::chrono::milliseconds duration, std::function<void()> wake) override
     {
@@ -74,6 +81,7 @@ private:
     };
 
     bool m_automatic;
+    QDateTime m_start = QDateTime::currentDateTimeUtc();
     std::shared_ptr<int> m_life = std::make_shared<int>(0); // gone with the clock: its posted wakes then do nothing
     std::chrono::milliseconds m_now{0};
     int m_nextId = 1;

@@ -7,6 +7,7 @@
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
 #include "network/OrvaneAPI/Courses.h"
+#include "network/OrvaneAPI/Dashboard.h"
 #include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
         row("updateMoodleSchedule: both", E::updateMoodleSchedule(QStringLiteral("daily"), false), "PATCH",
             "integrations/moodle", "{'schedule':'daily','paused':false}");
         row("markNotificationRead", E::markNotificationRead(hostileId), "POST", withId("notifications/{id}/read"));
+        row("dashboard", E::dashboard(), "GET", "dashboard");
         OrvaneAPI::ProfilePatch onboarding;
         onboarding.program = QStringLiteral("药学");
         onboarding.yearLabel = QStringLiteral("大二");

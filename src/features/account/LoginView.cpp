@@ -254,7 +254,7 @@ void DevCodeBox::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 LoginView::LoginView(Session &session, QWidget *parent)
-    : QWidget(parent), m_store(std::make_unique<LoginStore>(session))
+    : QWidget(parent), m_store(new LoginStore(session, this))
 {
     fillBackground(this, Organic::bg);
     auto *page = new QHBoxLayout(this);
@@ -264,15 +264,16 @@ LoginView::LoginView(Session &session, QWidget *parent)
     page->addWidget(m_brandPanel, 1);
     page->addWidget(buildLoginPanel());
 
-    connect(m_store.get(), &LoginStore::changed, this, &LoginView::render);
-    connect(m_store.get(), &LoginStore::focusRequested, this, &LoginView::focusField);
+    connect(m_store, &LoginStore::changed, this, &LoginView::render);
+    connect(m_store, &LoginStore::focusRequested, this, &LoginView::focusField);
     render();
 }
 
 LoginView::~LoginView()
 {
-    // The store goes first: its running request is aborted before any widget it reports to.
-    m_store.reset();
+    // The widgets go after this body, the store first among them; it tells them nothing on its
+    // way.
+    m_store->disconnect(this);
 }
 
 QWidget *LoginView::buildLoginPanel()
@@ -328,7 +329,7 @@ QWidget *LoginView::buildEmailStep()
     const auto [step, column] = authStepPage();
     addStepHeading(column, QStringLiteral("欢迎来到 Orvane"), LoginStore::addressRule(), QStringLiteral("学校邮箱"));
 
-    LoginStore *store = m_store.get();
+    LoginStore *store = m_store;
     m_emailField = new PillTextField(QStringLiteral("name@") + APIConfig::studentMailDomain(), QStringLiteral("envelope"),
                                      std::nullopt, [store] { store->requestCode(); });
     QLineEdit *edit = m_emailField->lineEdit();
@@ -371,7 +372,7 @@ QWidget *LoginView::buildCodeStep()
     const auto [step, column] = authStepPage();
     m_codeIntro = addStepHeading(column, QStringLiteral("检查你的邮箱"), QString(), QStringLiteral("验证码"));
 
-    LoginStore *store = m_store.get();
+    LoginStore *store = m_store;
     m_codeEdit = new QLineEdit;
     m_codeEdit->setFrame(false);
     m_codeEdit->setAlignment(Qt::AlignCenter);

@@ -91,7 +91,9 @@ private:
     void render();
     void focusField(LoginStore::Field field);
 
-    std::unique_ptr<LoginStore> m_store;
+    // A child made before any widget: it goes first when the view does, so its running request
+    // is aborted before the widgets it reports to go.
+    LoginStore *m_store;
     LoginBrandPanel *m_brandPanel = nullptr;
     QWidget *m_badge = nullptr;
     QWidget *m_emailStep = nullptr;

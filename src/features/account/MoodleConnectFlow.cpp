@@ -25,6 +25,12 @@
 
 namespace {
 
+// Stores the link with the selection; keeps the store until that has ended.
+QCoro::Task<void> linkInBackground(Outliving<MoodleConnectStore>::Keep store)
+{
+    co_await store->primaryAction();
+}
+
 // The consent box's own tick: a rounded square that fills with the accent colour when on.
 class ConsentCheckbox : public QAbstractButton
 {
@@ -120,7 +126,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     : QWidget(parent)
     , m_showsSkip(showsSkip)
     , m_onSkip(std::move(onSkip))
-    , m_store(new MoodleConnectStore(std::move(onFinished)))
+    , m_store(std::move(onFinished))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -133,8 +139,8 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     m_stages = new StepTransition(StepTransition::Edge::None, OrganicMotion::moodleStageSpring(), Organic::neutral100);
     m_stages->addPage(buildCredentials());
     m_selector = new MoodleCourseSelector({}, {});
-    connect(m_selector, &MoodleCourseSelector::selectedChanged, m_store, &MoodleConnectStore::setSelected);
-    connect(m_store, &MoodleConnectStore::coursesChanged, this, [this] {
+    connect(m_selector, &MoodleCourseSelector::selectedChanged, m_store.get(), &MoodleConnectStore::setSelected);
+    connect(m_store.get(), &MoodleConnectStore::coursesChanged, this, [this] {
         m_selector->setCourses(m_store->courses());
         m_selector->setSelected(m_store->selected());
     });
@@ -160,7 +166,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     buttons->setSpacing(10);
     buttons->addStretch();
     m_back = new PillButton(QStringLiteral("返回"), QStringLiteral("arrow.left"), PillButton::Style::Ghost);
-    connect(m_back, &QAbstractButton::clicked, m_store, &MoodleConnectStore::goBack);
+    connect(m_back, &QAbstractButton::clicked, m_store.get(), &MoodleConnectStore::goBack);
     buttons->addWidget(m_back);
     m_primary = new PillButton(QStringLiteral("验证并读取课程"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
                                PillButton::Size::Large);
@@ -183,7 +189,7 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
         skipRow->addStretch();
         column->addLayout(skipRow);
     }
-    connect(m_store, &MoodleConnectStore::changed, this, &MoodleConnectFlow::render);
+    connect(m_store.get(), &MoodleConnectStore::changed, this, &MoodleConnectFlow::render);
     render();
 }
 
@@ -200,8 +206,8 @@ QWidget *MoodleConnectFlow::buildCredentials()
                                     QStringLiteral("person.fill"), false, std::nullopt, [this] { primaryAction(); });
     m_passwordField = new AuthField(QStringLiteral("密码"), QStringLiteral("••••••••"), QStringLiteral("lock.fill"), true,
                                     std::nullopt, [this] { primaryAction(); });
-    connect(m_usernameField, &AuthField::textChanged, m_store, &MoodleConnectStore::setUsername);
-    connect(m_passwordField, &AuthField::textChanged, m_store, &MoodleConnectStore::setPassword);
+    connect(m_usernameField, &AuthField::textChanged, m_store.get(), &MoodleConnectStore::setUsername);
+    connect(m_passwordField, &AuthField::textChanged, m_store.get(), &MoodleConnectStore::setPassword);
     fields->addWidget(m_usernameField, 1, Qt::AlignTop);
     fields->addWidget(m_passwordField, 1, Qt::AlignTop);
     column->addLayout(fields);
@@ -210,7 +216,7 @@ QWidget *MoodleConnectFlow::buildCredentials()
                                      QStringLiteral("每个 Moodle 账号只能绑定一个 Orvane 账号，保存后不能自行换绑。凭据加密保存；断开同步不会解除绑定。")));
 
     m_consent = new SensitiveConsentToggle;
-    connect(m_consent, &SensitiveConsentToggle::toggled, m_store, &MoodleConnectStore::setSensitiveConsent);
+    connect(m_consent, &SensitiveConsentToggle::toggled, m_store.get(), &MoodleConnectStore::setSensitiveConsent);
     column->addWidget(m_consent);
 
     auto *agreement = new QHBoxLayout;
@@ -229,12 +235,16 @@ MoodleConnectFlow::~MoodleConnectFlow()
 {
     // The widgets go after this body; a store that lives on must not render into them.
     m_store->disconnect(this);
-    m_store->abandon();
 }
 
 void MoodleConnectFlow::primaryAction()
 {
-    m_store->primaryAction();
+    // Storing the link runs to its end even if the flow goes meanwhile; a test of the
+    // credentials goes with the flow.
+    if (m_store->stage() == Stage::Courses)
+        linkInBackground(m_store.keep());
+    else
+        m_store->primaryAction();
 }
 
 void MoodleConnectFlow::render()

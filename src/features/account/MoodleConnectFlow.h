@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "design/SurfaceWidget.h"
 #include "features/account/MoodleConnectStore.h"
 #include "design/sheet/ErrorLine.h"
@@ -61,7 +62,7 @@ public:
                       QWidget *parent = nullptr);
     ~MoodleConnectFlow() override;
 
-    MoodleConnectStore *store() const { return m_store; }
+    MoodleConnectStore *store() const { return m_store.get(); }
     Stage stage() const { return m_store->stage(); }
     QString username() const { return m_store->username(); }
     QString password() const { return m_store->password(); }
@@ -93,8 +94,8 @@ private:
 
     bool m_showsSkip;
     std::function<void()> m_onSkip;
-    // Not a child: a running connect outlives the flow (see MoodleConnectStore::abandon).
-    MoodleConnectStore *m_store;
+    // A running connect keeps the store after the flow has gone.
+    Outliving<MoodleConnectStore> m_store;
 
     SpacedText *m_intro = nullptr;
     StepTransition *m_stages = nullptr;

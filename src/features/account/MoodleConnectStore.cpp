@@ -61,24 +61,26 @@ void MoodleConnectStore::setSelected(const std::set<QString> &selected)
     Q_EMIT changed();
 }
 
-void MoodleConnectStore::primaryAction()
+QCoro::Task<void> MoodleConnectStore::primaryAction()
 {
     if (!primaryEnabled() || m_working)
-        return;
+        co_return;
     m_errorText.reset();
     m_showPolicyLink = false;
     m_working = true;
     Q_EMIT changed();
     const QString username = trimmedHorizontally(m_username);
+    const QString password = m_password;
     if (m_stage == Stage::Credentials) {
-        test(username, m_password);
-        return;
+        co_await test(username, password);
+        co_return;
     }
     // Ids are texts and are ordered as texts; the set already keeps them so.
     std::vector<QString> ids(m_selected.begin(), m_selected.end());
     std::sort(ids.begin(), ids.end());
     m_connecting = true;
-    connectSelection(OrvaneAPI::MoodleConnectBody{username, m_password, QStringLiteral("daily"), std::move(ids)});
+    OrvaneAPI::MoodleConnectBody body{username, password, QStringLiteral("daily"), std::move(ids)};
+    co_await connectSelection(std::move(body));
 }
 
 void MoodleConnectStore::goBack()
@@ -89,15 +91,6 @@ void MoodleConnectStore::goBack()
     m_errorText.reset();
     m_showPolicyLink = false;
     Q_EMIT changed();
-}
-
-void MoodleConnectStore::abandon()
-{
-    if (m_connecting) {
-        m_abandoned = true;
-        return;
-    }
-    delete this;
 }
 
 void MoodleConnectStore::showFailure(const std::exception_ptr &failure)
@@ -162,6 +155,4 @@ QCoro::Task<void> MoodleConnectStore::connectSelection(OrvaneAPI::MoodleConnectB
     m_working = false;
     m_connecting = false;
     Q_EMIT changed();
-    if (m_abandoned)
-        deleteLater();
 }

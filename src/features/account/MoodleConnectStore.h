@@ -18,9 +18,9 @@
 // that reads the student's courses, the selection, and the connect that stores the link and asks
 // for a first sync. Every call to the service runs through this store's request scope.
 //
-// A connect, once started, runs to its end even when its screen goes: the screen hands the store
-// over with abandon() instead of deleting it, and the store deletes itself when the connect has
-// ended (the host still hears of the link). Anything else ends with the screen.
+// A connect, once started, runs to its end even when its screen goes: the screen holds the store
+// as an Outliving and the connect keeps it until it has ended (the host still hears of the link).
+// Anything else ends with the screen.
 class MoodleConnectStore : public QObject
 {
     Q_OBJECT
@@ -49,11 +49,10 @@ public:
     void setSelected(const std::set<QString> &selected);
 
     // Tests the credentials on the first stage; stores the link with the selection on the second.
-    void primaryAction();
+    // Returns once that work has ended (at once when there is nothing to do).
+    QCoro::Task<void> primaryAction();
     // Back to the credentials, keeping the selection until a new test answers.
     void goBack();
-    // The screen's goodbye: deletes the store now, or after a running connect has ended.
-    void abandon();
 
 Q_SIGNALS:
     void changed();
@@ -74,7 +73,6 @@ private:
     std::set<QString> m_selected;
     bool m_working = false;
     bool m_connecting = false;
-    bool m_abandoned = false;
     std::optional<QString> m_errorText;
     bool m_showPolicyLink = false;
     RequestScope m_requests; // last: aborts a running request first when the store goes

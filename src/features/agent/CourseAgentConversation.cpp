@@ -71,7 +71,7 @@ CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const
     , m_onChanged(std::move(onChanged))
     , m_session(session)
     , m_shell(shell)
-    , m_store(std::make_unique<CourseAgentStore>(clock))
+    , m_store(new CourseAgentStore(clock, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,15 +84,15 @@ CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const
     // shown is no change.
     m_seenError = m_store->error();
     m_seenJobState = jobState(m_store->thread());
-    connect(m_store.get(), &CourseAgentStore::changed, this, &CourseAgentConversation::storeChanged);
+    connect(m_store, &CourseAgentStore::changed, this, &CourseAgentConversation::storeChanged);
     render();
 }
 
 CourseAgentConversation::~CourseAgentConversation()
 {
-    // The store goes first, and tells the half-destroyed pane nothing on its way.
+    // The widgets go after this body, the store first among them; it tells the half-destroyed
+    // pane nothing on its way.
     m_store->disconnect(this);
-    m_store.reset();
 }
 
 void CourseAgentConversation::setCourseName(const std::optional<QString> &courseName)

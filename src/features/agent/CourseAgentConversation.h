@@ -176,6 +176,7 @@ private:
     CourseAgentRetryCard *m_retryCard = nullptr;
     CourseAgentComposer *m_composer = nullptr;
 
-    // Last: goes first when the pane is destroyed, while the pane is still whole.
-    std::unique_ptr<CourseAgentStore> m_store;
+    // A child made before any widget: the first of the children to go when the pane goes, so
+    // its calls end (with OwnerGone, for the cards that wait on them) before any card goes.
+    CourseAgentStore *m_store;
 };

@@ -7,24 +7,18 @@
 
 #include <utility>
 
-CourseAgentRailStore::CourseAgentRailStore(QObject *parent) : QObject(parent)
+CourseAgentRailStore::CourseAgentRailStore(QObject *parent)
+    : QObject(parent)
+    , m_coursewares([this] { Q_EMIT changed(); }, {.quietRefresh = true},
+                    [this](Lists lists) { return adopt(std::move(lists)); })
 {
 }
 
 CourseAgentRailStore::~CourseAgentRailStore() = default;
 
-void CourseAgentRailStore::setState(Loadable<std::vector<LogicalCourseware>> state)
+QCoro::Task<CourseAgentRailStore::Lists> CourseAgentRailStore::fetchLists()
 {
-    m_state = std::move(state);
-    Q_EMIT changed();
-}
-
-QCoro::Task<void> CourseAgentRailStore::load()
-{
-    if (!m_state.isLoaded())
-        setState(Loadable<std::vector<LogicalCourseware>>::loading());
-    // Kinds of this load's own: an overlapping load must not supersede it, and a failed
-    // courseware call cancels only this load's course call.
+    // Kinds of this load's own: a failed courseware call cancels only this load's course call.
     const QString serial = QString::number(++m_loadSerial);
     const QString coursewareKind = QStringLiteral("coursewares-") + serial;
     const QString courseKind = QStringLiteral("courses-") + serial;
@@ -35,46 +29,43 @@ QCoro::Task<void> CourseAgentRailStore::load()
     std::optional<std::vector<LogicalCourseware>> coursewares;
     std::optional<std::vector<Course>> courses;
     std::exception_ptr failure;
-    bool cancelled = false;
     try {
         std::vector<LogicalCourseware> listed = co_await coursewareCall;
         coursewares = std::move(listed);
-    } catch (const OperationCancelled &) {
-        cancelled = true;
     } catch (const std::exception &) {
         failure = std::current_exception();
     }
-    if (!coursewares) {
+    if (failure) {
         // The course call is no use without the coursewares; it ends before this load does.
         m_requests.cancel(courseKind);
     }
     try {
         std::vector<Course> listed = co_await courseCall;
         courses = std::move(listed);
-    } catch (const OperationCancelled &) {
-        if (coursewares)
-            cancelled = true;
     } catch (const std::exception &) {
-        if (coursewares)
+        if (!failure)
             failure = std::current_exception();
     }
+    if (failure)
+        std::rethrow_exception(failure);
+    Lists lists{std::move(*coursewares), std::move(*courses)};
+    co_return lists;
+}
 
-    if (coursewares && courses) {
-        std::map<QString, Course> byId;
-        for (Course &course : *courses)
-            byId.insert_or_assign(course.id, std::move(course)); // a repeated id keeps the later course
-        // The map first: whoever sees the new list sees its course names.
-        m_courses = std::move(byId);
-        setState(Loadable<std::vector<LogicalCourseware>>::loaded(std::move(*coursewares)));
-        co_return;
-    }
-    // A list on screen stays, and a failed reload says nothing.
-    if (m_state.isLoaded())
-        co_return;
-    if (cancelled)
-        setState(Loadable<std::vector<LogicalCourseware>>::idle());
-    else
-        setState(Loadable<std::vector<LogicalCourseware>>::failed(orvaneMessage(failure)));
+std::vector<LogicalCourseware> CourseAgentRailStore::adopt(Lists lists)
+{
+    std::map<QString, Course> byId;
+    for (Course &course : lists.courses)
+        byId.insert_or_assign(course.id, std::move(course)); // a repeated id keeps the later course
+    // The map first: whoever sees the new list sees its course names.
+    m_courses = std::move(byId);
+    return std::move(lists.coursewares);
+}
+
+QCoro::Task<void> CourseAgentRailStore::load()
+{
+    QCoro::Task<Lists> call = fetchLists();
+    co_await m_coursewares.load(std::move(call));
 }
 
 void CourseAgentRailStore::cancelLoad()
@@ -84,7 +75,7 @@ void CourseAgentRailStore::cancelLoad()
 
 std::optional<QString> CourseAgentRailStore::courseName(const QString &logicalCoursewareId) const
 {
-    const std::vector<LogicalCourseware> *coursewares = m_state.value();
+    const std::vector<LogicalCourseware> *coursewares = m_coursewares.state().value();
     if (!coursewares)
         return std::nullopt;
     for (const LogicalCourseware &courseware : *coursewares) {

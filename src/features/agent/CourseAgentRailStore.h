@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CourseRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 #include <QString>
@@ -17,9 +17,11 @@
 // lists them, and the student's courses by id so that each courseware can be labelled, grouped
 // and searched by its course.
 //
-// No revision counter: two loads that overlap each apply their own outcome, so the one that
-// finishes last decides what stays. Every call runs through the store's request scope, so
-// nothing resumes into a store that has gone.
+// Loads may overlap (the page shown again, a retry): only the newest applies its outcome, and an
+// older one changes nothing whenever it ends, so the rail shows the newest lists, not the last to
+// arrive. A list on show stays through a reload, a failed one and a cancelled one, and the screen
+// hears of a reload only when it brings new lists. Every call runs through the store's request
+// scope, so nothing resumes into a store that has gone.
 class CourseAgentRailStore : public QObject
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     explicit CourseAgentRailStore(QObject *parent = nullptr);
     ~CourseAgentRailStore() override;
 
-    const Loadable<std::vector<LogicalCourseware>> &state() const { return m_state; }
+    const Loadable<std::vector<LogicalCourseware>> &state() const { return m_coursewares.state(); }
     const std::map<QString, Course> &courses() const { return m_courses; }
 
     // Fetches both lists together. A list already on screen stays during the reload and after a
@@ -56,10 +58,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void setState(Loadable<std::vector<LogicalCourseware>> state);
+    // What one load brings back.
+    struct Lists
+    {
+        std::vector<LogicalCourseware> coursewares;
+        std::vector<Course> courses;
+    };
 
-    Loadable<std::vector<LogicalCourseware>> m_state;
+    QCoro::Task<Lists> fetchLists();
+    std::vector<LogicalCourseware> adopt(Lists lists);
+
     std::map<QString, Course> m_courses;
+    Loader<std::vector<LogicalCourseware>, Lists> m_coursewares;
     int m_loadSerial = 0;
     RequestScope m_requests; // last: aborts every call first when the store goes
 };

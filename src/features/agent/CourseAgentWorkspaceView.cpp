@@ -76,7 +76,7 @@ CourseAgentWorkspaceView::CourseAgentWorkspaceView(const std::optional<QString> 
     , m_shell(shell)
     , m_clock(clock)
     , m_selectedId(logicalId)
-    , m_rail(std::make_unique<CourseAgentRailStore>())
+    , m_rail(new CourseAgentRailStore(this))
 {
     fillBackground(this, Organic::bg);
     auto *row = new QHBoxLayout(this);
@@ -151,7 +151,7 @@ CourseAgentWorkspaceView::CourseAgentWorkspaceView(const std::optional<QString> 
     shortcut->setContext(Qt::WindowShortcut); // only the page on top of the stack is visible to take it
     connect(shortcut, &QShortcut::activated, this, [this] { back(); });
 
-    connect(m_rail.get(), &CourseAgentRailStore::changed, this, [this] {
+    connect(m_rail, &CourseAgentRailStore::changed, this, [this] {
         renderRail();
         renderDetail();
     });
@@ -165,7 +165,6 @@ CourseAgentWorkspaceView::~CourseAgentWorkspaceView()
     // The pane reports to this page; it goes while the page is whole.
     delete m_pane;
     m_pane = nullptr;
-    m_rail.reset();
 }
 
 void CourseAgentWorkspaceView::setLogicalId(const std::optional<QString> &logicalId)

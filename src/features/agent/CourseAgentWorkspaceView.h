@@ -81,6 +81,6 @@ private:
     CourseAgentConversation *m_pane = nullptr;
     QHBoxLayout *m_titleRow = nullptr;
 
-    // Last: its calls end first when the page goes.
-    std::unique_ptr<CourseAgentRailStore> m_rail;
+    // A child made before any widget: its calls end first when the page's children go.
+    CourseAgentRailStore *m_rail;
 };

@@ -28,6 +28,9 @@ CourseDetailStore::CourseDetailStore(QObject *parent)
 CourseDetailStore::CourseDetailStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_course([this] { Q_EMIT changed(); },
+               {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .quietRefresh = true},
+               [this](Page page) { return adopt(std::move(page)); })
 {}
 
 CourseDetailStore::~CourseDetailStore() = default;
@@ -42,16 +45,16 @@ void CourseDetailStore::publishPending(const std::vector<LogicalCourseware> &all
     m_pendingCourseware = std::move(mine);
 }
 
-QCoro::Task<void> CourseDetailStore::load(QString id)
+Course CourseDetailStore::adopt(Page page)
 {
-    if (m_loadedId != id) {
-        m_state = Loadable<Course>::loading();
-        Q_EMIT changed();
-    }
-    m_loadedId = id;
+    m_pendingCourseware = std::move(page.pending);
+    return std::move(page.course);
+}
 
+QCoro::Task<CourseDetailStore::Page> CourseDetailStore::fetchPage(QString id)
+{
     // Each load's two calls have kinds of their own: a later load, or the monitor, must not
-    // supersede them, since the id guard below decides what an outcome may change.
+    // supersede them, since the loader decides what an outcome may change.
     const QString serial = QString::number(++m_loadSerial);
     const QString courseKind = QStringLiteral("course#") + serial;
     const QString pendingKind = QStringLiteral("pending#") + serial;
@@ -76,26 +79,26 @@ QCoro::Task<void> CourseDetailStore::load(QString id)
         if (!failure)
             failure = std::current_exception();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 
-    if (m_loadedId != id)
-        co_return; // a load of another course was started meanwhile: it owns the page
-    if (!failure) {
-        m_state = Loadable<Course>::loaded(std::move(*course));
-        publishPending(pending->items, id);
-    } else {
-        bool cancelled = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const OperationCancelled &) {
-            cancelled = true;
-        } catch (const std::exception &) {
-        }
-        if (!cancelled)
-            m_state = Loadable<Course>::failed(orvaneMessage(failure));
-        else if (!m_state.isLoaded())
-            m_state = Loadable<Course>::idle();
+    Page page{std::move(*course), {}};
+    for (LogicalCourseware &unit : pending->items) {
+        if (unit.courseId == id)
+            page.pending.push_back(std::move(unit));
     }
-    Q_EMIT changed();
+    co_return page;
+}
+
+QCoro::Task<void> CourseDetailStore::load(QString id)
+{
+    // Another course starts from nothing: its "loading" shows at once, and a cancelled load of
+    // it goes back to nothing rather than to the course before.
+    if (m_loadedId != id)
+        m_course.forget();
+    m_loadedId = id;
+    QCoro::Task<Page> call = fetchPage(id);
+    co_await m_course.load(std::move(call));
 }
 
 QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
@@ -106,7 +109,7 @@ QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
 
     qint64 lastPublished = 0;
     bool expecting = false;
-    if (const Course *course = m_state.value()) {
+    if (const Course *course = m_course.state().value()) {
         if (course->lessons)
             lastPublished = qint64(course->lessons->size());
         expecting = course->pendingCount.value_or(0) > 0 || (course->lessons && course->lessons->empty());
@@ -148,9 +151,8 @@ QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)
             }
             if (token != m_monitorRevision)
                 co_return;
-            m_state = Loadable<Course>::loaded(std::move(*course));
+            m_course.show(std::move(*course));
             lastPublished = status.published;
-            Q_EMIT changed();
         }
 
         if (status.total == 0) {

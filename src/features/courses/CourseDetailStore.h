@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CourseRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 
@@ -15,9 +15,12 @@
 class SleepClock;
 
 // The course page's store: one course, its lesson-generation status and the student's courseware
-// of the course that still waits for generation. A load is guarded by the id it was started for:
-// an outcome for another id than the one loaded last changes nothing, a failure included, so a
-// late failure of an earlier course never replaces the course on show.
+// of the course that still waits for generation. Of overlapping loads only the newest applies
+// its outcome: an earlier load's, for another course or the same one, changes nothing, a failure
+// included, so a late failure of an earlier course never replaces the course on show. A load of
+// the course on show keeps it on show while it runs, and publishes nothing until it ends; a load
+// of another course starts from nothing. A failure replaces the course on show; a cancellation
+// leaves it. The generation monitor is guarded by its own revision: a new run ends the last.
 class CourseDetailStore : public QObject
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ public:
     explicit CourseDetailStore(SleepClock &clock, QObject *parent = nullptr);
     ~CourseDetailStore() override;
 
-    const Loadable<Course> &state() const { return m_state; }
+    const Loadable<Course> &state() const { return m_course.state(); }
     const std::optional<CourseGenerationStatus> &generation() const { return m_generation; }
     const std::vector<LogicalCourseware> &pendingCourseware() const { return m_pendingCourseware; }
     const std::optional<QString> &loadedId() const { return m_loadedId; }
@@ -51,10 +54,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What one load brings back: the course and this course's pending courseware.
+    struct Page
+    {
+        Course course;
+        std::vector<LogicalCourseware> pending;
+    };
+
+    QCoro::Task<Page> fetchPage(QString id);
+    Course adopt(Page page);
     void publishPending(const std::vector<LogicalCourseware> &all, const QString &id);
 
     SleepClock &m_clock;
-    Loadable<Course> m_state;
+    Loader<Course, Page> m_course;
     std::optional<CourseGenerationStatus> m_generation;
     std::vector<LogicalCourseware> m_pendingCourseware;
     std::optional<QString> m_loadedId;

@@ -2,9 +2,7 @@
 
 #include "features/courses/CourseToneRegistry.h"
 #include "app/SleepClock.h"
-#include "model/ListEnvelope.h"
-#include "network/APIClient.h"
-#include "network/Endpoint.h"
+#include "network/OrvaneAPI/Courses.h"
 #include "support/ErrorText.h"
 
 namespace {
@@ -12,10 +10,11 @@ namespace {
 // The calls of the timed loop, so that stopping it touches no load started elsewhere.
 const QString timedKind = QStringLiteral("timed");
 
-QCoro::Task<ListEnvelope<Course>> fetchCourses()
+// A list's positions are remembered before it shows, so its cards and pages share their tones.
+std::vector<Course> rememberTones(std::vector<Course> courses)
 {
-    const Endpoint endpoint{QStringLiteral("courses")};
-    return APIClient::shared().send<ListEnvelope<Course>>(endpoint);
+    CourseToneRegistry::remember(courses);
+    return courses;
 }
 
 } // namespace
@@ -27,13 +26,14 @@ CoursesStore::CoursesStore(QObject *parent)
 CoursesStore::CoursesStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_list([this] { Q_EMIT changed(); }, {}, &rememberTones)
 {}
 
 CoursesStore::~CoursesStore() = default;
 
 int CoursesStore::loadedCount() const
 {
-    const auto *courses = m_state.value();
+    const auto *courses = m_list.state().value();
     return courses ? int(courses->size()) : 0;
 }
 
@@ -44,36 +44,8 @@ QCoro::Task<void> CoursesStore::load()
 
 QCoro::Task<void> CoursesStore::loadAs(QString kind)
 {
-    const qint64 token = ++m_revision;
-    if (m_state.isLoaded())
-        m_refreshing = true;
-    else
-        m_state = Loadable<std::vector<Course>>::loading();
-    Q_EMIT changed();
-
-    std::optional<std::vector<Course>> courses;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        ListEnvelope<Course> answer = co_await m_requests.run(kind, &fetchCourses);
-        courses = std::move(answer.items);
-    } catch (const OperationCancelled &) {
-        cancelled = true;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (token != m_revision)
-        co_return; // a newer load owns the state, and its refreshing flag
-    if (courses) {
-        CourseToneRegistry::remember(*courses);
-        m_state = Loadable<std::vector<Course>>::loaded(std::move(*courses));
-    } else if (!m_state.isLoaded()) {
-        // Back to what was shown before: nothing, after a cancellation.
-        m_state = cancelled ? Loadable<std::vector<Course>>::idle()
-                            : Loadable<std::vector<Course>>::failed(orvaneMessage(failure));
-    }
-    m_refreshing = false;
-    Q_EMIT changed();
+    QCoro::Task<std::vector<Course>> call = m_requests.run(kind, &OrvaneAPI::courses);
+    co_await m_list.load(std::move(call));
 }
 
 QCoro::Task<void> CoursesStore::run()
@@ -84,7 +56,7 @@ QCoro::Task<void> CoursesStore::run()
     m_running = true;
     bool first = true;
     while (generation == m_runGeneration) {
-        if (!first || !m_state.isLoaded()) {
+        if (!first || !m_list.state().isLoaded()) {
             co_await loadAs(timedKind);
             if (generation != m_runGeneration)
                 break;

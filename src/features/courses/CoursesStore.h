@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/CourseRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 
@@ -14,8 +14,9 @@
 class SleepClock;
 
 // The course list's store. Loads may overlap (the timed reload, a Moodle sync's reload, a retry):
-// each takes the next revision, and only the newest applies its outcome. A list once shown is
-// never dropped by a failed or cancelled reload.
+// only the newest applies its outcome, and an older one, whenever it ends and whatever with,
+// changes nothing. A list once shown is never dropped by a failed or cancelled reload; a
+// cancelled first load goes back to showing nothing.
 class CoursesStore : public QObject
 {
     Q_OBJECT
@@ -28,9 +29,8 @@ public:
     explicit CoursesStore(SleepClock &clock, QObject *parent = nullptr);
     ~CoursesStore() override;
 
-    const Loadable<std::vector<Course>> &state() const { return m_state; }
-    bool refreshing() const { return m_refreshing; }
-    qint64 revision() const { return m_revision; }
+    const Loadable<std::vector<Course>> &state() const { return m_list.state(); }
+    bool refreshing() const { return m_list.isRefreshing(); }
     // The number of courses loaded, 0 while none are.
     int loadedCount() const;
 
@@ -50,9 +50,7 @@ private:
     QCoro::Task<void> loadAs(QString kind);
 
     SleepClock &m_clock;
-    Loadable<std::vector<Course>> m_state;
-    bool m_refreshing = false;
-    qint64 m_revision = 0;
+    Loader<std::vector<Course>> m_list;
     bool m_running = false;
     qint64 m_runGeneration = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes

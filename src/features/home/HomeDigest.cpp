@@ -52,9 +52,9 @@ const std::array<QString, 7> HomeDigest::weekdayLabels = {
     QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四"),
     QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("日")};
 
-HomeClock HomeClock::current()
+HomeClock HomeClock::at(QDateTime now)
 {
-    return {QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone(), QCalendar()};
+    return {std::move(now), QTimeZone::systemTimeZone(), QCalendar()};
 }
 
 HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)

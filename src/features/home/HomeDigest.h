@@ -21,8 +21,8 @@ struct HomeClock
     QTimeZone zone;
     QCalendar calendar;
 
-    // Now, in the system's time zone and the Gregorian calendar.
-    static HomeClock current();
+    // `now`, in the system's time zone and the Gregorian calendar.
+    static HomeClock at(QDateTime now);
 };
 
 // One row of today's timeline. Identified by `id`.

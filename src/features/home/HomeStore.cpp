@@ -1,6 +1,6 @@
 #include "features/home/HomeStore.h"
 
-#include "network/APIClient.h"
+#include "network/OrvaneAPI/Dashboard.h"
 #include "support/AppBus.h"
 #include "support/ErrorText.h"
 
@@ -32,19 +32,36 @@ KeptDashboard &kept()
     return state;
 }
 
-QCoro::Task<Dashboard> fetchDashboard()
+// The dashboard of the account signed in under `generation`: once that account has signed out,
+// the call ends as a cancellation, whatever it brought.
+QCoro::Task<Dashboard> fetchForAccount(quint64 generation)
 {
-    const Endpoint endpoint{QStringLiteral("dashboard")};
-    return APIClient::shared().send<Dashboard>(endpoint);
+    std::optional<Dashboard> dashboard;
+    std::exception_ptr failure;
+    try {
+        Dashboard answer = co_await OrvaneAPI::dashboard();
+        dashboard = std::move(answer);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    if (generation != kept().generation)
+        throw OperationCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
+    Dashboard applied = std::move(*dashboard);
+    co_return applied;
 }
 
 } // namespace
 
-HomeStore::HomeStore(ClockSource clock, QObject *parent) : QObject(parent), m_clock(std::move(clock))
+HomeStore::HomeStore(SleepClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_dashboard([this] { Q_EMIT changed(); }, {}, [this](Dashboard dashboard) { return adopt(std::move(dashboard)); })
 {
     if (const std::optional<Dashboard> &last = kept().dashboard) {
-        m_state = Loadable<Dashboard>::loaded(*last);
-        m_digest.emplace(*last, m_clock());
+        m_digest.emplace(*last, HomeClock::at(m_clock.now()));
+        m_dashboard.show(*last);
     }
 }
 
@@ -71,56 +88,20 @@ void HomeStore::cancelLoads(const QString &kind)
     m_requests.cancel(kind);
 }
 
+Dashboard HomeStore::adopt(Dashboard dashboard)
+{
+    m_digest.emplace(dashboard, HomeClock::at(m_clock.now()));
+    kept().dashboard = dashboard;
+    return dashboard;
+}
+
 QCoro::Task<std::optional<Dashboard>> HomeStore::load(QString kind)
 {
-    std::optional<Dashboard> previous;
-    if (const Dashboard *shown = m_state.value())
-        previous = *shown;
-    const int revision = ++m_loadRevision;
     const quint64 generation = kept().generation;
-    if (!previous)
-        m_state = Loadable<Dashboard>::loading();
-    m_refreshing = true;
-    Q_EMIT changed();
-
-    std::optional<Dashboard> answer;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        Dashboard dashboard = co_await m_requests.run(kind, &fetchDashboard);
-        answer = std::move(dashboard);
-    } catch (const OperationCancelled &) {
-        cancelled = true;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-
-    // A newer load owns the state and the refreshing flag.
-    if (revision != m_loadRevision)
-        co_return std::nullopt;
-    m_refreshing = false;
-    // Started for an account that has signed out since: like a cancellation, nothing applies.
-    if (generation != kept().generation) {
-        answer.reset();
-        failure = nullptr;
-        cancelled = true;
-    }
-    if (answer) {
-        m_state = Loadable<Dashboard>::loaded(*answer);
-        m_digest.emplace(*answer, m_clock());
-        kept().dashboard = answer;
-        Q_EMIT changed();
-        std::optional<Dashboard> applied = std::move(answer);
-        co_return applied;
-    }
-    if (previous) {
-        m_state = Loadable<Dashboard>::loaded(std::move(*previous));
-    } else if (cancelled) {
-        m_state = Loadable<Dashboard>::idle();
-    } else {
-        m_state = Loadable<Dashboard>::failed(orvaneMessage(failure));
-        m_digest.reset();
-    }
-    Q_EMIT changed();
-    co_return std::nullopt;
+    QCoro::Task<Dashboard> call = m_requests.run(kind, &fetchForAccount, generation);
+    const LoadOutcome outcome = co_await m_dashboard.load(std::move(call));
+    std::optional<Dashboard> applied;
+    if (outcome.loaded())
+        applied = *m_dashboard.state().value();
+    co_return applied;
 }

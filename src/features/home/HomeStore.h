@@ -1,15 +1,15 @@
 #pragma once
 
+#include "app/SleepClock.h"
 #include "features/home/HomeDigest.h"
 #include "model/DashboardRecord.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 // The home screen's store: the dashboard, the digest drawn from it and whether a load runs. The
@@ -17,23 +17,24 @@
 // until the signed-out signal clears it; a store made while one is kept starts with it.
 //
 // Loads may overlap (the screen's loop, a Moodle sync starting, Ctrl+R, a retry); only the newest
-// one's outcome is applied. Loads are also tied to the account they started under: one that
-// ends after a sign-out applies nothing and returns none, so the previous account's dashboard
-// never comes back into the kept state or, through the caller, into the badges.
+// one's outcome is applied, and an older one returns none whenever it ends. A dashboard on show
+// stays through a failed or cancelled reload. Loads are also tied to the account they started
+// under: one that ends after a sign-out applies nothing and returns none, like a cancelled one,
+// so the previous account's dashboard never comes back into the kept state or, through the
+// caller, into the badges.
 class HomeStore : public QObject
 {
     Q_OBJECT
 
 public:
-    using ClockSource = std::function<HomeClock()>;
-
-    explicit HomeStore(ClockSource clock = &HomeClock::current, QObject *parent = nullptr);
+    // `clock` gives the day the digest is drawn for; it must outlive the store.
+    explicit HomeStore(SleepClock &clock = SleepClock::monotonic(), QObject *parent = nullptr);
     ~HomeStore() override;
 
-    const Loadable<Dashboard> &state() const { return m_state; }
+    const Loadable<Dashboard> &state() const { return m_dashboard.state(); }
     const std::optional<HomeDigest> &digest() const { return m_digest; }
     // A load runs, the first one too.
-    bool isRefreshing() const { return m_refreshing; }
+    bool isRefreshing() const { return m_dashboard.isRunning(); }
 
     // One load of the dashboard: the dashboard when this load's answer was applied, none when it
     // was superseded, cancelled, failed or outlived the account. A load started with a `kind`
@@ -55,10 +56,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    ClockSource m_clock;
-    Loadable<Dashboard> m_state;
+    Dashboard adopt(Dashboard dashboard);
+
+    SleepClock &m_clock;
     std::optional<HomeDigest> m_digest;
-    bool m_refreshing = false;
-    int m_loadRevision = 0;
+    Loader<Dashboard> m_dashboard;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

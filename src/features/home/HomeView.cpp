@@ -34,14 +34,12 @@ int badgeCount(qint64 count)
 
 } // namespace
 
-HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &sleepClock,
-                   HomeStore::ClockSource clock, QWidget *parent)
+HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_shell(shell)
-    , m_sleepClock(sleepClock)
-    // Kept by the loads that outlive the screen as well; goes with the last of them.
-    , m_store(new HomeStore(std::move(clock)), [](HomeStore *store) { store->deleteLater(); })
+    , m_clock(clock)
+    , m_store(clock)
 {
     auto *page = new QWidget;
     auto *stack = new QVBoxLayout(page);
@@ -106,6 +104,8 @@ HomeView::~HomeView()
     if (m_callOffWait)
         m_callOffWait();
     m_store->cancelLoads(QStringLiteral("loop"));
+    // A store kept by a refresh must not render into the widgets going after this body.
+    m_store->disconnect(this);
 }
 
 QString HomeView::firstName(const std::optional<OrvaneUser> &sessionUser, const Loadable<Dashboard> &state)
@@ -140,7 +140,7 @@ void HomeView::showEvent(QShowEvent *event)
     if (m_loopStarted)
         return;
     m_loopStarted = true;
-    loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell));
+    loopLoad(QPointer<HomeView>(this));
 }
 
 void HomeView::copyCounts(ShellStore *shell, const Dashboard &dashboard)
@@ -149,7 +149,7 @@ void HomeView::copyCounts(ShellStore *shell, const Dashboard &dashboard)
         shell->setDashboardCounts(badgeCount(dashboard.stats.reviewsDue), badgeCount(dashboard.stats.deadlinesOpen));
 }
 
-QCoro::Task<void> HomeView::refresh(std::shared_ptr<HomeStore> store, QPointer<ShellStore> shell)
+QCoro::Task<void> HomeView::refresh(Outliving<HomeStore>::Keep store, QPointer<ShellStore> shell)
 {
     const QString unbound; // no kind: nothing but a sign-out ends it early
     const std::optional<Dashboard> applied = co_await store->load(unbound);
@@ -157,21 +157,23 @@ QCoro::Task<void> HomeView::refresh(std::shared_ptr<HomeStore> store, QPointer<S
         copyCounts(shell, *applied);
 }
 
-QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view, std::shared_ptr<HomeStore> store,
-                                     QPointer<ShellStore> shell)
+QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view)
 {
+    // The loop belongs to the screen and keeps nothing: the screen cancels its load when it
+    // goes, and a store that goes with it ends this with OwnerGone.
     const QString kind = QStringLiteral("loop");
-    const std::optional<Dashboard> applied = co_await store->load(kind);
+    QCoro::Task<std::optional<Dashboard>> load = view->m_store->load(kind);
+    const std::optional<Dashboard> applied = co_await load;
     if (!view)
         co_return; // left during the load: the load was cancelled with the screen
     if (applied)
-        copyCounts(shell, *applied);
+        copyCounts(&view->m_shell, *applied);
     view->sleepUntilNextLoad();
 }
 
 void HomeView::startRefresh()
 {
-    refresh(m_store, QPointer<ShellStore>(&m_shell));
+    refresh(m_store.keep(), QPointer<ShellStore>(&m_shell));
 }
 
 void HomeView::sleepUntilNextLoad()
@@ -180,9 +182,9 @@ void HomeView::sleepUntilNextLoad()
     const std::chrono::seconds interval = digest && digest->moodleSyncing ? syncingInterval : restingInterval;
     if (m_callOffWait)
         m_callOffWait();
-    m_callOffWait = m_sleepClock.schedule(interval, [this] {
+    m_callOffWait = m_clock.schedule(interval, [this] {
         m_callOffWait = nullptr;
-        loopLoad(QPointer<HomeView>(this), m_store, QPointer<ShellStore>(&m_shell));
+        loopLoad(QPointer<HomeView>(this));
     });
 }
 

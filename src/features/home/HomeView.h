@@ -1,14 +1,14 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "app/SleepClock.h"
-
 #include "features/home/HomeStore.h"
 #include "model/AccountRecords.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 class HomeContent;
@@ -28,8 +28,8 @@ class Eyebrow;
 // It loads when shown, then 60 s after each load ends (8 s while a Moodle sync runs), when a
 // Moodle sync starts anywhere and on Ctrl+R, and copies the counts of every dashboard its store
 // applied into the sidebar badges. The loop ends with the screen; the loads started by the sync
-// signal, Ctrl+R and the retry run to their end (they keep the store), but never outlive the
-// account they started under (HomeStore).
+// signal, Ctrl+R and the retry run to their end (they keep the store, see Outliving), but never
+// outlive the account they started under (HomeStore).
 class HomeView : public QWidget
 {
     Q_OBJECT
@@ -38,8 +38,10 @@ public:
     static constexpr std::chrono::seconds syncingInterval{8};
     static constexpr std::chrono::seconds restingInterval{60};
 
-    HomeView(Session &session, ShellStore &shell, SleepClock &sleepClock = SleepClock::monotonic(),
-             HomeStore::ClockSource clock = &HomeClock::current, QWidget *parent = nullptr);
+    // `clock` times the loop and tells the day; it must outlive the screen and the loads that
+    // outlive it.
+    HomeView(Session &session, ShellStore &shell, SleepClock &clock = SleepClock::monotonic(),
+             QWidget *parent = nullptr);
     ~HomeView() override;
 
     HomeStore &store() const { return *m_store; }
@@ -56,9 +58,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<void> refresh(std::shared_ptr<HomeStore> store, QPointer<ShellStore> shell);
-    static QCoro::Task<void> loopLoad(QPointer<HomeView> view, std::shared_ptr<HomeStore> store,
-                                      QPointer<ShellStore> shell);
+    static QCoro::Task<void> refresh(Outliving<HomeStore>::Keep store, QPointer<ShellStore> shell);
+    static QCoro::Task<void> loopLoad(QPointer<HomeView> view);
     static void copyCounts(ShellStore *shell, const Dashboard &dashboard);
     void startRefresh();
     void sleepUntilNextLoad();
@@ -68,9 +69,9 @@ private:
 
     Session &m_session;
     ShellStore &m_shell;
-    SleepClock &m_sleepClock;
+    SleepClock &m_clock;
     std::function<void()> m_callOffWait; // the loop's wait under way, if any
-    std::shared_ptr<HomeStore> m_store;
+    Outliving<HomeStore> m_store;
     bool m_loopStarted = false;
 
     ScreenScroll *m_scroll;

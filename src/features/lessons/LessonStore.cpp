@@ -15,13 +15,14 @@ const QString sendFailed = QStringLiteral("提交失败，请再选一次。");
 
 LessonStore::LessonStore(QObject *parent)
     : QObject(parent)
+    , m_lesson([this] { Q_EMIT changed(); }, {}, [this](Lesson lesson) { return adopt(std::move(lesson)); })
 {}
 
 LessonStore::~LessonStore() = default;
 
 qint64 LessonStore::progress() const
 {
-    const Lesson *lesson = m_state.value();
+    const Lesson *lesson = m_lesson.state().value();
     if (!lesson)
         return 0;
     const qint64 base = lesson->progress.value_or(0);
@@ -48,58 +49,38 @@ void LessonStore::clearQuiz()
     m_errors.clear();
 }
 
-QCoro::Task<void> LessonStore::load(QString id, bool force)
+Lesson LessonStore::adopt(Lesson lesson)
 {
-    if (!force && m_loadedId == id)
-        co_return;
-    m_loadedId = id;
-    m_state = Loadable<Lesson>::loading();
-    clearQuiz();
-    Q_EMIT changed();
-
-    // Each load has a kind of its own: a later load does not abort this one, the id guard
-    // below decides what its outcome may still change.
-    const QString kind = QStringLiteral("lesson#") + QString::number(++m_callSerial);
-    std::optional<Lesson> lesson;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    try {
-        Lesson answer = co_await m_requests.run(kind, &LessonAPI::lesson, id);
-        lesson = std::move(answer);
-    } catch (const OperationCancelled &) {
-        cancelled = true;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-
-    if (m_loadedId != id)
-        co_return; // another lesson was asked for meanwhile: it owns the screen
-    if (cancelled) {
-        if (!m_state.isLoaded())
-            m_state = Loadable<Lesson>::idle();
-        Q_EMIT changed();
-        co_return;
-    }
-    if (failure) {
-        m_state = Loadable<Lesson>::failed(orvaneMessage(failure));
-        Q_EMIT changed();
-        co_return;
-    }
-
     // The service reports the attempts of an earlier visit with the items; a quiz that lists
     // an id twice keeps the first attempt found for it.
     std::map<QString, AttemptResult> earlier;
-    if (lesson->quiz) {
-        for (const QuizItem &item : *lesson->quiz) {
+    if (lesson.quiz) {
+        for (const QuizItem &item : *lesson.quiz) {
             if (item.viewerAttempt)
                 earlier.emplace(item.id, *item.viewerAttempt);
         }
     }
     m_results = std::move(earlier);
-    const QString courseId = lesson->courseId;
-    m_state = Loadable<Lesson>::loaded(std::move(*lesson));
-    Q_EMIT changed();
+    return lesson;
+}
 
+QCoro::Task<void> LessonStore::load(QString id, bool force)
+{
+    if (!force && m_loadedId == id)
+        co_return;
+    m_loadedId = id;
+    clearQuiz();
+    // A cancelled load shows nothing, never the lesson before it.
+    m_lesson.forget();
+
+    // Each load has a kind of its own: a later load does not abort this one, the loader
+    // decides what its outcome may still change.
+    const QString kind = QStringLiteral("lesson#") + QString::number(++m_callSerial);
+    QCoro::Task<Lesson> call = m_requests.run(kind, &LessonAPI::lesson, id);
+    const LoadOutcome outcome = co_await m_lesson.load(std::move(call));
+    if (!outcome.loaded())
+        co_return;
+    const QString courseId = m_lesson.state().value()->courseId;
     co_await loadOutline(courseId, id);
 }
 

@@ -2,8 +2,8 @@
 
 #include "model/CourseRecords.h"
 #include "model/LessonRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 
@@ -15,10 +15,12 @@
 #include <vector>
 
 // The lesson reader's store: the open lesson, its course's lessons for the outline, and the
-// quiz state (picks, results, sends in flight, failures). A load is guarded by the lesson id it
-// was started for: whatever an earlier load brings back once another id was asked for changes
-// nothing, a failure or cancellation included. Quiz sends are guarded by `round`, which every
-// load and reset moves on, so an answer that arrives after either counts for nothing.
+// quiz state (picks, results, sends in flight, failures). Every load starts from nothing, and
+// only the newest applies its outcome: whatever an earlier load brings back once another lesson
+// (or the same one, forced) was asked for changes nothing, a failure or cancellation included.
+// The outline is guarded by the lesson id it was fetched for, so it belongs to whichever lesson
+// is asked for now. Quiz sends are guarded by `round`, which every load and reset moves on, so an
+// answer that arrives after either counts for nothing.
 class LessonStore : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
     explicit LessonStore(QObject *parent = nullptr);
     ~LessonStore() override;
 
-    const Loadable<Lesson> &state() const { return m_state; }
+    const Loadable<Lesson> &state() const { return m_lesson.state(); }
     const std::optional<Course> &course() const { return m_course; }
     const std::vector<Lesson> &outline() const { return m_outline; }
     const std::map<QString, AttemptResult> &results() const { return m_results; }
@@ -59,8 +61,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> loadOutline(QString courseId, QString lessonId);
     void clearQuiz();
+    Lesson adopt(Lesson lesson);
 
-    Loadable<Lesson> m_state;
+    Loader<Lesson> m_lesson;
     std::optional<Course> m_course;
     std::vector<Lesson> m_outline;
     std::map<QString, AttemptResult> m_results;

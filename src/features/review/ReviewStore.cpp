@@ -12,17 +12,21 @@ const QString loadKind = QStringLiteral("today");
 
 } // namespace
 
-ReviewStore::ReviewStore(QObject *parent) : QObject(parent) {}
+ReviewStore::ReviewStore(QObject *parent)
+    : QObject(parent)
+    , m_cards([this] { Q_EMIT changed(); }, {.whileLoading = LoaderPolicy::WhileLoading::ShowLoading,
+                                            .onFailure = LoaderPolicy::OnFailure::ShowFailure})
+{}
 
 int ReviewStore::cardCount() const
 {
-    const Cards *cards = m_state.value();
+    const Cards *cards = m_cards.state().value();
     return cards ? int(cards->size()) : 0;
 }
 
 const ReviewCard *ReviewStore::current() const
 {
-    const Cards *cards = m_state.value();
+    const Cards *cards = m_cards.state().value();
     if (!cards || m_index < 0 || m_index >= int(cards->size()))
         return nullptr;
     return &(*cards)[std::size_t(m_index)];
@@ -58,34 +62,17 @@ QString ReviewStore::summaryText() const
 
 QCoro::Task<void> ReviewStore::load()
 {
-    const int revision = ++m_loadRevision;
-    std::optional<Cards> previous;
-    if (const Cards *cards = m_state.value())
-        previous = *cards;
-    m_state = Loadable<Cards>::loading();
+    // The new round's counters show with its "loading".
+    ++m_round;
     m_index = 0;
     m_remembered = 0;
     m_flipped = false;
     m_selfGradeIgnored = false;
     m_syncFailures = 0;
-    Q_EMIT changed();
 
     const int limit = roundSize;
-    try {
-        Cards cards = co_await m_requests.run(loadKind, &ReviewAPI::today, limit);
-        if (revision != m_loadRevision)
-            co_return;
-        m_state = Loadable<Cards>::loaded(std::move(cards));
-    } catch (const OperationCancelled &) {
-        if (revision != m_loadRevision)
-            co_return;
-        m_state = previous ? Loadable<Cards>::loaded(std::move(*previous)) : Loadable<Cards>::idle();
-    } catch (const std::exception &error) {
-        if (revision != m_loadRevision)
-            co_return;
-        m_state = Loadable<Cards>::failed(orvaneMessage(error));
-    }
-    Q_EMIT changed();
+    QCoro::Task<Cards> call = m_requests.run(loadKind, &ReviewAPI::today, limit);
+    co_await m_cards.load(std::move(call));
 }
 
 void ReviewStore::cancelLoad()
@@ -110,7 +97,7 @@ QCoro::Task<void> ReviewStore::grade(ReviewGrade grade)
         co_return;
     const QString knowledgePointId = card->item.knowledgePointId;
     const QString quizItemId = card->item.quizItemId;
-    const int revision = m_loadRevision;
+    const int round = m_round;
 
     // All before the first suspension: the next card, or the finished round, shows at once.
     m_flipped = false;
@@ -133,7 +120,7 @@ QCoro::Task<void> ReviewStore::grade(ReviewGrade grade)
         failed = true;
     }
     // A request of an earlier round only ends its own count.
-    if (revision == m_loadRevision) {
+    if (round == m_round) {
         if (failed)
             ++m_syncFailures;
         else if (refused)

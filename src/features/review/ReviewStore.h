@@ -2,8 +2,8 @@
 
 #include "features/review/ReviewGrade.h"
 #include "model/ReviewRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QObject>
 
@@ -16,7 +16,12 @@
 // several grade requests may be in flight; `pendingWrites` counts them across rounds, while
 // every other counter belongs to the round a load started.
 //
-// The review screen shares the store with the grade tasks it starts, so a grade given just
+// A load starts a new round and shows "loading" in place of the cards. Of overlapping loads only
+// the newest applies its outcome; an older one changes nothing when it ends. A failed load shows
+// its failure; a cancelled one brings back the cards shown before it. A grade request of an
+// earlier round changes only the count of requests in flight.
+//
+// The grade tasks the review screen starts keep the store (Outliving), so a grade given just
 // before the screen goes away still reaches the service and still settles here.
 class ReviewStore : public QObject
 {
@@ -30,14 +35,15 @@ public:
 
     explicit ReviewStore(QObject *parent = nullptr);
 
-    const Loadable<Cards> &state() const { return m_state; }
+    const Loadable<Cards> &state() const { return m_cards.state(); }
     int index() const { return m_index; }
     int remembered() const { return m_remembered; }
     bool flipped() const { return m_flipped; }
     bool selfGradeIgnored() const { return m_selfGradeIgnored; }
     int syncFailures() const { return m_syncFailures; }
     int pendingWrites() const { return m_pendingWrites; }
-    int loadRevision() const { return m_loadRevision; }
+    // Moved on by every load: the round the counters belong to.
+    int round() const { return m_round; }
 
     // The loaded cards' count; 0 in every state but loaded.
     int cardCount() const;
@@ -49,8 +55,7 @@ public:
     QString counterText() const;
     QString summaryText() const;
 
-    // Fetches today's cards and starts a new round. A stale load (a newer one started) changes
-    // nothing when it ends; a cancelled one restores what was shown before.
+    // Fetches today's cards and starts a new round; never throws for a failure.
     QCoro::Task<void> load();
     // The user's cancel of a running load.
     void cancelLoad();
@@ -65,13 +70,13 @@ Q_SIGNALS:
     void gradeSettled();
 
 private:
-    Loadable<Cards> m_state;
+    Loader<Cards> m_cards;
     int m_index = 0;
     int m_remembered = 0;
     bool m_flipped = false;
     bool m_selfGradeIgnored = false;
     int m_syncFailures = 0;
     int m_pendingWrites = 0;
-    int m_loadRevision = 0;
+    int m_round = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -2,6 +2,7 @@
 
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
+#include "app/SleepClock.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -35,9 +36,9 @@ namespace {
 constexpr int cardTransitionMs = 250;
 
 // One grade, from the tile or the key to the service and, after the round's last request, the
-// badges. It shares the store with the screen and knows no widget, so it runs to its end when
-// the screen has gone meanwhile.
-QCoro::Task<void> gradeInBackground(std::shared_ptr<ReviewStore> store, QPointer<ShellStore> shell, ReviewGrade grade)
+// badges. It keeps the store and knows no widget, so it runs to its end when the screen has gone
+// meanwhile.
+QCoro::Task<void> gradeInBackground(Outliving<ReviewStore>::Keep store, QPointer<ShellStore> shell, ReviewGrade grade)
 {
     co_await store->grade(grade);
     ShellStore *badges = shell.data();
@@ -107,11 +108,14 @@ QString ReviewView::syncFailureNoticeText(int failures)
     return QStringLiteral("有 %1 张卡片的评分未同步；对应卡片仍会保留在后续队列中。").arg(failures);
 }
 
-ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
+ReviewView::ReviewView(ShellStore &shell, QWidget *parent)
+    : ReviewView(shell, SleepClock::monotonic(), parent)
+{}
+
+ReviewView::ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_store(std::make_shared<ReviewStore>())
+    , m_clock(clock)
 {
     // Focus by Tab and by the screen itself (after every change), never by a click: a click
     // inside the screen leaves the keyboard where it was, so the close button can yield to a
@@ -209,7 +213,7 @@ void ReviewView::pick(ReviewGrade grade)
 {
     if (!m_store->current() || !m_store->flipped())
         return;
-    gradeInBackground(m_store, QPointer<ShellStore>(&m_shell), grade);
+    gradeInBackground(m_store.keep(), QPointer<ShellStore>(&m_shell), grade);
 }
 
 bool ReviewView::pickByKey(ReviewGrade grade)
@@ -270,7 +274,7 @@ void ReviewView::render()
     else if (store.state().isLoaded())
         content = store.cardCount() == 0 ? Content::Empty : active ? Content::Active : Content::Done;
 
-    const bool sameRound = store.loadRevision() == m_shownRevision;
+    const bool sameRound = store.round() == m_shownRound;
     if (content != m_content || store.index() != m_shownIndex || !sameRound) {
         const bool movedOn = store.index() != m_shownIndex;
         const bool nextCard = sameRound && movedOn && m_content == Content::Active;
@@ -316,7 +320,7 @@ void ReviewView::rebuildContent(Content content)
 
     m_content = content;
     m_shownIndex = m_store->index();
-    m_shownRevision = m_store->loadRevision();
+    m_shownRound = m_store->round();
 
     QWidget *widget = nullptr;
     switch (content) {
@@ -347,7 +351,7 @@ QWidget *ReviewView::activeContent()
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 24, 0, 0);
     column->setSpacing(0);
-    m_card = new ReviewCardView(*card, m_clock());
+    m_card = new ReviewCardView(*card, m_clock.now());
     m_card->setObjectName(QStringLiteral("reviewCard"));
     connect(m_card, &ReviewCardView::turnRequested, this, &ReviewView::flip);
     column->addWidget(m_card);

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "features/review/ReviewGrade.h"
+#include "features/review/ReviewStore.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-#include <memory>
 #include <vector>
 
 class ErrorState;
@@ -21,17 +20,17 @@ class QVBoxLayout;
 class ReviewActionButton;
 class ReviewCardView;
 class ReviewCloseButton;
-class ReviewStore;
 class ScreenScroll;
 class ShellStore;
+class SleepClock;
 
 // The review destination's screen: one round of today's due cards, played from the keyboard.
 // Space turns the card, ←, ↓ and → grade it, Esc leaves for home. The screen holds the keyboard
 // focus itself; none of its controls takes it, and its scroll area never sees a key.
 //
-// Grades outlive the screen: each grade task shares the store with the screen, so a grade
-// given just before the screen goes away still settles, and the badge refresh after the last
-// grade of a finished round still runs. Those tasks never touch a widget.
+// Grades outlive the screen: each grade task keeps the store (Outliving), so a grade given just
+// before the screen goes away still settles, and the badge refresh after the last grade of a
+// finished round still runs. Those tasks never touch a widget. The load ends with the screen.
 class ReviewView : public QWidget
 {
     Q_OBJECT
@@ -39,14 +38,14 @@ class ReviewView : public QWidget
 public:
     // What the screen shows under its header.
     enum class Content { Loading, Failed, Empty, Active, Done };
-    using Clock = std::function<QDateTime()>;
 
     static const QString loadingText;
     static const QString selfGradeNoticeText;
     static QString syncFailureNoticeText(int failures);
 
-    // `clock` gives "now" for the card's foot line; the wall clock when empty.
-    explicit ReviewView(ShellStore &shell, Clock clock = {}, QWidget *parent = nullptr);
+    explicit ReviewView(ShellStore &shell, QWidget *parent = nullptr);
+    // `clock` gives "now" for the card's foot line; it must outlive the screen.
+    ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent = nullptr);
     ~ReviewView() override;
 
     ReviewStore &store() const { return *m_store; }
@@ -84,13 +83,13 @@ private:
     void startLoad();
 
     ShellStore &m_shell;
-    Clock m_clock;
-    std::shared_ptr<ReviewStore> m_store;
+    SleepClock &m_clock;
+    Outliving<ReviewStore> m_store;
     bool m_loadedOnce = false;
 
     Content m_content = Content::Loading;
     int m_shownIndex = -1;
-    int m_shownRevision = -1;
+    int m_shownRound = -1;
     int m_transitions = 0;
 
     ScreenScroll *m_scroll;

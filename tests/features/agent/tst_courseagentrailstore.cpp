@@ -268,6 +268,24 @@ private Q_SLOTS:
         QCOMPARE(store.courseName(QStringLiteral("w2")), std::optional<QString>(QStringLiteral("Chemistry")));
     }
 
+    // Two loads that overlap end on the newer one's lists, though the older one's answer comes
+    // in last (held far longer than the newer load can take, even on a starved machine).
+    void newerOfTwoOverlappingLoadsStays()
+    {
+        CourseAgentRailStore store;
+        service->answer("GET", coursewarePath, 200, Json{{"items", Json::array({courseware("old", "Older", "A")})}},
+                        {.after = 6s});
+        Launched older = launch(store.load());
+        QTRY_COMPARE(service->requestCount("GET", coursewarePath), std::size_t(1));
+        service->answer("GET", coursewarePath, 200, Json{{"items", Json::array({courseware("new", "Newer", "A")})}});
+        await(store.load());
+        QVERIFY(!older.done()); // the older answer really comes in last
+        QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
+        QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
+    }
+
     // A store that goes mid-load is never resumed into.
     void storeGoesMidLoad()
     {

@@ -279,9 +279,9 @@ private Q_SLOTS:
         }
         QCOMPARE(store.remembered(), 2);
         QCOMPARE(store.pendingWrites(), 2);
-        const int before = store.loadRevision();
+        const int before = store.round();
         await(store.load());
-        QCOMPARE(store.loadRevision(), before + 1);
+        QCOMPARE(store.round(), before + 1);
         QCOMPARE(store.index(), 0);
         QCOMPARE(store.remembered(), 0);
         QCOMPARE(store.pendingWrites(), 2); // runs on across rounds

@@ -2,6 +2,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -61,7 +62,7 @@ public:
     {
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new ReviewView(shell, [] { return now; });
+        view = new ReviewView(shell, clock);
         layout->addWidget(view, 1);
         field = new QLineEdit;
         field->setFixedWidth(120);
@@ -69,6 +70,7 @@ public:
         resize(1100, 900);
     }
 
+    ManualSleepClock clock{now};
     ReviewView *view;
     QLineEdit *field;
     std::vector<int> passedKeys;
