@@ -14,6 +14,7 @@ class ErrorState;
 class EmptyState;
 class ReviewGradeTile;
 class ReviewFlipButton;
+class LoadableBody;
 class LoadingState;
 class OrganicProgressBar;
 class QLabel;
@@ -63,9 +64,9 @@ public:
     QLabel *syncFailureNotice() const { return m_syncNotice; }
     ScreenScroll *scrollArea() const { return m_scroll; }
     // The parts of the content shown now; null when the state has none.
-    LoadingState *loadingState() const { return m_loading; }
-    ErrorState *errorState() const { return m_error; }
-    EmptyState *emptyState() const { return m_empty; }
+    LoadingState *loadingState() const;
+    ErrorState *errorState() const;
+    EmptyState *emptyState() const;
     ReviewCardView *cardView() const { return m_card; }
     ReviewFlipButton *flipButton() const { return m_flip; }
     const std::vector<ReviewGradeTile *> &gradeTiles() const { return m_tiles; }
@@ -86,11 +87,11 @@ private:
     bool pickByKey(ReviewGrade grade);
     void focusSoon();
     void render();
-    void rebuildContent(Content content);
+    void showContent(Content content);
     void showGradeControls(bool animated);
     void appear(QWidget *widget, int durationMs);
     QWidget *activeContent();
-    QWidget *emptyContent();
+    QWidget *emptyActions();
     QWidget *doneContent();
     void startLoad();
 
@@ -113,12 +114,9 @@ private:
     QLabel *m_syncNotice;
     QWidget *m_syncBox;
     QWidget *m_syncSpacer;
-    QVBoxLayout *m_contentHost;
+    LoadableBody *m_body;
     QPointer<QWidget> m_contentWidget;
 
-    LoadingState *m_loading = nullptr;
-    ErrorState *m_error = nullptr;
-    EmptyState *m_empty = nullptr;
     ReviewCardView *m_card = nullptr;
     QVBoxLayout *m_controlsHost = nullptr;
     ReviewFlipButton *m_flip = nullptr;
@@ -127,4 +125,5 @@ private:
     QLabel *m_summary = nullptr;
     QLabel *m_doneNotice = nullptr;
     std::vector<ReviewActionButton *> m_actions;
+    std::vector<ReviewActionButton *> m_emptyActions; // of the empty state, while it lives
 };
