@@ -90,7 +90,8 @@ private Q_SLOTS:
                       [] { return new QPushButton(QStringLiteral("去上课")); });
         body.show();
         for (const QString &each : states) {
-            if (const Numbers *numbers = body.show(stateOf(each), [](const Numbers &n) { return n.isEmpty(); })) {
+            const Loadable<Numbers> state = stateOf(each);
+            if (const Numbers *numbers = body.show(state, [](const Numbers &n) { return n.isEmpty(); })) {
                 if (body.needsRender(*numbers)) {
                     ++rendered;
                     content->setText(joined(*numbers));
@@ -124,7 +125,7 @@ private Q_SLOTS:
             QCOMPARE(body.findChild<QPushButton *>()->text(), QStringLiteral("去上课"));
             break;
         case LoadableBody::Phase::Content:
-            QCOMPARE(body.content(), content);
+            QCOMPARE(body.content(), static_cast<QWidget *>(content));
             QVERIFY(content->isVisible());
             QCOMPARE(content->text(), text);
             break;
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QLabel *second = draw(QStringLiteral("二"));
         QCOMPARE(body.content(), holder);
         QVERIFY(second->isVisible());
-        QCOMPARE(holder->findChildren<QLabel *>(), QList<QLabel *>{second});
+        QVERIFY(holder->findChildren<QLabel *>() == QList<QLabel *>{second});
     }
 };
 
