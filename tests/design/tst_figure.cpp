@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/ZoomCanvas.h"
@@ -60,16 +61,6 @@ LessonContent::Asset asset(std::optional<qint64> page, std::optional<QString> al
     a.alt = std::move(alt);
     a.url = std::move(url);
     return a;
-}
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts << label->text();
-    }
-    return texts;
 }
 
 } // namespace

@@ -123,6 +123,7 @@ ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
 
     const ScreenScroll::Filled filled = ScreenScroll::fill(this, 760);
     m_scroll = filled.scroll;
+    m_scroll->setObjectName(QStringLiteral("reviewScroll"));
     // The scroll area never takes the keyboard: Space and the arrows belong to the round.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setFocusPolicy(Qt::NoFocus);
@@ -134,20 +135,25 @@ ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
     titleColumn->setSpacing(Space::xsPlus);
     titleColumn->addWidget(new Eyebrow(QStringLiteral("空格翻面 · ← → 评分"), Organic::sage700));
     m_progress = new OrganicProgressBar(0, 10, Organic::accent, Organic::neutral200);
+    m_progress->setObjectName(QStringLiteral("reviewProgress"));
     m_progress->setAccessibleName(QStringLiteral("复习进度"));
     titleColumn->addWidget(m_progress);
     header->addLayout(titleColumn, 1);
     m_counter = plainLabel(QStringLiteral("0/0"), OrganicFont::heading(18), Organic::accent700);
+    m_counter->setObjectName(QStringLiteral("reviewCounter"));
     header->addWidget(m_counter);
     m_close = new ReviewCloseButton;
+    m_close->setObjectName(QStringLiteral("reviewClose"));
     header->addWidget(m_close);
     stack->addLayout(header);
 
     m_selfGradeBox = withSpaceAbove(noticeBox(m_selfGradeNotice), Space::mPlus);
+    m_selfGradeNotice->setObjectName(QStringLiteral("reviewSelfGradeNotice"));
     m_selfGradeNotice->setText(selfGradeNoticeText);
     m_selfGradeBox->hide();
     stack->addWidget(m_selfGradeBox);
     m_syncBox = withSpaceAbove(noticeBox(m_syncNotice), Space::mPlus);
+    m_syncNotice->setObjectName(QStringLiteral("reviewSyncNotice"));
     m_syncBox->hide();
     stack->addWidget(m_syncBox);
 
@@ -318,7 +324,6 @@ void ReviewView::showContent(Content content)
     m_doneTitle = nullptr;
     m_summary = nullptr;
     m_doneNotice = nullptr;
-    m_actions.clear();
 
     m_content = content;
     m_shownIndex = m_store->index();
@@ -327,10 +332,15 @@ void ReviewView::showContent(Content content)
     // Loading, failed and empty follow the store's state; a loaded round with cards is the
     // screen's own: the card in front, or the round's end.
     m_body->show(m_store->state(), [](const ReviewStore::Cards &cards) { return cards.empty(); });
-    if (ErrorState *error = m_body->errorState(); error && error->retryButton())
-        error->retryButton()->setFocusPolicy(Qt::NoFocus);
-    if (content == Content::Empty)
-        m_actions = m_emptyActions;
+    if (LoadingState *loading = m_body->loadingState())
+        loading->setObjectName(QStringLiteral("reviewLoading"));
+    if (ErrorState *error = m_body->errorState()) {
+        error->setObjectName(QStringLiteral("reviewError"));
+        if (error->retryButton())
+            error->retryButton()->setFocusPolicy(Qt::NoFocus);
+    }
+    if (EmptyState *empty = m_body->emptyState())
+        empty->setObjectName(QStringLiteral("reviewEmpty"));
     if (content == Content::Active || content == Content::Done) {
         m_body->renderContent([this, content](QVBoxLayout *column) {
             m_contentWidget = content == Content::Active ? activeContent() : withSpaceAbove(doneContent(), 70, 70);
@@ -347,6 +357,7 @@ QWidget *ReviewView::activeContent()
     column->setContentsMargins(0, Space::xl, 0, 0);
     column->setSpacing(0);
     m_card = new ReviewCardView(*card, m_clock());
+    m_card->setObjectName(QStringLiteral("reviewCard"));
     connect(m_card, &ReviewCardView::turnRequested, this, &ReviewView::flip);
     column->addWidget(m_card);
     m_controlsHost = new QVBoxLayout;
@@ -357,6 +368,7 @@ QWidget *ReviewView::activeContent()
         showGradeControls(false);
     } else {
         m_flip = new ReviewFlipButton;
+        m_flip->setObjectName(QStringLiteral("reviewFlip"));
         connect(m_flip, &QAbstractButton::clicked, this, &ReviewView::flip);
         m_controlsHost->addWidget(m_flip);
     }
@@ -377,6 +389,7 @@ void ReviewView::showGradeControls(bool animated)
     for (const ReviewGrade grade : ReviewGrades::all) {
         const QString next = ReviewSchedule::nextText(ReviewSchedule::nextIntervalDays(streak, grade));
         auto *tile = new ReviewGradeTile(grade, next);
+        tile->setObjectName(QStringLiteral("reviewGrade%1").arg(int(grade)));
         connect(tile, &QAbstractButton::clicked, this, [this, grade] { pick(grade); });
         layout->addWidget(tile, 1);
         m_tiles.push_back(tile);
@@ -393,14 +406,14 @@ QWidget *ReviewView::emptyActions()
     row->setContentsMargins(0, 0, 0, 0);
     box->setLayout(row);
     auto *courses = new ReviewActionButton(QStringLiteral("去上课"), ReviewActionButton::Style::Ink);
+    courses->setObjectName(QStringLiteral("reviewToCourses"));
     auto *home = new ReviewActionButton(QStringLiteral("回首页"), ReviewActionButton::Style::Outline);
+    home->setObjectName(QStringLiteral("reviewToHome"));
     connect(courses, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Courses); });
     connect(home, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Home); });
     row->addWidget(courses);
     row->addWidget(home);
     row->addStretch(1);
-    m_emptyActions = {courses, home};
-    m_actions = m_emptyActions;
     return box;
 }
 
@@ -414,12 +427,15 @@ QWidget *ReviewView::doneContent()
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(Space::xl);
     m_doneTitle = plainLabel(QStringLiteral("这一轮清空了！"), OrganicFont::heading(32), Organic::text);
+    m_doneTitle->setObjectName(QStringLiteral("reviewDoneTitle"));
     column->addWidget(m_doneTitle, 0, Qt::AlignHCenter);
     column->addSpacing(Space::sPlus);
     m_summary = plainLabel(m_store->summaryText(), OrganicFont::body(TextSize::lead), Organic::neutral700, true);
+    m_summary->setObjectName(QStringLiteral("reviewSummary"));
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);
     QWidget *noticeSurface = noticeBox(m_doneNotice);
+    m_doneNotice->setObjectName(QStringLiteral("reviewDoneNotice"));
     m_doneNotice->setText(selfGradeNoticeText);
     noticeSurface->setMaximumWidth(520);
     noticeSurface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -434,15 +450,16 @@ QWidget *ReviewView::doneContent()
     column->addSpacing(Space::xl);
     QHBoxLayout *row = centredRow(Space::m);
     auto *again = new ReviewActionButton(QStringLiteral("再来一轮"), ReviewActionButton::Style::Ink);
+    again->setObjectName(QStringLiteral("reviewAgain"));
     again->setToolTip(QStringLiteral("重新载入今天到期的卡片"));
     auto *home = new ReviewActionButton(QStringLiteral("回首页"), ReviewActionButton::Style::Outline);
+    home->setObjectName(QStringLiteral("reviewToHome"));
     connect(again, &QAbstractButton::clicked, this, [this] { startLoad(); });
     connect(home, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Home); });
     row->addWidget(again);
     row->addWidget(home);
     row->addStretch(1);
     column->addLayout(row);
-    m_actions = {again, home};
     return box;
 }
 
