@@ -179,21 +179,6 @@ ReviewView::~ReviewView()
     disconnect(m_store.get(), nullptr, this, nullptr);
 }
 
-LoadingState *ReviewView::loadingState() const
-{
-    return m_body->loadingState();
-}
-
-ErrorState *ReviewView::errorState() const
-{
-    return m_body->errorState();
-}
-
-EmptyState *ReviewView::emptyState() const
-{
-    return m_body->emptyState();
-}
-
 void ReviewView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
