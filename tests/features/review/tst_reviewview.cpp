@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view.hasFocus());
 
         // Held grade requests, released last first.
-        for (const int delay : {2000, 1500, 1000, 500, 0})
+        for (const int delay : {2000, 1500, 1000, 500, 1})
             service->delay("POST", "review/attempts", std::chrono::milliseconds(delay));
         std::vector<QString> events;
         connect(&view.store(), &ReviewStore::gradeSettled, this, [&] { events.push_back(QStringLiteral("settled")); });
