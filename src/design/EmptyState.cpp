@@ -26,11 +26,11 @@ QLabel *centredLabel(const QFont &font, const QColor &color)
 EmptyState::EmptyState(const QString &title, const QString &detail, QWidget *parent)
     : QWidget(parent)
     , m_title(centredLabel(OrganicFont::heading(20), Organic::text))
-    , m_detail(centredLabel(OrganicFont::body(13, QFont::Normal), Organic::neutral600))
+    , m_detail(centredLabel(OrganicFont::body(TextSize::body, QFont::Normal), Organic::neutral600))
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 44, 24, 44);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xl, 44, Space::xl, 44);
+    column->setSpacing(Space::s);
     column->addWidget(m_title);
     column->addWidget(m_detail);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -15,7 +15,7 @@ ErrorState::ErrorState(const QString &message, std::function<void()> retry, QWid
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 34, 20, 34);
-    column->setSpacing(10);
+    column->setSpacing(Space::sPlus);
 
     auto *icon = new QLabel;
     icon->setPixmap(OrganicIcon::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 24, Organic::accent600,
@@ -25,7 +25,7 @@ ErrorState::ErrorState(const QString &message, std::function<void()> retry, QWid
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignHCenter);
-    m_message->setFont(OrganicFont::body(13, QFont::Normal));
+    m_message->setFont(OrganicFont::body(TextSize::body, QFont::Normal));
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, Organic::neutral700);
     m_message->setPalette(palette);
@@ -34,7 +34,7 @@ ErrorState::ErrorState(const QString &message, std::function<void()> retry, QWid
 
     if (m_retryAction) {
         m_retry = new QPushButton(QStringLiteral("重试"));
-        m_retry->setFont(OrganicFont::body(13, QFont::Bold));
+        m_retry->setFont(OrganicFont::body(TextSize::body, QFont::Bold));
         QPalette buttonPalette = m_retry->palette();
         buttonPalette.setColor(QPalette::ButtonText, Organic::accent700);
         m_retry->setPalette(buttonPalette);

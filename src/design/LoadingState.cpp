@@ -19,14 +19,14 @@ LoadingState::LoadingState(const QString &label, QWidget *parent)
     , m_label(new QLabel)
 {
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(OrganicFont::body(13, QFont::Normal));
+    m_label->setFont(OrganicFont::body(TextSize::body, QFont::Normal));
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, Organic::neutral600);
     m_label->setPalette(palette);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 36, 0, 36);
-    row->setSpacing(10);
+    row->setSpacing(Space::sPlus);
     row->addStretch(1);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 0, Qt::AlignVCenter);

@@ -72,3 +72,37 @@ QPalette applicationPalette();
 QColor mix(const QColor &from, const QColor &to, qreal t);
 
 } // namespace Organic
+
+// The spacing steps of the layouts, in points: margins, gaps between controls, space between
+// blocks. A 4-point scale; the 2-point half step above a step (its "Plus") is as common as the
+// steps themselves up to 18, so it has a name too.
+namespace Space {
+
+inline constexpr int xxs = 2;
+inline constexpr int xs = 4;
+inline constexpr int xsPlus = 6;
+inline constexpr int s = 8;
+inline constexpr int sPlus = 10;
+inline constexpr int m = 12;
+inline constexpr int mPlus = 14;
+inline constexpr int l = 16;
+inline constexpr int lPlus = 18;
+inline constexpr int xl = 24;
+inline constexpr int xxl = 32;
+
+} // namespace Space
+
+// The text sizes of the screens, in design points for OrganicFont: the body steps from the grey
+// caption up to the lead sentence under a greeting, and the two heading sizes every screen shares.
+namespace TextSize {
+
+inline constexpr qreal caption = 11.5;
+inline constexpr qreal small = 12;
+inline constexpr qreal smallPlus = 12.5;
+inline constexpr qreal body = 13;
+inline constexpr qreal bodyPlus = 13.5;
+inline constexpr qreal lead = 15;
+inline constexpr qreal sectionTitle = 24;
+inline constexpr qreal screenTitle = 38;
+
+} // namespace TextSize

@@ -54,8 +54,3 @@ void OrganicSurface::paintFocusRing(QPainter &painter, const QRectF &shape, qrea
     painter.drawRoundedRect(ring, corner, corner);
     painter.restore();
 }
-
-bool OrganicSurface::showsFocusRing(Qt::FocusReason reason)
-{
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-}

@@ -25,9 +25,7 @@ struct OrganicSurface
     QPainterPath path(const QRectF &shape) const;
     void paint(QPainter &painter, const QRectF &shape) const;
 
-    // The accent ring of a control reached by keyboard, just inside its shape.
+    // The accent ring of a control reached by keyboard, just inside its shape (FocusRingButton
+    // says when).
     static void paintFocusRing(QPainter &painter, const QRectF &shape, qreal radius);
-    // Qt focuses the first focusable control when a window opens; a ring there would mark a
-    // control nobody chose, so only keyboard navigation shows one.
-    static bool showsFocusRing(Qt::FocusReason reason);
 };

@@ -10,7 +10,6 @@
 #include "design/OrganicShadowCaster.h"
 #include "design/OrganicSurface.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -38,7 +37,7 @@ QColor blend(QColor from, QColor to, qreal t)
 
 PillButton::PillButton(const QString &title, const std::optional<QString> &symbol, Style style, Size size,
                        QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_symbol(symbol)
     , m_style(style)
     , m_size(size)
@@ -226,8 +225,7 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
 
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, capsule, OrganicSurface::capsule);
+    paintFocusRing(painter, capsule, OrganicSurface::capsule);
 }
 
 bool PillButton::hitButton(const QPoint &pos) const
@@ -290,14 +288,3 @@ void PillButton::relayout()
     update();
 }
 
-void PillButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void PillButton::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
-}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "design/FocusRingButton.h"
+
 #include <QPointer>
 
 #include <optional>
@@ -13,7 +14,7 @@ class QVariantAnimation;
 // toolbar to the wide primary button of a form. While loading it shows a spinner in place of its
 // symbol, keeps its title, colours and full opacity, and ignores clicks and key presses; loading
 // is not the owner's disabled state, which dims it.
-class PillButton : public QAbstractButton
+class PillButton : public FocusRingButton
 {
     Q_OBJECT
 
@@ -67,8 +68,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -84,7 +83,6 @@ private:
     Style m_style;
     Size m_size;
     bool m_loading = false;
-    bool m_focusRing = false;
     HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     // Lives on the button's ground, beside it, and goes with the button.

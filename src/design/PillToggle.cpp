@@ -6,7 +6,6 @@
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -18,7 +17,7 @@ constexpr QMargins labelPadding(15, 9, 15, 9);
 } // namespace
 
 PillToggle::PillToggle(const QString &label, bool isOn, QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_progress(new OnOffProgress(this, isOn, defaultDurationMs))
 {
     QAbstractButton::setText(label);
@@ -113,8 +112,7 @@ void PillToggle::paintEvent(QPaintEvent *)
     const QRectF content = capsule.marginsRemoved(QMarginsF(labelPadding));
     painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine,
                      QFontMetricsF(font).elidedText(text(), Qt::ElideRight, content.width() + 1));
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, capsule, OrganicSurface::capsule);
+    paintFocusRing(painter, capsule, OrganicSurface::capsule);
 }
 
 bool PillToggle::hitButton(const QPoint &pos) const
@@ -122,14 +120,3 @@ bool PillToggle::hitButton(const QPoint &pos) const
     return capsuleRect().contains(pos);
 }
 
-void PillToggle::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void PillToggle::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
-}

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "design/FocusRingButton.h"
+
 
 class OnOffProgress;
 
 // A capsule choice chip for filters, tabs and choices. A click emits clicked(); the chip does not
 // switch itself: its owner decides and calls setOn(), and the colours cross-fade over 0.2 s.
-class PillToggle : public QAbstractButton
+class PillToggle : public FocusRingButton
 {
     Q_OBJECT
 
@@ -31,8 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void nextCheckState() override;
 
@@ -40,5 +39,4 @@ private:
     QRectF capsuleRect() const;
 
     OnOffProgress *m_progress;
-    bool m_focusRing = false;
 };

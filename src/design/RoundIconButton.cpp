@@ -4,14 +4,13 @@
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 #include <cmath>
 
 RoundIconButton::RoundIconButton(const QString &symbol, const QColor &background, const QColor &foreground, qreal size,
                                  const Organic::Shadow &shadow, const std::optional<QString> &help, QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_symbol(symbol)
     , m_background(background)
     , m_foreground(foreground)
@@ -52,8 +51,7 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     const QPixmap pixmap = OrganicIcon::pixmap(m_symbol, icon, m_foreground, devicePixelRatioF());
     painter.drawPixmap(QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), pixmap,
                        QRectF(pixmap.rect()));
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, circle, OrganicSurface::capsule);
+    paintFocusRing(painter, circle, OrganicSurface::capsule);
 }
 
 bool RoundIconButton::hitButton(const QPoint &pos) const
@@ -61,18 +59,6 @@ bool RoundIconButton::hitButton(const QPoint &pos) const
     const QRectF circle = circleRect();
     const QPointF d = QPointF(pos) - circle.center();
     return d.x() * d.x() + d.y() * d.y() <= (m_size / 2) * (m_size / 2);
-}
-
-void RoundIconButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void RoundIconButton::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 void RoundIconButton::setSymbol(const QString &symbol)

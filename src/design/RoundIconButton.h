@@ -1,13 +1,12 @@
 #pragma once
 
+#include "design/FocusRingButton.h"
 #include "design/Organic.h"
-
-#include <QAbstractButton>
 
 #include <optional>
 
 // A circular button with a symbol: close buttons, sheet actions. It has no hover effect.
-class RoundIconButton : public QAbstractButton
+class RoundIconButton : public FocusRingButton
 {
     Q_OBJECT
 
@@ -35,8 +34,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
@@ -45,6 +42,5 @@ private:
     QColor m_foreground;
     qreal m_size;
     Organic::Shadow m_shadow;
-    bool m_focusRing = false;
     qreal m_disabledOpacity = 0.45;
 };

@@ -1,5 +1,6 @@
 #include "design/ScreenHeader.h"
 
+#include "design/Discard.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -29,15 +30,15 @@ ScreenHeader::ScreenHeader(const QString &title, const std::optional<QString> &k
     : QWidget(parent)
     , m_row(new QHBoxLayout(this))
     , m_kicker(new Eyebrow(QString(), Organic::accent700))
-    , m_title(plainLabel(OrganicFont::heading(38), Organic::text))
+    , m_title(plainLabel(OrganicFont::heading(TextSize::screenTitle), Organic::text))
     , m_subtitle(plainLabel(OrganicFont::body(14.5, QFont::Normal), Organic::neutral700))
 {
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(24);
+    m_row->setSpacing(Space::xl);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     column->addWidget(m_kicker);
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
@@ -69,10 +70,7 @@ void ScreenHeader::setSubtitle(const std::optional<QString> &subtitle)
 
 void ScreenHeader::setTrailing(QWidget *trailing)
 {
-    if (m_trailing) {
-        m_row->removeWidget(m_trailing);
-        m_trailing->deleteLater();
-    }
+    discardWidget(m_trailing);
     m_trailing = trailing;
     if (trailing)
         m_row->addWidget(trailing, 0, Qt::AlignBottom);

@@ -1,5 +1,6 @@
 #include "design/ScreenScroll.h"
 
+#include "design/Discard.h"
 #include "design/Organic.h"
 
 #include <QLayout>
@@ -31,8 +32,7 @@ public:
             QWidget *old = m_item->widget();
             delete m_item;
             m_item = nullptr;
-            if (old)
-                old->deleteLater();
+            discardWidget(old);
         }
         if (widget) {
             addChildWidget(widget);

@@ -185,4 +185,5 @@ struct Dashboard
                           field("activities", &Dashboard::activities),
                           field("moodle", &Dashboard::moodle)};
     }
+    ORVANE_RECORD_EQUALITY(Dashboard)
 };

@@ -4,6 +4,7 @@
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/FocusRingButton.h"
 #include "design/HoverLift.h"
 #include "design/HoverState.h"
 #include "design/LoadingState.h"
@@ -28,6 +29,7 @@
 #include "design/ToastView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
@@ -753,6 +755,52 @@ private Q_SLOTS:
         RoundIconButton helped(QStringLiteral("xmark"), Organic::neutral100, Organic::text, 36, Organic::shadowSm,
                                QStringLiteral("关闭"));
         QCOMPARE(helped.toolTip(), QStringLiteral("关闭"));
+    }
+
+    // Only focus that came from the keyboard rings a control: not the focus a click gives, nor
+    // the one Qt hands the first control when a window opens. The ring is drawn, and goes again
+    // with the focus.
+    void focusRingFollowsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("backtab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
+        QTest::newRow("mouse") << int(Qt::MouseFocusReason) << false;
+        QTest::newRow("window opened") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("other") << int(Qt::OtherFocusReason) << false;
+    }
+
+    void focusRingFollowsTheKeyboard()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, ring);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit;
+        column->addWidget(elsewhere);
+        const std::vector<FocusRingButton *> controls{
+            new PillButton(QStringLiteral("继续"), std::nullopt, PillButton::Style::Outline),
+            new PillToggle(QStringLiteral("全部")),
+            new RoundIconButton(QStringLiteral("xmark"), Organic::neutral100, Organic::text, 36, Organic::shadowSm)};
+        for (FocusRingButton *control : controls)
+            column->addWidget(control);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (FocusRingButton *control : controls) {
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QVERIFY(elsewhere->hasFocus());
+            const QImage plain = control->grab().toImage();
+            control->setFocus(Qt::FocusReason(reason));
+            QVERIFY(control->hasFocus());
+            QCOMPARE(control->showsFocusRing(), ring);
+            QCOMPARE(control->grab().toImage() != plain, ring);
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QVERIFY(!control->showsFocusRing());
+            QCOMPARE(control->grab().toImage(), plain);
+        }
     }
 
     void toastComesAndGoes()

@@ -1,5 +1,6 @@
 #include "features/account/MoodleCourseSelector.h"
 
+#include "design/Discard.h"
 #include "support/TextTrimming.h"
 
 #include "design/EmptyState.h"
@@ -9,12 +10,10 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadow.h"
-#include "design/OrganicSurface.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,7 +129,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 
 MoodleCourseRow::MoodleCourseRow(MoodleCourse course, bool isOn, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_course(std::move(course))
     , m_action(std::move(action))
     , m_progress(new OnOffProgress(this, isOn, animationMs))
@@ -364,20 +363,7 @@ void MoodleCourseRow::paintEvent(QPaintEvent *)
                      elide(meta(), metaFont, width));
 
     painter.setClipping(false);
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, shape, cornerRadius);
-}
-
-void MoodleCourseRow::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void MoodleCourseRow::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
+    paintFocusRing(painter, shape, cornerRadius);
 }
 
 bool MoodleCourseRow::hitButton(const QPoint &pos) const
@@ -467,7 +453,7 @@ void MoodleSelectionSummary::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-MoodleTextButton::MoodleTextButton(const QString &title, QWidget *parent) : QAbstractButton(parent)
+MoodleTextButton::MoodleTextButton(const QString &title, QWidget *parent) : FocusRingButton(parent)
 {
     QAbstractButton::setText(title);
     setFocusPolicy(Qt::TabFocus);
@@ -501,20 +487,7 @@ void MoodleTextButton::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(Organic::accent700);
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text());
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, QRectF(rect()), 4);
-}
-
-void MoodleTextButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void MoodleTextButton::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
+    paintFocusRing(painter, QRectF(rect()), 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -773,12 +746,8 @@ void MoodleCourseSelector::refreshList()
         }
         rows.push_back(row);
     }
-    for (auto &[id, row] : previous) {
-        m_listLayout->removeWidget(row);
-        row->hide();
-        // Later: the row may be the one whose click led here.
-        row->deleteLater();
-    }
+    for (auto &[id, row] : previous)
+        discardWidget(row);
     for (MoodleCourseRow *row : rows)
         m_listLayout->removeWidget(row);
     for (MoodleCourseRow *row : rows)

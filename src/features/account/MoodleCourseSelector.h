@@ -1,8 +1,8 @@
 #pragma once
 
+#include "design/FocusRingButton.h"
 #include "model/MoodleRecords.h"
 
-#include <QAbstractButton>
 #include <QString>
 #include <QWidget>
 
@@ -22,7 +22,7 @@ class QVBoxLayout;
 // One Moodle course as a selectable row: a round mark, the kind of course, its name and a grey
 // line about it. The whole row is one button that runs its action; a course Moodle no longer
 // offers is dimmed and cannot be clicked.
-class MoodleCourseRow : public QAbstractButton
+class MoodleCourseRow : public FocusRingButton
 {
     Q_OBJECT
 
@@ -64,8 +64,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
@@ -74,7 +72,6 @@ private:
 
     MoodleCourse m_course;
     std::function<void()> m_action;
-    bool m_focusRing = false;
     OnOffProgress *m_progress;
     HoverState *m_hover;
 };
@@ -101,7 +98,7 @@ private:
 };
 
 // A borderless text button in the accent's dark tone; a disabled one is drawn faded.
-class MoodleTextButton : public QAbstractButton
+class MoodleTextButton : public FocusRingButton
 {
     Q_OBJECT
 
@@ -117,11 +114,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    bool m_focusRing = false;
 };
 
 // The control with which the student picks the Moodle courses the service may read: a search

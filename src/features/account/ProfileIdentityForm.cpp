@@ -3,12 +3,12 @@
 #include "app/ShellStore.h"
 #include "design/AvatarPicture.h"
 #include "design/Eyebrow.h"
+#include "design/FocusRingButton.h"
 #include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadowCaster.h"
-#include "design/OrganicSurface.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
@@ -49,7 +49,7 @@ namespace ProfileIdentityDetail {
 // The avatar disc with its badge, as one button. It is laid over a 108-point slot of the card's
 // row and reaches a few points past it on every side, so the badge's offset and the hover scale
 // are not cut at the slot's edges while the disc lines up with the row exactly.
-class AvatarButton : public QAbstractButton
+class AvatarButton : public FocusRingButton
 {
 public:
     static constexpr qreal discSize = 108;
@@ -58,7 +58,7 @@ public:
     static constexpr int hoverDurationMs = 180;
 
     AvatarButton(bool embedded, QWidget *slot)
-        : QAbstractButton(slot->parentWidget())
+        : FocusRingButton(slot->parentWidget())
         , m_embedded(embedded)
         , m_slot(slot)
         , m_hover(new HoverState(this, hoverDurationMs))
@@ -175,7 +175,7 @@ protected:
                                                icon, Qt::white, devicePixelRatioF() * grown),
                            QRectF());
 
-        if (m_focusRing) {
+        if (showsFocusRing()) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(Organic::accent, 2));
             painter.drawEllipse(disc.adjusted(-3, -3, 3, 3));
@@ -196,20 +196,6 @@ protected:
         loadRemote();
     }
 
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-        QAbstractButton::focusInEvent(event);
-        update();
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        m_focusRing = false;
-        QAbstractButton::focusOutEvent(event);
-        update();
-    }
-
 private:
     void loadRemote()
     {
@@ -222,7 +208,6 @@ private:
     QImage m_preview;
     QString m_initials;
     bool m_preparing = false;
-    bool m_focusRing = false; // keyboard focus only
     HoverState *m_hover;
     std::optional<QUrl> m_remoteURL;
     AvatarPicture m_picture;

@@ -1,5 +1,6 @@
 #include "features/agent/CourseAgentArtifactCard.h"
 
+#include "design/Discard.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
@@ -115,14 +116,7 @@ void CourseAgentArtifactCard::showUnits(const JSONValue &content)
 {
     // Units hold nothing of the student's, so a changed outline is simply drawn again.
     QLayout *list = m_unitList->layout();
-    while (QLayoutItem *item = list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(list);
     m_units.clear();
 
     const JSONValue::Array *units = unitsOf(content);

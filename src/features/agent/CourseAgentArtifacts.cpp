@@ -1,5 +1,6 @@
 #include "features/agent/CourseAgentArtifacts.h"
 
+#include "design/Discard.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
@@ -64,10 +65,7 @@ void CourseAgentArtifacts::render(const std::vector<AgentArtifact> &artifacts)
     for (CourseAgentArtifactCard *card : previous) {
         if (!card)
             continue;
-        m_column->removeWidget(card);
-        card->hide();
-        card->setParent(nullptr);
-        card->deleteLater();
+        discardWidget(card);
     }
 
     m_count->setText(QString::number(artifacts.size()));

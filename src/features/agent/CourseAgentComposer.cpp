@@ -10,7 +10,6 @@
 #include "features/agent/CourseAgentStore.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +34,7 @@ QFont chipFont()
 // Suggestion chip
 
 CourseAgentSuggestionChip::CourseAgentSuggestionChip(const QString &title, const QString &prompt, QWidget *parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_prompt(prompt)
 {
     setText(title);
@@ -63,20 +62,7 @@ void CourseAgentSuggestionChip::paintEvent(QPaintEvent *)
     painter.setPen(Organic::sage700);
     painter.setFont(font());
     painter.drawText(shape, Qt::AlignCenter, text());
-    if (m_focusRing && hasFocus())
-        OrganicSurface::paintFocusRing(painter, shape, OrganicSurface::capsule);
-}
-
-void CourseAgentSuggestionChip::focusInEvent(QFocusEvent *event)
-{
-    m_focusRing = OrganicSurface::showsFocusRing(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void CourseAgentSuggestionChip::focusOutEvent(QFocusEvent *event)
-{
-    m_focusRing = false;
-    QAbstractButton::focusOutEvent(event);
+    paintFocusRing(painter, shape, OrganicSurface::capsule);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "design/FocusRingButton.h"
 #include "model/AgentRecords.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -17,7 +17,7 @@ class PillTextEditor;
 class RoundIconButton;
 
 // A ready-made request offered above an empty composer: a capsule with its title.
-class CourseAgentSuggestionChip : public QAbstractButton
+class CourseAgentSuggestionChip : public FocusRingButton
 {
     Q_OBJECT
 
@@ -29,12 +29,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QString m_prompt;
-    bool m_focusRing = false;
 };
 
 // Where the student of a guided thread tells the agent what they want before it generates: the

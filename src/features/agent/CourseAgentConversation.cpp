@@ -3,6 +3,7 @@
 #include "app/CourseAgentCopy.h"
 #include "app/MediaLinks.h"
 #include "app/ReduceMotion.h"
+#include "design/Discard.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
@@ -48,16 +49,6 @@ std::optional<QString> jobState(const std::optional<AgentThread> &thread)
     if (!thread || !thread->latestJob)
         return std::nullopt;
     return thread->latestJob->state;
-}
-
-// Takes `widget` out of its layout and away, after the events it may still be handling.
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 } // namespace
@@ -423,7 +414,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
     if (tone != m_statusTone) {
         // A tag keeps its tone for life: a new tone is a new tag in the same place.
         const int index = m_topbar->indexOf(m_status);
-        discard(m_status);
+        discardWidget(m_status);
         m_status = new Tag(QString(), tone);
         m_topbar->insertWidget(index, m_status, 0, Qt::AlignVCenter);
         m_status->show();
@@ -434,7 +425,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
     m_stop->setLoading(m_store->isSubmitting());
 
     if (!m_headerOf || !(*m_headerOf == courseware)) {
-        discard(m_header);
+        discardWidget(m_header);
         m_header = sourceHeader(courseware);
         m_headerSlot->addWidget(m_header);
         m_header->show();
@@ -443,7 +434,7 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
 
     const Sections sections = sectionsFor(m_store->thread(), courseware);
     if (m_mainKind != sections.main) {
-        discard(m_main);
+        discardWidget(m_main);
         m_start = nullptr;
         m_modeCards.clear();
         m_slots.clear();

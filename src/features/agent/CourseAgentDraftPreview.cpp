@@ -1,12 +1,13 @@
 #include "features/agent/CourseAgentDraftPreview.h"
 
 #include "design/CollapsedSection.h"
-#include "design/Organic.h"
-#include "design/OrganicFont.h"
-#include "design/PlainLabel.h"
+#include "design/Discard.h"
 #include "design/media/Figure.h"
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PlainLabel.h"
 #include "features/agent/CourseAgentSummaries.h"
 
 #include <QLabel>
@@ -25,15 +26,6 @@ SelectableText *prose(const QString &text)
 {
     const std::unique_ptr<QTextDocument> rendered = Prose::render(text, proseSize, Organic::neutral800);
     return new SelectableText(*rendered);
-}
-
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 } // namespace
@@ -137,7 +129,7 @@ void CourseAgentDraftPreview::setDraft(const AgentArtifact &draft)
     m_assets = std::move(assets);
     if (!samePositions) {
         for (const Item &item : m_items)
-            discard(item.widget);
+            discardWidget(item.widget);
         m_items.clear();
     }
     for (std::size_t i = 0; i < m_sections.size(); ++i) {
@@ -148,7 +140,7 @@ void CourseAgentDraftPreview::setDraft(const AgentArtifact &draft)
             const bool open = old.disclosure && old.disclosure->isOpen();
             m_items[i] = makeItem(m_sections[i], open);
             delete m_column->replaceWidget(old.widget, m_items[i].widget);
-            discard(old.widget);
+            discardWidget(old.widget);
         } else {
             m_items.push_back(makeItem(m_sections[i], false));
             m_column->addWidget(m_items.back().widget);

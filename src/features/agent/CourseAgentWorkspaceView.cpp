@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentWorkspaceView.h"
 
 #include "app/ShellStore.h"
+#include "design/Discard.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
@@ -28,15 +29,6 @@
 namespace {
 
 const QString emptyListText = QStringLiteral("连接 Moodle 后，Teaching 课件会按课程整理在这里。");
-
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 QWidget *groupBlock(const CourseAgentRailStore::Group &group, const std::optional<QString> &selectedId,
                     const std::function<void(const QString &)> &select)
@@ -237,11 +229,11 @@ void CourseAgentWorkspaceView::renderRail()
         }
         m_pending->setText(QString::number(pendingCount(*list)) + QStringLiteral(" 份待生成"));
     } else if (m_pending) {
-        discard(m_pending);
+        discardWidget(m_pending);
         m_pending = nullptr;
     }
 
-    discard(m_list);
+    discardWidget(m_list);
     m_list = new QWidget;
     auto *layout = new QVBoxLayout(m_list);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -270,7 +262,7 @@ void CourseAgentWorkspaceView::renderRail()
 void CourseAgentWorkspaceView::renderDetail()
 {
     if (m_selectedId) {
-        discard(m_intro);
+        discardWidget(m_intro);
         m_intro = nullptr;
         const std::optional<QString> courseName = m_rail->courseName(*m_selectedId);
         if (m_pane && m_pane->logicalId() == *m_selectedId) {
@@ -287,7 +279,7 @@ void CourseAgentWorkspaceView::renderDetail()
     }
     delete m_pane;
     m_pane = nullptr;
-    discard(m_intro);
+    discardWidget(m_intro);
     m_intro = introduction();
     m_detailSlot->addWidget(m_intro);
     m_intro->show();

@@ -2,18 +2,16 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
-#include "design/OutlineRow.h"
 #include "design/EmptyState.h"
-#include "design/ErrorState.h"
 #include "design/Eyebrow.h"
-#include "design/LoadingState.h"
+#include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicProgressBar.h"
+#include "design/OutlineRow.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
-#include "design/ScreenBody.h"
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
@@ -115,8 +113,8 @@ CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, S
     QVBoxLayout *layout = ScreenScroll::fill(this, maxWidth).column;
 
     auto *topBar = new QHBoxLayout;
-    topBar->setSpacing(10);
-    topBar->setContentsMargins(0, 0, 0, 18);
+    topBar->setSpacing(Space::sPlus);
+    topBar->setContentsMargins(0, 0, 0, Space::lPlus);
     auto *back = new PillButton(QStringLiteral("返回课程"), QStringLiteral("arrow.left"), PillButton::Style::Ghost,
                                 PillButton::Size::Compact);
     back->setToolTip(QStringLiteral("返回课程（Ctrl+[）"));
@@ -129,9 +127,8 @@ CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, S
     shortcut->setContext(Qt::WindowShortcut); // only a visible page (the top of the stack) takes it
     connect(shortcut, &QShortcut::activated, this, [this] { m_shell.select(AppDestination::Courses); });
 
-    m_bodyLayout = new QVBoxLayout;
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_bodyLayout);
+    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(m_courseId); });
+    layout->addWidget(m_body);
     layout->addStretch(1);
 
     connect(m_store, &CourseDetailStore::changed, this, &CourseDetailView::render);
@@ -220,24 +217,25 @@ void CourseDetailView::openWorkspace()
 
 void CourseDetailView::render()
 {
-    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
-    const auto &state = m_store->state();
-    if (state.isFailed()) {
-        body->addWidget(new ErrorState(state.message(), [this] { m_store->load(m_courseId); }));
-    } else if (const Course *course = state.value()) {
-        body->addWidget(hero(*course));
-        body->addSpacing(30);
-        auto *columns = new QHBoxLayout;
-        columns->setSpacing(26);
-        columns->addWidget(catalogue(*course), 1, Qt::AlignTop);
-        QWidget *side = rail(*course);
-        side->setFixedWidth(railWidth);
-        columns->addWidget(side, 0, Qt::AlignTop);
-        body->addLayout(columns);
-    } else {
-        body->addWidget(new LoadingState(QStringLiteral("正在读取课程…")));
-    }
-    showBody(m_bodyLayout, m_body);
+    // The monitor publishes every few seconds; the page is drawn again only when something it
+    // shows has changed.
+    const Course *course = m_body->show(m_store->state());
+    if (!course || !m_body->needsRender(std::tuple(*course, m_store->generation(), m_store->pendingCourseware())))
+        return;
+    m_body->renderContent([&](QVBoxLayout *body) { fillBody(body, *course); });
+}
+
+void CourseDetailView::fillBody(QVBoxLayout *body, const Course &course)
+{
+    body->addWidget(hero(course));
+    body->addSpacing(30);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(26);
+    columns->addWidget(catalogue(course), 1, Qt::AlignTop);
+    QWidget *side = rail(course);
+    side->setFixedWidth(railWidth);
+    columns->addWidget(side, 0, Qt::AlignTop);
+    body->addLayout(columns);
 }
 
 QWidget *CourseDetailView::hero(const Course &course)
@@ -257,12 +255,12 @@ QWidget *CourseDetailView::hero(const Course &course)
     content->setContentsMargins(28, 26, 28, 26);
     content->setSpacing(0);
     content->addWidget(new Eyebrow(course.term.value_or(QStringLiteral("Moodle · Teaching")), Organic::accent700));
-    content->addSpacing(6);
+    content->addSpacing(Space::xsPlus);
     content->addWidget(wrapped(course.name, OrganicFont::heading(34), Organic::text));
-    content->addSpacing(14);
+    content->addSpacing(Space::mPlus);
 
     auto *tags = new QHBoxLayout;
-    tags->setSpacing(8);
+    tags->setSpacing(Space::s);
     tags->addWidget(new Tag(QString::number(heroLessonCount(course)) + QStringLiteral(" 节课"), Tag::Tone::Accent));
     tags->addWidget(new Tag(QString::number(course.knowledgePointCount.value_or(0)) + QStringLiteral(" 个知识点"),
                             Tag::Tone::Sage));
@@ -275,13 +273,13 @@ QWidget *CourseDetailView::hero(const Course &course)
     content->addSpacing(22);
 
     auto *actions = new QHBoxLayout;
-    actions->setSpacing(14);
+    actions->setSpacing(Space::mPlus);
     auto *capsule = new SurfaceWidget(Organic::bg, OrganicSurface::capsule);
     auto *capsuleRow = new QHBoxLayout(capsule);
-    capsuleRow->setContentsMargins(16, 10, 16, 10);
-    capsuleRow->setSpacing(12);
+    capsuleRow->setContentsMargins(Space::l, Space::sPlus, Space::l, Space::sPlus);
+    capsuleRow->setSpacing(Space::m);
     capsuleRow->addWidget(
-        plainLabel(QStringLiteral("课程进度"), OrganicFont::body(12.5, QFont::DemiBold), Organic::neutral700));
+        plainLabel(QStringLiteral("课程进度"), OrganicFont::body(TextSize::smallPlus, QFont::DemiBold), Organic::neutral700));
     auto *bar = new OrganicProgressBar(double(course.progress) / 100.0, 9, tone.fill, Organic::neutral200);
     bar->setFixedWidth(180);
     capsuleRow->addWidget(bar);
@@ -316,15 +314,15 @@ QWidget *CourseDetailView::catalogue(const Course &course)
     for (const Lesson &lesson : lessons)
         done += lesson.progress && *lesson.progress >= 100 ? 1 : 0;
     auto *header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(24), Organic::text), 0,
+    header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text), 0,
                       Qt::AlignBaseline);
     header->addStretch(1);
     header->addWidget(plainLabel(QString::number(done) + QStringLiteral(" / ") + QString::number(lessons.size()) +
                                      QStringLiteral(" 已完成"),
-                                 OrganicFont::body(12.5, QFont::Bold), Organic::accent700),
+                                 OrganicFont::body(TextSize::smallPlus, QFont::Bold), Organic::accent700),
                       0, Qt::AlignBaseline);
     layout->addLayout(header);
-    layout->addSpacing(14);
+    layout->addSpacing(Space::mPlus);
 
     if (!lessons.empty()) {
         const auto next = nextLesson(course);
@@ -345,7 +343,7 @@ QWidget *CourseDetailView::catalogue(const Course &course)
         invitation->setObjectName(QStringLiteral("emptyCatalogue"));
         auto *stack = new QVBoxLayout(invitation);
         stack->setContentsMargins(0, 0, 0, 20);
-        stack->setSpacing(14);
+        stack->setSpacing(Space::mPlus);
         stack->addWidget(
             new EmptyState(QStringLiteral("还没有生成课节"),
                            QStringLiteral("Teaching 课件同步后由你决定何时创建。你可以使用通用规范，也可以与 "
@@ -365,8 +363,8 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     auto *card = new SurfaceWidget(failed ? Organic::accent100 : Organic::sage200, 24);
     card->setObjectName(QStringLiteral("generationCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
+    layout->setContentsMargins(Space::l, Space::l, Space::l, Space::l);
+    layout->setSpacing(Space::sPlus);
 
     auto *title = new QHBoxLayout;
     const QColor ink = failed ? Organic::accent800 : Organic::sage800;
@@ -383,7 +381,7 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     if (status.current) {
         auto *stage = wrapped(CourseAgentCopy::stageLabel(status.current->currentStage) + QStringLiteral(" · ") +
                                   status.current->title,
-                              OrganicFont::body(12), Organic::neutral700);
+                              OrganicFont::body(TextSize::small), Organic::neutral700);
         stage->setMaximumHeight(stage->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(stage);
     }
@@ -391,7 +389,7 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
                                      QStringLiteral(" 节 · 运行 ") + QString::number(status.running) +
                                      QStringLiteral(" 节 · 待确认 ") +
                                      QString::number(status.awaitingApproval.value_or(0)) + QStringLiteral(" 节"),
-                                 OrganicFont::body(11.5), Organic::neutral600));
+                                 OrganicFont::body(TextSize::caption), Organic::neutral600));
     auto *button =
         new PillButton(status.state == QStringLiteral("awaiting_approval") ? QStringLiteral("审阅课程草稿")
                                                                            : QStringLiteral("打开 Orvane Intelligence"),
@@ -408,7 +406,7 @@ QWidget *CourseDetailView::rail(const Course &course)
     rail->setObjectName(QStringLiteral("courseRail"));
     auto *layout = new QVBoxLayout(rail);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
+    layout->setSpacing(Space::l);
 
     const auto &generation = m_store->generation();
     if (generation && generation->total >= 1 && generation->published < generation->total)
@@ -419,10 +417,10 @@ QWidget *CourseDetailView::rail(const Course &course)
         card->setObjectName(QStringLiteral("deadlineCard"));
         auto *stack = new QVBoxLayout(card);
         stack->setContentsMargins(20, 20, 20, 20);
-        stack->setSpacing(8);
+        stack->setSpacing(Space::s);
         stack->addWidget(new Eyebrow(QStringLiteral("下一个 Deadline"), Organic::sage700));
-        stack->addWidget(wrapped(course.nextDeadline->title, OrganicFont::body(15, QFont::Bold), Organic::text));
-        stack->addWidget(plainLabel(OrvaneDate::dayAndTime(course.nextDeadline->dueAt), OrganicFont::body(12.5),
+        stack->addWidget(wrapped(course.nextDeadline->title, OrganicFont::body(TextSize::lead, QFont::Bold), Organic::text));
+        stack->addWidget(plainLabel(OrvaneDate::dayAndTime(course.nextDeadline->dueAt), OrganicFont::body(TextSize::smallPlus),
                                     Organic::neutral700));
         auto *button = new PillButton(QStringLiteral("查看 Deadline"), std::nullopt, PillButton::Style::Ghost,
                                       PillButton::Size::Compact);
@@ -434,9 +432,9 @@ QWidget *CourseDetailView::rail(const Course &course)
     if (course.description && !course.description->isEmpty()) {
         auto *card = new OrganicCard(Organic::neutral100, 26, 20, Organic::shadowSm);
         card->setObjectName(QStringLiteral("descriptionCard"));
-        card->contentLayout()->setSpacing(8);
+        card->contentLayout()->setSpacing(Space::s);
         card->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
-        auto *text = wrapped(*course.description, OrganicFont::body(13.5), Organic::neutral800);
+        auto *text = wrapped(*course.description, OrganicFont::body(TextSize::bodyPlus), Organic::neutral800);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         card->contentLayout()->addWidget(text);
         layout->addWidget(card);
@@ -446,21 +444,21 @@ QWidget *CourseDetailView::rail(const Course &course)
     auto *workspace = new SurfaceWidget(Organic::sage200, 26);
     workspace->setObjectName(QStringLiteral("workspaceCard"));
     auto *stack = new QVBoxLayout(workspace);
-    stack->setContentsMargins(18, 18, 18, 18);
-    stack->setSpacing(8);
+    stack->setContentsMargins(Space::lPlus, Space::lPlus, Space::lPlus, Space::lPlus);
+    stack->setSpacing(Space::s);
     auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
+    heading->setSpacing(Space::sPlus);
     heading->addWidget(symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
     auto *names = new QVBoxLayout;
-    names->setSpacing(2);
+    names->setSpacing(Space::xxs);
     names->addWidget(
-        plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(13.5, QFont::Bold), Organic::text));
+        plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
     names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
                                             : QStringLiteral("这门课的课件都已处理"),
-                                OrganicFont::body(11.5), Organic::neutral700));
+                                OrganicFont::body(TextSize::caption), Organic::neutral700));
     heading->addLayout(names, 1);
     stack->addLayout(heading);
-    stack->addSpacing(4);
+    stack->addSpacing(Space::xs);
     auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"), std::nullopt,
                                 PillButton::Style::Sage, PillButton::Size::Compact);
     connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });

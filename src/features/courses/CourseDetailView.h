@@ -11,10 +11,11 @@
 #include <optional>
 
 class CourseDetailStore;
+class LoadableBody;
 class SleepClock;
-class QVBoxLayout;
 class ScreenScroll;
 class ShellStore;
+class QVBoxLayout;
 
 // The page of one course: a back button, then the hero across the width and, below it, the lesson
 // catalogue beside the rail. While the page is shown it loads the course (unless its store holds
@@ -34,8 +35,8 @@ public:
 
     const QString &courseId() const { return m_courseId; }
     CourseDetailStore &store() const { return *m_store; }
-    // The page body below the top bar, rebuilt whenever the store publishes.
-    QWidget *body() const { return m_body; }
+    // The page body below the top bar.
+    LoadableBody *body() const { return m_body; }
     QWidget *backButton() const { return m_back; }
     bool isTaskRunning() const { return m_taskRunning; }
 
@@ -51,6 +52,7 @@ protected:
 private:
     QCoro::Task<void> runTask(qint64 serial);
     void render();
+    void fillBody(QVBoxLayout *body, const Course &course);
     QWidget *hero(const Course &course);
     QWidget *catalogue(const Course &course);
     QWidget *rail(const Course &course);
@@ -62,8 +64,7 @@ private:
     ShellStore &m_shell;
     CourseDetailStore *m_store;
     QWidget *m_back;
-    QVBoxLayout *m_bodyLayout;
-    QWidget *m_body = nullptr;
+    LoadableBody *m_body;
     qint64 m_taskSerial = 0;
     bool m_taskRunning = false;
 };

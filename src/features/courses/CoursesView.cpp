@@ -3,14 +3,12 @@
 #include "app/ShellStore.h"
 #include "design/ActivitySpinner.h"
 #include "design/EmptyState.h"
-#include "design/ErrorState.h"
-#include "design/LoadingState.h"
+#include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 #include "design/PlainLabel.h"
-#include "design/ScreenBody.h"
 #include "design/ScreenHeader.h"
 #include "design/ScreenScroll.h"
 #include "design/layout/AdaptiveGridLayout.h"
@@ -43,7 +41,7 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
 
     auto *filters = new QHBoxLayout;
     filters->setContentsMargins(0, 22, 0, 20);
-    filters->setSpacing(8);
+    filters->setSpacing(Space::s);
     for (CourseListFilter filter : CourseListFilters::allCases) {
         auto *pill = new PillToggle(CourseListFilters::label(filter), filter == m_filter);
         connect(pill, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
@@ -56,13 +54,12 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->setSpacing(7);
     refreshRow->addWidget(new ActivitySpinner(14, Organic::neutral600));
-    refreshRow->addWidget(plainLabel(QStringLiteral("正在刷新…"), OrganicFont::body(12), Organic::neutral600));
+    refreshRow->addWidget(plainLabel(QStringLiteral("正在刷新…"), OrganicFont::body(TextSize::small), Organic::neutral600));
     filters->addWidget(m_refreshing);
     layout->addLayout(filters);
 
-    m_bodyLayout = new QVBoxLayout;
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_bodyLayout);
+    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(); });
+    layout->addWidget(m_body);
     layout->addStretch(1);
 
     connect(m_search, &PillTextField::textChanged, this, [this] { renderBody(); });
@@ -72,6 +69,16 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
 }
 
 CoursesView::~CoursesView() = default;
+
+LoadingState *CoursesView::loadingState() const
+{
+    return m_body->loadingState();
+}
+
+ErrorState *CoursesView::errorState() const
+{
+    return m_body->errorState();
+}
 
 QString CoursesView::subtitle() const
 {
@@ -115,54 +122,49 @@ void CoursesView::render()
 
 void CoursesView::renderBody()
 {
+    const std::vector<Course> *courses = m_body->show(m_store->state());
+    if (courses && !m_body->needsRender(std::tuple(*courses, m_filter, m_search->text())))
+        return; // the same cards would come back
     m_cards.clear();
     m_syncTile = m_agentTile = nullptr;
-    m_loading = nullptr;
-    m_error = nullptr;
     m_noMatch = m_noCourses = nullptr;
-    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
+    if (courses)
+        m_body->renderContent([&](QVBoxLayout *body) { fillBody(body, *courses); });
+}
 
-    const auto &state = m_store->state();
-    if (state.isFailed()) {
-        m_error = new ErrorState(state.message(), [this] { m_store->load(); });
-        body->addWidget(m_error);
-    } else if (const auto *courses = state.value()) {
-        const std::vector<Course> visible = CourseListFilters::apply(m_filter, *courses, m_search->text());
-        if (visible.empty() && !courses->empty()) {
-            m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
-            body->addWidget(m_noMatch);
-        }
-        auto *gridHost = new QWidget;
-        auto *grid = new AdaptiveGridLayout(300, 460, 18, gridHost);
-        for (const Course &course : visible) {
-            const QString id = course.id;
-            auto *card = new CourseGridCard(course, CourseToneRegistry::tone(id),
-                                            [this, id] { m_shell.open(DetailRoute::course(id)); });
-            grid->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_syncTile =
-            new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
-        m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
-        grid->addWidget(m_syncTile);
-        m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
-            std::vector<DetailRoute> path = m_shell.path();
-            path.push_back(DetailRoute::courseAgent(std::nullopt));
-            m_shell.setPath(std::move(path));
-        });
-        m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
-        grid->addWidget(m_agentTile);
-        body->addWidget(gridHost);
-        if (courses->empty()) {
-            body->addSpacing(8);
-            m_noCourses =
-                new EmptyState(QStringLiteral("还没有课程"),
-                               QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
-            body->addWidget(m_noCourses);
-        }
-    } else {
-        m_loading = new LoadingState(QStringLiteral("正在读取课程…"));
-        body->addWidget(m_loading);
+void CoursesView::fillBody(QVBoxLayout *body, const std::vector<Course> &courses)
+{
+    const std::vector<Course> visible = CourseListFilters::apply(m_filter, courses, m_search->text());
+    if (visible.empty() && !courses.empty()) {
+        m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
+        body->addWidget(m_noMatch);
     }
-    showBody(m_bodyLayout, m_body);
+    auto *gridHost = new QWidget;
+    auto *grid = new AdaptiveGridLayout(300, 460, 18, gridHost);
+    for (const Course &course : visible) {
+        const QString id = course.id;
+        auto *card = new CourseGridCard(course, CourseToneRegistry::tone(id),
+                                        [this, id] { m_shell.open(DetailRoute::course(id)); });
+        grid->addWidget(card);
+        m_cards.push_back(card);
+    }
+    m_syncTile =
+        new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
+    m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
+    grid->addWidget(m_syncTile);
+    m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
+        std::vector<DetailRoute> path = m_shell.path();
+        path.push_back(DetailRoute::courseAgent(std::nullopt));
+        m_shell.setPath(std::move(path));
+    });
+    m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
+    grid->addWidget(m_agentTile);
+    body->addWidget(gridHost);
+    if (courses.empty()) {
+        body->addSpacing(Space::s);
+        m_noCourses =
+            new EmptyState(QStringLiteral("还没有课程"),
+                           QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
+        body->addWidget(m_noCourses);
+    }
 }

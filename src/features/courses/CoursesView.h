@@ -12,15 +12,16 @@ class CoursesStore;
 class DashedTile;
 class EmptyState;
 class ErrorState;
+class LoadableBody;
 class LoadingState;
 class PillTextField;
 class PillToggle;
 class SleepClock;
 class QLabel;
-class QVBoxLayout;
 class ScreenHeader;
 class Session;
 class ShellStore;
+class QVBoxLayout;
 
 // The root screen of the courses destination: the header with the course count and the search,
 // the filter pills, then the course cards and the two action tiles. While it is shown its store
@@ -49,8 +50,8 @@ public:
     const std::vector<CourseGridCard *> &cards() const { return m_cards; }
     DashedTile *syncTile() const { return m_syncTile; }
     DashedTile *agentTile() const { return m_agentTile; }
-    LoadingState *loadingState() const { return m_loading; }
-    ErrorState *errorState() const { return m_error; }
+    LoadingState *loadingState() const;
+    ErrorState *errorState() const;
     // The "no match" state above the grid, and the "no courses" state below it.
     EmptyState *noMatchState() const { return m_noMatch; }
     EmptyState *noCoursesState() const { return m_noCourses; }
@@ -62,6 +63,7 @@ protected:
 private:
     void render();
     void renderBody();
+    void fillBody(QVBoxLayout *body, const std::vector<Course> &courses);
 
     Session &m_session;
     ShellStore &m_shell;
@@ -71,13 +73,10 @@ private:
     PillTextField *m_search;
     std::map<CourseListFilter, PillToggle *> m_pills;
     QWidget *m_refreshing;
-    QVBoxLayout *m_bodyLayout;
-    QWidget *m_body = nullptr;
+    LoadableBody *m_body;
     std::vector<CourseGridCard *> m_cards;
     DashedTile *m_syncTile = nullptr;
     DashedTile *m_agentTile = nullptr;
-    LoadingState *m_loading = nullptr;
-    ErrorState *m_error = nullptr;
     EmptyState *m_noMatch = nullptr;
     EmptyState *m_noCourses = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "features/home/HomeContent.h"
 
 #include "app/ShellStore.h"
+#include "design/Discard.h"
 #include "design/SubjectTone.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -44,13 +45,7 @@ std::vector<HomeStatRun> masteredValue(const Dashboard::Stats &stats)
 
 void replaceWidget(QVBoxLayout *layout, QWidget *&slot, QWidget *replacement, int index)
 {
-    if (slot) {
-        // Out of the tree at once, so nothing finds it any more; deleted once its events are done.
-        layout->removeWidget(slot);
-        slot->hide();
-        slot->setParent(nullptr);
-        slot->deleteLater();
-    }
+    discardWidget(slot);
     slot = replacement;
     layout->insertWidget(index, replacement);
 }

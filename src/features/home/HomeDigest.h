@@ -88,4 +88,6 @@ struct HomeDigest
     std::optional<QString> moodleMessage;
     bool moodleSyncing = false;
     bool moodleFailed = false;
+
+    friend bool operator==(const HomeDigest &, const HomeDigest &) = default;
 };

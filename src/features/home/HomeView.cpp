@@ -1,8 +1,10 @@
 #include "features/home/HomeView.h"
 
 #include "app/ShellStore.h"
+#include "design/Discard.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/LoadableBody.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -25,8 +27,6 @@
 
 namespace {
 
-enum BodyKind { Loading, Failed, Content, Nothing };
-
 int badgeCount(qint64 count)
 {
     return int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -47,17 +47,17 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
     stack->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(24);
+    header->setSpacing(Space::xl);
     auto *left = new QVBoxLayout;
     left->setSpacing(0);
     m_eyebrow = new Eyebrow(QString(), Organic::accent700);
     left->addWidget(m_eyebrow);
-    left->addSpacing(4);
+    left->addSpacing(Space::xs);
     m_greeting = plainLabel(QString(), OrganicFont::heading(42), Organic::text, true);
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     left->addWidget(m_greeting);
-    left->addSpacing(10);
-    m_summary = plainLabel(QString(), OrganicFont::body(15), Organic::neutral700, true);
+    left->addSpacing(Space::sPlus);
+    m_summary = plainLabel(QString(), OrganicFont::body(TextSize::lead), Organic::neutral700, true);
     m_summary->setObjectName(QStringLiteral("homeSummary"));
     m_summary->setMaximumWidth(640);
     // At most 640 wide and at the leading edge: a box layout would centre a capped label.
@@ -69,15 +69,21 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
     header->addLayout(left, 1);
     m_buttons = new QWidget;
     m_buttonsRow = new QHBoxLayout(m_buttons);
-    m_buttonsRow->setContentsMargins(0, 2, 0, 0);
-    m_buttonsRow->setSpacing(10);
+    m_buttonsRow->setContentsMargins(0, Space::xxs, 0, 0);
+    m_buttonsRow->setSpacing(Space::sPlus);
     m_buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_buttons, 0, Qt::AlignTop);
     stack->addLayout(header);
 
-    m_bodySlot = new QVBoxLayout;
-    m_bodySlot->setContentsMargins(0, 0, 0, 0);
-    stack->addLayout(m_bodySlot);
+    m_body = new LoadableBody(QStringLiteral("正在同步今天的安排…"), [this] { startRefresh(); }, [this] {
+        auto *content = new HomeContent(m_shell, [this] { m_shell.syncMoodle(m_session); });
+        content->setObjectName(QStringLiteral("homeContent"));
+        return content;
+    });
+    // The placeholders stand 40 points below the header; the content keeps its own 26.
+    m_body->setTopInset(LoadableBody::Phase::Loading, 40);
+    m_body->setTopInset(LoadableBody::Phase::Failed, 40);
+    stack->addWidget(m_body);
     stack->addStretch(1);
 
     m_scroll = new ScreenScroll(std::nullopt, page);
@@ -196,65 +202,20 @@ void HomeView::render()
 
     const Loadable<Dashboard> &state = m_store->state();
     renderHeaderButtons(state.value());
-    if (state.isIdle() || state.isLoading()) {
-        if (m_bodyKind != Loading) {
-            auto *loading = new LoadingState(QStringLiteral("正在同步今天的安排…"));
-            loading->setObjectName(QStringLiteral("homeLoading"));
-            setBody(loading, Loading);
-        }
-    } else if (state.isFailed()) {
-        if (m_bodyKind == Failed) {
-            static_cast<ErrorState *>(m_body)->setMessage(state.message());
-        } else {
-            auto *error = new ErrorState(state.message(), [this] { startRefresh(); });
-            error->setObjectName(QStringLiteral("homeError"));
-            setBody(error, Failed);
-        }
-    } else if (m_store->digest()) {
-        if (m_bodyKind != Content) {
-            m_content = new HomeContent(m_shell, [this] { m_shell.syncMoodle(m_session); });
-            m_content->setObjectName(QStringLiteral("homeContent"));
-            setBody(m_content, Content);
-        }
-        m_content->setData(*state.value(), *m_store->digest());
-    } else {
-        setBody(nullptr, Nothing);
-    }
-}
-
-void HomeView::setBody(QWidget *body, int kind)
-{
-    if (m_body) {
-        // It may be the retry button's own state that goes: out of the tree now, deleted later.
-        m_bodySlot->removeWidget(m_body);
-        m_body->hide();
-        m_body->setParent(nullptr);
-        m_body->deleteLater();
-    }
-    if (kind != Content)
-        m_content = nullptr;
-    m_body = body;
-    m_bodyKind = kind;
-    if (!body)
-        return;
-    // The placeholders stand 40 points below the header; the content keeps its own 26.
-    if (kind == Loading || kind == Failed)
-        m_bodySlot->setContentsMargins(0, 40, 0, 0);
-    else
-        m_bodySlot->setContentsMargins(0, 0, 0, 0);
-    m_bodySlot->addWidget(body);
+    const Dashboard *dashboard = m_body->show(state);
+    if (LoadingState *loading = m_body->loadingState())
+        loading->setObjectName(QStringLiteral("homeLoading"));
+    if (ErrorState *error = m_body->errorState())
+        error->setObjectName(QStringLiteral("homeError"));
+    // A loaded dashboard always comes with its digest.
+    const std::optional<HomeDigest> &digest = m_store->digest();
+    if (dashboard && digest && m_body->needsRender(std::pair(*dashboard, *digest)))
+        static_cast<HomeContent *>(m_body->content())->setData(*dashboard, *digest);
 }
 
 void HomeView::renderHeaderButtons(const Dashboard *dashboard)
 {
-    while (QLayoutItem *item = m_buttonsRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_buttonsRow);
     m_buttons->setVisible(dashboard != nullptr);
     if (!dashboard)
         return;

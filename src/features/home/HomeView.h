@@ -11,11 +11,10 @@
 #include <functional>
 #include <optional>
 
-class HomeContent;
+class LoadableBody;
 class QAction;
 class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 class ScreenScroll;
 class Session;
 class ShellStore;
@@ -65,7 +64,6 @@ private:
     void sleepUntilNextLoad();
     void render();
     void renderHeaderButtons(const Dashboard *dashboard);
-    void setBody(QWidget *body, int kind);
 
     Session &m_session;
     ShellStore &m_shell;
@@ -80,9 +78,6 @@ private:
     QLabel *m_summary;
     QWidget *m_buttons;
     QHBoxLayout *m_buttonsRow;
-    QVBoxLayout *m_bodySlot;
-    QWidget *m_body = nullptr;
-    int m_bodyKind = -1;
-    HomeContent *m_content = nullptr;
+    LoadableBody *m_body;
     QAction *m_refreshAction;
 };

@@ -1,6 +1,7 @@
 #include "features/lessons/LessonArticle.h"
 #include "app/MediaLinks.h"
 
+#include "design/Discard.h"
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
 #include "design/Organic.h"
@@ -239,13 +240,7 @@ void LessonArticle::refresh()
     m_progress->setAccessibleName(QStringLiteral("本课进度 ") + QString::number(progress) + QStringLiteral("%"));
 
     // The footer follows the outline, which may come after the lesson.
-    while (QLayoutItem *item = m_footerSlot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_footerSlot);
     QWidget *footer = m_view.footer(m_lesson);
     m_footerSlot->addWidget(footer);
     footer->show(); // at once, not from the event loop

@@ -2,6 +2,7 @@
 
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
+#include "design/Discard.h"
 #include "design/OutlineRow.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -129,19 +130,6 @@ void showAddedWidgets(QLayout *layout)
             widget->show();
         else if (QLayout *inner = item->layout())
             showAddedWidgets(inner);
-    }
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
     }
 }
 
@@ -419,9 +407,7 @@ void LessonView::renderArticle()
     }
 
     if (m_articleBody) {
-        m_articleLayout->removeWidget(m_articleBody);
-        m_articleBody->hide();
-        m_articleBody->deleteLater();
+        discardWidget(m_articleBody);
         m_articleBody = nullptr;
         m_article = nullptr;
     }

@@ -3,9 +3,11 @@
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
+#include "design/Discard.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/LoadableBody.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -50,8 +52,8 @@ QWidget *noticeBox(QLabel *&label)
 {
     auto *box = new SurfaceWidget(Organic::accent200, 18);
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 12);
-    label = plainLabel(QString(), OrganicFont::body(11.5, QFont::DemiBold), Organic::accent800, true);
+    layout->setContentsMargins(Space::m, Space::m, Space::m, Space::m);
+    label = plainLabel(QString(), OrganicFont::body(TextSize::caption, QFont::DemiBold), Organic::accent800, true);
     layout->addWidget(label);
     return box;
 }
@@ -132,9 +134,9 @@ ReviewView::ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent)
     QVBoxLayout *stack = filled.column;
 
     auto *header = new QHBoxLayout;
-    header->setSpacing(16);
+    header->setSpacing(Space::l);
     auto *titleColumn = new QVBoxLayout;
-    titleColumn->setSpacing(6);
+    titleColumn->setSpacing(Space::xsPlus);
     titleColumn->addWidget(new Eyebrow(QStringLiteral("空格翻面 · ← → 评分"), Organic::sage700));
     m_progress = new OrganicProgressBar(0, 10, Organic::accent, Organic::neutral200);
     m_progress->setObjectName(QStringLiteral("reviewProgress"));
@@ -149,25 +151,28 @@ ReviewView::ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent)
     header->addWidget(m_close);
     stack->addLayout(header);
 
-    m_selfGradeBox = withSpaceAbove(noticeBox(m_selfGradeNotice), 14);
+    m_selfGradeBox = withSpaceAbove(noticeBox(m_selfGradeNotice), Space::mPlus);
     m_selfGradeNotice->setObjectName(QStringLiteral("reviewSelfGradeNotice"));
     m_selfGradeNotice->setText(selfGradeNoticeText);
     m_selfGradeBox->hide();
     stack->addWidget(m_selfGradeBox);
-    m_syncBox = withSpaceAbove(noticeBox(m_syncNotice), 14);
+    m_syncBox = withSpaceAbove(noticeBox(m_syncNotice), Space::mPlus);
     m_syncNotice->setObjectName(QStringLiteral("reviewSyncNotice"));
     m_syncBox->hide();
     stack->addWidget(m_syncBox);
 
-    m_contentHost = new QVBoxLayout;
-    m_contentHost->setContentsMargins(0, 0, 0, 0);
-    m_contentHost->setSpacing(0);
-    stack->addLayout(m_contentHost);
+    m_body = new LoadableBody(loadingText, [this] { startLoad(); });
+    m_body->setEmpty(QStringLiteral("今天没有到期的卡片"), QStringLiteral("学完新课节后，知识点会自动排进明天的复习队列。"),
+                     [this] { return emptyActions(); });
+    m_body->setTopInset(LoadableBody::Phase::Loading, 60);
+    m_body->setTopInset(LoadableBody::Phase::Failed, 60);
+    m_body->setTopInset(LoadableBody::Phase::Empty, 40);
+    stack->addWidget(m_body);
     stack->addStretch(1);
 
     connect(m_close, &ReviewCloseButton::closeRequested, this, [this] { m_shell.select(AppDestination::Home); });
     connect(m_store.get(), &ReviewStore::changed, this, &ReviewView::render);
-    rebuildContent(Content::Loading);
+    showContent(Content::Loading);
     render();
 }
 
@@ -278,7 +283,7 @@ void ReviewView::render()
     if (content != m_content || store.index() != m_shownIndex || !sameRound) {
         const bool movedOn = store.index() != m_shownIndex;
         const bool nextCard = sameRound && movedOn && m_content == Content::Active;
-        rebuildContent(content);
+        showContent(content);
         // Back to the screen after every move, whatever control the click went to.
         if (movedOn)
             focusSoon();
@@ -298,17 +303,9 @@ void ReviewView::render()
     }
 }
 
-void ReviewView::rebuildContent(Content content)
+void ReviewView::showContent(Content content)
 {
-    if (m_contentWidget) {
-        QWidget *old = m_contentWidget;
-        m_contentHost->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_loading = nullptr;
-    m_error = nullptr;
-    m_empty = nullptr;
+    m_contentWidget = nullptr;
     m_card = nullptr;
     m_controlsHost = nullptr;
     m_flip = nullptr;
@@ -316,32 +313,29 @@ void ReviewView::rebuildContent(Content content)
     m_doneTitle = nullptr;
     m_summary = nullptr;
     m_doneNotice = nullptr;
-    m_actions.clear();
 
     m_content = content;
     m_shownIndex = m_store->index();
     m_shownRound = m_store->round();
 
-    QWidget *widget = nullptr;
-    switch (content) {
-    case Content::Loading:
-        m_loading = new LoadingState(loadingText);
-        m_loading->setObjectName(QStringLiteral("reviewLoading"));
-        widget = withSpaceAbove(m_loading, 60);
-        break;
-    case Content::Failed:
-        m_error = new ErrorState(m_store->state().message(), [this] { startLoad(); });
-        m_error->setObjectName(QStringLiteral("reviewError"));
-        if (m_error->retryButton())
-            m_error->retryButton()->setFocusPolicy(Qt::NoFocus);
-        widget = withSpaceAbove(m_error, 60);
-        break;
-    case Content::Empty: widget = withSpaceAbove(emptyContent(), 40); break;
-    case Content::Active: widget = activeContent(); break;
-    case Content::Done: widget = withSpaceAbove(doneContent(), 70, 70); break;
+    // Loading, failed and empty follow the store's state; a loaded round with cards is the
+    // screen's own: the card in front, or the round's end.
+    m_body->show(m_store->state(), [](const ReviewStore::Cards &cards) { return cards.empty(); });
+    if (LoadingState *loading = m_body->loadingState())
+        loading->setObjectName(QStringLiteral("reviewLoading"));
+    if (ErrorState *error = m_body->errorState()) {
+        error->setObjectName(QStringLiteral("reviewError"));
+        if (error->retryButton())
+            error->retryButton()->setFocusPolicy(Qt::NoFocus);
     }
-    m_contentWidget = widget;
-    m_contentHost->addWidget(widget);
+    if (EmptyState *empty = m_body->emptyState())
+        empty->setObjectName(QStringLiteral("reviewEmpty"));
+    if (content == Content::Active || content == Content::Done) {
+        m_body->renderContent([this, content](QVBoxLayout *column) {
+            m_contentWidget = content == Content::Active ? activeContent() : withSpaceAbove(doneContent(), 70, 70);
+            column->addWidget(m_contentWidget);
+        });
+    }
 }
 
 QWidget *ReviewView::activeContent()
@@ -349,14 +343,14 @@ QWidget *ReviewView::activeContent()
     const ReviewCard *card = m_store->current();
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 24, 0, 0);
+    column->setContentsMargins(0, Space::xl, 0, 0);
     column->setSpacing(0);
     m_card = new ReviewCardView(*card, m_clock.now());
     m_card->setObjectName(QStringLiteral("reviewCard"));
     connect(m_card, &ReviewCardView::turnRequested, this, &ReviewView::flip);
     column->addWidget(m_card);
     m_controlsHost = new QVBoxLayout;
-    m_controlsHost->setContentsMargins(0, 16, 0, 0);
+    m_controlsHost->setContentsMargins(0, Space::l, 0, 0);
     column->addLayout(m_controlsHost);
     if (m_store->flipped()) {
         m_card->turn(false);
@@ -374,16 +368,12 @@ void ReviewView::showGradeControls(bool animated)
 {
     if (!m_controlsHost || !m_tiles.empty())
         return;
-    if (m_flip) {
-        m_controlsHost->removeWidget(m_flip);
-        m_flip->hide();
-        m_flip->deleteLater();
-        m_flip = nullptr;
-    }
+    discardWidget(m_flip);
+    m_flip = nullptr;
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(Space::m);
     const std::optional<qint64> streak = m_store->current() ? m_store->current()->item.streak : std::nullopt;
     for (const ReviewGrade grade : ReviewGrades::all) {
         const QString next = ReviewSchedule::nextText(ReviewSchedule::nextIntervalDays(streak, grade));
@@ -398,17 +388,12 @@ void ReviewView::showGradeControls(bool animated)
         appear(row, ReviewCardView::answerTransitionMs);
 }
 
-QWidget *ReviewView::emptyContent()
+QWidget *ReviewView::emptyActions()
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_empty = new EmptyState(QStringLiteral("今天没有到期的卡片"),
-                             QStringLiteral("学完新课节后，知识点会自动排进明天的复习队列。"));
-    m_empty->setObjectName(QStringLiteral("reviewEmpty"));
-    column->addWidget(m_empty);
-    QHBoxLayout *row = centredRow(12);
+    QHBoxLayout *row = centredRow(Space::m);
+    row->setContentsMargins(0, 0, 0, 0);
+    box->setLayout(row);
     auto *courses = new ReviewActionButton(QStringLiteral("去上课"), ReviewActionButton::Style::Ink);
     courses->setObjectName(QStringLiteral("reviewToCourses"));
     auto *home = new ReviewActionButton(QStringLiteral("回首页"), ReviewActionButton::Style::Outline);
@@ -418,8 +403,6 @@ QWidget *ReviewView::emptyContent()
     row->addWidget(courses);
     row->addWidget(home);
     row->addStretch(1);
-    column->addLayout(row);
-    m_actions = {courses, home};
     return box;
 }
 
@@ -431,12 +414,12 @@ QWidget *ReviewView::doneContent()
     column->setSpacing(0);
     auto *badge = new DoneBadge;
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
+    column->addSpacing(Space::xl);
     m_doneTitle = plainLabel(QStringLiteral("这一轮清空了！"), OrganicFont::heading(32), Organic::text);
     m_doneTitle->setObjectName(QStringLiteral("reviewDoneTitle"));
     column->addWidget(m_doneTitle, 0, Qt::AlignHCenter);
-    column->addSpacing(10);
-    m_summary = plainLabel(m_store->summaryText(), OrganicFont::body(15), Organic::neutral700, true);
+    column->addSpacing(Space::sPlus);
+    m_summary = plainLabel(m_store->summaryText(), OrganicFont::body(TextSize::lead), Organic::neutral700, true);
     m_summary->setObjectName(QStringLiteral("reviewSummary"));
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);
@@ -447,14 +430,14 @@ QWidget *ReviewView::doneContent()
     noticeSurface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *notice = new QWidget;
     auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(0, 16, 0, 0);
+    noticeRow->setContentsMargins(0, Space::l, 0, 0);
     noticeRow->addStretch(0);
     noticeRow->addWidget(noticeSurface, 1);
     noticeRow->addStretch(0);
     notice->setVisible(m_store->selfGradeIgnored());
     column->addWidget(notice);
-    column->addSpacing(24);
-    QHBoxLayout *row = centredRow(12);
+    column->addSpacing(Space::xl);
+    QHBoxLayout *row = centredRow(Space::m);
     auto *again = new ReviewActionButton(QStringLiteral("再来一轮"), ReviewActionButton::Style::Ink);
     again->setObjectName(QStringLiteral("reviewAgain"));
     again->setToolTip(QStringLiteral("重新载入今天到期的卡片"));
@@ -466,7 +449,6 @@ QWidget *ReviewView::doneContent()
     row->addWidget(home);
     row->addStretch(1);
     column->addLayout(row);
-    m_actions = {again, home};
     return box;
 }
 

@@ -13,6 +13,7 @@ class ErrorState;
 class EmptyState;
 class ReviewGradeTile;
 class ReviewFlipButton;
+class LoadableBody;
 class LoadingState;
 class OrganicProgressBar;
 class QLabel;
@@ -59,8 +60,8 @@ public:
     // "reviewSelfGradeNotice", "reviewSyncNotice"; the content shown now: "reviewLoading",
     // "reviewError", "reviewEmpty", "reviewCard", "reviewFlip", "reviewGrade0".."reviewGrade2" (in
     // the order of ReviewGrades::all), "reviewDoneTitle", "reviewSummary", "reviewDoneNotice", and
-    // the buttons "reviewToCourses", "reviewAgain", "reviewToHome". A replaced part lingers, hidden,
-    // until it is deleted later.
+    // the buttons "reviewToCourses", "reviewAgain", "reviewToHome". A replaced part leaves the
+    // widget tree at once.
 
     // How many times the content came in animated (a new card or the end of the round).
     int contentTransitions() const { return m_transitions; }
@@ -74,11 +75,11 @@ private:
     bool pickByKey(ReviewGrade grade);
     void focusSoon();
     void render();
-    void rebuildContent(Content content);
+    void showContent(Content content);
     void showGradeControls(bool animated);
     void appear(QWidget *widget, int durationMs);
     QWidget *activeContent();
-    QWidget *emptyContent();
+    QWidget *emptyActions();
     QWidget *doneContent();
     void startLoad();
 
@@ -101,12 +102,9 @@ private:
     QLabel *m_syncNotice;
     QWidget *m_syncBox;
     QWidget *m_syncSpacer;
-    QVBoxLayout *m_contentHost;
+    LoadableBody *m_body;
     QPointer<QWidget> m_contentWidget;
 
-    LoadingState *m_loading = nullptr;
-    ErrorState *m_error = nullptr;
-    EmptyState *m_empty = nullptr;
     ReviewCardView *m_card = nullptr;
     QVBoxLayout *m_controlsHost = nullptr;
     ReviewFlipButton *m_flip = nullptr;
@@ -114,5 +112,4 @@ private:
     QLabel *m_doneTitle = nullptr;
     QLabel *m_summary = nullptr;
     QLabel *m_doneNotice = nullptr;
-    std::vector<ReviewActionButton *> m_actions;
 };
