@@ -2,15 +2,17 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
-#include "design/OutlineRow.h"
+#include "app/SleepClock.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicProgressBar.h"
+#include "design/OutlineRow.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/ScreenBody.h"
@@ -20,7 +22,6 @@
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseToneRegistry.h"
-#include "app/SleepClock.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
@@ -91,6 +92,31 @@ private:
 QLabel *wrapped(const QString &text, const QFont &font, const QColor &color)
 {
     return plainLabel(text, font, color, true);
+}
+
+// A slot for a part of the page that is built anew whenever what it shows changed.
+QWidget *slot(QWidget *content, Qt::Alignment alignment = {})
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content, 0, alignment);
+    return holder;
+}
+
+// The old content leaves from the event loop: a click inside it may be what asked for the render.
+void refill(QWidget *holder, QWidget *content, Qt::Alignment alignment = {})
+{
+    auto *column = static_cast<QVBoxLayout *>(holder->layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    column->addWidget(content, 0, alignment);
+    content->show();
 }
 
 qint64 heroLessonCount(const Course &course)
@@ -218,26 +244,80 @@ void CourseDetailView::openWorkspace()
     push(DetailRoute::courseAgent(pending.empty() ? std::nullopt : std::optional<QString>(pending.front().id)));
 }
 
+// One card of the rail, with what it shows: the rail keeps each card by its kind and builds it anew
+// only when this changed.
+struct CourseDetailView::RailCard
+{
+    enum class Kind { Generation, Deadline, Description, Workspace, Notebook };
+
+    Kind kind;
+    std::optional<CourseGenerationStatus> generation;
+    std::optional<Course::DeadlineStub> deadline;
+    QString text; // the description, or the course id of the notebook
+    int pending = 0;
+
+    bool operator==(const RailCard &) const = default;
+};
+
 void CourseDetailView::render()
 {
-    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
     const auto &state = m_store->state();
-    if (state.isFailed()) {
-        body->addWidget(new ErrorState(state.message(), [this] { m_store->load(m_courseId); }));
-    } else if (const Course *course = state.value()) {
-        body->addWidget(hero(*course));
-        body->addSpacing(30);
-        auto *columns = new QHBoxLayout;
-        columns->setSpacing(26);
-        columns->addWidget(catalogue(*course), 1, Qt::AlignTop);
-        QWidget *side = rail(*course);
-        side->setFixedWidth(railWidth);
-        columns->addWidget(side, 0, Qt::AlignTop);
-        body->addLayout(columns);
-    } else {
-        body->addWidget(new LoadingState(QStringLiteral("正在读取课程…")));
+    const Course *course = state.value();
+    const Body wanted = state.isFailed() ? Body::Failed : course ? Body::Page : Body::Loading;
+    if (wanted != m_shown) {
+        m_shown = wanted;
+        m_error = nullptr;
+        m_heroSlot = nullptr;
+        m_heroShown.reset();
+        m_doneCount = nullptr;
+        m_lessonList = m_emptyCatalogue = nullptr;
+        m_lessons = m_rail = nullptr;
+        if (wanted == Body::Page) {
+            buildPage();
+        } else {
+            QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
+            if (wanted == Body::Failed) {
+                m_error = new ErrorState(state.message(), [this] { m_store->load(m_courseId); });
+                body->addWidget(m_error);
+            } else {
+                body->addWidget(new LoadingState(QStringLiteral("正在读取课程…")));
+            }
+            showBody(m_bodyLayout, m_body);
+        }
     }
+    if (wanted == Body::Failed)
+        m_error->setMessage(state.message());
+    else if (course)
+        renderPage(*course);
+}
+
+void CourseDetailView::buildPage()
+{
+    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
+    m_heroSlot = new QWidget;
+    auto *heroColumn = new QVBoxLayout(m_heroSlot);
+    heroColumn->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_heroSlot);
+    body->addSpacing(30);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(26);
+    columns->addWidget(catalogue(), 1, Qt::AlignTop);
+    m_rail = new KeyedColumn(16);
+    m_rail->setObjectName(QStringLiteral("courseRail"));
+    m_rail->setFixedWidth(railWidth);
+    columns->addWidget(m_rail, 0, Qt::AlignTop);
+    body->addLayout(columns);
     showBody(m_bodyLayout, m_body);
+}
+
+void CourseDetailView::renderPage(const Course &course)
+{
+    if (m_heroShown != course) {
+        m_heroShown = course;
+        refill(m_heroSlot, hero(course));
+    }
+    renderCatalogue(course);
+    renderRail(course);
 }
 
 QWidget *CourseDetailView::hero(const Course &course)
@@ -305,58 +385,83 @@ QWidget *CourseDetailView::hero(const Course &course)
     return card;
 }
 
-QWidget *CourseDetailView::catalogue(const Course &course)
+QWidget *CourseDetailView::catalogue()
 {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<Lesson> lessons = course.lessons.value_or(std::vector<Lesson>());
-    int done = 0;
-    for (const Lesson &lesson : lessons)
-        done += lesson.progress && *lesson.progress >= 100 ? 1 : 0;
     auto *header = new QHBoxLayout;
     header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(24), Organic::text), 0,
                       Qt::AlignBaseline);
     header->addStretch(1);
-    header->addWidget(plainLabel(QString::number(done) + QStringLiteral(" / ") + QString::number(lessons.size()) +
-                                     QStringLiteral(" 已完成"),
-                                 OrganicFont::body(12.5, QFont::Bold), Organic::accent700),
-                      0, Qt::AlignBaseline);
+    m_doneCount = plainLabel(QString(), OrganicFont::body(12.5, QFont::Bold), Organic::accent700);
+    header->addWidget(m_doneCount, 0, Qt::AlignBaseline);
     layout->addLayout(header);
     layout->addSpacing(14);
 
-    if (!lessons.empty()) {
-        const auto next = nextLesson(course);
-        auto *list = new OrganicCard(Organic::neutral100, 30, 10, Organic::shadowSm);
-        list->setObjectName(QStringLiteral("lessonList"));
-        list->contentLayout()->setSpacing(3);
-        int index = 1;
-        for (const Lesson &lesson : lessons) {
-            const QString lessonId = lesson.id;
-            auto *row = new OutlineRow(index++, lesson.title, lesson.summary, lesson.progress.value_or(0),
-                                            next && next->id == lesson.id, false, false,
-                                            [this, lessonId] { push(DetailRoute::lesson(lessonId)); });
-            list->contentLayout()->addWidget(row);
-        }
-        layout->addWidget(list);
-    } else {
-        auto *invitation = new SurfaceWidget(Organic::neutral100, 30);
-        invitation->setObjectName(QStringLiteral("emptyCatalogue"));
-        auto *stack = new QVBoxLayout(invitation);
-        stack->setContentsMargins(0, 0, 0, 20);
-        stack->setSpacing(14);
-        stack->addWidget(
-            new EmptyState(QStringLiteral("还没有生成课节"),
-                           QStringLiteral("Teaching 课件同步后由你决定何时创建。你可以使用通用规范，也可以与 "
-                                          "Orvane Intelligence 对话定制。")));
-        auto *create =
-            new PillButton(QStringLiteral("创建第一节课程"), QStringLiteral("sparkles"), PillButton::Style::Ink);
-        connect(create, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-        stack->addWidget(create, 0, Qt::AlignHCenter);
-        layout->addWidget(invitation);
-    }
+    auto *list = new OrganicCard(Organic::neutral100, 30, 10, Organic::shadowSm);
+    list->setObjectName(QStringLiteral("lessonList"));
+    m_lessons = new KeyedColumn(3);
+    list->contentLayout()->addWidget(m_lessons);
+    list->hide();
+    m_lessonList = list;
+    layout->addWidget(list);
+
+    auto *invitation = new SurfaceWidget(Organic::neutral100, 30);
+    invitation->setObjectName(QStringLiteral("emptyCatalogue"));
+    auto *stack = new QVBoxLayout(invitation);
+    stack->setContentsMargins(0, 0, 0, 20);
+    stack->setSpacing(14);
+    stack->addWidget(new EmptyState(QStringLiteral("还没有生成课节"),
+                                    QStringLiteral("Teaching 课件同步后由你决定何时创建。你可以使用通用规范，也可以与 "
+                                                   "Orvane Intelligence 对话定制。")));
+    auto *create = new PillButton(QStringLiteral("创建第一节课程"), QStringLiteral("sparkles"), PillButton::Style::Ink);
+    connect(create, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
+    stack->addWidget(create, 0, Qt::AlignHCenter);
+    invitation->hide();
+    m_emptyCatalogue = invitation;
+    layout->addWidget(invitation);
     return column;
+}
+
+void CourseDetailView::renderCatalogue(const Course &course)
+{
+    const std::vector<Lesson> lessons = course.lessons.value_or(std::vector<Lesson>());
+    int done = 0;
+    for (const Lesson &lesson : lessons)
+        done += lesson.progress && *lesson.progress >= 100 ? 1 : 0;
+    m_doneCount->setText(QString::number(done) + QStringLiteral(" / ") + QString::number(lessons.size()) +
+                         QStringLiteral(" 已完成"));
+    m_lessonList->setVisible(!lessons.empty());
+    m_emptyCatalogue->setVisible(lessons.empty());
+
+    // A row is kept by its lesson and redrawn only when the lesson, its number or whether it is
+    // the one to go on with changed.
+    struct Entry
+    {
+        Lesson lesson;
+        int index;
+        bool current;
+        bool operator==(const Entry &) const = default;
+    };
+    const auto next = nextLesson(course);
+    std::vector<Entry> entries;
+    int index = 1;
+    for (const Lesson &lesson : lessons)
+        entries.push_back(Entry{lesson, index++, next && next->id == lesson.id});
+    m_lessons->setRows(
+        entries, [](const Entry &entry) { return entry.lesson.id; },
+        [this](const Entry &entry) {
+            const QString lessonId = entry.lesson.id;
+            return new OutlineRow(entry.index, entry.lesson.title, entry.lesson.summary,
+                                  entry.lesson.progress.value_or(0), entry.current, false, false,
+                                  [this, lessonId] { push(DetailRoute::lesson(lessonId)); });
+        },
+        [](OutlineRow *row, const Entry &entry) {
+            row->setLesson(entry.index, entry.lesson.title, entry.lesson.summary, entry.lesson.progress.value_or(0),
+                           entry.current, false);
+        });
 }
 
 QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
@@ -402,75 +507,96 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     return card;
 }
 
-QWidget *CourseDetailView::rail(const Course &course)
+void CourseDetailView::renderRail(const Course &course)
 {
-    auto *rail = new QWidget;
-    rail->setObjectName(QStringLiteral("courseRail"));
-    auto *layout = new QVBoxLayout(rail);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-
+    using Kind = RailCard::Kind;
+    std::vector<RailCard> cards;
     const auto &generation = m_store->generation();
     if (generation && generation->total >= 1 && generation->published < generation->total)
-        layout->addWidget(generationCard(*generation));
+        cards.push_back(RailCard{Kind::Generation, generation, {}, {}, 0});
+    if (course.nextDeadline)
+        cards.push_back(RailCard{Kind::Deadline, {}, course.nextDeadline, {}, 0});
+    if (course.description && !course.description->isEmpty())
+        cards.push_back(RailCard{Kind::Description, {}, {}, *course.description, 0});
+    cards.push_back(RailCard{Kind::Workspace, {}, {}, {}, int(m_store->pendingCourseware().size())});
+    cards.push_back(RailCard{Kind::Notebook, {}, {}, course.id, 0});
 
-    if (course.nextDeadline) {
-        auto *card = new SurfaceWidget(Organic::surface, 26);
-        card->setObjectName(QStringLiteral("deadlineCard"));
-        auto *stack = new QVBoxLayout(card);
+    // The notebook button keeps to the leading edge; the cards fill the rail's width.
+    auto alignment = [](const RailCard &card) {
+        return card.kind == Kind::Notebook ? Qt::Alignment(Qt::AlignLeft) : Qt::Alignment();
+    };
+    m_rail->setRows(
+        cards, [](const RailCard &card) { return QString::number(int(card.kind)); },
+        [this, alignment](const RailCard &card) { return slot(railCard(card), alignment(card)); },
+        [this, alignment](QWidget *holder, const RailCard &card) { refill(holder, railCard(card), alignment(card)); });
+}
+
+QWidget *CourseDetailView::railCard(const RailCard &card)
+{
+    switch (card.kind) {
+    case RailCard::Kind::Generation:
+        return generationCard(*card.generation);
+    case RailCard::Kind::Deadline: {
+        auto *deadline = new SurfaceWidget(Organic::surface, 26);
+        deadline->setObjectName(QStringLiteral("deadlineCard"));
+        auto *stack = new QVBoxLayout(deadline);
         stack->setContentsMargins(20, 20, 20, 20);
         stack->setSpacing(8);
         stack->addWidget(new Eyebrow(QStringLiteral("下一个 Deadline"), Organic::sage700));
-        stack->addWidget(wrapped(course.nextDeadline->title, OrganicFont::body(15, QFont::Bold), Organic::text));
-        stack->addWidget(plainLabel(OrvaneDate::dayAndTime(course.nextDeadline->dueAt), OrganicFont::body(12.5),
-                                    Organic::neutral700));
+        stack->addWidget(wrapped(card.deadline->title, OrganicFont::body(15, QFont::Bold), Organic::text));
+        stack->addWidget(
+            plainLabel(OrvaneDate::dayAndTime(card.deadline->dueAt), OrganicFont::body(12.5), Organic::neutral700));
         auto *button = new PillButton(QStringLiteral("查看 Deadline"), std::nullopt, PillButton::Style::Ghost,
                                       PillButton::Size::Compact);
         connect(button, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Deadlines); });
         stack->addWidget(button, 0, Qt::AlignLeft);
-        layout->addWidget(card);
+        return deadline;
     }
-
-    if (course.description && !course.description->isEmpty()) {
-        auto *card = new OrganicCard(Organic::neutral100, 26, 20, Organic::shadowSm);
-        card->setObjectName(QStringLiteral("descriptionCard"));
-        card->contentLayout()->setSpacing(8);
-        card->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
-        auto *text = wrapped(*course.description, OrganicFont::body(13.5), Organic::neutral800);
+    case RailCard::Kind::Description: {
+        auto *description = new OrganicCard(Organic::neutral100, 26, 20, Organic::shadowSm);
+        description->setObjectName(QStringLiteral("descriptionCard"));
+        description->contentLayout()->setSpacing(8);
+        description->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
+        auto *text = wrapped(card.text, OrganicFont::body(13.5), Organic::neutral800);
+        text->setObjectName(QStringLiteral("descriptionText"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        card->contentLayout()->addWidget(text);
-        layout->addWidget(card);
+        description->contentLayout()->addWidget(text);
+        return description;
     }
-
-    const int pending = int(m_store->pendingCourseware().size());
-    auto *workspace = new SurfaceWidget(Organic::sage200, 26);
-    workspace->setObjectName(QStringLiteral("workspaceCard"));
-    auto *stack = new QVBoxLayout(workspace);
-    stack->setContentsMargins(18, 18, 18, 18);
-    stack->setSpacing(8);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->addWidget(
-        plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(13.5, QFont::Bold), Organic::text));
-    names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
-                                            : QStringLiteral("这门课的课件都已处理"),
-                                OrganicFont::body(11.5), Organic::neutral700));
-    heading->addLayout(names, 1);
-    stack->addLayout(heading);
-    stack->addSpacing(4);
-    auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"), std::nullopt,
-                                PillButton::Style::Sage, PillButton::Size::Compact);
-    connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-    stack->addWidget(open, 0, Qt::AlignLeft);
-    layout->addWidget(workspace);
-
-    auto *notebook = new PillButton(QStringLiteral("打开科目笔记"), QStringLiteral("doc.text"),
-                                    PillButton::Style::Outline, PillButton::Size::Compact);
-    const QString courseId = course.id;
-    connect(notebook, &QAbstractButton::clicked, this, [this, courseId] { push(DetailRoute::notebook(courseId)); });
-    layout->addWidget(notebook, 0, Qt::AlignLeft);
-    return rail;
+    case RailCard::Kind::Workspace: {
+        const int pending = card.pending;
+        auto *workspace = new SurfaceWidget(Organic::sage200, 26);
+        workspace->setObjectName(QStringLiteral("workspaceCard"));
+        auto *stack = new QVBoxLayout(workspace);
+        stack->setContentsMargins(18, 18, 18, 18);
+        stack->setSpacing(8);
+        auto *heading = new QHBoxLayout;
+        heading->setSpacing(10);
+        heading->addWidget(
+            symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(2);
+        names->addWidget(
+            plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(13.5, QFont::Bold), Organic::text));
+        names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
+                                                : QStringLiteral("这门课的课件都已处理"),
+                                    OrganicFont::body(11.5), Organic::neutral700));
+        heading->addLayout(names, 1);
+        stack->addLayout(heading);
+        stack->addSpacing(4);
+        auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"),
+                                    std::nullopt, PillButton::Style::Sage, PillButton::Size::Compact);
+        connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
+        stack->addWidget(open, 0, Qt::AlignLeft);
+        return workspace;
+    }
+    case RailCard::Kind::Notebook: {
+        auto *notebook = new PillButton(QStringLiteral("打开科目笔记"), QStringLiteral("doc.text"),
+                                        PillButton::Style::Outline, PillButton::Size::Compact);
+        const QString courseId = card.text;
+        connect(notebook, &QAbstractButton::clicked, this, [this, courseId] { push(DetailRoute::notebook(courseId)); });
+        return notebook;
+    }
+    }
+    return new QWidget;
 }

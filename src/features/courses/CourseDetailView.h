@@ -11,14 +11,19 @@
 #include <optional>
 
 class CourseDetailStore;
+class ErrorState;
+class KeyedColumn;
 class SleepClock;
+class QLabel;
 class QVBoxLayout;
 class ScreenScroll;
 class ShellStore;
 
 // The page of one course: a back button, then the hero across the width and, below it, the lesson
 // catalogue beside the rail. While the page is shown it loads the course (unless its store holds
-// it already) and then follows the lesson generation until the monitor stops.
+// it already) and then follows the lesson generation until the monitor stops. The monitor's polls
+// change the page only where what they bring differs, so a poll that changes nothing leaves the
+// student's hover, focus and selected text (in the description, say) where they were.
 class CourseDetailView : public QWidget
 {
     Q_OBJECT
@@ -34,7 +39,8 @@ public:
 
     const QString &courseId() const { return m_courseId; }
     CourseDetailStore &store() const { return *m_store; }
-    // The page body below the top bar, rebuilt whenever the store publishes.
+    // The page body below the top bar: rebuilt when the page goes between loading, failed and
+    // loaded, and updated part by part while it stays loaded.
     QWidget *body() const { return m_body; }
     QWidget *backButton() const { return m_back; }
     bool isTaskRunning() const { return m_taskRunning; }
@@ -49,11 +55,18 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    enum class Body { None, Loading, Failed, Page };
+    struct RailCard;
+
     QCoro::Task<void> runTask(qint64 serial);
     void render();
+    void buildPage();
+    void renderPage(const Course &course);
     QWidget *hero(const Course &course);
-    QWidget *catalogue(const Course &course);
-    QWidget *rail(const Course &course);
+    QWidget *catalogue();
+    void renderCatalogue(const Course &course);
+    void renderRail(const Course &course);
+    QWidget *railCard(const RailCard &card);
     QWidget *generationCard(const CourseGenerationStatus &status);
     void push(const DetailRoute &route);
     void openWorkspace();
@@ -64,6 +77,15 @@ private:
     QWidget *m_back;
     QVBoxLayout *m_bodyLayout;
     QWidget *m_body = nullptr;
+    Body m_shown = Body::None;
+    ErrorState *m_error = nullptr;
+    QWidget *m_heroSlot = nullptr;
+    std::optional<Course> m_heroShown;
+    QLabel *m_doneCount = nullptr;
+    QWidget *m_lessonList = nullptr;
+    KeyedColumn *m_lessons = nullptr;
+    QWidget *m_emptyCatalogue = nullptr;
+    KeyedColumn *m_rail = nullptr;
     qint64 m_taskSerial = 0;
     bool m_taskRunning = false;
 };

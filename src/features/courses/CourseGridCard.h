@@ -25,6 +25,8 @@ public:
 
     const Course &course() const { return m_course; }
     const SubjectTone &tone() const { return m_tone; }
+    // The same course, reloaded: the card shows it in place and keeps its hover and focus.
+    void setCourse(const Course &course, const SubjectTone &tone);
     void click();
 
     // The badge of the hero: new courseware first, then done or under way.
@@ -41,8 +43,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void describe();
+
     Course m_course;
     SubjectTone m_tone;
     std::function<void()> m_action;
+    QLabel *m_name;
+    QLabel *m_meta;
+    Tag *m_sync;
     bool m_pressed = false;
 };

@@ -1,9 +1,11 @@
 #include "features/courses/CoursesView.h"
 
 #include "app/ShellStore.h"
+#include "app/SleepClock.h"
 #include "design/ActivitySpinner.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -18,7 +20,6 @@
 #include "features/courses/CourseToneRegistry.h"
 #include "features/courses/CoursesStore.h"
 #include "features/courses/DashedTile.h"
-#include "app/SleepClock.h"
 #include "support/AppBus.h"
 
 #include <QHBoxLayout>
@@ -113,56 +114,99 @@ void CoursesView::render()
     renderBody();
 }
 
+EmptyState *CoursesView::noMatchState() const
+{
+    return m_noMatch && !m_noMatch->isHidden() ? m_noMatch : nullptr;
+}
+
+EmptyState *CoursesView::noCoursesState() const
+{
+    return m_noCourses && !m_noCourses->isHidden() ? m_noCourses : nullptr;
+}
+
 void CoursesView::renderBody()
 {
-    m_cards.clear();
-    m_syncTile = m_agentTile = nullptr;
-    m_loading = nullptr;
-    m_error = nullptr;
-    m_noMatch = m_noCourses = nullptr;
-    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
-
     const auto &state = m_store->state();
-    if (state.isFailed()) {
-        m_error = new ErrorState(state.message(), [this] { m_store->load(); });
-        body->addWidget(m_error);
-    } else if (const auto *courses = state.value()) {
-        const std::vector<Course> visible = CourseListFilters::apply(m_filter, *courses, m_search->text());
-        if (visible.empty() && !courses->empty()) {
-            m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
-            body->addWidget(m_noMatch);
+    const Body wanted = state.isFailed() ? Body::Failed : state.value() ? Body::List : Body::Loading;
+    if (wanted != m_shown) {
+        m_shown = wanted;
+        m_cards.clear();
+        m_grid = nullptr;
+        m_syncTile = m_agentTile = nullptr;
+        m_loading = nullptr;
+        m_error = nullptr;
+        m_noMatch = m_noCourses = nullptr;
+        if (wanted == Body::List) {
+            buildList();
+        } else {
+            QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
+            if (wanted == Body::Failed) {
+                m_error = new ErrorState(state.message(), [this] { m_store->load(); });
+                body->addWidget(m_error);
+            } else {
+                m_loading = new LoadingState(QStringLiteral("正在读取课程…"));
+                body->addWidget(m_loading);
+            }
+            showBody(m_bodyLayout, m_body);
         }
-        auto *gridHost = new QWidget;
-        auto *grid = new AdaptiveGridLayout(300, 460, 18, gridHost);
-        for (const Course &course : visible) {
-            const QString id = course.id;
-            auto *card = new CourseGridCard(course, CourseToneRegistry::tone(id),
-                                            [this, id] { m_shell.open(DetailRoute::course(id)); });
-            grid->addWidget(card);
-            m_cards.push_back(card);
-        }
-        m_syncTile =
-            new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
-        m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
-        grid->addWidget(m_syncTile);
-        m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
-            std::vector<DetailRoute> path = m_shell.path();
-            path.push_back(DetailRoute::courseAgent(std::nullopt));
-            m_shell.setPath(std::move(path));
-        });
-        m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
-        grid->addWidget(m_agentTile);
-        body->addWidget(gridHost);
-        if (courses->empty()) {
-            body->addSpacing(8);
-            m_noCourses =
-                new EmptyState(QStringLiteral("还没有课程"),
-                               QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
-            body->addWidget(m_noCourses);
-        }
-    } else {
-        m_loading = new LoadingState(QStringLiteral("正在读取课程…"));
-        body->addWidget(m_loading);
     }
+    if (wanted == Body::Failed)
+        m_error->setMessage(state.message());
+    const auto *courses = state.value();
+    if (!courses)
+        return;
+
+    // Each card is kept by its course across reloads and filters, and redrawn only when its
+    // course or its colour changed.
+    struct Shown
+    {
+        Course course;
+        SubjectTone tone;
+        bool operator==(const Shown &) const = default;
+    };
+    std::vector<Shown> shown;
+    for (Course &course : CourseListFilters::apply(m_filter, *courses, m_search->text())) {
+        const SubjectTone tone = CourseToneRegistry::tone(course.id);
+        shown.push_back(Shown{std::move(course), tone});
+    }
+    m_noMatch->setVisible(shown.empty() && !courses->empty());
+    m_noCourses->setVisible(courses->empty());
+    m_grid->setRows(
+        shown, [](const Shown &each) { return each.course.id; },
+        [this](const Shown &each) {
+            const QString id = each.course.id;
+            return new CourseGridCard(each.course, each.tone, [this, id] { m_shell.open(DetailRoute::course(id)); });
+        },
+        [](CourseGridCard *card, const Shown &each) { card->setCourse(each.course, each.tone); });
+    const QList<CourseGridCard *> cards = m_grid->rowsAs<CourseGridCard>();
+    m_cards.assign(cards.begin(), cards.end());
+}
+
+void CoursesView::buildList()
+{
+    QVBoxLayout *body = renewBody(m_bodyLayout, m_body);
+    m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
+    m_noMatch->hide();
+    body->addWidget(m_noMatch);
+
+    m_grid = new KeyedColumn(new AdaptiveGridLayout(300, 460, 18));
+    m_syncTile =
+        new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
+    m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
+    m_grid->addTrailing(m_syncTile);
+    m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
+        std::vector<DetailRoute> path = m_shell.path();
+        path.push_back(DetailRoute::courseAgent(std::nullopt));
+        m_shell.setPath(std::move(path));
+    });
+    m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
+    m_grid->addTrailing(m_agentTile);
+    body->addWidget(m_grid);
+
+    m_noCourses = new EmptyState(QStringLiteral("还没有课程"),
+                                 QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
+    m_noCourses->setContentsMargins(0, 8, 0, 0);
+    m_noCourses->hide();
+    body->addWidget(m_noCourses);
     showBody(m_bodyLayout, m_body);
 }

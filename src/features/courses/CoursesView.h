@@ -12,6 +12,7 @@ class CoursesStore;
 class DashedTile;
 class EmptyState;
 class ErrorState;
+class KeyedColumn;
 class LoadingState;
 class PillTextField;
 class PillToggle;
@@ -51,17 +52,21 @@ public:
     DashedTile *agentTile() const { return m_agentTile; }
     LoadingState *loadingState() const { return m_loading; }
     ErrorState *errorState() const { return m_error; }
-    // The "no match" state above the grid, and the "no courses" state below it.
-    EmptyState *noMatchState() const { return m_noMatch; }
-    EmptyState *noCoursesState() const { return m_noCourses; }
+    // The "no match" state above the grid, and the "no courses" state below it; null when not shown.
+    EmptyState *noMatchState() const;
+    EmptyState *noCoursesState() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // What the body holds: it is rebuilt only when this changes, so a reload keeps the cards.
+    enum class Body { None, Loading, Failed, List };
+
     void render();
     void renderBody();
+    void buildList();
 
     Session &m_session;
     ShellStore &m_shell;
@@ -73,6 +78,8 @@ private:
     QWidget *m_refreshing;
     QVBoxLayout *m_bodyLayout;
     QWidget *m_body = nullptr;
+    Body m_shown = Body::None;
+    KeyedColumn *m_grid = nullptr;
     std::vector<CourseGridCard *> m_cards;
     DashedTile *m_syncTile = nullptr;
     DashedTile *m_agentTile = nullptr;

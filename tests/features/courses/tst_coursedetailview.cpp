@@ -16,6 +16,8 @@
 #include "network/TokenStore.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -61,9 +63,11 @@ class TestCourseDetailView : public SignedInServiceTest
 {
     Q_OBJECT
 
-    void answer(const std::string &path, const Json &body)
+    // `times` 0 answers every request; otherwise the first `times` ones, before any later answer.
+    void answer(const std::string &path, const Json &body, int times = 0)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body}, {"times", 0}});
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body}, {"times", times}});
     }
 
     // A page shown with its first load applied and its first status received.
@@ -304,6 +308,49 @@ private Q_SLOTS:
         QTRY_VERIFY(page->store().generation());
         QTest::qWait(20);
         QCOMPARE(namedIn(page.get(), "generationCard") != nullptr, shown);
+    }
+
+    // While lessons generate, text the student selected in the description stays selected through
+    // the monitor's next poll, whether it brings nothing new or a newly published lesson.
+    void descriptionSelectionSurvivesAPoll_data()
+    {
+        QTest::addColumn<bool>("publishes");
+        QTest::newRow("the poll brings nothing new") << false;
+        QTest::newRow("the poll publishes a lesson") << true;
+    }
+
+    void descriptionSelectionSurvivesAPoll()
+    {
+        QFETCH(bool, publishes);
+        const QString description = QStringLiteral("药效学与药动学的基本概念。");
+        const Json oneLesson = Json::array({lessonBody("a", 100)});
+        const Json twoLessons = Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt)});
+        if (publishes) {
+            answer("courses/c_pharmacology",
+                   courseBody({{"description", description.toStdString()}, {"lessons", oneLesson}}), 1);
+            answer("courses/c_pharmacology/generation-status", statusBody("running", 3, 1), 1);
+        }
+        answer("courses/c_pharmacology", courseBody({{"description", description.toStdString()},
+                                                     {"lessons", publishes ? twoLessons : oneLesson}}));
+        answer("courses/c_pharmacology/generation-status", statusBody("running", 3, publishes ? 2 : 1));
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(clock.isSleeping()); // the first poll is done; the monitor waits for the next
+        QCOMPARE(shownOf<OutlineRow>(page.get()).size(), 1);
+        QPointer<QLabel> text = shownWith<QLabel>(namedIn(page.get(), "descriptionCard"), description);
+        QVERIFY(text);
+        text->setSelection(0, 3);
+        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
+
+        const QString statusPath = QStringLiteral("/courses/c_pharmacology/generation-status");
+        const std::size_t polls = service->requestsTo(statusPath).size();
+        clock.advance(CourseDetailStore::pollInterval);
+        QTRY_VERIFY(clock.isSleeping()); // the poll has run, and the monitor waits again
+        QCOMPARE(service->requestsTo(statusPath).size(), polls + 1);
+        QCOMPARE(shownOf<OutlineRow>(page.get()).size(), publishes ? 2 : 1);
+        QVERIFY(text && text->isVisibleTo(page.get()));
+        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
     }
 
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.
