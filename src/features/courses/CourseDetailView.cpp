@@ -558,7 +558,7 @@ QWidget *CourseDetailView::railCard(const RailCard &card)
         description->contentLayout()->setSpacing(8);
         description->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
         auto *text = wrapped(card.text, OrganicFont::body(13.5), Organic::neutral800);
-        text->setObjectName(QStringLiteral("descriptionText"));
+        text->setObjectName(QStringLiteral("courseDescription"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         description->contentLayout()->addWidget(text);
         return description;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/CardButton.h"
 #include "design/SubjectTone.h"
-#include "design/OrganicCard.h"
 #include "design/Tag.h"
 #include "model/CourseRecords.h"
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // One course of the course list: a coloured hero with the code, the progress and a badge, then
 // the name, the lesson count and the Moodle sync tag. A click runs the action.
-class CourseGridCard : public OrganicCard
+class CourseGridCard : public CardButton
 {
     Q_OBJECT
 
@@ -27,7 +27,6 @@ public:
     const SubjectTone &tone() const { return m_tone; }
     // The same course, reloaded: the card shows it in place and keeps its hover and focus.
     void setCourse(const Course &course, const SubjectTone &tone);
-    void click();
 
     // The badge of the hero: new courseware first, then done or under way.
     static QString badgeText(const Course &course);
@@ -38,18 +37,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void describe();
 
     Course m_course;
     SubjectTone m_tone;
-    std::function<void()> m_action;
     QLabel *m_name;
     QLabel *m_meta;
     Tag *m_sync;
-    bool m_pressed = false;
 };

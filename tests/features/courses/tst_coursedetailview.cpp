@@ -1,19 +1,18 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/OutlineRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Organic.h"
-#include "features/CourseScreenProbe.h"
-#include "features/CoursesTestSupport.h"
-#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
-#include "network/TokenStore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,13 +62,6 @@ class TestCourseDetailView : public SignedInServiceTest
 {
     Q_OBJECT
 
-    // `times` 0 answers every request; otherwise the first `times` ones, before any later answer.
-    void answer(const std::string &path, const Json &body, int times = 0)
-    {
-        service->fault(
-            {{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body}, {"times", times}});
-    }
-
     // A page shown with its first load applied and its first status received.
     std::unique_ptr<CourseDetailView> openPage(ShellStore &shell, ManualSleepClock &clock,
                                                const QString &id = pharmacology)
@@ -87,11 +79,7 @@ class TestCourseDetailView : public SignedInServiceTest
 private Q_SLOTS:
     void failedLoadShowsError()
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses/c_pharmacology"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"times", 0}});
+        service->fail("GET", "courses/c_pharmacology", 503, {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         CourseDetailView page(pharmacology, shell, clock);
@@ -131,7 +119,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QString, title);
         QFETCH(QString, button);
-        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -154,7 +143,6 @@ private Q_SLOTS:
         QVERIFY(shows(card, QStringLiteral("Orvane Intelligence 正在工作")));
         QVERIFY(shows(card, QStringLiteral("已发布 2 节 · 运行 1 节 · 待确认 0 节")));
         QVERIFY(shows(card, QStringLiteral("撰写课程正文 · 第三章 药物性肝损伤")));
-        page->grab().save(QStringLiteral("/tmp/orvane-course-live.png"));
     }
 
     // Lessons at 100, absent and 40: one of three done, the second is where to go on.
@@ -170,10 +158,11 @@ private Q_SLOTS:
     {
         QFETCH(int, courseProgress);
         QFETCH(QString, start);
-        answer("courses/c_pharmacology",
-               courseBody({{"progress", courseProgress},
-                           {"lessons",
-                            Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt), lessonBody("c", 40)})}}));
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"progress", courseProgress},
+                                    {"lessons", Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt),
+                                                             lessonBody("c", 40)})}}),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -214,8 +203,9 @@ private Q_SLOTS:
     // No lessons: the invitation to create the first, and no start button.
     void noLessonsInvites()
     {
-        answer("courses/c_pharmacology",
-               courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}));
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -243,10 +233,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, withPending);
         QFETCH(QString, button);
-        answer("courses/c_pharmacology", courseBody({{"lessons", Json::array()}}));
-        answer("courses/c_pharmacology/generation-status", statusBody("running", 3, 1));
+        service->answer("GET", "courses/c_pharmacology", 200, courseBody({{"lessons", Json::array()}}),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1),
+                        {.times = StudyService::untilCleared});
         if (!withPending)
-            answer("logical-courseware", {{"items", Json::array()}});
+            service->answer("GET", "logical-courseware", 200, {{"items", Json::array()}},
+                            {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -301,7 +294,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, status);
         QFETCH(bool, shown);
-        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -325,21 +319,25 @@ private Q_SLOTS:
         const QString description = QStringLiteral("药效学与药动学的基本概念。");
         const Json oneLesson = Json::array({lessonBody("a", 100)});
         const Json twoLessons = Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt)});
+        // With a lesson published, the first course and status answers hold one lesson, the later ones two.
         if (publishes) {
-            answer("courses/c_pharmacology",
-                   courseBody({{"description", description.toStdString()}, {"lessons", oneLesson}}), 1);
-            answer("courses/c_pharmacology/generation-status", statusBody("running", 3, 1), 1);
+            service->answer("GET", "courses/c_pharmacology", 200,
+                            courseBody({{"description", description.toStdString()}, {"lessons", oneLesson}}));
+            service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1));
         }
-        answer("courses/c_pharmacology", courseBody({{"description", description.toStdString()},
-                                                     {"lessons", publishes ? twoLessons : oneLesson}}));
-        answer("courses/c_pharmacology/generation-status", statusBody("running", 3, publishes ? 2 : 1));
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"description", description.toStdString()},
+                                    {"lessons", publishes ? twoLessons : oneLesson}}),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200,
+                        statusBody("running", 3, publishes ? 2 : 1), {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(clock.isSleeping()); // the first poll is done; the monitor waits for the next
         QCOMPARE(shownOf<OutlineRow>(page.get()).size(), 1);
-        QPointer<QLabel> text = shownWith<QLabel>(namedIn(page.get(), "descriptionCard"), description);
-        QVERIFY(text);
+        QPointer<QLabel> text = child<QLabel>(page.get(), QStringLiteral("courseDescription"));
+        QCOMPARE(text->text(), description);
         text->setSelection(0, 3);
         QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
 
@@ -356,15 +354,18 @@ private Q_SLOTS:
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.
     void railCards()
     {
-        answer("courses/c_pharmacology",
-               courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}));
+        service->answer(
+            "GET", "courses/c_pharmacology", 200,
+            courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}),
+            {.times = StudyService::untilCleared});
         auto unit = [](const char *id, const char *course) {
             return Json{{"id", id}, {"title", id}, {"course_id", course}, {"created_at", "2025-03-01T08:00:00Z"},
                         {"manifest", {{"sources", Json::array()}}}};
         };
-        answer("logical-courseware", {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
-                                                             unit("lc_b", "c_pharmacology"),
-                                                             unit("lc_c", "c_pharmacology")})}});
+        service->answer("GET", "logical-courseware", 200,
+                        {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
+                                                unit("lc_b", "c_pharmacology"), unit("lc_c", "c_pharmacology")})}},
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
