@@ -106,7 +106,8 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
         // One line: the rest is cut off with an ellipsis where the row ends.
         m_detail->setMinimumWidth(0);
         m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_detail->setVisible(detail && !detail->isEmpty());
+        if (!detail || detail->isEmpty())
+            m_detail->hide(); // only hidden here: shown before it has a parent, it would open as a window
         texts->addWidget(m_detail);
     }
     row->addLayout(texts, 1);
