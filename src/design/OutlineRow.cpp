@@ -85,11 +85,6 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setText(title);
-    setAccessibleName(QStringLiteral("第 ") + QString::number(index) + QStringLiteral(" 节 ") + title +
-                      QStringLiteral("，") +
-                      (progress >= 100 ? QStringLiteral("已完成")
-                                       : QStringLiteral("进度 ") + QString::number(progress) + QStringLiteral("%")));
     connect(m_hover->fade(), &OnOffProgress::valueChanged, this, qOverload<>(&QWidget::update));
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -97,7 +92,8 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, compact ? 11 : 13, 12, compact ? 11 : 13);
     row->setSpacing(11);
-    row->addWidget(new NumberBadge(*this), 0, Qt::AlignVCenter);
+    m_badge = new NumberBadge(*this);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -105,11 +101,13 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
                        isActive ? Organic::accent900 : Organic::neutral800, true);
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * (compact ? 3 : 2) + 2);
     texts->addWidget(m_title);
-    if (!compact && detail && !detail->isEmpty()) {
-        m_detail = rowLabel(*detail, OrganicFont::body(12), Organic::neutral600);
+    if (!compact) {
+        m_detail = rowLabel(detail.value_or(QString()), OrganicFont::body(12), Organic::neutral600);
         // One line: the rest is cut off with an ellipsis where the row ends.
         m_detail->setMinimumWidth(0);
         m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        if (!detail || detail->isEmpty())
+            m_detail->hide(); // only hidden here: shown before it has a parent, it would open as a window
         texts->addWidget(m_detail);
     }
     row->addLayout(texts, 1);
@@ -119,6 +117,44 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
         row->addWidget(m_status, 0, Qt::AlignVCenter);
         row->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, Organic::neutral400), 0, Qt::AlignVCenter);
     }
+    setText(title);
+    describe(title);
+}
+
+void OutlineRow::setLesson(int index, const QString &title, const std::optional<QString> &detail, qint64 progress,
+                           bool isCurrent, bool isActive)
+{
+    m_index = index;
+    m_progress = progress;
+    m_current = isCurrent;
+    m_active = isActive;
+    setText(title);
+    m_title->setText(title);
+    m_title->setFont(OrganicFont::body(m_compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold));
+    QPalette titleInk = m_title->palette();
+    titleInk.setColor(QPalette::WindowText, isActive ? Organic::accent900 : Organic::neutral800);
+    m_title->setPalette(titleInk);
+    if (m_detail) {
+        m_detail->setText(detail.value_or(QString()));
+        m_detail->setVisible(detail && !detail->isEmpty());
+    }
+    if (m_status) {
+        m_status->setText(statusTextFor(progress));
+        QPalette statusInk = m_status->palette();
+        statusInk.setColor(QPalette::WindowText, progress >= 100 ? Organic::sage700 : Organic::accent700);
+        m_status->setPalette(statusInk);
+    }
+    describe(title);
+    m_badge->update();
+    update();
+}
+
+void OutlineRow::describe(const QString &title)
+{
+    setAccessibleName(
+        QStringLiteral("第 ") + QString::number(m_index) + QStringLiteral(" 节 ") + title + QStringLiteral("，") +
+        (m_progress >= 100 ? QStringLiteral("已完成")
+                           : QStringLiteral("进度 ") + QString::number(m_progress) + QStringLiteral("%")));
 }
 
 bool OutlineRow::isHovering() const

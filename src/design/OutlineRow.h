@@ -23,6 +23,11 @@ public:
                     bool isCurrent, bool isActive, bool compact, std::function<void()> action,
                     QWidget *parent = nullptr);
 
+    // The same lesson, reloaded: shown in place, so the row keeps its hover and focus. Whether
+    // the row is compact stays as built.
+    void setLesson(int index, const QString &title, const std::optional<QString> &detail, qint64 progress,
+                   bool isCurrent, bool isActive);
+
     int index() const { return m_index; }
     bool isCurrent() const { return m_current; }
     bool isActive() const { return m_active; }
@@ -32,6 +37,7 @@ public:
     // "已完成", the percentage or "未开始"; empty in the compact variant.
     QString statusText() const;
     QLabel *titleLabel() const { return m_title; }
+    // Null in the compact variant, hidden while there is no detail.
     QLabel *detailLabel() const { return m_detail; }
     QColor backgroundColor() const;
 
@@ -41,12 +47,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void describe(const QString &title);
+
     int m_index;
     qint64 m_progress;
     bool m_current;
     bool m_active;
     bool m_compact;
     HoverState *m_hover;
+    QWidget *m_badge;
     QLabel *m_title;
     QLabel *m_detail = nullptr;
     QLabel *m_status = nullptr;

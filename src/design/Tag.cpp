@@ -25,6 +25,12 @@ void Tag::setText(const QString &text)
     update();
 }
 
+void Tag::setTone(Tone tone)
+{
+    m_tone = tone;
+    update();
+}
+
 QString Tag::displayText() const
 {
     return m_kicker ? m_text.toUpper() : m_text;

@@ -16,6 +16,7 @@ public:
     QString text() const { return m_text; }
     void setText(const QString &text);
     Tone tone() const { return m_tone; }
+    void setTone(Tone tone);
     bool isKicker() const { return m_kicker; }
 
     // What the chip shows: the text, upper-cased for a kicker.

@@ -1,5 +1,9 @@
 #include "design/layout/ItemListLayout.h"
 
+#include <QWidget>
+
+#include <algorithm>
+
 ItemListLayout::ItemListLayout(QWidget *parent) : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -14,6 +18,13 @@ ItemListLayout::~ItemListLayout()
 void ItemListLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+}
+
+void ItemListLayout::insertWidget(int index, QWidget *widget)
+{
+    addChildWidget(widget);
+    m_items.insert(std::clamp(index, 0, int(m_items.size())), new QWidgetItem(widget));
+    invalidate();
 }
 
 QLayoutItem *ItemListLayout::itemAt(int index) const

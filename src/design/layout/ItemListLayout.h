@@ -12,6 +12,8 @@ public:
     ~ItemListLayout() override;
 
     void addItem(QLayoutItem *item) override;
+    // Puts `widget` at `index` (at the end past the last item), as addWidget does at the end.
+    void insertWidget(int index, QWidget *widget);
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;

@@ -2,9 +2,12 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
+#include "app/SleepClock.h"
 #include "design/EmptyState.h"
+#include "design/Discard.h"
 #include "design/Eyebrow.h"
 #include "design/LoadableBody.h"
+#include "design/KeyedColumn.h"
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
@@ -18,7 +21,6 @@
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseToneRegistry.h"
-#include "app/SleepClock.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
@@ -91,6 +93,25 @@ QLabel *wrapped(const QString &text, const QFont &font, const QColor &color)
     return plainLabel(text, font, color, true);
 }
 
+// A slot for a part of the page that is built anew whenever what it shows changed.
+QWidget *slot(QWidget *content, Qt::Alignment alignment = {})
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content, 0, alignment);
+    return holder;
+}
+
+// The old content leaves from the event loop: a click inside it may be what asked for the render.
+void refill(QWidget *holder, QWidget *content, Qt::Alignment alignment = {})
+{
+    auto *column = static_cast<QVBoxLayout *>(holder->layout());
+    clearLayout(column);
+    column->addWidget(content, 0, alignment);
+    content->show();
+}
+
 qint64 heroLessonCount(const Course &course)
 {
     if (course.lessonsCount)
@@ -114,7 +135,7 @@ CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, S
 
     auto *topBar = new QHBoxLayout;
     topBar->setSpacing(Space::sPlus);
-    topBar->setContentsMargins(0, 0, 0, Space::lPlus);
+    topBar->setContentsMargins(0, 0, 0, 18);
     auto *back = new PillButton(QStringLiteral("返回课程"), QStringLiteral("arrow.left"), PillButton::Style::Ghost,
                                 PillButton::Size::Compact);
     back->setToolTip(QStringLiteral("返回课程（Ctrl+[）"));
@@ -127,7 +148,8 @@ CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, S
     shortcut->setContext(Qt::WindowShortcut); // only a visible page (the top of the stack) takes it
     connect(shortcut, &QShortcut::activated, this, [this] { m_shell.select(AppDestination::Courses); });
 
-    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(m_courseId); });
+    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(m_courseId); },
+                              [this] { return buildPage(); });
     layout->addWidget(m_body);
     layout->addStretch(1);
 
@@ -215,27 +237,60 @@ void CourseDetailView::openWorkspace()
     push(DetailRoute::courseAgent(pending.empty() ? std::nullopt : std::optional<QString>(pending.front().id)));
 }
 
+// One card of the rail, with what it shows: the rail keeps each card by its kind and builds it anew
+// only when this changed.
+struct CourseDetailView::RailCard
+{
+    enum class Kind { Generation, Deadline, Description, Workspace, Notebook };
+
+    Kind kind;
+    std::optional<CourseGenerationStatus> generation;
+    std::optional<Course::DeadlineStub> deadline;
+    QString text; // the description, or the course id of the notebook
+    int pending = 0;
+
+    bool operator==(const RailCard &) const = default;
+};
+
 void CourseDetailView::render()
 {
-    // The monitor publishes every few seconds; the page is drawn again only when something it
-    // shows has changed.
-    const Course *course = m_body->show(m_store->state());
-    if (!course || !m_body->needsRender(std::tuple(*course, m_store->generation(), m_store->pendingCourseware())))
-        return;
-    m_body->renderContent([&](QVBoxLayout *body) { fillBody(body, *course); });
+    // The monitor publishes every few seconds; the page stays and each of its parts is drawn
+    // again only when what it shows has changed.
+    if (const Course *course = m_body->show(m_store->state()))
+        renderPage(*course);
 }
 
-void CourseDetailView::fillBody(QVBoxLayout *body, const Course &course)
+QWidget *CourseDetailView::buildPage()
 {
-    body->addWidget(hero(course));
+    m_heroShown.reset();
+    auto *page = new QWidget;
+    auto *body = new QVBoxLayout(page);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_heroSlot = new QWidget;
+    auto *heroColumn = new QVBoxLayout(m_heroSlot);
+    heroColumn->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_heroSlot);
     body->addSpacing(30);
     auto *columns = new QHBoxLayout;
     columns->setSpacing(26);
-    columns->addWidget(catalogue(course), 1, Qt::AlignTop);
-    QWidget *side = rail(course);
-    side->setFixedWidth(railWidth);
-    columns->addWidget(side, 0, Qt::AlignTop);
+    columns->addWidget(catalogue(), 1, Qt::AlignTop);
+    m_rail = new KeyedColumn(16);
+    m_rail->setObjectName(QStringLiteral("courseRail"));
+    m_rail->setFixedWidth(railWidth);
+    columns->addWidget(m_rail, 0, Qt::AlignTop);
     body->addLayout(columns);
+    return page;
+}
+
+void CourseDetailView::renderPage(const Course &course)
+{
+    if (m_heroShown != course) {
+        m_heroShown = course;
+        refill(m_heroSlot, hero(course));
+    }
+    renderCatalogue(course);
+    renderRail(course);
 }
 
 QWidget *CourseDetailView::hero(const Course &course)
@@ -276,7 +331,7 @@ QWidget *CourseDetailView::hero(const Course &course)
     actions->setSpacing(Space::mPlus);
     auto *capsule = new SurfaceWidget(Organic::bg, OrganicSurface::capsule);
     auto *capsuleRow = new QHBoxLayout(capsule);
-    capsuleRow->setContentsMargins(Space::l, Space::sPlus, Space::l, Space::sPlus);
+    capsuleRow->setContentsMargins(16, 10, 16, 10);
     capsuleRow->setSpacing(Space::m);
     capsuleRow->addWidget(
         plainLabel(QStringLiteral("课程进度"), OrganicFont::body(TextSize::smallPlus, QFont::DemiBold), Organic::neutral700));
@@ -303,58 +358,83 @@ QWidget *CourseDetailView::hero(const Course &course)
     return card;
 }
 
-QWidget *CourseDetailView::catalogue(const Course &course)
+QWidget *CourseDetailView::catalogue()
 {
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<Lesson> lessons = course.lessons.value_or(std::vector<Lesson>());
-    int done = 0;
-    for (const Lesson &lesson : lessons)
-        done += lesson.progress && *lesson.progress >= 100 ? 1 : 0;
     auto *header = new QHBoxLayout;
     header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text), 0,
                       Qt::AlignBaseline);
     header->addStretch(1);
-    header->addWidget(plainLabel(QString::number(done) + QStringLiteral(" / ") + QString::number(lessons.size()) +
-                                     QStringLiteral(" 已完成"),
-                                 OrganicFont::body(TextSize::smallPlus, QFont::Bold), Organic::accent700),
-                      0, Qt::AlignBaseline);
+    m_doneCount = plainLabel(QString(), OrganicFont::body(TextSize::smallPlus, QFont::Bold), Organic::accent700);
+    header->addWidget(m_doneCount, 0, Qt::AlignBaseline);
     layout->addLayout(header);
     layout->addSpacing(Space::mPlus);
 
-    if (!lessons.empty()) {
-        const auto next = nextLesson(course);
-        auto *list = new OrganicCard(Organic::neutral100, 30, 10, Organic::shadowSm);
-        list->setObjectName(QStringLiteral("lessonList"));
-        list->contentLayout()->setSpacing(3);
-        int index = 1;
-        for (const Lesson &lesson : lessons) {
-            const QString lessonId = lesson.id;
-            auto *row = new OutlineRow(index++, lesson.title, lesson.summary, lesson.progress.value_or(0),
-                                            next && next->id == lesson.id, false, false,
-                                            [this, lessonId] { push(DetailRoute::lesson(lessonId)); });
-            list->contentLayout()->addWidget(row);
-        }
-        layout->addWidget(list);
-    } else {
-        auto *invitation = new SurfaceWidget(Organic::neutral100, 30);
-        invitation->setObjectName(QStringLiteral("emptyCatalogue"));
-        auto *stack = new QVBoxLayout(invitation);
-        stack->setContentsMargins(0, 0, 0, 20);
-        stack->setSpacing(Space::mPlus);
-        stack->addWidget(
-            new EmptyState(QStringLiteral("还没有生成课节"),
-                           QStringLiteral("Teaching 课件同步后由你决定何时创建。你可以使用通用规范，也可以与 "
-                                          "Orvane Intelligence 对话定制。")));
-        auto *create =
-            new PillButton(QStringLiteral("创建第一节课程"), QStringLiteral("sparkles"), PillButton::Style::Ink);
-        connect(create, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-        stack->addWidget(create, 0, Qt::AlignHCenter);
-        layout->addWidget(invitation);
-    }
+    auto *list = new OrganicCard(Organic::neutral100, 30, 10, Organic::shadowSm);
+    list->setObjectName(QStringLiteral("lessonList"));
+    m_lessons = new KeyedColumn(3);
+    list->contentLayout()->addWidget(m_lessons);
+    list->hide();
+    m_lessonList = list;
+    layout->addWidget(list);
+
+    auto *invitation = new SurfaceWidget(Organic::neutral100, 30);
+    invitation->setObjectName(QStringLiteral("emptyCatalogue"));
+    auto *stack = new QVBoxLayout(invitation);
+    stack->setContentsMargins(0, 0, 0, 20);
+    stack->setSpacing(Space::mPlus);
+    stack->addWidget(new EmptyState(QStringLiteral("还没有生成课节"),
+                                    QStringLiteral("Teaching 课件同步后由你决定何时创建。你可以使用通用规范，也可以与 "
+                                                   "Orvane Intelligence 对话定制。")));
+    auto *create = new PillButton(QStringLiteral("创建第一节课程"), QStringLiteral("sparkles"), PillButton::Style::Ink);
+    connect(create, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
+    stack->addWidget(create, 0, Qt::AlignHCenter);
+    invitation->hide();
+    m_emptyCatalogue = invitation;
+    layout->addWidget(invitation);
     return column;
+}
+
+void CourseDetailView::renderCatalogue(const Course &course)
+{
+    const std::vector<Lesson> lessons = course.lessons.value_or(std::vector<Lesson>());
+    int done = 0;
+    for (const Lesson &lesson : lessons)
+        done += lesson.progress && *lesson.progress >= 100 ? 1 : 0;
+    m_doneCount->setText(QString::number(done) + QStringLiteral(" / ") + QString::number(lessons.size()) +
+                         QStringLiteral(" 已完成"));
+    m_lessonList->setVisible(!lessons.empty());
+    m_emptyCatalogue->setVisible(lessons.empty());
+
+    // A row is kept by its lesson and redrawn only when the lesson, its number or whether it is
+    // the one to go on with changed.
+    struct Entry
+    {
+        Lesson lesson;
+        int index;
+        bool current;
+        bool operator==(const Entry &) const = default;
+    };
+    const auto next = nextLesson(course);
+    std::vector<Entry> entries;
+    int index = 1;
+    for (const Lesson &lesson : lessons)
+        entries.push_back(Entry{lesson, index++, next && next->id == lesson.id});
+    m_lessons->setRows(
+        entries, [](const Entry &entry) { return entry.lesson.id; },
+        [this](const Entry &entry) {
+            const QString lessonId = entry.lesson.id;
+            return new OutlineRow(entry.index, entry.lesson.title, entry.lesson.summary,
+                                  entry.lesson.progress.value_or(0), entry.current, false, false,
+                                  [this, lessonId] { push(DetailRoute::lesson(lessonId)); });
+        },
+        [](OutlineRow *row, const Entry &entry) {
+            row->setLesson(entry.index, entry.lesson.title, entry.lesson.summary, entry.lesson.progress.value_or(0),
+                           entry.current, false);
+        });
 }
 
 QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
@@ -363,7 +443,7 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     auto *card = new SurfaceWidget(failed ? Organic::accent100 : Organic::sage200, 24);
     card->setObjectName(QStringLiteral("generationCard"));
     auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(Space::l, Space::l, Space::l, Space::l);
+    layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(Space::sPlus);
 
     auto *title = new QHBoxLayout;
@@ -400,75 +480,96 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     return card;
 }
 
-QWidget *CourseDetailView::rail(const Course &course)
+void CourseDetailView::renderRail(const Course &course)
 {
-    auto *rail = new QWidget;
-    rail->setObjectName(QStringLiteral("courseRail"));
-    auto *layout = new QVBoxLayout(rail);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(Space::l);
-
+    using Kind = RailCard::Kind;
+    std::vector<RailCard> cards;
     const auto &generation = m_store->generation();
     if (generation && generation->total >= 1 && generation->published < generation->total)
-        layout->addWidget(generationCard(*generation));
+        cards.push_back(RailCard{Kind::Generation, generation, {}, {}, 0});
+    if (course.nextDeadline)
+        cards.push_back(RailCard{Kind::Deadline, {}, course.nextDeadline, {}, 0});
+    if (course.description && !course.description->isEmpty())
+        cards.push_back(RailCard{Kind::Description, {}, {}, *course.description, 0});
+    cards.push_back(RailCard{Kind::Workspace, {}, {}, {}, int(m_store->pendingCourseware().size())});
+    cards.push_back(RailCard{Kind::Notebook, {}, {}, course.id, 0});
 
-    if (course.nextDeadline) {
-        auto *card = new SurfaceWidget(Organic::surface, 26);
-        card->setObjectName(QStringLiteral("deadlineCard"));
-        auto *stack = new QVBoxLayout(card);
+    // The notebook button keeps to the leading edge; the cards fill the rail's width.
+    auto alignment = [](const RailCard &card) {
+        return card.kind == Kind::Notebook ? Qt::Alignment(Qt::AlignLeft) : Qt::Alignment();
+    };
+    m_rail->setRows(
+        cards, [](const RailCard &card) { return QString::number(int(card.kind)); },
+        [this, alignment](const RailCard &card) { return slot(railCard(card), alignment(card)); },
+        [this, alignment](QWidget *holder, const RailCard &card) { refill(holder, railCard(card), alignment(card)); });
+}
+
+QWidget *CourseDetailView::railCard(const RailCard &card)
+{
+    switch (card.kind) {
+    case RailCard::Kind::Generation:
+        return generationCard(*card.generation);
+    case RailCard::Kind::Deadline: {
+        auto *deadline = new SurfaceWidget(Organic::surface, 26);
+        deadline->setObjectName(QStringLiteral("deadlineCard"));
+        auto *stack = new QVBoxLayout(deadline);
         stack->setContentsMargins(20, 20, 20, 20);
         stack->setSpacing(Space::s);
         stack->addWidget(new Eyebrow(QStringLiteral("下一个 Deadline"), Organic::sage700));
-        stack->addWidget(wrapped(course.nextDeadline->title, OrganicFont::body(TextSize::lead, QFont::Bold), Organic::text));
-        stack->addWidget(plainLabel(OrvaneDate::dayAndTime(course.nextDeadline->dueAt), OrganicFont::body(TextSize::smallPlus),
-                                    Organic::neutral700));
+        stack->addWidget(wrapped(card.deadline->title, OrganicFont::body(TextSize::lead, QFont::Bold), Organic::text));
+        stack->addWidget(
+            plainLabel(OrvaneDate::dayAndTime(card.deadline->dueAt), OrganicFont::body(TextSize::smallPlus), Organic::neutral700));
         auto *button = new PillButton(QStringLiteral("查看 Deadline"), std::nullopt, PillButton::Style::Ghost,
                                       PillButton::Size::Compact);
         connect(button, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Deadlines); });
         stack->addWidget(button, 0, Qt::AlignLeft);
-        layout->addWidget(card);
+        return deadline;
     }
-
-    if (course.description && !course.description->isEmpty()) {
-        auto *card = new OrganicCard(Organic::neutral100, 26, 20, Organic::shadowSm);
-        card->setObjectName(QStringLiteral("descriptionCard"));
-        card->contentLayout()->setSpacing(Space::s);
-        card->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
-        auto *text = wrapped(*course.description, OrganicFont::body(TextSize::bodyPlus), Organic::neutral800);
+    case RailCard::Kind::Description: {
+        auto *description = new OrganicCard(Organic::neutral100, 26, 20, Organic::shadowSm);
+        description->setObjectName(QStringLiteral("descriptionCard"));
+        description->contentLayout()->setSpacing(Space::s);
+        description->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
+        auto *text = wrapped(card.text, OrganicFont::body(TextSize::bodyPlus), Organic::neutral800);
+        text->setObjectName(QStringLiteral("courseDescription"));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        card->contentLayout()->addWidget(text);
-        layout->addWidget(card);
+        description->contentLayout()->addWidget(text);
+        return description;
     }
-
-    const int pending = int(m_store->pendingCourseware().size());
-    auto *workspace = new SurfaceWidget(Organic::sage200, 26);
-    workspace->setObjectName(QStringLiteral("workspaceCard"));
-    auto *stack = new QVBoxLayout(workspace);
-    stack->setContentsMargins(Space::lPlus, Space::lPlus, Space::lPlus, Space::lPlus);
-    stack->setSpacing(Space::s);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(Space::sPlus);
-    heading->addWidget(symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
-    auto *names = new QVBoxLayout;
-    names->setSpacing(Space::xxs);
-    names->addWidget(
-        plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
-    names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
-                                            : QStringLiteral("这门课的课件都已处理"),
-                                OrganicFont::body(TextSize::caption), Organic::neutral700));
-    heading->addLayout(names, 1);
-    stack->addLayout(heading);
-    stack->addSpacing(Space::xs);
-    auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"), std::nullopt,
-                                PillButton::Style::Sage, PillButton::Size::Compact);
-    connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-    stack->addWidget(open, 0, Qt::AlignLeft);
-    layout->addWidget(workspace);
-
-    auto *notebook = new PillButton(QStringLiteral("打开科目笔记"), QStringLiteral("doc.text"),
-                                    PillButton::Style::Outline, PillButton::Size::Compact);
-    const QString courseId = course.id;
-    connect(notebook, &QAbstractButton::clicked, this, [this, courseId] { push(DetailRoute::notebook(courseId)); });
-    layout->addWidget(notebook, 0, Qt::AlignLeft);
-    return rail;
+    case RailCard::Kind::Workspace: {
+        const int pending = card.pending;
+        auto *workspace = new SurfaceWidget(Organic::sage200, 26);
+        workspace->setObjectName(QStringLiteral("workspaceCard"));
+        auto *stack = new QVBoxLayout(workspace);
+        stack->setContentsMargins(18, 18, 18, 18);
+        stack->setSpacing(Space::s);
+        auto *heading = new QHBoxLayout;
+        heading->setSpacing(Space::sPlus);
+        heading->addWidget(
+            symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(Space::xxs);
+        names->addWidget(
+            plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
+        names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
+                                                : QStringLiteral("这门课的课件都已处理"),
+                                    OrganicFont::body(TextSize::caption), Organic::neutral700));
+        heading->addLayout(names, 1);
+        stack->addLayout(heading);
+        stack->addSpacing(Space::xs);
+        auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"),
+                                    std::nullopt, PillButton::Style::Sage, PillButton::Size::Compact);
+        connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
+        stack->addWidget(open, 0, Qt::AlignLeft);
+        return workspace;
+    }
+    case RailCard::Kind::Notebook: {
+        auto *notebook = new PillButton(QStringLiteral("打开科目笔记"), QStringLiteral("doc.text"),
+                                        PillButton::Style::Outline, PillButton::Size::Compact);
+        const QString courseId = card.text;
+        connect(notebook, &QAbstractButton::clicked, this, [this, courseId] { push(DetailRoute::notebook(courseId)); });
+        return notebook;
+    }
+    }
+    return new QWidget;
 }

@@ -11,15 +11,19 @@
 #include <optional>
 
 class CourseDetailStore;
+class KeyedColumn;
 class LoadableBody;
 class SleepClock;
+class QLabel;
+class QVBoxLayout;
 class ScreenScroll;
 class ShellStore;
-class QVBoxLayout;
 
 // The page of one course: a back button, then the hero across the width and, below it, the lesson
 // catalogue beside the rail. While the page is shown it loads the course (unless its store holds
-// it already) and then follows the lesson generation until the monitor stops.
+// it already) and then follows the lesson generation until the monitor stops. The monitor's polls
+// change the page only where what they bring differs, so a poll that changes nothing leaves the
+// student's hover, focus and selected text (in the description, say) where they were.
 class CourseDetailView : public QWidget
 {
     Q_OBJECT
@@ -35,7 +39,8 @@ public:
 
     const QString &courseId() const { return m_courseId; }
     CourseDetailStore &store() const { return *m_store; }
-    // The page body below the top bar.
+    // The page body below the top bar: the page stays while the course does, and its parts are
+    // updated in place.
     LoadableBody *body() const { return m_body; }
     QWidget *backButton() const { return m_back; }
     bool isTaskRunning() const { return m_taskRunning; }
@@ -50,12 +55,17 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    struct RailCard;
+
     QCoro::Task<void> runTask(qint64 serial);
     void render();
-    void fillBody(QVBoxLayout *body, const Course &course);
+    QWidget *buildPage();
+    void renderPage(const Course &course);
     QWidget *hero(const Course &course);
-    QWidget *catalogue(const Course &course);
-    QWidget *rail(const Course &course);
+    QWidget *catalogue();
+    void renderCatalogue(const Course &course);
+    void renderRail(const Course &course);
+    QWidget *railCard(const RailCard &card);
     QWidget *generationCard(const CourseGenerationStatus &status);
     void push(const DetailRoute &route);
     void openWorkspace();
@@ -65,6 +75,15 @@ private:
     CourseDetailStore *m_store;
     QWidget *m_back;
     LoadableBody *m_body;
+    // The parts of the page; the body deletes them with it when it shows another phase, and
+    // buildPage makes them anew when the page comes back.
+    QWidget *m_heroSlot = nullptr;
+    std::optional<Course> m_heroShown;
+    QLabel *m_doneCount = nullptr;
+    QWidget *m_lessonList = nullptr;
+    KeyedColumn *m_lessons = nullptr;
+    QWidget *m_emptyCatalogue = nullptr;
+    KeyedColumn *m_rail = nullptr;
     qint64 m_taskSerial = 0;
     bool m_taskRunning = false;
 };

@@ -23,22 +23,43 @@ CourseGridCard::CourseGridCard(const Course &course, const SubjectTone &tone, st
         connect(this, &CardButton::clicked, this, std::move(action));
     setHoverLift(true);
     setFocusPolicy(Qt::StrongFocus);
-    setToolTip(QStringLiteral("进入 ") + course.name);
-    setAccessibleName(course.name + QStringLiteral("，进度 ") + QString::number(course.progress) + QStringLiteral("%"));
 
-    auto *name = plainLabel(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    contentLayout()->addWidget(name);
+    m_name = plainLabel(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, true);
+    m_name->setMaximumHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
+    contentLayout()->addWidget(m_name);
     contentLayout()->addSpacing(5);
-    contentLayout()->addWidget(plainLabel(metaLine(course), OrganicFont::body(12.5), Organic::neutral600));
+    m_meta = plainLabel(metaLine(course), OrganicFont::body(12.5), Organic::neutral600);
+    contentLayout()->addWidget(m_meta);
     contentLayout()->addSpacing(14);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     const auto [syncText, syncTone] = sync(course);
-    row->addWidget(new Tag(syncText, syncTone));
+    m_sync = new Tag(syncText, syncTone);
+    row->addWidget(m_sync);
     row->addStretch(1);
     row->addWidget(plainLabel(QStringLiteral("进入 →"), OrganicFont::body(12.5, QFont::Bold), Organic::accent700));
     contentLayout()->addLayout(row);
+    describe();
+}
+
+void CourseGridCard::setCourse(const Course &course, const SubjectTone &tone)
+{
+    m_course = course;
+    m_tone = tone;
+    m_name->setText(course.name);
+    m_meta->setText(metaLine(course));
+    const auto [syncText, syncTone] = sync(course);
+    m_sync->setText(syncText);
+    m_sync->setTone(syncTone);
+    describe();
+    update();
+}
+
+void CourseGridCard::describe()
+{
+    setToolTip(QStringLiteral("进入 ") + m_course.name);
+    setAccessibleName(m_course.name + QStringLiteral("，进度 ") + QString::number(m_course.progress) +
+                      QStringLiteral("%"));
 }
 
 QString CourseGridCard::badgeText(const Course &course)

@@ -25,6 +25,8 @@ public:
 
     const Course &course() const { return m_course; }
     const SubjectTone &tone() const { return m_tone; }
+    // The same course, reloaded: the card shows it in place and keeps its hover and focus.
+    void setCourse(const Course &course, const SubjectTone &tone);
 
     // The badge of the hero: new courseware first, then done or under way.
     static QString badgeText(const Course &course);
@@ -37,6 +39,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void describe();
+
     Course m_course;
     SubjectTone m_tone;
+    QLabel *m_name;
+    QLabel *m_meta;
+    Tag *m_sync;
 };

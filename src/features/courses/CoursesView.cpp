@@ -3,6 +3,7 @@
 #include "app/ShellStore.h"
 #include "design/ActivitySpinner.h"
 #include "design/EmptyState.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -58,7 +59,7 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
     filters->addWidget(m_refreshing);
     layout->addLayout(filters);
 
-    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(); });
+    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(); }, [this] { return buildList(); });
     layout->addWidget(m_body);
     layout->addStretch(1);
 
@@ -120,51 +121,79 @@ void CoursesView::render()
     renderBody();
 }
 
+EmptyState *CoursesView::noMatchState() const
+{
+    return m_noMatch && !m_noMatch->isHidden() ? m_noMatch.data() : nullptr;
+}
+
+EmptyState *CoursesView::noCoursesState() const
+{
+    return m_noCourses && !m_noCourses->isHidden() ? m_noCourses.data() : nullptr;
+}
+
 void CoursesView::renderBody()
 {
     const std::vector<Course> *courses = m_body->show(m_store->state());
-    if (courses && !m_body->needsRender(std::tuple(*courses, m_filter, m_search->text())))
-        return; // the same cards would come back
-    m_cards.clear();
-    m_syncTile = m_agentTile = nullptr;
-    m_noMatch = m_noCourses = nullptr;
-    if (courses)
-        m_body->renderContent([&](QVBoxLayout *body) { fillBody(body, *courses); });
+    if (!courses) {
+        m_cards.clear();
+        m_syncTile = m_agentTile = nullptr;
+        return;
+    }
+
+    // Each card is kept by its course across reloads and filters, and redrawn only when its
+    // course or its colour changed.
+    struct Shown
+    {
+        Course course;
+        SubjectTone tone;
+        bool operator==(const Shown &) const = default;
+    };
+    std::vector<Shown> shown;
+    for (Course &course : CourseListFilters::apply(m_filter, *courses, m_search->text())) {
+        const SubjectTone tone = CourseToneRegistry::tone(course.id);
+        shown.push_back(Shown{std::move(course), tone});
+    }
+    m_noMatch->setVisible(shown.empty() && !courses->empty());
+    m_noCourses->setVisible(courses->empty());
+    m_grid->setRows(
+        shown, [](const Shown &each) { return each.course.id; },
+        [this](const Shown &each) {
+            const QString id = each.course.id;
+            return new CourseGridCard(each.course, each.tone, [this, id] { m_shell.open(DetailRoute::course(id)); });
+        },
+        [](CourseGridCard *card, const Shown &each) { card->setCourse(each.course, each.tone); });
+    const QList<CourseGridCard *> cards = m_grid->rowsAs<CourseGridCard>();
+    m_cards.assign(cards.begin(), cards.end());
 }
 
-void CoursesView::fillBody(QVBoxLayout *body, const std::vector<Course> &courses)
+QWidget *CoursesView::buildList()
 {
-    const std::vector<Course> visible = CourseListFilters::apply(m_filter, courses, m_search->text());
-    if (visible.empty() && !courses.empty()) {
-        m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
-        body->addWidget(m_noMatch);
-    }
-    auto *gridHost = new QWidget;
-    auto *grid = new AdaptiveGridLayout(300, 460, 18, gridHost);
-    for (const Course &course : visible) {
-        const QString id = course.id;
-        auto *card = new CourseGridCard(course, CourseToneRegistry::tone(id),
-                                        [this, id] { m_shell.open(DetailRoute::course(id)); });
-        grid->addWidget(card);
-        m_cards.push_back(card);
-    }
+    auto *list = new QWidget;
+    auto *body = new QVBoxLayout(list);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
+    m_noMatch->hide();
+    body->addWidget(m_noMatch);
+
+    m_grid = new KeyedColumn(new AdaptiveGridLayout(300, 460, 18));
     m_syncTile =
         new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
     m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
-    grid->addWidget(m_syncTile);
+    m_grid->addTrailing(m_syncTile);
     m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
         std::vector<DetailRoute> path = m_shell.path();
         path.push_back(DetailRoute::courseAgent(std::nullopt));
         m_shell.setPath(std::move(path));
     });
     m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
-    grid->addWidget(m_agentTile);
-    body->addWidget(gridHost);
-    if (courses.empty()) {
-        body->addSpacing(Space::s);
-        m_noCourses =
-            new EmptyState(QStringLiteral("还没有课程"),
-                           QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
-        body->addWidget(m_noCourses);
-    }
+    m_grid->addTrailing(m_agentTile);
+    body->addWidget(m_grid);
+
+    m_noCourses = new EmptyState(QStringLiteral("还没有课程"),
+                                 QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
+    m_noCourses->setContentsMargins(0, Space::s, 0, 0);
+    m_noCourses->hide();
+    body->addWidget(m_noCourses);
+    return list;
 }

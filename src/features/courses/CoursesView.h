@@ -2,6 +2,7 @@
 
 #include "features/courses/CourseListFilter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <map>
@@ -12,6 +13,7 @@ class CoursesStore;
 class DashedTile;
 class EmptyState;
 class ErrorState;
+class KeyedColumn;
 class LoadableBody;
 class LoadingState;
 class PillTextField;
@@ -52,9 +54,9 @@ public:
     DashedTile *agentTile() const { return m_agentTile; }
     LoadingState *loadingState() const;
     ErrorState *errorState() const;
-    // The "no match" state above the grid, and the "no courses" state below it.
-    EmptyState *noMatchState() const { return m_noMatch; }
-    EmptyState *noCoursesState() const { return m_noCourses; }
+    // The "no match" state above the grid, and the "no courses" state below it; null when not shown.
+    EmptyState *noMatchState() const;
+    EmptyState *noCoursesState() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,7 +65,7 @@ protected:
 private:
     void render();
     void renderBody();
-    void fillBody(QVBoxLayout *body, const std::vector<Course> &courses);
+    QWidget *buildList();
 
     Session &m_session;
     ShellStore &m_shell;
@@ -74,9 +76,11 @@ private:
     std::map<CourseListFilter, PillToggle *> m_pills;
     QWidget *m_refreshing;
     LoadableBody *m_body;
+    // The list content and its parts; the body deletes them when it leaves the content.
+    QPointer<KeyedColumn> m_grid;
     std::vector<CourseGridCard *> m_cards;
     DashedTile *m_syncTile = nullptr;
     DashedTile *m_agentTile = nullptr;
-    EmptyState *m_noMatch = nullptr;
-    EmptyState *m_noCourses = nullptr;
+    QPointer<EmptyState> m_noMatch;
+    QPointer<EmptyState> m_noCourses;
 };

@@ -6,6 +6,7 @@
 #include "design/OutlineRow.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -122,17 +123,6 @@ private:
     double m_progress = 0;
 };
 
-void showAddedWidgets(QLayout *layout)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (QWidget *widget = item->widget())
-            widget->show();
-        else if (QLayout *inner = item->layout())
-            showAddedWidgets(inner);
-    }
-}
-
 } // namespace
 
 LessonView::LessonView(const QString &lessonId, Session &session, ShellStore &shell, int narrowThreshold,
@@ -202,6 +192,7 @@ LessonView::LessonView(const QString &lessonId, Session &session, ShellStore &sh
     connect(m_overlayShortcut, &QShortcut::activated, this, &LessonView::togglePanelOverlay);
 
     connect(m_store, &LessonStore::changed, this, &LessonView::render);
+    buildRail();
     m_narrow = width() < m_narrowThreshold;
     render();
     applyLayout();
@@ -343,9 +334,8 @@ void LessonView::render()
     renderArticle();
 }
 
-void LessonView::renderRail()
+void LessonView::buildRail()
 {
-    clearLayout(m_railLayout);
     auto *back = new PillButton(QStringLiteral("返回课程"), QStringLiteral("arrow.left"), PillButton::Style::Ghost,
                                 PillButton::Size::Compact);
     back->setObjectName(QStringLiteral("backToCourse"));
@@ -357,9 +347,27 @@ void LessonView::renderRail()
     backRow->addStretch(1);
     m_railLayout->addLayout(backRow);
 
+    m_railCode = new Eyebrow(QStringLiteral("课程"), Organic::neutral600);
+    m_railLayout->addWidget(m_railCode);
+    m_railTitle = plainLabel(outlineLoadingText, OrganicFont::body(15, QFont::Bold), Organic::text, true);
+    m_railTitle->setObjectName(QStringLiteral("railCourseTitle"));
+    m_railTitle->setContentsMargins(0, 5, 0, 18);
+    m_railLayout->addWidget(m_railTitle);
+
+    // The last row keeps the gap the rows keep between them.
+    m_outline = new KeyedColumn(3);
+    m_outline->setContentsMargins(0, 0, 0, 3);
+    m_railLayout->addWidget(m_outline);
+    m_outlineNote = plainLabel(outlineLoadingText, OrganicFont::body(12.5), Organic::neutral600, true);
+    m_railLayout->addWidget(m_outlineNote);
+    m_railLayout->addStretch(1);
+}
+
+void LessonView::renderRail()
+{
     const std::optional<Course> &course = m_store->course();
     const Lesson *lesson = m_store->state().value();
-    m_railLayout->addWidget(new Eyebrow(course ? course->code : QStringLiteral("课程"), Organic::neutral600));
+    m_railCode->setText(course ? course->code : QStringLiteral("课程"));
 
     QString title = outlineLoadingText;
     if (course)
@@ -368,30 +376,39 @@ void LessonView::renderRail()
         title = *lesson->courseName;
     else if (lesson && lesson->course)
         title = lesson->course->name;
-    QLabel *titleLabel = plainLabel(title, OrganicFont::body(15, QFont::Bold), Organic::text, true);
-    titleLabel->setObjectName(QStringLiteral("railCourseTitle"));
-    titleLabel->setContentsMargins(0, 5, 0, 18);
-    m_railLayout->addWidget(titleLabel);
+    m_railTitle->setText(title);
 
-    const std::vector<Lesson> &outline = m_store->outline();
-    if (!outline.empty()) {
-        int index = 1;
-        for (const Lesson &entry : outline) {
-            const bool active = entry.id == m_lessonId;
-            const qint64 progress = active ? m_store->progress() : entry.progress.value_or(0);
-            const QString id = entry.id;
-            auto *row = new OutlineRow(index++, entry.title, std::nullopt, progress, false, active, true,
-                                            [this, id] { navigate(id); });
-            m_railLayout->addWidget(row);
-            m_railLayout->addSpacing(3);
-        }
-    } else {
-        const QString text = course ? QStringLiteral("这门课还没有其他已发布的课节。") : outlineLoadingText;
-        m_railLayout->addWidget(plainLabel(text, OrganicFont::body(12.5), Organic::neutral600, true));
+    // A row is kept by its lesson across reloads and moves to another lesson, and redrawn only
+    // when what it shows changed: its number, title and progress, and whether it is the open one.
+    struct Entry
+    {
+        QString id;
+        QString title;
+        int index;
+        qint64 progress;
+        bool active;
+        bool operator==(const Entry &) const = default;
+    };
+    std::vector<Entry> entries;
+    int index = 1;
+    for (const Lesson &entry : m_store->outline()) {
+        const bool active = entry.id == m_lessonId;
+        const qint64 progress = active ? m_store->progress() : entry.progress.value_or(0);
+        entries.push_back(Entry{entry.id, entry.title, index++, progress, active});
     }
-    m_railLayout->addStretch(1);
-    // Now, not from the event loop: what the store published is on show at once.
-    showAddedWidgets(m_railLayout);
+    m_outline->setRows(
+        entries, [](const Entry &entry) { return entry.id; },
+        [this](const Entry &entry) {
+            const QString id = entry.id;
+            return new OutlineRow(entry.index, entry.title, std::nullopt, entry.progress, false, entry.active, true,
+                                  [this, id] { navigate(id); });
+        },
+        [](OutlineRow *row, const Entry &entry) {
+            row->setLesson(entry.index, entry.title, std::nullopt, entry.progress, false, entry.active);
+        });
+    m_outline->setVisible(!entries.empty());
+    m_outlineNote->setText(course ? QStringLiteral("这门课还没有其他已发布的课节。") : outlineLoadingText);
+    m_outlineNote->setVisible(entries.empty());
 }
 
 void LessonView::renderArticle()

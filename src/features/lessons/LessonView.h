@@ -10,7 +10,10 @@
 #include <functional>
 #include <optional>
 
+class Eyebrow;
+class KeyedColumn;
 class LessonArticle;
+class QLabel;
 class LessonStore;
 class QHBoxLayout;
 class QScrollArea;
@@ -108,6 +111,7 @@ protected:
 private:
     QCoro::Task<void> runLoad(qint64 serial);
     void render();
+    void buildRail();
     void renderRail();
     void renderArticle();
     void applyLayout();
@@ -132,6 +136,10 @@ private:
 
     QWidget *m_railContent = nullptr;
     QVBoxLayout *m_railLayout = nullptr;
+    Eyebrow *m_railCode = nullptr;
+    QLabel *m_railTitle = nullptr;
+    KeyedColumn *m_outline = nullptr;
+    QLabel *m_outlineNote = nullptr;
     QScrollArea *m_articleScroll = nullptr;
     QVBoxLayout *m_articleLayout = nullptr;
     QWidget *m_articleBody = nullptr;

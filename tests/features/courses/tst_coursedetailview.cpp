@@ -6,6 +6,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/OutlineRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -14,6 +15,8 @@
 #include "features/courses/CourseDetailView.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -299,6 +302,53 @@ private Q_SLOTS:
         QTRY_VERIFY(page->store().generation());
         QTest::qWait(20);
         QCOMPARE(namedIn(page.get(), "generationCard") != nullptr, shown);
+    }
+
+    // While lessons generate, text the student selected in the description stays selected through
+    // the monitor's next poll, whether it brings nothing new or a newly published lesson.
+    void descriptionSelectionSurvivesAPoll_data()
+    {
+        QTest::addColumn<bool>("publishes");
+        QTest::newRow("the poll brings nothing new") << false;
+        QTest::newRow("the poll publishes a lesson") << true;
+    }
+
+    void descriptionSelectionSurvivesAPoll()
+    {
+        QFETCH(bool, publishes);
+        const QString description = QStringLiteral("药效学与药动学的基本概念。");
+        const Json oneLesson = Json::array({lessonBody("a", 100)});
+        const Json twoLessons = Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt)});
+        // With a lesson published, the first course and status answers hold one lesson, the later ones two.
+        if (publishes) {
+            service->answer("GET", "courses/c_pharmacology", 200,
+                            courseBody({{"description", description.toStdString()}, {"lessons", oneLesson}}));
+            service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1));
+        }
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"description", description.toStdString()},
+                                    {"lessons", publishes ? twoLessons : oneLesson}}),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200,
+                        statusBody("running", 3, publishes ? 2 : 1), {.times = StudyService::untilCleared});
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(clock.isSleeping()); // the first poll is done; the monitor waits for the next
+        QCOMPARE(shownOf<OutlineRow>(page.get()).size(), 1);
+        QPointer<QLabel> text = child<QLabel>(page.get(), QStringLiteral("courseDescription"));
+        QCOMPARE(text->text(), description);
+        text->setSelection(0, 3);
+        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
+
+        const QString statusPath = QStringLiteral("/courses/c_pharmacology/generation-status");
+        const std::size_t polls = service->requestsTo(statusPath).size();
+        clock.advance(CourseDetailStore::pollInterval);
+        QTRY_VERIFY(clock.isSleeping()); // the poll has run, and the monitor waits again
+        QCOMPARE(service->requestsTo(statusPath).size(), polls + 1);
+        QCOMPARE(shownOf<OutlineRow>(page.get()).size(), publishes ? 2 : 1);
+        QVERIFY(text && text->isVisibleTo(page.get()));
+        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
     }
 
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.

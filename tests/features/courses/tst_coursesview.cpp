@@ -19,8 +19,11 @@
 #include "shell/MainSplitView.h"
 #include "support/AppBus.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -176,9 +179,14 @@ private Q_SLOTS:
         QVERIFY(view.store().refreshing());
         QVERIFY(view.refreshingIndicator()->isVisibleTo(&view));
         QVERIFY(shows(&view, QStringLiteral("正在刷新…")));
-        QCOMPARE(view.cards().size(), std::size_t(7)); // the cards stay while it runs
+        const std::vector<CourseGridCard *> cards = view.cards();
+        const QList<QPointer<CourseGridCard>> kept(cards.begin(), cards.end());
+        QCOMPARE(cards.size(), std::size_t(7)); // the cards stay while it runs
         QTRY_VERIFY(!view.store().refreshing());
         QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
+        // and after it: the same list keeps the same cards, and with them hover and focus
+        QVERIFY(std::all_of(kept.begin(), kept.end(), [](const auto &card) { return !card.isNull(); }));
+        QCOMPARE(view.cards(), cards);
         QCOMPARE(listRequests(), std::size_t(1));
     }
 

@@ -287,10 +287,15 @@ private Q_SLOTS:
         QCOMPARE(shell.path(), (std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology")),
                                                          DetailRoute::lesson(receptors)}));
 
-        // The shell hands the new id over: same store, no second course request.
+        // The shell hands the new id over: same store, no second course request. The outline keeps
+        // its rows (the one clicked keeps its hover and focus) and marks the new lesson open.
+        const QList<QPointer<OutlineRow>> kept(rows.begin(), rows.end());
         view.showLesson(receptors);
         QTRY_VERIFY(view.store()->state().isLoaded() && view.store()->state().value()->id == receptors);
         QTRY_VERIFY(shownWith<PillButton>(&view, QStringLiteral("完成，去复习")));
+        QVERIFY(kept[0] && kept[1]);
+        QCOMPARE(shownOf<OutlineRow>(view.rail()), (QList<OutlineRow *>{kept[0], kept[1]}));
+        QVERIFY(!kept[0]->isActive() && kept[1]->isActive());
         QCOMPARE(service->requestsTo(QStringLiteral("/courses/c_pharmacology")).size(), std::size_t(1));
         QVERIFY(shownWith<PillButton>(&view, QStringLiteral("上一节"))->isEnabled());
         QTest::mouseClick(shownWith<PillButton>(&view, QStringLiteral("完成，去复习")), Qt::LeftButton);
