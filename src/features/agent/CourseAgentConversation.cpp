@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
+#include "app/ShellStore.h"
 #include "app/LessonMedia.h"
 #include "app/ReduceMotion.h"
 #include "design/ErrorState.h"
@@ -24,7 +25,6 @@
 #include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentThreadContent.h"
-#include "network/Session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,13 +63,12 @@ void discard(QWidget *widget)
 } // namespace
 
 CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
-                                                 std::function<void()> onChanged, Session &session,
-                                                 ShellStore &shell, SleepClock &clock, QWidget *parent)
+                                                 std::function<void()> onChanged, ShellStore &shell,
+                                                 SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_logicalId(logicalId)
     , m_courseName(courseName)
     , m_onChanged(std::move(onChanged))
-    , m_session(session)
     , m_shell(shell)
     , m_store(std::make_unique<CourseAgentStore>(clock))
 {
@@ -210,7 +209,7 @@ void CourseAgentConversation::observe()
     if (m_store->error() != m_seenError) {
         m_seenError = m_store->error();
         if (m_seenError)
-            m_session.flash(*m_seenError);
+            m_shell.toasts().show(*m_seenError);
     }
     const std::optional<QString> state = jobState(m_store->thread());
     if (state != m_seenJobState) {
@@ -552,7 +551,7 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
     m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
     section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
-    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
+    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_shell);
     section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);
     m_retryCard = new CourseAgentRetryCard(*m_store);
     section(QStringLiteral("agentRetryCard"))->layout()->addWidget(m_retryCard);

@@ -1,5 +1,6 @@
 #include "features/lessons/LessonArticle.h"
 #include "app/LessonMedia.h"
+#include "app/ShellStore.h"
 
 #include "design/LessonProse.h"
 #include "design/LessonSelectableText.h"
@@ -275,5 +276,5 @@ void LessonArticle::addSelectionOrText(const QString &fallback, const QString &c
     if (const std::optional<Course> &course = m_view.store()->course())
         courseName = course->name;
     // Its own task: nothing of this article is touched once it is under way.
-    LessonNotebookAPI::appendQuote(passage, courseId, courseName, m_view.session());
+    LessonNotebookAPI::appendQuote(passage, courseId, courseName, m_view.shell().toasts());
 }

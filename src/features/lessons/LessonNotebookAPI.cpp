@@ -1,8 +1,8 @@
 #include "features/lessons/LessonNotebookAPI.h"
 
+#include "app/Toasts.h"
 #include "network/APIClient.h"
 #include "network/RequestBodies.h"
-#include "network/Session.h"
 #include "support/ErrorText.h"
 
 namespace LessonNotebookAPI {
@@ -33,14 +33,14 @@ QCoro::Task<void> append(QString courseId, QString html)
 }
 
 QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, std::optional<QString> courseName,
-                              Session &session)
+                              Toasts &toasts)
 {
     if (!courseId) {
-        session.flash(QStringLiteral("这段对话没有关联科目，先从课节里打开助教。"));
+        toasts.show(QStringLiteral("这段对话没有关联科目，先从课节里打开助教。"));
         co_return;
     }
     if (passage.trimmed().isEmpty()) {
-        session.flash(QStringLiteral("先选中一段课件正文，再加入科目笔记"));
+        toasts.show(QStringLiteral("先选中一段课件正文，再加入科目笔记"));
         co_return;
     }
     const QString html = quoteHtml(passage);
@@ -52,11 +52,11 @@ QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, 
         failure = std::current_exception();
     }
     if (failure)
-        session.flash(orvaneMessage(failure));
+        toasts.show(orvaneMessage(failure));
     else if (courseName && !courseName->isEmpty())
-        session.flash(QStringLiteral("已加入《") + *courseName + QStringLiteral("》科目笔记"));
+        toasts.show(QStringLiteral("已加入《") + *courseName + QStringLiteral("》科目笔记"));
     else
-        session.flash(QStringLiteral("已加入科目笔记"));
+        toasts.show(QStringLiteral("已加入科目笔记"));
 }
 
 } // namespace LessonNotebookAPI

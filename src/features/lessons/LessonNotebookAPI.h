@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class Session;
+class Toasts;
 
 // Adds a passage to a course's subject notebook without opening it: the lesson article and the
 // lesson assistant hand over a text, which goes to the service as one quoted HTML fragment.
@@ -31,10 +31,10 @@ QString quoteHtml(const QString &passage);
 // Sends the fragment as it is; any 2xx answer is success, every failure is thrown unchanged.
 QCoro::Task<void> append(QString courseId, QString html);
 
-// Quotes `passage` into the course's notebook and tells the outcome in a toast of `session`,
+// Quotes `passage` into the course's notebook and tells the outcome in a toast of `toasts`,
 // which must outlive the call. Never throws. Without a course, or with nothing but blanks to
 // add, it sends nothing.
 QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, std::optional<QString> courseName,
-                              Session &session);
+                              Toasts &toasts);
 
 } // namespace LessonNotebookAPI
