@@ -1,4 +1,4 @@
-#include "features/auth/ProfileAvatar.h"
+#include "features/account/ProfileAvatar.h"
 
 #include <QBuffer>
 #include <QImage>

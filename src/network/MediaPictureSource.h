@@ -5,7 +5,7 @@
 // The pictures of the object store (lesson figures, post images), fetched as plain web images
 // outside the service client: no bearer token, no cookies, and a redirect is not followed but
 // counts as a failure, so a signed link can never lead the client elsewhere. Whether a link may be
-// fetched at all is decided before it gets here (LessonMedia::safeURL); this source only refuses
+// fetched at all is decided before it gets here (MediaLinks::safeURL); this source only refuses
 // what is not an http(s) address.
 class MediaPictureSource : public NetworkPictureSource
 {

@@ -1,7 +1,7 @@
 #include "shell/AreaScreens.h"
 
 #include "features/agent/AgentScreens.h"
-#include "features/auth/AuthScreens.h"
+#include "features/account/AccountScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
@@ -9,7 +9,7 @@
 
 void registerAreaScreens(ScreenRegistry &screens)
 {
-    registerAuthScreens(screens);
+    registerAccountScreens(screens);
     registerReviewScreens(screens);
     registerHomeScreens(screens);
     registerCoursesScreens(screens);

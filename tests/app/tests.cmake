@@ -12,5 +12,5 @@ add_test(NAME install_layout COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINA
 set_tests_properties(install_layout PROPERTIES LABELS app TIMEOUT 300)
 orvane_add_test(tst_shellstore LABEL app SOURCES app/tst_shellstore.cpp)
 orvane_add_test(tst_moodlecopy LABEL app SOURCES app/tst_moodlecopy.cpp)
-orvane_add_test(tst_lessonmedia LABEL app SOURCES app/tst_lessonmedia.cpp)
+orvane_add_test(tst_medialinks LABEL app SOURCES app/tst_medialinks.cpp)
 orvane_add_test(tst_toasts LABEL app SOURCES app/tst_toasts.cpp)

@@ -1,7 +1,7 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
-#include "design/LessonBubbleShape.h"
-#include "design/LessonTypingDots.h"
+#include "design/chat/BubbleShape.h"
+#include "design/chat/TypingDots.h"
 #include "design/Organic.h"
 
 #include <QTest>
@@ -9,7 +9,7 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-using Pose = LessonTypingDots::Pose;
+using Pose = TypingDots::Pose;
 
 Q_DECLARE_METATYPE(Pose)
 
@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QPointF, point);
         QFETCH(bool, inside);
         const QRectF rect(0, 0, 200, 80);
-        const QPainterPath path = LessonBubbleShape(mine).path(rect);
+        const QPainterPath path = BubbleShape(mine).path(rect);
         QCOMPARE(path.contains(point), inside);
         QVERIFY(rect.contains(path.boundingRect()));
     }
@@ -52,7 +52,7 @@ private Q_SLOTS:
     // A tiny bubble still closes: the corners give way rather than cross.
     void tinyBubble()
     {
-        const QPainterPath path = LessonBubbleShape(false).path(QRectF(0, 0, 20, 10));
+        const QPainterPath path = BubbleShape(false).path(QRectF(0, 0, 20, 10));
         QVERIFY(QRectF(0, 0, 20, 10).contains(path.boundingRect()));
         QVERIFY(path.contains(QPointF(10, 5)));
     }
@@ -83,7 +83,7 @@ private Q_SLOTS:
         QFETCH(int, ms);
         QFETCH(bool, reduced);
         QFETCH(Pose, pose);
-        const Pose got = LessonTypingDots::pose(dot, ms, reduced);
+        const Pose got = TypingDots::pose(dot, ms, reduced);
         QVERIFY2(qFuzzyCompare(got.offset + 10, pose.offset + 10) && qFuzzyCompare(got.opacity, pose.opacity),
                  qPrintable(QStringLiteral("%1 / %2").arg(got.offset).arg(got.opacity)));
     }
@@ -99,7 +99,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, reduced);
         AnimationClock clock;
-        LessonTypingDots dots(reduced, Organic::bg);
+        TypingDots dots(reduced, Organic::bg);
         dots.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dots));
         clock.advanceBy(450ms);

@@ -1,10 +1,10 @@
 #include "common/TestMain.h"
 #include "design/AvatarTone.h"
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
-#include "design/LessonBubbleShape.h"
+#include "design/chat/BubbleShape.h"
 #include "design/OrganicShadow.h"
 
 #include <QFontDatabase>
@@ -18,7 +18,7 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(Organic::Shadow)
-Q_DECLARE_METATYPE(CourseTone)
+Q_DECLARE_METATYPE(SubjectTone)
 
 namespace {
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void shadowFollowsAnOutline()
     {
         const QRectF bubble(40, 40, 300, 120);
-        const QPainterPath outline = LessonBubbleShape(false).path(bubble);
+        const QPainterPath outline = BubbleShape(false).path(bubble);
         const auto shadowOf = [](const std::function<void(QPainter &)> &draw) {
             QImage image(400, 220, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         const Organic::Shadow sharp{QColor(0, 0, 0), 1, 2};
         const QImage byPath = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, sharp); });
         const QImage bySmallCorners = shadowOf([&](QPainter &p) {
-            OrganicShadow::paint(p, bubble, LessonBubbleShape::speakerRadius, sharp);
+            OrganicShadow::paint(p, bubble, BubbleShape::speakerRadius, sharp);
         });
         // Just inside the bounds at the top right, where the outline is round: the outline's
         // shadow is far fainter than a shadow with small corners there.
@@ -237,9 +237,9 @@ private Q_SLOTS:
 
     void courseTonePalette()
     {
-        const auto &all = CourseTone::all();
+        const auto &all = SubjectTone::all();
         QCOMPARE(all.size(), std::size_t(4));
-        const CourseTone expected[] = {
+        const SubjectTone expected[] = {
             {Organic::accent, Organic::accent200, Organic::accent800},
             {Organic::accent2, Organic::sage200, Organic::sage700},
             {Organic::accent700, Organic::accent100, Organic::accent700},
@@ -267,7 +267,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, index);
         QFETCH(int, position);
-        QVERIFY(CourseTone::at(index) == CourseTone::all()[std::size_t(position)]);
+        QVERIFY(SubjectTone::at(index) == SubjectTone::all()[std::size_t(position)]);
     }
 
     void tonesByHash_data()
@@ -300,8 +300,8 @@ private Q_SLOTS:
         QFETCH(quint64, avatarHash);
         QFETCH(int, avatarIndex);
 
-        QCOMPARE(CourseTone::hash(text), courseHash);
-        QVERIFY(CourseTone::forId(text) == CourseTone::all()[std::size_t(coursePosition)]);
+        QCOMPARE(SubjectTone::hash(text), courseHash);
+        QVERIFY(SubjectTone::forId(text) == SubjectTone::all()[std::size_t(coursePosition)]);
         QCOMPARE(AvatarTone::hash(text), avatarHash);
 
         const std::pair<QColor, QColor> pairs[] = {

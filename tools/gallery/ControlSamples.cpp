@@ -2,7 +2,7 @@
 
 #include "design/Avatar.h"
 #include "design/AvatarTone.h"
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -114,7 +114,7 @@ QWidget *ControlSamples::build(const QString &name)
         grid->setSpacing(18);
         const char *titles[] = {"药理学", "药物化学", "Pharmaceutics 药剂学", "生物化学"};
         for (int i = 0; i < 4; ++i) {
-            const CourseTone tone = CourseTone::at(i);
+            const SubjectTone tone = SubjectTone::at(i);
             auto *card = new OrganicCard(tone.soft, 28, 20, Organic::Shadow::none());
             card->setHoverLift(true)->setDuration(0);
             card->contentLayout()->setSpacing(10);
@@ -306,9 +306,9 @@ QWidget *ControlSamples::build(const QString &name)
         auto *layout = new QGridLayout(grid);
         layout->setSpacing(10);
         for (int i = 0; i < 4; ++i) {
-            const CourseTone tone = CourseTone::at(i);
+            const SubjectTone tone = SubjectTone::at(i);
             auto *card = new OrganicCard(tone.soft, 18, 12, Organic::shadowSm);
-            auto *label = new QLabel(QStringLiteral("CourseTone %1").arg(i));
+            auto *label = new QLabel(QStringLiteral("SubjectTone %1").arg(i));
             label->setFont(OrganicFont::body(12.5, QFont::Bold));
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, tone.softInk);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/FigureSource.h"
+#include "design/media/FigureSource.h"
 #include "model/AgentRecords.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
+#include "app/MediaLinks.h"
 #include "app/ShellStore.h"
-#include "app/LessonMedia.h"
 #include "app/ReduceMotion.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -549,7 +549,7 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentRunRecord"))->layout()->addWidget(m_runRecord);
     m_publishedCard = new CourseAgentPublishedCard(m_shell);
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
-    m_artifacts = new CourseAgentArtifacts(LessonMedia::figureSource());
+    m_artifacts = new CourseAgentArtifacts(MediaLinks::figureSource());
     section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
     m_approvalCard = new CourseAgentApprovalCard(*m_store, m_shell);
     section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);

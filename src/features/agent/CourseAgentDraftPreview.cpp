@@ -1,8 +1,8 @@
 #include "features/agent/CourseAgentDraftPreview.h"
 
-#include "design/LessonFigure.h"
-#include "design/LessonProse.h"
-#include "design/LessonSelectableText.h"
+#include "design/media/Figure.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
@@ -21,10 +21,10 @@ constexpr qreal proseSize = 14;
 const QString originalPage = QStringLiteral("original_page");
 const QString knowledgeUnit = QStringLiteral("knowledge_unit");
 
-LessonSelectableText *prose(const QString &text)
+SelectableText *prose(const QString &text)
 {
-    const std::unique_ptr<QTextDocument> rendered = LessonProse::render(text, proseSize, Organic::neutral800);
-    return new LessonSelectableText(*rendered);
+    const std::unique_ptr<QTextDocument> rendered = Prose::render(text, proseSize, Organic::neutral800);
+    return new SelectableText(*rendered);
 }
 
 void discard(QWidget *widget)
@@ -44,10 +44,10 @@ CourseAgentDraftSection::CourseAgentDraftSection(const LessonContent::Section &s
     : QWidget(parent)
 {
     // A figure only for an index inside the draft's assets; the draft may point past them.
-    const auto figure = [&](const std::optional<qint64> &index, bool compact) -> LessonFigure * {
+    const auto figure = [&](const std::optional<qint64> &index, bool compact) -> Figure * {
         if (!index || *index < 0 || std::size_t(*index) >= assets.size())
             return nullptr;
-        return new LessonFigure(assets[std::size_t(*index)], std::nullopt, compact, figures);
+        return new Figure(assets[std::size_t(*index)], std::nullopt, compact, figures);
     };
 
     auto *column = new QVBoxLayout(this);

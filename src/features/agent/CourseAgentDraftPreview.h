@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/FigureSource.h"
+#include "design/media/FigureSource.h"
 #include "model/AgentRecords.h"
 #include "model/LessonRecords.h"
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 class CourseAgentDisclosure;
-class LessonFigure;
-class LessonSelectableText;
+class Figure;
+class SelectableText;
 class QLabel;
 class QVBoxLayout;
 
@@ -26,8 +26,8 @@ class CourseAgentDraftSection : public QWidget
 public:
     struct Block
     {
-        LessonSelectableText *text = nullptr;
-        LessonFigure *figure = nullptr;
+        SelectableText *text = nullptr;
+        Figure *figure = nullptr;
     };
 
     static inline const QString untitled = QStringLiteral("课程章节");
@@ -36,11 +36,11 @@ public:
                             const FigureSource &figures, QWidget *parent = nullptr);
 
     QLabel *title() const { return m_title; }
-    LessonFigure *leadingFigure() const { return m_leadingFigure; }
+    Figure *leadingFigure() const { return m_leadingFigure; }
     // The section's prose when it shows no blocks; null when that text is empty.
-    LessonSelectableText *text() const { return m_text; }
+    SelectableText *text() const { return m_text; }
     const std::vector<Block> &blocks() const { return m_blocks; }
-    LessonFigure *trailingFigure() const { return m_trailingFigure; }
+    Figure *trailingFigure() const { return m_trailingFigure; }
     // Everything the section shows, top to bottom.
     QList<QWidget *> items() const;
 
@@ -51,10 +51,10 @@ public:
 
 private:
     QLabel *m_title = nullptr;
-    LessonFigure *m_leadingFigure = nullptr;
-    LessonSelectableText *m_text = nullptr;
+    Figure *m_leadingFigure = nullptr;
+    SelectableText *m_text = nullptr;
     std::vector<Block> m_blocks;
-    LessonFigure *m_trailingFigure = nullptr;
+    Figure *m_trailingFigure = nullptr;
 };
 
 // The lesson a draft artifact carries, section by section in the order of the finished course,

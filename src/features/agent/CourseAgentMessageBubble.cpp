@@ -1,6 +1,6 @@
 #include "features/agent/CourseAgentMessageBubble.h"
 
-#include "design/LessonBubbleShape.h"
+#include "design/chat/BubbleShape.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicShadow.h"
@@ -54,7 +54,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
-        const QPainterPath outline = LessonBubbleShape(m_mine).path(shape);
+        const QPainterPath outline = BubbleShape(m_mine).path(shape);
         OrganicShadow::paint(painter, outline, Organic::shadowSm);
         painter.fillPath(outline, m_mine ? Organic::accent : Organic::neutral100);
     }

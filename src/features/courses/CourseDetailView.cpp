@@ -2,7 +2,7 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
-#include "design/CourseLessonRow.h"
+#include "design/OutlineRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -40,7 +40,7 @@ constexpr qreal heroRadius = 32;
 class HeroBanner : public QWidget
 {
 public:
-    HeroBanner(const Course &course, const CourseTone &tone)
+    HeroBanner(const Course &course, const SubjectTone &tone)
         : m_course(course)
         , m_tone(tone)
     {
@@ -85,7 +85,7 @@ protected:
 
 private:
     Course m_course;
-    CourseTone m_tone;
+    SubjectTone m_tone;
 };
 
 QLabel *wrapped(const QString &text, const QFont &font, const QColor &color)
@@ -242,7 +242,7 @@ void CourseDetailView::render()
 
 QWidget *CourseDetailView::hero(const Course &course)
 {
-    const CourseTone tone = CourseToneRegistry::tone(course.id);
+    const SubjectTone tone = CourseToneRegistry::tone(course.id);
     auto *card = new OrganicCard(Organic::neutral100, heroRadius, 0, Organic::shadowSm);
     card->setObjectName(QStringLiteral("courseHero"));
     card->setMinimumHeight(214);
@@ -334,7 +334,7 @@ QWidget *CourseDetailView::catalogue(const Course &course)
         int index = 1;
         for (const Lesson &lesson : lessons) {
             const QString lessonId = lesson.id;
-            auto *row = new CourseLessonRow(index++, lesson.title, lesson.summary, lesson.progress.value_or(0),
+            auto *row = new OutlineRow(index++, lesson.title, lesson.summary, lesson.progress.value_or(0),
                                             next && next->id == lesson.id, false, false,
                                             [this, lessonId] { push(DetailRoute::lesson(lessonId)); });
             list->contentLayout()->addWidget(row);

@@ -13,7 +13,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-CourseGridCard::CourseGridCard(const Course &course, const CourseTone &tone, std::function<void()> action,
+CourseGridCard::CourseGridCard(const Course &course, const SubjectTone &tone, std::function<void()> action,
                                QWidget *parent)
     : OrganicCard(Organic::neutral100, cornerRadius, 0, Organic::Shadow::none(), nullptr, parent)
     , m_course(course)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "design/OrganicCard.h"
 #include "design/Tag.h"
 #include "model/CourseRecords.h"
@@ -20,11 +20,11 @@ public:
     static constexpr int heroHeight = 132;
     static constexpr qreal cornerRadius = 32;
 
-    CourseGridCard(const Course &course, const CourseTone &tone, std::function<void()> action,
+    CourseGridCard(const Course &course, const SubjectTone &tone, std::function<void()> action,
                    QWidget *parent = nullptr);
 
     const Course &course() const { return m_course; }
-    const CourseTone &tone() const { return m_tone; }
+    const SubjectTone &tone() const { return m_tone; }
     void click();
 
     // The badge of the hero: new courseware first, then done or under way.
@@ -42,7 +42,7 @@ protected:
 
 private:
     Course m_course;
-    CourseTone m_tone;
+    SubjectTone m_tone;
     std::function<void()> m_action;
     bool m_pressed = false;
 };

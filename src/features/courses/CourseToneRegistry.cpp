@@ -29,11 +29,11 @@ std::optional<qint64> position(const QString &courseId)
     return *found;
 }
 
-CourseTone tone(const QString &courseId)
+SubjectTone tone(const QString &courseId)
 {
     if (const auto stored = position(courseId))
-        return CourseTone::at(*stored);
-    return CourseTone::forId(courseId);
+        return SubjectTone::at(*stored);
+    return SubjectTone::forId(courseId);
 }
 
 } // namespace CourseToneRegistry

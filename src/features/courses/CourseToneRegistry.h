@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "model/CourseRecords.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ namespace CourseToneRegistry {
 // Records the positions of `courses`, counting from 0; an id listed twice keeps its last one.
 void remember(const std::vector<Course> &courses);
 // The tone of the remembered position, or the id's hashed tone for a course never listed.
-CourseTone tone(const QString &courseId);
+SubjectTone tone(const QString &courseId);
 std::optional<qint64> position(const QString &courseId);
 
 } // namespace CourseToneRegistry

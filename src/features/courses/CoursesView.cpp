@@ -13,7 +13,7 @@
 #include "design/ScreenBody.h"
 #include "design/ScreenHeader.h"
 #include "design/ScreenScroll.h"
-#include "features/courses/AdaptiveGridLayout.h"
+#include "design/layout/AdaptiveGridLayout.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseToneRegistry.h"
 #include "features/courses/CoursesStore.h"

@@ -7,7 +7,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 #include "features/home/HomeSectionHeading.h"
 #include "support/OrvaneDate.h"
 
@@ -29,7 +29,7 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *par
     row->addWidget(m_avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_line = new HomeClampedText(text(activity), OrganicFont::body(13, QFont::DemiBold), Organic::text, 3, 3);
+    m_line = new ClampedText(text(activity), OrganicFont::body(13, QFont::DemiBold), Organic::text, 3, 3);
     texts->addWidget(m_line);
     m_age = plainLabel(OrvaneDate::relative(activity.createdAt), OrganicFont::body(11), Organic::neutral600);
     texts->addWidget(m_age);

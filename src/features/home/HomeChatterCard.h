@@ -10,7 +10,7 @@
 #include <vector>
 
 class Avatar;
-class HomeClampedText;
+class ClampedText;
 class HomeSectionHeading;
 class HoverState;
 class QLabel;
@@ -28,14 +28,14 @@ public:
 
     const Dashboard::Activity &activity() const { return m_activity; }
     Avatar *avatar() const { return m_avatar; }
-    HomeClampedText *lineText() const { return m_line; }
+    ClampedText *lineText() const { return m_line; }
     QLabel *ageLabel() const { return m_age; }
     bool isHovering() const;
 
 private:
     Dashboard::Activity m_activity;
     Avatar *m_avatar;
-    HomeClampedText *m_line;
+    ClampedText *m_line;
     QLabel *m_age;
     HoverState *m_hover;
 };

@@ -1,10 +1,10 @@
 #include "features/home/HomeContent.h"
 
 #include "app/ShellStore.h"
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "features/home/FractionalColumns.h"
+#include "design/layout/FractionalColumns.h"
 #include "features/home/HomeChatterCard.h"
 #include "features/home/HomeMasteryCard.h"
 #include "features/home/HomeMoodleCard.h"
@@ -151,7 +151,7 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
             const Course &course = dashboard.courses[i];
             const auto entry = digest.masteryByCourse.find(course.id);
             const qint64 value = entry != digest.masteryByCourse.end() ? entry->second : course.progress;
-            auto *card = new HomeMasteryCard(course, value, CourseTone::at(qint64(i)));
+            auto *card = new HomeMasteryCard(course, value, SubjectTone::at(qint64(i)));
             const QString id = course.id;
             connect(card, &HomeCardButton::clicked, this, [this, id] { m_shell.open(DetailRoute::course(id)); });
             grid->addWidget(card, int(i / 2), int(i % 2), Qt::AlignTop);

@@ -4,7 +4,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const CourseTone &tone, QWidget *parent)
+HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const SubjectTone &tone, QWidget *parent)
     : HomeCardButton(Organic::neutral100, 24, QMargins(18, 16, 18, 16), Organic::Shadow::none(), parent)
     , m_percent(std::clamp<qint64>(mastery, 0, 100))
 {
@@ -22,7 +22,7 @@ HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const Cou
     content->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    m_name = new HomeClampedText(course.name, OrganicFont::body(14.5, QFont::Bold), Organic::text, 2);
+    m_name = new ClampedText(course.name, OrganicFont::body(14.5, QFont::Bold), Organic::text, 2);
     top->addWidget(m_name, 1, Qt::AlignTop);
     m_percentLabel = plainLabel(QString::number(m_percent) + QStringLiteral("%"), OrganicFont::fixedHeading(20),
                                 Organic::accent700);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "design/CourseTone.h"
+#include "design/SubjectTone.h"
 #include "features/home/HomeCardButton.h"
 #include "model/CourseRecords.h"
 
-class HomeClampedText;
+class ClampedText;
 class OrganicProgressBar;
 class QLabel;
 
@@ -15,17 +15,17 @@ class HomeMasteryCard : public HomeCardButton
     Q_OBJECT
 
 public:
-    HomeMasteryCard(const Course &course, qint64 mastery, const CourseTone &tone, QWidget *parent = nullptr);
+    HomeMasteryCard(const Course &course, qint64 mastery, const SubjectTone &tone, QWidget *parent = nullptr);
 
     // The mastery clamped to 0 … 100, as shown and announced.
     qint64 percent() const { return m_percent; }
     QLabel *percentLabel() const { return m_percentLabel; }
-    HomeClampedText *nameText() const { return m_name; }
+    ClampedText *nameText() const { return m_name; }
     OrganicProgressBar *bar() const { return m_bar; }
 
 private:
     qint64 m_percent;
-    HomeClampedText *m_name;
+    ClampedText *m_name;
     QLabel *m_percentLabel;
     OrganicProgressBar *m_bar;
 };

@@ -7,7 +7,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
     texts->setSpacing(2);
     m_title = plainLabel(title, OrganicFont::body(13.5, QFont::Bold), Organic::text);
     texts->addWidget(m_title);
-    m_detail = new HomeClampedText(detail, OrganicFont::body(11.5), Organic::neutral700, 2);
+    m_detail = new ClampedText(detail, OrganicFont::body(11.5), Organic::neutral700, 2);
     texts->addWidget(m_detail);
     row->addLayout(texts, 1);
     contentLayout()->addLayout(row);

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class HomeClampedText;
+class ClampedText;
 class HoverState;
 class QLabel;
 class QVariantAnimation;
@@ -32,7 +32,7 @@ public:
     bool isLit() const;
     QColor iconColor() const;
     QLabel *titleLabel() const { return m_title; }
-    HomeClampedText *detailText() const { return m_detail; }
+    ClampedText *detailText() const { return m_detail; }
     HoverState *hover() const { return m_hover; }
 
 protected:
@@ -50,7 +50,7 @@ private:
     qreal m_angle = 0;
     Icon *m_icon;
     QLabel *m_title;
-    HomeClampedText *m_detail;
+    ClampedText *m_detail;
     HoverState *m_hover;
     QVariantAnimation *m_turn;
 };

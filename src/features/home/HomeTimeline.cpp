@@ -6,7 +6,7 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/Tag.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -35,12 +35,12 @@ HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget
     middle->setSpacing(4);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(9);
-    m_title = new HomeClampedText(row.title, OrganicFont::body(16, QFont::Bold), Organic::text, 2);
+    m_title = new ClampedText(row.title, OrganicFont::body(16, QFont::Bold), Organic::text, 2);
     titleLine->addWidget(m_title, 1, Qt::AlignVCenter);
     titleLine->addWidget(new Tag(row.kind, Tag::Tone::Sage, true), 0, Qt::AlignVCenter);
     middle->addLayout(titleLine);
     if (!row.detail.isEmpty()) {
-        m_detail = new HomeClampedText(row.detail, OrganicFont::body(12.5), Organic::neutral600, 2);
+        m_detail = new ClampedText(row.detail, OrganicFont::body(12.5), Organic::neutral600, 2);
         middle->addWidget(m_detail);
     }
     card->addLayout(middle, 1);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class HomeClampedText;
+class ClampedText;
 class PillButton;
 class QLabel;
 class Tag;
@@ -26,15 +26,15 @@ public:
 
     const HomeTimelineRow &row() const { return m_row; }
     QLabel *timeLabel() const { return m_time; }
-    HomeClampedText *titleText() const { return m_title; }
+    ClampedText *titleText() const { return m_title; }
     // Null when the row has no detail.
-    HomeClampedText *detailText() const { return m_detail; }
+    ClampedText *detailText() const { return m_detail; }
 
 private:
     HomeTimelineRow m_row;
     QLabel *m_time;
-    HomeClampedText *m_title;
-    HomeClampedText *m_detail = nullptr;
+    ClampedText *m_title;
+    ClampedText *m_detail = nullptr;
 };
 
 // The rows of today's timeline on a rail: a line down the left gutter with a dot for each row.

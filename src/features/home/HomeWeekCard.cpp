@@ -6,7 +6,7 @@
 #include "design/OrganicMotion.h"
 #include "design/OrganicSurface.h"
 #include "design/PlainLabel.h"
-#include "features/home/HomeClampedText.h"
+#include "design/text/ClampedText.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -192,7 +192,7 @@ HomeWeekCard::HomeWeekCard(qint64 masteryPct, const QString &summary, const std:
     QFont eyebrow = OrganicFont::body(11.5, QFont::ExtraBold);
     eyebrow.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     texts->addWidget(plainLabel(QStringLiteral("本周掌握度"), eyebrow, white(0.82)));
-    m_summary = new HomeClampedText(summary, OrganicFont::body(13.5), white(0.95), 1000, 3);
+    m_summary = new ClampedText(summary, OrganicFont::body(13.5), white(0.95), 1000, 3);
     texts->addWidget(m_summary);
     top->addLayout(texts, 1);
     stack->addLayout(top);

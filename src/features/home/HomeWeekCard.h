@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class HomeClampedText;
+class ClampedText;
 class QLabel;
 class QVariantAnimation;
 
@@ -82,7 +82,7 @@ public:
     void setData(qint64 masteryPct, const QString &summary, const std::vector<HomeWeekBar> &bars);
 
     HomeMasteryRing *ring() const { return m_ring; }
-    HomeClampedText *summaryText() const { return m_summary; }
+    ClampedText *summaryText() const { return m_summary; }
     const std::vector<HomeWeekBarColumn *> &columns() const { return m_columns; }
 
 protected:
@@ -93,7 +93,7 @@ private:
     qint64 m_masteryPct;
     bool m_shown = false;
     HomeMasteryRing *m_ring;
-    HomeClampedText *m_summary;
+    ClampedText *m_summary;
     class QHBoxLayout *m_barsRow;
     std::vector<HomeWeekBarColumn *> m_columns;
 };

@@ -1,9 +1,9 @@
 #include "features/lessons/LessonArticle.h"
-#include "app/LessonMedia.h"
+#include "app/MediaLinks.h"
 #include "app/ShellStore.h"
 
-#include "design/LessonProse.h"
-#include "design/LessonSelectableText.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
@@ -150,11 +150,11 @@ void LessonArticle::addTitle(QVBoxLayout *layout)
     layout->addWidget(title);
 }
 
-LessonSelectableText *LessonArticle::selectableProse(const QString &text, qreal size)
+SelectableText *LessonArticle::selectableProse(const QString &text, qreal size)
 {
-    const std::unique_ptr<QTextDocument> rendered = LessonProse::render(text, size, Organic::neutral800);
+    const std::unique_ptr<QTextDocument> rendered = Prose::render(text, size, Organic::neutral800);
     QPointer<LessonView> view(&m_view);
-    return new LessonSelectableText(*rendered, [view](const QString &selected) {
+    return new SelectableText(*rendered, [view](const QString &selected) {
         if (view)
             view->setSelection(selected);
     });
@@ -207,7 +207,7 @@ void LessonArticle::addSections(QVBoxLayout *layout)
                                          [this, courseId](const QString &fallback) {
                                              addSelectionOrText(fallback, courseId);
                                          }};
-    layout->addWidget(new LessonSectionList(m_lesson, LessonMedia::figureSource(), handlers));
+    layout->addWidget(new LessonSectionList(m_lesson, MediaLinks::figureSource(), handlers));
 }
 
 void LessonArticle::addKeyConcept(QVBoxLayout *layout)

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-class LessonSelectableText;
+class SelectableText;
 class LessonView;
 class PillButton;
 class QLabel;
@@ -41,7 +41,7 @@ public:
     // course `courseId`. The selection stays as it is. Every add-to-notebook button calls it.
     void addSelectionOrText(const QString &fallback, const QString &courseId);
     // A selectable text that reports into the reader's selection.
-    LessonSelectableText *selectableProse(const QString &text, qreal size);
+    SelectableText *selectableProse(const QString &text, qreal size);
 
     // "PDF", "PPT" or "PPTX" from a file name's last extension, else "课件".
     static QString sourceKind(const QString &name);
@@ -53,7 +53,7 @@ public:
     RoundIconButton *assistantToggle() const { return m_toggle; }
     PillButton *notebookButton() const { return m_notebookButton; }
     // The summary's text, or null when the lesson shows none.
-    LessonSelectableText *summaryText() const { return m_summary; }
+    SelectableText *summaryText() const { return m_summary; }
 
 private:
     void addHeader(QVBoxLayout *layout);
@@ -73,7 +73,7 @@ private:
     QLabel *m_progress = nullptr;
     RoundIconButton *m_toggle = nullptr;
     PillButton *m_notebookButton = nullptr;
-    LessonSelectableText *m_summary = nullptr;
+    SelectableText *m_summary = nullptr;
     QVBoxLayout *m_footerSlot = nullptr;
     bool m_narrow = false;
 };

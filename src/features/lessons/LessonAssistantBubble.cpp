@@ -1,6 +1,6 @@
 #include "features/lessons/LessonAssistantBubble.h"
 
-#include "design/LessonBubbleShape.h"
+#include "design/chat/BubbleShape.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -39,7 +39,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).marginsRemoved(QMarginsF(OrganicShadow::margins(Organic::shadowSm)));
-        const QPainterPath outline = LessonBubbleShape(m_mine).path(shape);
+        const QPainterPath outline = BubbleShape(m_mine).path(shape);
         OrganicShadow::paint(painter, outline, Organic::shadowSm);
         painter.fillPath(outline, m_mine ? Organic::accent : Organic::neutral100);
     }

@@ -1,6 +1,6 @@
 #include "features/lessons/LessonAssistantPanel.h"
 
-#include "design/LessonTypingDots.h"
+#include "design/chat/TypingDots.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -307,7 +307,7 @@ void LessonAssistantPanel::showThinking(bool thinking)
         return;
     }
     if (!m_dots) {
-        m_dots = new LessonTypingDots(m_reduceMotion, Organic::bg);
+        m_dots = new TypingDots(m_reduceMotion, Organic::bg);
         m_dots->setObjectName(typingId);
         m_entries->insertWidget(int(bubbles().size()), m_dots, 0, Qt::AlignLeft);
     }

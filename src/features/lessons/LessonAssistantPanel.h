@@ -8,7 +8,7 @@
 
 class LessonAssistantBubble;
 class LessonAssistantStore;
-class LessonTypingDots;
+class TypingDots;
 class PillTextEditor;
 class QScrollArea;
 class QVariantAnimation;
@@ -46,7 +46,7 @@ public:
     RoundIconButton *closeButton() const { return m_close; }
     QScrollArea *transcriptView() const { return m_scroll; }
     // The dots shown while an answer is awaited, or null.
-    LessonTypingDots *typingDots() const { return m_dots; }
+    TypingDots *typingDots() const { return m_dots; }
     QList<LessonAssistantBubble *> bubbles() const;
     bool canSend() const;
     // Sends the draft, trimmed, when it can be sent.
@@ -84,7 +84,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_transcript = nullptr;
     QVBoxLayout *m_entries = nullptr;
-    LessonTypingDots *m_dots = nullptr;
+    TypingDots *m_dots = nullptr;
     PillTextEditor *m_composer = nullptr;
     RoundIconButton *m_send = nullptr;
     RoundIconButton *m_close = nullptr;

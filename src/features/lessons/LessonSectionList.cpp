@@ -1,8 +1,8 @@
 #include "features/lessons/LessonSectionList.h"
 
-#include "design/LessonFigure.h"
-#include "design/LessonProse.h"
-#include "design/LessonSelectableText.h"
+#include "design/media/Figure.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
@@ -19,10 +19,10 @@ namespace {
 
 constexpr qreal proseSize = 17;
 
-LessonSelectableText *prose(const QString &text, const LessonSectionHandlers &handlers)
+SelectableText *prose(const QString &text, const LessonSectionHandlers &handlers)
 {
-    const std::unique_ptr<QTextDocument> rendered = LessonProse::render(text, proseSize, Organic::neutral800);
-    return new LessonSelectableText(*rendered, handlers.onSelectionChange);
+    const std::unique_ptr<QTextDocument> rendered = Prose::render(text, proseSize, Organic::neutral800);
+    return new SelectableText(*rendered, handlers.onSelectionChange);
 }
 
 std::vector<LessonContent::Asset> assetsOf(const Lesson &lesson)
@@ -42,7 +42,7 @@ LessonSectionView::LessonSectionView(const LessonContent::Section &section, cons
     using namespace LessonSections;
     const std::vector<LessonContent::Asset> assets = assetsOf(lesson);
     const auto figure = [&](std::size_t index, bool compact) {
-        return new LessonFigure(assets[index], lesson.sourceName, compact, figures);
+        return new Figure(assets[index], lesson.sourceName, compact, figures);
     };
 
     auto *column = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/FigureSource.h"
+#include "design/media/FigureSource.h"
 #include "model/LessonRecords.h"
 
 #include <QString>
@@ -10,8 +10,8 @@
 #include <vector>
 
 class CollapsedSection;
-class LessonFigure;
-class LessonSelectableText;
+class Figure;
+class SelectableText;
 class PillButton;
 class QLabel;
 
@@ -33,27 +33,27 @@ class LessonSectionView : public QWidget
 public:
     struct Block
     {
-        LessonSelectableText *text = nullptr;
-        LessonFigure *figure = nullptr;
+        SelectableText *text = nullptr;
+        Figure *figure = nullptr;
     };
 
     LessonSectionView(const LessonContent::Section &section, const Lesson &lesson, const FigureSource &figures,
                       const LessonSectionHandlers &handlers, QWidget *parent = nullptr);
 
     QLabel *heading() const { return m_heading; }
-    LessonFigure *pageFigure() const { return m_pageFigure; }
-    LessonSelectableText *text() const { return m_text; }
+    Figure *pageFigure() const { return m_pageFigure; }
+    SelectableText *text() const { return m_text; }
     const std::vector<Block> &blocks() const { return m_blocks; }
-    LessonFigure *trailingFigure() const { return m_trailingFigure; }
+    Figure *trailingFigure() const { return m_trailingFigure; }
     PillButton *notebookButton() const { return m_notebook; }
     QLabel *sourcePages() const { return m_sourcePages; }
 
 private:
     QLabel *m_heading = nullptr;
-    LessonFigure *m_pageFigure = nullptr;
-    LessonSelectableText *m_text = nullptr;
+    Figure *m_pageFigure = nullptr;
+    SelectableText *m_text = nullptr;
     std::vector<Block> m_blocks;
-    LessonFigure *m_trailingFigure = nullptr;
+    Figure *m_trailingFigure = nullptr;
     PillButton *m_notebook = nullptr;
     QLabel *m_sourcePages = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
-#include "design/CourseLessonRow.h"
+#include "design/OutlineRow.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
@@ -392,7 +392,7 @@ void LessonView::renderRail()
             const bool active = entry.id == m_lessonId;
             const qint64 progress = active ? m_store->progress() : entry.progress.value_or(0);
             const QString id = entry.id;
-            auto *row = new CourseLessonRow(index++, entry.title, std::nullopt, progress, false, active, true,
+            auto *row = new OutlineRow(index++, entry.title, std::nullopt, progress, false, active, true,
                                             [this, id] { navigate(id); });
             m_railLayout->addWidget(row);
             m_railLayout->addSpacing(3);

@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-ReviewProseText::ReviewProseText(const std::vector<LessonProse::InlineRun> &runs, const QFont &font,
+ReviewProseText::ReviewProseText(const std::vector<Prose::InlineRun> &runs, const QFont &font,
                                  const QColor &color, qreal lineSpacing, QWidget *parent)
     : QTextEdit(parent)
 {
@@ -67,7 +67,7 @@ ReviewProseText::ReviewProseText(const std::vector<LessonProse::InlineRun> &runs
     QTextCharFormat base;
     base.setFont(font);
     base.setForeground(color);
-    LessonProse::insertInline(cursor, runs, base);
+    Prose::insertInline(cursor, runs, base);
 }
 
 int ReviewProseText::heightForWidth(int width) const

@@ -14,7 +14,7 @@ class ReviewProseText : public QTextEdit
     Q_OBJECT
 
 public:
-    ReviewProseText(const std::vector<LessonProse::InlineRun> &runs, const QFont &font, const QColor &color,
+    ReviewProseText(const std::vector<Prose::InlineRun> &runs, const QFont &font, const QColor &color,
                     qreal lineSpacing, QWidget *parent = nullptr);
 
     bool hasHeightForWidth() const override { return true; }

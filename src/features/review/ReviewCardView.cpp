@@ -63,7 +63,7 @@ QWidget *ReviewCardView::answerBlockFor(const ReviewCard &card)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new DashedRule);
+    column->addWidget(new ReviewDashedRule);
     column->addSpacing(18);
     column->addWidget(new Eyebrow(QStringLiteral("答案"), Organic::sage700));
     column->addSpacing(9);

@@ -57,7 +57,7 @@ void ReviewControl::setShadowRadius(qreal cornerRadius)
 
 // ---------------------------------------------------------------------------------------------
 
-FlipButton::FlipButton(QWidget *parent) : ReviewControl(parent)
+ReviewFlipButton::ReviewFlipButton(QWidget *parent) : ReviewControl(parent)
 {
     setText(QStringLiteral("点一下看答案"));
     setToolTip(QStringLiteral("空格翻面"));
@@ -66,24 +66,24 @@ FlipButton::FlipButton(QWidget *parent) : ReviewControl(parent)
     castShadow(Organic::shadowMd, 0);
 }
 
-QSize FlipButton::sizeHint() const
+QSize ReviewFlipButton::sizeHint() const
 {
     const QFontMetricsF metrics(OrganicFont::heading(15.5));
     return {int(std::ceil(metrics.horizontalAdvance(text()) + 80)), int(std::ceil(metrics.height() + 34))};
 }
 
-QSize FlipButton::minimumSizeHint() const
+QSize ReviewFlipButton::minimumSizeHint() const
 {
     return {120, sizeHint().height()};
 }
 
-void FlipButton::resizeEvent(QResizeEvent *event)
+void ReviewFlipButton::resizeEvent(QResizeEvent *event)
 {
     ReviewControl::resizeEvent(event);
     setShadowRadius(height() / 2.0);
 }
 
-void FlipButton::paintEvent(QPaintEvent *)
+void ReviewFlipButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -111,7 +111,7 @@ QFont emojiFont()
 
 } // namespace
 
-GradeTile::GradeTile(ReviewGrade grade, const QString &next, QWidget *parent)
+ReviewGradeTile::ReviewGradeTile(ReviewGrade grade, const QString &next, QWidget *parent)
     : ReviewControl(parent)
     , m_grade(grade)
     , m_next(next)
@@ -123,17 +123,17 @@ GradeTile::GradeTile(ReviewGrade grade, const QString &next, QWidget *parent)
     castShadow(Organic::shadowMd, tileRadius);
 }
 
-QString GradeTile::helpText(ReviewGrade grade, const QString &next)
+QString ReviewGradeTile::helpText(ReviewGrade grade, const QString &next)
 {
     return QStringLiteral("%1 · %2（%3）").arg(ReviewGrades::label(grade), next, ReviewGrades::keyGlyph(grade));
 }
 
-QString GradeTile::accessibleText(ReviewGrade grade, const QString &next)
+QString ReviewGradeTile::accessibleText(ReviewGrade grade, const QString &next)
 {
     return QStringLiteral("%1，%2").arg(ReviewGrades::label(grade), next);
 }
 
-QColor GradeTile::fill(ReviewGrade grade, bool hovering)
+QColor ReviewGradeTile::fill(ReviewGrade grade, bool hovering)
 {
     switch (grade) {
     case ReviewGrade::Again: return hovering ? Organic::accent600 : Organic::accent;
@@ -143,12 +143,12 @@ QColor GradeTile::fill(ReviewGrade grade, bool hovering)
     return Organic::accent;
 }
 
-QColor GradeTile::ink(ReviewGrade grade)
+QColor ReviewGradeTile::ink(ReviewGrade grade)
 {
     return grade == ReviewGrade::Hard ? Organic::accent800 : QColor(Qt::white);
 }
 
-QSize GradeTile::sizeHint() const
+QSize ReviewGradeTile::sizeHint() const
 {
     const qreal emoji = QFontMetricsF(emojiFont()).height();
     const qreal label = QFontMetricsF(OrganicFont::body(13, QFont::Bold)).height();
@@ -157,12 +157,12 @@ QSize GradeTile::sizeHint() const
     return {140, int(std::ceil(16 + emoji + 3 + label + 3 + next + 16 + hoverLift))};
 }
 
-QSize GradeTile::minimumSizeHint() const
+QSize ReviewGradeTile::minimumSizeHint() const
 {
     return {80, sizeHint().height()};
 }
 
-void GradeTile::paintEvent(QPaintEvent *)
+void ReviewGradeTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -250,19 +250,19 @@ ReviewActionButton::ReviewActionButton(const QString &title, Style style, QWidge
 
 // ---------------------------------------------------------------------------------------------
 
-DashedRule::DashedRule(QWidget *parent) : QWidget(parent)
+ReviewDashedRule::ReviewDashedRule(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QSize DashedRule::sizeHint() const
+QSize ReviewDashedRule::sizeHint() const
 {
     return {100, 2};
 }
 
-void DashedRule::paintEvent(QPaintEvent *)
+void ReviewDashedRule::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -37,12 +37,12 @@ private:
 };
 
 // The wide dark capsule under an unturned card.
-class FlipButton : public ReviewControl
+class ReviewFlipButton : public ReviewControl
 {
     Q_OBJECT
 
 public:
-    explicit FlipButton(QWidget *parent = nullptr);
+    explicit ReviewFlipButton(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,14 +53,14 @@ protected:
 };
 
 // One of the three grades under a turned card: its face, its label and the predicted interval.
-class GradeTile : public ReviewControl
+class ReviewGradeTile : public ReviewControl
 {
     Q_OBJECT
 
 public:
     static constexpr qreal hoverLift = 2;
 
-    GradeTile(ReviewGrade grade, const QString &next, QWidget *parent = nullptr);
+    ReviewGradeTile(ReviewGrade grade, const QString &next, QWidget *parent = nullptr);
 
     ReviewGrade grade() const { return m_grade; }
     QString next() const { return m_next; }
@@ -119,12 +119,12 @@ public:
 };
 
 // The dashed line between a card's question and its answer.
-class DashedRule : public QWidget
+class ReviewDashedRule : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit DashedRule(QWidget *parent = nullptr);
+    explicit ReviewDashedRule(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 

@@ -61,9 +61,9 @@ std::vector<Block> blocks(const QString &text)
     return out;
 }
 
-std::vector<LessonProse::InlineRun> inlineRuns(const QString &text)
+std::vector<Prose::InlineRun> inlineRuns(const QString &text)
 {
-    return LessonProse::inlineRuns(text);
+    return Prose::inlineRuns(text);
 }
 
 } // namespace ReviewMarkdown

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/LessonProse.h"
+#include "design/text/Prose.h"
 
 #include <QString>
 
@@ -24,6 +24,6 @@ struct Block
 std::vector<Block> blocks(const QString &text);
 
 // One block's text styled; unreadable markup gives the text as written, unstyled.
-std::vector<LessonProse::InlineRun> inlineRuns(const QString &text);
+std::vector<Prose::InlineRun> inlineRuns(const QString &text);
 
 } // namespace ReviewMarkdown

@@ -349,7 +349,7 @@ QWidget *ReviewView::activeContent()
         m_card->turn(false);
         showGradeControls(false);
     } else {
-        m_flip = new FlipButton;
+        m_flip = new ReviewFlipButton;
         connect(m_flip, &QAbstractButton::clicked, this, &ReviewView::flip);
         m_controlsHost->addWidget(m_flip);
     }
@@ -373,7 +373,7 @@ void ReviewView::showGradeControls(bool animated)
     const std::optional<qint64> streak = m_store->current() ? m_store->current()->item.streak : std::nullopt;
     for (const ReviewGrade grade : ReviewGrades::all) {
         const QString next = ReviewSchedule::nextText(ReviewSchedule::nextIntervalDays(streak, grade));
-        auto *tile = new GradeTile(grade, next);
+        auto *tile = new ReviewGradeTile(grade, next);
         connect(tile, &QAbstractButton::clicked, this, [this, grade] { pick(grade); });
         layout->addWidget(tile, 1);
         m_tiles.push_back(tile);

@@ -12,8 +12,8 @@
 
 class ErrorState;
 class EmptyState;
-class GradeTile;
-class FlipButton;
+class ReviewGradeTile;
+class ReviewFlipButton;
 class LoadingState;
 class OrganicProgressBar;
 class QLabel;
@@ -67,8 +67,8 @@ public:
     ErrorState *errorState() const { return m_error; }
     EmptyState *emptyState() const { return m_empty; }
     ReviewCardView *cardView() const { return m_card; }
-    FlipButton *flipButton() const { return m_flip; }
-    const std::vector<GradeTile *> &gradeTiles() const { return m_tiles; }
+    ReviewFlipButton *flipButton() const { return m_flip; }
+    const std::vector<ReviewGradeTile *> &gradeTiles() const { return m_tiles; }
     QLabel *doneTitle() const { return m_doneTitle; }
     QLabel *summaryLabel() const { return m_summary; }
     QLabel *doneNotice() const { return m_doneNotice; }
@@ -121,8 +121,8 @@ private:
     EmptyState *m_empty = nullptr;
     ReviewCardView *m_card = nullptr;
     QVBoxLayout *m_controlsHost = nullptr;
-    FlipButton *m_flip = nullptr;
-    std::vector<GradeTile *> m_tiles;
+    ReviewFlipButton *m_flip = nullptr;
+    std::vector<ReviewGradeTile *> m_tiles;
     QLabel *m_doneTitle = nullptr;
     QLabel *m_summary = nullptr;
     QLabel *m_doneNotice = nullptr;

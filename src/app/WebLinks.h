@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The fixed web pages the client opens. The service pages live on the service host, the
+// Moodle page on the school's Moodle host; both come from the settings of the build.
+namespace WebLinks {
+
+const QUrl &plan();
+const QUrl &terms();
+const QUrl &privacy();
+const QUrl &privacyMoodle();
+const QUrl &moodlePolicy();
+
+// A page on `authority` ("host" or "host:port"): https, except plain http for a loopback host,
+// which is how a local study service is reached.
+QUrl page(const QString &authority, const QString &path, const QString &fragment = {});
+
+} // namespace WebLinks

@@ -1,0 +1,164 @@
+#include "design/OutlineRow.h"
+
+#include "design/HoverState.h"
+#include "design/OnOffProgress.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PlainLabel.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal radius = 20;
+constexpr int badgeSize = 24;
+
+// The numbered or checked circle in front of the title.
+class LessonBadge : public QWidget
+{
+public:
+    LessonBadge(const OutlineRow &row)
+        : m_row(row)
+    {
+        setFixedSize(badgeSize, badgeSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const OutlineRow::Badge badge = m_row.badge();
+        const QColor fill = badge == OutlineRow::Badge::Done          ? Organic::accent2
+                            : badge == OutlineRow::Badge::Highlighted ? Organic::accent
+                                                                           : Organic::neutral200;
+        painter.setBrush(fill);
+        painter.drawEllipse(rect());
+        if (badge == OutlineRow::Badge::Done) {
+            QPen pen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter.setPen(pen);
+            const QPointF c = QRectF(rect()).center();
+            painter.drawPolyline(QPolygonF({c + QPointF(-4.5, 0.3), c + QPointF(-1.4, 3.4), c + QPointF(4.6, -3.4)}));
+            return;
+        }
+        painter.setPen(badge == OutlineRow::Badge::Highlighted ? Qt::white : Organic::neutral700);
+        painter.setFont(OrganicFont::fixedBody(11.5, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_row.index()));
+    }
+
+private:
+    const OutlineRow &m_row;
+};
+
+// A button's children take its button-text role; these labels are drawn in their own colours.
+QLabel *rowLabel(const QString &text, const QFont &font, const QColor &color, bool wraps = false)
+{
+    QLabel *label = plainLabel(text, font, color, wraps);
+    label->setForegroundRole(QPalette::WindowText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+} // namespace
+
+OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QString> &detail, qint64 progress,
+                                 bool isCurrent, bool isActive, bool compact, std::function<void()> action,
+                                 QWidget *parent)
+    : QAbstractButton(parent)
+    , m_index(index)
+    , m_progress(progress)
+    , m_current(isCurrent)
+    , m_active(isActive)
+    , m_compact(compact)
+    , m_hover(new HoverState(this, hoverDurationMs, QEasingCurve::OutCubic))
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setText(title);
+    setAccessibleName(QStringLiteral("第 ") + QString::number(index) + QStringLiteral(" 节 ") + title +
+                      QStringLiteral("，") +
+                      (progress >= 100 ? QStringLiteral("已完成")
+                                       : QStringLiteral("进度 ") + QString::number(progress) + QStringLiteral("%")));
+    connect(m_hover->fade(), &OnOffProgress::valueChanged, this, qOverload<>(&QWidget::update));
+    if (action)
+        connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, compact ? 11 : 13, 12, compact ? 11 : 13);
+    row->setSpacing(11);
+    row->addWidget(new LessonBadge(*this), 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = rowLabel(title, OrganicFont::body(compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold),
+                       isActive ? Organic::accent900 : Organic::neutral800, true);
+    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * (compact ? 3 : 2) + 2);
+    texts->addWidget(m_title);
+    if (!compact && detail && !detail->isEmpty()) {
+        m_detail = rowLabel(*detail, OrganicFont::body(12), Organic::neutral600);
+        // One line: the rest is cut off with an ellipsis where the row ends.
+        m_detail->setMinimumWidth(0);
+        m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(m_detail);
+    }
+    row->addLayout(texts, 1);
+    if (!compact) {
+        m_status = rowLabel(statusTextFor(progress), OrganicFont::fixedBody(11.5, QFont::Bold),
+                            progress >= 100 ? Organic::sage700 : Organic::accent700);
+        row->addWidget(m_status, 0, Qt::AlignVCenter);
+        row->addWidget(symbolLabel(QStringLiteral("chevron.right"), 11, Organic::neutral400), 0, Qt::AlignVCenter);
+    }
+}
+
+bool OutlineRow::isHovering() const
+{
+    return m_hover->isHovering();
+}
+
+OutlineRow::Badge OutlineRow::badge() const
+{
+    if (m_progress >= 100)
+        return Badge::Done;
+    return m_active || m_current ? Badge::Highlighted : Badge::Plain;
+}
+
+QString OutlineRow::statusText() const
+{
+    return m_status ? m_status->text() : QString();
+}
+
+QString OutlineRow::statusTextFor(qint64 progress)
+{
+    if (progress >= 100)
+        return QStringLiteral("已完成");
+    if (progress >= 1)
+        return QString::number(progress) + QStringLiteral("%");
+    return QStringLiteral("未开始");
+}
+
+QColor OutlineRow::backgroundColor() const
+{
+    if (m_active)
+        return Organic::accent100;
+    return withAlpha(Organic::accent100, 0.7 * m_hover->progress());
+}
+
+void OutlineRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}

@@ -1,0 +1,27 @@
+#include "design/layout/ItemListLayout.h"
+
+ItemListLayout::ItemListLayout(QWidget *parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+ItemListLayout::~ItemListLayout()
+{
+    while (!m_items.isEmpty())
+        delete m_items.takeFirst();
+}
+
+void ItemListLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+QLayoutItem *ItemListLayout::itemAt(int index) const
+{
+    return m_items.value(index);
+}
+
+QLayoutItem *ItemListLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// A plain text (it may come from the service) wrapped onto at most `maxLines` lines, the last
+// one cut with an ellipsis; it asks for the height its lines need at the width it gets.
+class ClampedText : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines,
+                    qreal lineSpacing = 0, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    void setColor(const QColor &color);
+    int maxLines() const { return m_maxLines; }
+    // The lines drawn at `width`, the last cut when the text needs more.
+    QStringList linesAt(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    int m_maxLines;
+    qreal m_lineSpacing;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
+
+// The lessons' light markup turned into styled text in the application's fonts. Shared by every
+// screen that shows generated prose (lesson reader, review answers, generation workspace), so it
+// sits below the areas. The inline part serves every caller; render() adds the lessons' blocks.
+namespace Prose {
+
+// A stretch of text with one style.
+struct InlineRun
+{
+    QString text;
+    bool strong = false;
+    bool emphasis = false;
+    bool code = false;
+    QString link; // empty: not a link
+
+    friend bool operator==(const InlineRun &, const InlineRun &) = default;
+};
+
+// Inline markup only: **strong** and __strong__, *emphasis* and _emphasis_, `code` (any number of
+// backticks, closed by as many), [links](https://…) and backslash escapes of punctuation. Blanks and line breaks stay
+// as written; an underscore inside a word and a lone "*" between blanks are plain characters.
+// Markup left open (an unclosed marker or code span) makes the whole text unreadable: none, so
+// the caller shows the text as written rather than a guess.
+std::optional<std::vector<InlineRun>> parseInline(const QString &text);
+
+// The runs of `text`, or the text as one plain run when it is unreadable.
+std::vector<InlineRun> inlineRuns(const QString &text);
+
+// Inserts `runs` at `cursor` in `base`: strong is bold, emphasis italic, code a fixed-pitch face
+// on a light tint. A line feed starts a new block with the cursor's block format.
+void insertInline(QTextCursor &cursor, const std::vector<InlineRun> &runs, const QTextCharFormat &base);
+
+// A lesson text as a document: blocks are separated by exactly "\n\n" and trimmed, empty ones
+// dropped; a block starting "## " or "### " is a heading (heading face at size + 3 in the text
+// colour, its markup left literal), one starting "- " or "• " a bullet list, any other a
+// paragraph with inline markup. Headings keep 8 above them and paragraphs 6, except the first
+// block, which keeps none. A text without any block is rendered whole as one paragraph.
+// Strong runs take the text colour, links the link colour (underlined), code a fixed face two
+// points smaller on a light tint; ordinary text is in `color` at `size`.
+std::unique_ptr<QTextDocument> render(const QString &text, qreal size, const QColor &color);
+
+// The line-height factors and spacing of render()'s blocks (percent and points).
+inline constexpr int headingLineHeight = 120;
+inline constexpr int proseLineHeight = 142;
+inline constexpr qreal headingSpacingAfter = 6;
+inline constexpr qreal headingSpacingBefore = 8;
+inline constexpr qreal proseSpacingAfter = 12;
+inline constexpr qreal proseSpacingBefore = 6;
+
+} // namespace Prose

@@ -1,0 +1,238 @@
+#include "common/TestMain.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+constexpr qreal bodySize = 17;
+
+// Each block as "<spacing before>:<text>", joined by "|".
+QString blocksOf(const QTextDocument &document)
+{
+    QStringList out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        out << QString::number(block.blockFormat().topMargin()) + QLatin1Char(':') + block.text();
+    return out.join(QLatin1Char('|'));
+}
+
+// Each styled stretch as "<marks>:<text>": H heading, B bold, I italic, C code, L link, T in the
+// text colour (rather than the caller's), A in the link colour.
+QString runsOf(const QTextDocument &document)
+{
+    QStringList out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            const QFont font = format.font();
+            QString marks;
+            if (qFuzzyCompare(OrganicFont::designSize(font), bodySize + 3))
+                marks += QLatin1Char('H');
+            const bool heading = marks.contains(QLatin1Char('H'));
+            if (!heading && font.weight() >= QFont::Bold)
+                marks += QLatin1Char('B');
+            if (font.italic())
+                marks += QLatin1Char('I');
+            if (format.background().color() == Organic::neutral200)
+                marks += QLatin1Char('C');
+            if (format.isAnchor())
+                marks += QLatin1Char('L');
+            const QColor colour = format.foreground().color();
+            if (colour == Organic::text)
+                marks += QLatin1Char('T');
+            else if (colour == Organic::accent700)
+                marks += QLatin1Char('A');
+            out << marks + QLatin1Char(':') + fragment.text();
+        }
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+std::unique_ptr<QTextDocument> rendered(const QString &text)
+{
+    return Prose::render(text, bodySize, Organic::neutral800);
+}
+
+} // namespace
+
+class TestProse : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { OrganicFont::setAvailabilityProbe({}); }
+
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("paragraph, heading, paragraph") << "Intro\n\n## Title\n\nBody"
+                                                       << "0:Intro|8:Title|6:Body"
+                                                       << ":Intro|HT:Title|:Body";
+        QTest::newRow("a first heading keeps nothing above") << "### Title\n\nBody"
+                                                             << "0:Title|6:Body"
+                                                             << "HT:Title|:Body";
+        QTest::newRow("# is a paragraph") << "# Title"
+                                          << "0:# Title"
+                                          << ":# Title";
+        QTest::newRow("## without a blank is a paragraph") << "##Title"
+                                                           << "0:##Title"
+                                                           << ":##Title";
+        QTest::newRow("heading markup stays literal") << "## **Key**"
+                                                      << "0:**Key**"
+                                                      << "HT:**Key**";
+        QTest::newRow("three line feeds part two blocks") << "a\n\n\nb"
+                                                          << "0:a|6:b"
+                                                          << ":a|:b";
+        QTest::newRow("carriage returns part nothing") << "a\r\n\r\nb"
+                                                       << "0:a|0:|0:b"
+                                                       << ":a|:b";
+        QTest::newRow("bullets") << "- one\n  - two\n• three\nnote"
+                                 << "0:•  one|0:•  two|0:• three|0:note"
+                                 << ":•  one|:•  two|:• three|:note";
+        QTest::newRow("-one is a paragraph") << "-one"
+                                             << "0:-one"
+                                             << ":-one";
+        QTest::newRow("only blanks go whole to the inline renderer") << "  \n\n "
+                                                                     << "0:  |0:|0: "
+                                                                     << ":  |: ";
+        QTest::newRow("empty") << ""
+                               << "0:"
+                               << "";
+    }
+
+    void blocks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, blocks);
+        QFETCH(QString, runs);
+        const auto document = rendered(text);
+        QCOMPARE(blocksOf(*document), blocks);
+        QCOMPARE(runsOf(*document), runs);
+    }
+
+    void inlineMarks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("runs");
+        QTest::newRow("strong, emphasis, both, code") << "**a** *b* ***c*** `d`"
+                                                      << "BT:a|: |I:b|: |BIT:c|: |C:d";
+        QTest::newRow("code keeps its asterisks") << "`**x**`"
+                                                  << "C:**x**";
+        QTest::newRow("a link inside strong") << "**[x](https://example.org/a)**"
+                                              << "BLA:x";
+        QTest::newRow("a lone star is no emphasis") << "* one"
+                                                    << ":* one";
+        QTest::newRow("unclosed markup is shown as written") << "**a"
+                                                             << ":**a";
+    }
+
+    void inlineMarks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, runs);
+        QCOMPARE(runsOf(*rendered(text)), runs);
+    }
+
+    void linkTargetAndSizes()
+    {
+        const auto document = rendered(QStringLiteral("see [notes](https://example.org/n) and `c`"));
+        QTextBlock block = document->begin();
+        QStringList targets;
+        qreal codeSize = 0;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor())
+                targets << format.anchorHref();
+            if (format.background().color() == Organic::neutral200)
+                codeSize = OrganicFont::designSize(format.font());
+        }
+        QCOMPARE(targets, QStringList{QStringLiteral("https://example.org/n")});
+        QCOMPARE(codeSize, bodySize - 2);
+        QCOMPARE(block.blockFormat().lineHeight(), qreal(Prose::proseLineHeight));
+        QCOMPARE(block.blockFormat().bottomMargin(), Prose::proseSpacingAfter);
+    }
+
+    // With none of the lesson faces installed: headings in the black system face, bold in the
+    // system bold.
+    void noFontInstalled()
+    {
+        OrganicFont::setAvailabilityProbe([](const QString &) { return false; });
+        const auto document = rendered(QStringLiteral("## Title\n\n**b** c"));
+        const QTextBlock heading = document->begin();
+        const QFont headingFont = heading.begin().fragment().charFormat().font();
+        QCOMPARE(headingFont.weight(), QFont::Black);
+        QVERIFY(!headingFont.families().contains(QStringLiteral("Caprasimo")));
+        const QFont bold = heading.next().begin().fragment().charFormat().font();
+        QCOMPARE(bold.weight(), QFont::Bold);
+        QVERIFY(!bold.families().contains(QStringLiteral("Figtree")));
+    }
+
+    // The view is as tall as its text at the width it is given.
+    void heightFollowsWidth()
+    {
+        QString long_;
+        for (int i = 0; i < 30; ++i)
+            long_ += QStringLiteral("半衰期是血药浓度下降一半所需的时间。");
+        SelectableText text(*rendered(long_));
+        text.resize(600, 10);
+        text.show();
+        const int wide = text.height();
+        text.resize(200, wide);
+        const int narrow = text.height();
+        QVERIFY(narrow > wide);
+        QCOMPARE(narrow, text.heightForWidth(200));
+    }
+
+    // A selection across paragraphs is reported joined by "\n" (never U+2029), untrimmed; a
+    // caret reports "".
+    void reportsSelections()
+    {
+        QStringList reports;
+        SelectableText text(*rendered(QStringLiteral(" 第一段 \n\n第二段")),
+                                  [&](const QString &selected) { reports << selected; });
+        text.resize(400, 10);
+        QTextCursor cursor(text.document());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        text.setTextCursor(cursor);
+        QCOMPARE(reports.last(), QStringLiteral("第一段\n第二段"));
+        cursor.setPosition(2);
+        text.setTextCursor(cursor);
+        QCOMPARE(reports.last(), QString());
+    }
+
+    // An equal re-render keeps the selection; a changed text replaces it and its height.
+    void equalRerenderKeepsSelection()
+    {
+        SelectableText text(*rendered(QStringLiteral("一级消除动力学")));
+        text.resize(300, 10);
+        text.show();
+        QTextCursor cursor(text.document());
+        cursor.setPosition(1);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        text.setTextCursor(cursor);
+        const QString selected = text.selectedPlainText();
+        QCOMPARE(selected, QStringLiteral("级消除"));
+
+        text.setRendered(*rendered(QStringLiteral("一级消除动力学")));
+        QCOMPARE(text.selectedPlainText(), selected);
+
+        const int before = text.height();
+        QString longer;
+        for (int i = 0; i < 20; ++i)
+            longer += QStringLiteral("一级消除动力学");
+        text.setRendered(*rendered(longer));
+        QCOMPARE(text.toPlainText(), longer);
+        QVERIFY(text.height() > before);
+    }
+};
+
+ORVANE_TEST_MAIN(TestProse)
+#include "tst_prose.moc"

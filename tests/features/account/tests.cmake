@@ -1,0 +1,7 @@
+orvane_add_test(tst_login LABEL account SOURCES features/account/tst_login.cpp)
+orvane_add_test(tst_authfield LABEL account SOURCES features/account/tst_authfield.cpp)
+orvane_add_test(tst_moodlecourseselector LABEL account SOURCES features/account/tst_moodlecourseselector.cpp)
+orvane_add_test(tst_profileavatar LABEL account SOURCES features/account/tst_profileavatar.cpp)
+orvane_add_test(tst_moodleconnect LABEL account SOURCES features/account/tst_moodleconnect.cpp)
+orvane_add_test(tst_profileform LABEL account SOURCES features/account/tst_profileform.cpp)
+orvane_add_test(tst_onboarding LABEL account SOURCES features/account/tst_onboarding.cpp)

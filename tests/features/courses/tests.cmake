@@ -1,0 +1,5 @@
+orvane_add_test(tst_coursesstore LABEL courses SOURCES features/courses/tst_coursesstore.cpp)
+orvane_add_test(tst_coursedetailstore LABEL courses SOURCES features/courses/tst_coursedetailstore.cpp)
+orvane_add_test(tst_coursetexts LABEL courses SOURCES features/courses/tst_coursetexts.cpp)
+orvane_add_test(tst_coursesview LABEL courses SOURCES features/courses/tst_coursesview.cpp)
+orvane_add_test(tst_coursedetailview LABEL courses SOURCES features/courses/tst_coursedetailview.cpp)

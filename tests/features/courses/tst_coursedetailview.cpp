@@ -1,0 +1,352 @@
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "design/OutlineRow.h"
+#include "design/EmptyState.h"
+#include "design/ErrorState.h"
+#include "design/Organic.h"
+#include "features/CourseScreenProbe.h"
+#include "features/CoursesTestSupport.h"
+#include "common/ManualSleepClock.h"
+#include "features/courses/CourseDetailStore.h"
+#include "features/courses/CourseDetailView.h"
+#include "network/TokenStore.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+const QString pharmacology = QStringLiteral("c_pharmacology");
+
+// A course answer of the service, with the fields a case sets.
+Json courseBody(const Json &extra)
+{
+    Json body{{"id", "c_pharmacology"}, {"name", "药理学"}, {"code", "PHAR301"}, {"progress", 0}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        body[it.key()] = it.value();
+    return body;
+}
+
+Json lessonBody(const std::string &id, std::optional<int> progress)
+{
+    Json lesson{{"id", id}, {"course_id", "c_pharmacology"}, {"title", "第 " + id + " 课"}};
+    if (progress)
+        lesson["progress"] = *progress;
+    return lesson;
+}
+
+Json statusBody(const std::string &state, int total, int published, int failed = 0)
+{
+    return Json{{"state", state}, {"total", total},   {"published", published},
+                {"running", 0},   {"failed", failed}, {"remaining", total - published},
+                {"queued", 0},    {"not_queued", 0},  {"overall_progress", 30}};
+}
+
+QWidget *namedIn(QWidget *root, const char *name)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>(QString::fromLatin1(name))) {
+        if (widget->isVisibleTo(root))
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestCourseDetailView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    void answer(const std::string &path, const Json &body)
+    {
+        service->fault({{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body}, {"times", 0}});
+    }
+
+    // A page shown with its first load applied and its first status received.
+    std::unique_ptr<CourseDetailView> openPage(ShellStore &shell, ManualSleepClock &clock,
+                                               const QString &id = pharmacology)
+    {
+        auto page = std::make_unique<CourseDetailView>(id, shell, clock);
+        page->resize(1280, 1000);
+        page->show();
+        const QString statusSuffix = QStringLiteral("/courses/") + id + QStringLiteral("/generation-status");
+        [&] { QTRY_VERIFY(!service->requestsTo(statusSuffix).empty()); }();
+        [&] { QTRY_VERIFY(page->store().generation() || !page->isTaskRunning() || clock.isSleeping()); }();
+        QTest::qWait(20);
+        return page;
+    }
+
+private Q_SLOTS:
+    void failedLoadShowsError()
+    {
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/courses/c_pharmacology"},
+                        {"status", 503},
+                        {"body", {{"detail", "service_unavailable"}}},
+                        {"times", 0}});
+        ShellStore shell;
+        ManualSleepClock clock;
+        CourseDetailView page(pharmacology, shell, clock);
+        page.show();
+        QTRY_VERIFY(!shownOf<ErrorState>(&page).isEmpty());
+        QVERIFY(!shownOf<ErrorState>(&page).front()->messageLabel()->text().isEmpty());
+        QVERIFY(page.backButton()->isVisibleTo(&page));
+    }
+
+    // The generation card's title and button follow the status.
+    void generationCard_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("awaiting approval, with failures")
+            << jq("{'state':'awaiting_approval','total':3,'published':1,'running':0,'failed':2,'remaining':1,'queued':"
+                  "0,'not_queued':0,'overall_progress':40}")
+            << "课程草稿等待确认"
+            << "审阅课程草稿";
+        QTest::newRow("failed") << jq("{'state':'idle','total':3,'published':1,'running':0,'failed':1,'remaining':1,'"
+                                      "queued':0,'not_queued':0,'overall_progress':40}")
+                                << "上次运行没有发布"
+                                << "打开 Orvane Intelligence";
+        QTest::newRow("queued") << jq("{'state':'queued','total':3,'published':1,'running':0,'failed':0,'remaining':1,'"
+                                      "queued':0,'not_queued':0,'overall_progress':40}")
+                                << "Orvane Intelligence 正在工作"
+                                << "打开 Orvane Intelligence";
+        QTest::newRow("idle") << jq("{'state':'idle','total':3,'published':1,'running':0,'failed':0,'remaining':1,'"
+                                    "queued':0,'not_queued':0,'overall_progress':40}")
+                              << "Teaching 课件等待创建"
+                              << "打开 Orvane Intelligence";
+    }
+
+    void generationCard()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(namedIn(page.get(), "generationCard"));
+        QWidget *card = namedIn(page.get(), "generationCard");
+        QVERIFY(shows(card, title));
+        QVERIFY(shows(card, button));
+        QVERIFY(shows(card, QStringLiteral("1/3")));
+        QVERIFY(shows(card, QStringLiteral("已发布 1 节 · 运行 0 节 · 待确认 0 节"))); // awaiting absent: 0
+    }
+
+    // The course in mid-generation: its counts and the stage being written.
+    void generationCardOfTheLiveCourse()
+    {
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock, QStringLiteral("c_toxicology"));
+        QTRY_VERIFY(namedIn(page.get(), "generationCard"));
+        QWidget *card = namedIn(page.get(), "generationCard");
+        QVERIFY(shows(card, QStringLiteral("Orvane Intelligence 正在工作")));
+        QVERIFY(shows(card, QStringLiteral("已发布 2 节 · 运行 1 节 · 待确认 0 节")));
+        QVERIFY(shows(card, QStringLiteral("撰写课程正文 · 第三章 药物性肝损伤")));
+        page->grab().save(QStringLiteral("/tmp/orvane-course-live.png"));
+    }
+
+    // Lessons at 100, absent and 40: one of three done, the second is where to go on.
+    void catalogueRows_data()
+    {
+        QTest::addColumn<int>("courseProgress");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("course not started") << 0 << "开始上课";
+        QTest::newRow("course under way") << 5 << "继续上课";
+    }
+
+    void catalogueRows()
+    {
+        QFETCH(int, courseProgress);
+        QFETCH(QString, start);
+        answer("courses/c_pharmacology",
+               courseBody({{"progress", courseProgress},
+                           {"lessons",
+                            Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt), lessonBody("c", 40)})}}));
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_COMPARE(shownOf<OutlineRow>(page.get()).size(), 3);
+        const auto rows = shownOf<OutlineRow>(page.get());
+        QVERIFY(shows(page.get(), QStringLiteral("1 / 3 已完成")));
+        QCOMPARE(rows[0]->badge(), OutlineRow::Badge::Done);
+        QCOMPARE(rows[0]->statusText(), QStringLiteral("已完成"));
+        QVERIFY(rows[1]->isCurrent());
+        QCOMPARE(rows[1]->badge(), OutlineRow::Badge::Highlighted);
+        QCOMPARE(rows[1]->statusText(), QStringLiteral("未开始"));
+        QVERIFY(!rows[2]->isCurrent());
+        QCOMPARE(rows[2]->statusText(), QStringLiteral("40%"));
+        QVERIFY(shownWith<PillButton>(page.get(), start));
+
+        shell.setPath({DetailRoute::course(pharmacology)});
+        shownWith<PillButton>(page.get(), start)->click();
+        QCOMPARE(shell.path().back(), DetailRoute::lesson(QStringLiteral("b")));
+        rows[2]->click();
+        QCOMPARE(shell.path().back(), DetailRoute::lesson(QStringLiteral("c")));
+        QCOMPARE(shell.path().size(), std::size_t(3));
+    }
+
+    // The compact row of the reader's outline: no detail, no status, three lines of title.
+    void compactRow()
+    {
+        OutlineRow full(2, QStringLiteral("标题"), QStringLiteral("摘要"), 0, true, false, false, {});
+        OutlineRow compact(2, QStringLiteral("标题"), QStringLiteral("摘要"), 0, false, true, true, {});
+        QVERIFY(full.detailLabel());
+        QCOMPARE(full.statusText(), QStringLiteral("未开始"));
+        QVERIFY(!compact.detailLabel());
+        QVERIFY(compact.statusText().isEmpty());
+        QCOMPARE(compact.badge(), OutlineRow::Badge::Highlighted); // the open lesson
+        QCOMPARE(compact.backgroundColor(), Organic::accent100);
+        QCOMPARE(full.accessibleName(), QStringLiteral("第 2 节 标题，进度 0%"));
+    }
+
+    // No lessons: the invitation to create the first, and no start button.
+    void noLessonsInvites()
+    {
+        answer("courses/c_pharmacology",
+               courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}));
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(shows(page.get(), QStringLiteral("还没有生成课节")));
+        QVERIFY(shownWith<PillButton>(page.get(), QStringLiteral("创建第一节课程")));
+        QVERIFY(!shownWith<PillButton>(page.get(), QStringLiteral("继续上课")));
+        QVERIFY(shows(page.get(), QStringLiteral("5 节课"))); // the hero counts lessons_count
+        QVERIFY(shows(page.get(), QStringLiteral("0 / 0 已完成")));
+    }
+
+    // Every button into the workspace appends its route with the first pending courseware, or
+    // with none.
+    void workspaceButtons_data()
+    {
+        QTest::addColumn<bool>("withPending");
+        QTest::addColumn<QString>("button");
+        for (bool pending : {true, false}) {
+            for (const char *title : {"生成课节", "创建第一节课程", "打开 Orvane Intelligence", "rail"}) {
+                QTest::addRow("%s, %s", title, pending ? "pending" : "none") << pending << QString::fromUtf8(title);
+            }
+        }
+    }
+
+    void workspaceButtons()
+    {
+        QFETCH(bool, withPending);
+        QFETCH(QString, button);
+        answer("courses/c_pharmacology", courseBody({{"lessons", Json::array()}}));
+        answer("courses/c_pharmacology/generation-status", statusBody("running", 3, 1));
+        if (!withPending)
+            answer("logical-courseware", {{"items", Json::array()}});
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(namedIn(page.get(), "generationCard"));
+        shell.setPath({DetailRoute::course(pharmacology)});
+        PillButton *target = nullptr;
+        if (button == QStringLiteral("rail")) {
+            QWidget *card = namedIn(page.get(), "workspaceCard");
+            target = shownOf<PillButton>(card).front();
+        } else if (button == QStringLiteral("生成课节")) {
+            target = shownWith<PillButton>(namedIn(page.get(), "courseHero"), button);
+        } else {
+            target = shownWith<PillButton>(page.get(), button);
+        }
+        QVERIFY(target);
+        target->click();
+        const auto expected = withPending ? std::optional<QString>(QStringLiteral("lc_pharm_ch4")) : std::nullopt;
+        QCOMPARE(shell.path(),
+                 (std::vector<DetailRoute>{DetailRoute::course(pharmacology), DetailRoute::courseAgent(expected)}));
+    }
+
+    void backShortcutSelectsCourses()
+    {
+        ShellStore shell;
+        shell.open(DetailRoute::course(pharmacology));
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QApplication::setActiveWindow(page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QTest::keyClick(page.get(), Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QVERIFY(shell.path().empty());
+    }
+
+    // The rail's generation card shows only while lessons are still being published.
+    void railGenerationCard_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no lessons at all") << jq("{'state':'running','total':0,'published':0,'running':0,'failed':0,'"
+                                                 "remaining':1,'queued':0,'not_queued':0,'overall_progress':0}")
+                                           << false;
+        QTest::newRow("all published") << jq("{'state':'running','total':5,'published':5,'running':0,'failed':0,'"
+                                             "remaining':1,'queued':0,'not_queued':0,'overall_progress':100}")
+                                       << false;
+        QTest::newRow("3 of 5, whatever failed") << jq("{'state':'idle','total':5,'published':3,'running':0,'failed':1,"
+                                                       "'remaining':1,'queued':0,'not_queued':0,'overall_progress':60}")
+                                                 << true;
+    }
+
+    void railGenerationCard()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, shown);
+        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(page->store().generation());
+        QTest::qWait(20);
+        QCOMPARE(namedIn(page.get(), "generationCard") != nullptr, shown);
+    }
+
+    // The rest of the rail: the deadline, the workspace card's counts and the notebook.
+    void railCards()
+    {
+        answer("courses/c_pharmacology",
+               courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}));
+        auto unit = [](const char *id, const char *course) {
+            return Json{{"id", id}, {"title", id}, {"course_id", course}, {"created_at", "2025-03-01T08:00:00Z"},
+                        {"manifest", {{"sources", Json::array()}}}};
+        };
+        answer("logical-courseware", {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
+                                                             unit("lc_b", "c_pharmacology"),
+                                                             unit("lc_c", "c_pharmacology")})}});
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(namedIn(page.get(), "deadlineCard"));
+        QWidget *deadline = namedIn(page.get(), "deadlineCard");
+        QVERIFY(shows(deadline, QStringLiteral("实验报告")));
+        QVERIFY(shows(deadline, QStringLiteral("时间待定")));
+        QVERIFY(namedIn(page.get(), "descriptionCard"));
+        QWidget *workspace = namedIn(page.get(), "workspaceCard");
+        QVERIFY(shows(workspace, QStringLiteral("3 份课件待你创建或定制")));
+        shell.setPath({DetailRoute::course(pharmacology)});
+        shownWith<PillButton>(workspace, QStringLiteral("生成课节"))->click();
+        QCOMPARE(shell.path().back(), DetailRoute::courseAgent(QStringLiteral("lc_a")));
+
+        shell.setPath({DetailRoute::course(pharmacology)});
+        shownWith<PillButton>(page.get(), QStringLiteral("打开科目笔记"))->click();
+        QCOMPARE(shell.path().back(), DetailRoute::notebook(pharmacology));
+        shownWith<PillButton>(deadline, QStringLiteral("查看 Deadline"))->click();
+        QCOMPARE(shell.destination(), AppDestination::Deadlines);
+        QVERIFY(shell.path().empty());
+
+        ShellStore other;
+        auto done = openPage(other, clock, QStringLiteral("c_pharmaceutics"));
+        QTRY_VERIFY(namedIn(done.get(), "workspaceCard"));
+        QWidget *card = namedIn(done.get(), "workspaceCard");
+        QVERIFY(shows(card, QStringLiteral("这门课的课件都已处理")));
+        QVERIFY(shownWith<PillButton>(card, QStringLiteral("打开工作台")));
+    }
+};
+
+ORVANE_TEST_MAIN(TestCourseDetailView)
+#include "tst_coursedetailview.moc"

@@ -1,0 +1,424 @@
+#include "app/AppDestination.h"
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "common/AnimationClock.h"
+#include "common/StudyService.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "common/ToastLog.h"
+#include "design/OutlineRow.h"
+#include "design/ErrorState.h"
+#include "design/text/SelectableText.h"
+#include "design/LoadingState.h"
+#include "design/RoundIconButton.h"
+#include "features/CourseScreenProbe.h"
+#include "features/CoursesTestSupport.h"
+#include "features/lessons/LessonTestSupport.h"
+#include "features/lessons/LessonArticle.h"
+#include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonView.h"
+#include "network/Session.h"
+#include "shell/AreaScreens.h"
+#include "shell/MainSplitView.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+const QString halfLife = QStringLiteral("l_pk_halflife");      // first of c_pharmacology
+const QString receptors = QStringLiteral("l_receptor_theory"); // last of c_pharmacology
+
+void activate(QWidget &window)
+{
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+std::vector<QString> postedHtml(StudyService &service, const QString &courseId)
+{
+    std::vector<QString> html;
+    for (const Json &post :
+         service.requestsTo(QStringLiteral("/courses/") + courseId + QStringLiteral("/notebook/append"), "POST"))
+        html.push_back(QString::fromStdString(Json::parse(post.at("body").get<std::string>()).at("html")));
+    return html;
+}
+
+} // namespace
+
+class TestLessonView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    void answerLesson(const Json &lesson)
+    {
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/lessons/" + lesson.at("id").get<std::string>()},
+                        {"status", 200},
+                        {"body", lesson}});
+    }
+
+private Q_SLOTS:
+    // The student opens the seeded lesson from the shell: "正在打开课节…", then the article with the
+    // outline and the footer. A drag across both paragraphs of the summary and a click on
+    // "＋ 加入科目笔记" quote them into the course's notebook.
+    void selectionGoesToTheNotebook()
+    {
+        Session session;
+        ShellStore shell;
+        ToastLog toasts(shell.toasts());
+        ScreenRegistry screens;
+        registerAreaScreens(screens);
+        MainSplitView split(session, shell, screens);
+        split.resize(1400, 900);
+        split.show();
+        shell.select(AppDestination::Courses);
+        shell.setPath(
+            {DetailRoute::course(QStringLiteral("c_biochem")), DetailRoute::lesson(QStringLiteral("l_glycolysis"))});
+        auto *reader = qobject_cast<LessonView *>(split.currentScreen());
+        QVERIFY(reader);
+        QVERIFY(shows(reader, QStringLiteral("正在打开课节…")));
+        QVERIFY(settled(*reader));
+        QVERIFY(!shows(reader, QStringLiteral("正在打开课节…")));
+        QVERIFY(shows(reader, QStringLiteral("糖酵解与乳酸生成")));
+        QCOMPARE(shownOf<OutlineRow>(reader->rail()).size(), 2);
+        QVERIFY(shownWith<PillButton>(reader, QStringLiteral("上一节"))->isEnabled());
+        QVERIFY(shownWith<PillButton>(reader, QStringLiteral("完成，去复习")));
+
+        SelectableText *summary = reader->article()->summaryText();
+        QVERIFY(summary && summary->isVisibleTo(reader));
+        const QTextBlock first = summary->document()->begin();
+        const QTextBlock last = summary->document()->lastBlock();
+        QTextCursor at(summary->document());
+        at.setPosition(first.position());
+        const QPoint from = summary->cursorRect(at).center() + QPoint(1, 0);
+        at.setPosition(last.position() + last.length() - 1);
+        const QPoint to = summary->cursorRect(at).center() + QPoint(1, 0);
+        QTest::mousePress(summary->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(summary->viewport(), to);
+        QTest::mouseRelease(summary->viewport(), Qt::LeftButton, {}, to);
+        const QString expected =
+            QStringLiteral("糖酵解在细胞质中进行，一分子葡萄糖分解为两分子丙酮酸，净生成 2 分子 ATP。\n"
+                           "缺氧时丙酮酸还原为乳酸，使 NAD+ 得以再生，糖酵解才能持续进行。");
+        QCOMPARE(reader->selection(), expected);
+
+        QTest::mouseClick(reader->article()->notebookButton(), Qt::LeftButton);
+        QTRY_VERIFY(toasts.contains(QStringLiteral("已加入《生物化学》科目笔记")));
+        QCOMPARE(postedHtml(*service, QStringLiteral("c_biochem")),
+                 std::vector<QString>{QStringLiteral("<blockquote>") + expected + QStringLiteral("</blockquote>")});
+        QCOMPARE(summary->selectedPlainText(), expected); // adding keeps the selection
+    }
+
+    // The button sends the summary while nothing (or only blanks) is selected, and a selection
+    // trimmed.
+    void buttonSendsSelectionOrSummary()
+    {
+        Session session;
+        ShellStore shell;
+        ToastLog toasts(shell.toasts());
+        LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
+        view.show();
+        QVERIFY(settled(view));
+        PillButton *button = view.article()->notebookButton();
+        view.setSelection(QStringLiteral(" \n "));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(postedHtml(*service, QStringLiteral("c_pharmacology")).size(), std::size_t(1));
+
+        SelectableText *summary = view.article()->summaryText();
+        QTextCursor cursor(summary->document());
+        cursor.setPosition(0);
+        cursor.setPosition(7, QTextCursor::KeepAnchor);
+        summary->setTextCursor(cursor);
+        view.setSelection(QStringLiteral("\n  ") + view.selection() + QStringLiteral(" \n"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(postedHtml(*service, QStringLiteral("c_pharmacology")).size(), std::size_t(2));
+        QCOMPARE(
+            postedHtml(*service, QStringLiteral("c_pharmacology")),
+            (std::vector<QString>{
+                QStringLiteral("<blockquote>恒比消除的规律、半衰期的意义以及多次给药后的稳态血药浓度。</blockquote>"),
+                QStringLiteral("<blockquote>恒比消除的规律</blockquote>")}));
+        QCOMPARE(summary->selectedPlainText(), QStringLiteral("恒比消除的规律"));
+    }
+
+    // A failed load shows the error; its retry forces the load.
+    void failedLoadRetries()
+    {
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/lessons/l_pk_halflife"},
+                        {"status", 503},
+                        {"body", {{"detail", "service_unavailable"}}},
+                        {"times", 1}});
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.show();
+        QTRY_COMPARE(shownOf<ErrorState>(&view).size(), 1);
+        QTest::mouseClick(shownOf<ErrorState>(&view).front()->retryButton(), Qt::LeftButton);
+        QVERIFY(settled(view));
+        QVERIFY(view.store()->state().isLoaded());
+        QCOMPARE(service->requestsTo(QStringLiteral("/lessons/l_pk_halflife")).size(), std::size_t(2));
+    }
+
+    // 1021 wide: rail, article and panel column; 1020: no column, and the article's toggle (or
+    // Ctrl+Shift+I) opens the overlay. The overlay flag outlives a widening.
+    void narrowBelowTheThreshold()
+    {
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(1021, 800);
+        view.show();
+        QVERIFY(settled(view));
+        QVERIFY(!view.isNarrow());
+        QVERIFY(view.panelColumn()->isVisibleTo(&view));
+        QVERIFY(!view.article()->assistantToggle()->isVisibleTo(&view));
+
+        view.resize(1020, 800);
+        QVERIFY(view.isNarrow());
+        QVERIFY(!view.panelColumn()->isVisibleTo(&view));
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        RoundIconButton *toggle = view.article()->assistantToggle();
+        QVERIFY(toggle->isVisibleTo(&view));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("打开 Orvane Intelligence"));
+
+        activate(view);
+        QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(view.panelOverlayVisible());
+        QVERIFY(view.panelOverlay()->isVisibleTo(&view));
+        QCOMPARE(toggle->toolTip(), QStringLiteral("收起 Orvane Intelligence"));
+        QCOMPARE(toggle->background(), Organic::text);
+
+        view.resize(1200, 800);
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        QVERIFY(view.panelColumn()->isVisibleTo(&view));
+        view.resize(900, 800);
+        QVERIFY(view.panelOverlay()->isVisibleTo(&view));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!view.panelOverlayVisible());
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+
+        // The panel factory builds one panel per container as it comes into view.
+        int built = 0;
+        view.setPanelFactory([&](const LessonView::PanelContext &context, QWidget *parent) {
+            ++built;
+            auto *panel = new QWidget(parent);
+            panel->setObjectName(context.onClose ? QStringLiteral("overlayPanel") : QStringLiteral("columnPanel"));
+            [&] { QCOMPARE(context.courseId, std::optional<QString>(QStringLiteral("c_pharmacology"))); }();
+            return panel;
+        });
+        view.setPanelOverlayVisible(true);
+        QCOMPARE(built, 1);
+        QVERIFY(view.panelOverlay()->findChild<QWidget *>(QStringLiteral("overlayPanel")));
+        view.resize(1300, 800);
+        QCOMPARE(built, 2);
+        QVERIFY(view.panelColumn()->findChild<QWidget *>(QStringLiteral("columnPanel")));
+    }
+
+    // The overlay slides in from the trailing edge as it fades in, and out as it fades; the panel
+    // that leaves is gone at once, only its picture slides.
+    void overlaySlidesAndFades()
+    {
+        AnimationClock clock;
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(settled(view));
+        const int resting = view.width() - LessonView::panelWidth;
+
+        view.setPanelOverlayVisible(true);
+        clock.advanceBy(std::chrono::milliseconds(LessonView::overlayAnimationMs / 2));
+        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.panelOverlay()->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() > 0.2 && fade->opacity() < 1);
+        QVERIFY(view.panelOverlay()->x() > resting && view.panelOverlay()->x() < view.width());
+        clock.settle();
+        QCOMPARE(view.panelOverlay()->x(), resting);
+        QVERIFY(!view.panelOverlay()->graphicsEffect());
+
+        view.setPanelOverlayVisible(false);
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        QWidget *picture = nullptr;
+        for (QWidget *child : view.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&view) && child->x() == resting && child->width() == LessonView::panelWidth)
+                picture = child;
+        }
+        QVERIFY(picture);
+        QPointer<QWidget> leaving(picture);
+        clock.advanceBy(std::chrono::milliseconds(LessonView::overlayAnimationMs / 2));
+        QVERIFY(leaving && leaving->x() > resting);
+        clock.settle();
+        QTRY_VERIFY(!leaving);
+
+        // Closed again while it is still coming in: it goes at once, with nothing left behind.
+        view.setPanelOverlayVisible(true);
+        clock.advanceBy(std::chrono::milliseconds(50));
+        view.setPanelOverlayVisible(false);
+        QVERIFY(!view.panelOverlay()->isVisibleTo(&view));
+        QVERIFY(!view.panelOverlay()->graphicsEffect());
+        clock.settle();
+        view.setPanelOverlayVisible(true);
+        clock.settle();
+        QCOMPARE(view.panelOverlay()->x(), resting);
+    }
+
+    // The footer: no previous lesson on the first, "完成，去复习" to the review on the last; a row
+    // replaces the top route alone and the open lesson's row does nothing.
+    void movesBetweenLessons()
+    {
+        Session session;
+        ShellStore shell;
+        shell.select(AppDestination::Courses);
+        const std::vector<DetailRoute> path{DetailRoute::course(QStringLiteral("c_pharmacology")),
+                                            DetailRoute::lesson(halfLife)};
+        shell.setPath(path);
+        LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
+        view.show();
+        QVERIFY(settled(view));
+        QVERIFY(!shownWith<PillButton>(&view, QStringLiteral("上一节"))->isEnabled());
+        QVERIFY(shownWith<PillButton>(&view, QStringLiteral("下一节")));
+        const auto rows = shownOf<OutlineRow>(view.rail());
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0]->isActive());
+        QTest::mouseClick(rows[0], Qt::LeftButton);
+        QCOMPARE(shell.path(), path);
+        QTest::mouseClick(rows[1], Qt::LeftButton);
+        QCOMPARE(shell.path(), (std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology")),
+                                                         DetailRoute::lesson(receptors)}));
+
+        // The shell hands the new id over: same store, no second course request.
+        view.showLesson(receptors);
+        QTRY_VERIFY(view.store()->state().isLoaded() && view.store()->state().value()->id == receptors);
+        QTRY_VERIFY(shownWith<PillButton>(&view, QStringLiteral("完成，去复习")));
+        QCOMPARE(service->requestsTo(QStringLiteral("/courses/c_pharmacology")).size(), std::size_t(1));
+        QVERIFY(shownWith<PillButton>(&view, QStringLiteral("上一节"))->isEnabled());
+        QTest::mouseClick(shownWith<PillButton>(&view, QStringLiteral("完成，去复习")), Qt::LeftButton);
+        QCOMPARE(shell.destination(), AppDestination::Review);
+        QVERIFY(shell.path().empty());
+    }
+
+    // "返回课程" (and Ctrl+[) leads to the course page alone, or to the course list when there is
+    // neither a lesson nor a course.
+    void backToCourse()
+    {
+        Session session;
+        ShellStore shell;
+        shell.select(AppDestination::Home);
+        shell.setPath({DetailRoute::lesson(halfLife)});
+        LessonView view(halfLife, session, shell);
+        view.show();
+        QVERIFY(settled(view));
+        activate(view);
+        QTest::keyClick(&view, Qt::Key_BracketLeft, Qt::ControlModifier);
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology"))});
+
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/lessons/l_missing"},
+                        {"status", 404},
+                        {"body", {{"detail", "lesson_not_found"}}}});
+        shell.setPath({DetailRoute::lesson(QStringLiteral("l_missing"))});
+        LessonView lost(QStringLiteral("l_missing"), session, shell);
+        lost.show();
+        QTRY_VERIFY(lost.store()->state().isFailed());
+        QTest::mouseClick(shownWith<PillButton>(lost.rail(), QStringLiteral("返回课程")), Qt::LeftButton);
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QVERIFY(shell.path().empty());
+    }
+
+    // While the course loads the rail names the lesson's own course and waits for the outline.
+    void railWhileTheCourseLoads()
+    {
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 1500}, {"times", 1}});
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.show();
+        QTRY_VERIFY(view.article());
+        QVERIFY(!view.store()->course());
+        QVERIFY(shows(view.rail(), QStringLiteral("课程")));
+        QVERIFY(shows(view.rail(), QStringLiteral("药理学")));
+        QVERIFY(shows(view.rail(), QStringLiteral("正在载入课程目录…")));
+        QVERIFY(settled(view));
+        QVERIFY(shows(view.rail(), QStringLiteral("PHAR301")));
+        QVERIFY(!shows(view.rail(), QStringLiteral("正在载入课程目录…")));
+    }
+
+    // What the article shows of a lesson.
+    void article_data()
+    {
+        QTest::addColumn<QByteArray>("lesson");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        const QByteArray head = "{'id':'l_made','course_id':'c_pharmacology','title':'标题'";
+        const QByteArray quiz3 = ",'quiz':[{'id':'a','knowledge_point_id':'k','prompt':'p'},"
+                                 "{'id':'b','knowledge_point_id':'k','prompt':'p'},"
+                                 "{'id':'c','knowledge_point_id':'k','prompt':'p'}]";
+        QTest::newRow("defaults") << jq(head + "}")
+                                  << QStringList{"15 分钟阅读", "0 个知识点", "这一节还没有正文内容。"}
+                                  << QStringList{"关键知识点"};
+        QTest::newRow("points counted from the quiz")
+            << jq(head + ",'duration_min':8" + quiz3 + "}") << QStringList{"8 分钟阅读", "3 个知识点"} << QStringList{};
+        QTest::newRow("an empty point list counts 0") << jq(head + ",'knowledge_points':[]" + quiz3 + "}")
+                                                      << QStringList{"0 个知识点"} << QStringList{"关键知识点"};
+        QTest::newRow("source kind") << jq(head + ",'source_name':'讲义.pptx'}") << QStringList{"PPTX 来自 Moodle"}
+                                     << QStringList{};
+        QTest::newRow("an empty summary with sections")
+            << jq(head + ",'summary':'','content':{'sections':[{'heading':'h'}]}}") << QStringList{}
+            << QStringList{"这一节还没有正文内容。"};
+        QTest::newRow("first point, title without explanation")
+            << jq(head + ",'knowledge_points':[{'id':'k1','title':'第一点'},{'id':'k2','title':'第二点'}]}")
+            << QStringList{"关键知识点", "第一点", "2 个知识点"} << QStringList{"第二点"};
+    }
+
+    void article()
+    {
+        QFETCH(QByteArray, lesson);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        answerLesson(parseJson(lesson));
+        Session session;
+        ShellStore shell;
+        LessonView view(QStringLiteral("l_made"), session, shell);
+        view.show();
+        QVERIFY(settled(view));
+        for (const QString &text : shown)
+            QVERIFY2(shows(view.article(), text), qPrintable(text));
+        for (const QString &text : notShown)
+            QVERIFY2(!shows(view.article(), text), qPrintable(text));
+    }
+
+    void sourceKind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pptx") << "讲义.pptx"
+                              << "PPTX";
+        QTest::newRow("trailing dot, upper case") << "a.PDF."
+                                                  << "PDF";
+        QTest::newRow("other extension") << "notes.key"
+                                         << "课件";
+        QTest::newRow("no extension") << "README"
+                                      << "课件";
+        QTest::newRow("only a dot") << "."
+                                    << "课件";
+    }
+
+    void sourceKind()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QCOMPARE(LessonArticle::sourceKind(name), kind);
+    }
+};
+
+ORVANE_TEST_MAIN(TestLessonView)
+#include "tst_lessonview.moc"
