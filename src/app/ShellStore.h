@@ -59,9 +59,9 @@ public:
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
     QCoro::Task<void> syncMoodle(Session &session);
-    // Runs on the signed-out signal: back home, no badges, no sheet. A toast stays: it may be
-    // the one that says why the student was signed out. The areas' kept state
-    // clears on the same signal, not through here.
+    // Runs on the signed-out signal: back home, no badges, no sheet. The areas' kept state clears
+    // on the same signal, not through here. A toast stays: it may say why the student was
+    // signed out.
     void resetForSignOut();
 
     // The home screen copies its counts on every dashboard it loads.
