@@ -18,10 +18,10 @@ constexpr qreal radius = 20;
 constexpr int badgeSize = 24;
 
 // The numbered or checked circle in front of the title.
-class LessonBadge : public QWidget
+class NumberBadge : public QWidget
 {
 public:
-    LessonBadge(const OutlineRow &row)
+    NumberBadge(const OutlineRow &row)
         : m_row(row)
     {
         setFixedSize(badgeSize, badgeSize);
@@ -97,7 +97,7 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, compact ? 11 : 13, 12, compact ? 11 : 13);
     row->setSpacing(11);
-    row->addWidget(new LessonBadge(*this), 0, Qt::AlignVCenter);
+    row->addWidget(new NumberBadge(*this), 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

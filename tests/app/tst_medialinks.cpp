@@ -35,6 +35,12 @@ class TestMediaLinks : public SignedInServiceTest
         return lesson.content->assets->at(index);
     }
 
+    // What a figure of the seeded lesson is given, as the lesson reader passes it.
+    static Figure::Content figureOf(const LessonContent::Asset &asset, std::optional<QString> sourceName = std::nullopt)
+    {
+        return {asset.url, std::move(sourceName), asset.page, asset.alt};
+    }
+
     std::size_t objectRequests()
     {
         std::size_t count = 0;
@@ -110,8 +116,8 @@ private Q_SLOTS:
         QVERIFY(elsewhere.url->startsWith(QStringLiteral("http://localhost:")));
         service->clearLog();
 
-        Figure figure(elsewhere, QStringLiteral("第五章 片剂.pdf"), false, MediaLinks::figureSource());
-        Figure compact(elsewhere, QStringLiteral("第五章 片剂.pdf"), true, MediaLinks::figureSource());
+        Figure figure(figureOf(elsewhere, QStringLiteral("第五章 片剂.pdf")), false, MediaLinks::figureSource());
+        Figure compact(figureOf(elsewhere, QStringLiteral("第五章 片剂.pdf")), true, MediaLinks::figureSource());
         figure.show();
         QVERIFY(figure.showsPlaceholder());
         QVERIFY(!figure.button());
@@ -127,7 +133,7 @@ private Q_SLOTS:
     void acceptedFigureLoadsWithoutTheBearer()
     {
         MediaPictureSource pictures(APIClient::shared().network());
-        Figure figure(seededAsset(0), std::nullopt, false, freshSource(pictures));
+        Figure figure(figureOf(seededAsset(0)), false, freshSource(pictures));
         figure.show();
         waitForPicture(figure);
         QCOMPARE(figure.image()->phase(), RemoteImage::Phase::Loaded);
@@ -152,7 +158,7 @@ private Q_SLOTS:
                         {"headers", {{"Location", second.url->toStdString()}}}});
 
         MediaPictureSource pictures(APIClient::shared().network());
-        Figure figure(first, std::nullopt, false, freshSource(pictures));
+        Figure figure(figureOf(first), false, freshSource(pictures));
         figure.show();
         waitForPicture(figure);
         QCOMPARE(figure.image()->phase(), RemoteImage::Phase::Failed);

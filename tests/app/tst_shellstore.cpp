@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 Q_DECLARE_METATYPE(DetailRoute)
 
 namespace {
@@ -48,9 +50,10 @@ class TestShellStore : public SignedOutServiceTest
 
     void serveBadges(int reviews, int deadlines, const Json &items)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", dashboardBody(reviews, deadlines)}, {"times", 0}});
-        service->fault({{"method", "GET"}, {"path", "/api/v1/notifications"}, {"status", 200},
-                        {"body", {{"items", items}, {"total", items.size()}}}, {"times", 0}});
+        service->answer("GET", "dashboard", 200, dashboardBody(reviews, deadlines),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", "notifications", 200, {{"items", items}, {"total", items.size()}},
+                        {.times = StudyService::untilCleared});
     }
 
 private Q_SLOTS:
@@ -133,10 +136,10 @@ private Q_SLOTS:
         QCOMPARE(shell.notifications().size(), std::size_t(4));
 
         // The dashboard fails: its counts stay; the list is replaced.
-        service->control("DELETE", QStringLiteral("/_control/fault"));
-        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 500}});
-        service->fault({{"method", "GET"}, {"path", "/api/v1/notifications"}, {"status", 200},
-                        {"body", {{"items", Json::array({notification("n5", "direct_message", false, false)})}}}});
+        service->clearFaults();
+        service->fail("GET", "dashboard", 500);
+        service->answer("GET", "notifications", 200,
+                        {{"items", Json::array({notification("n5", "direct_message", false, false)})}});
         await(shell.refreshBadges());
         QCOMPARE(shell.reviewsDue(), 7);
         QCOMPARE(shell.unreadNotifications(), 1);
@@ -242,7 +245,7 @@ private Q_SLOTS:
         await(shell.markRead(shell.notifications()[1])); // already read: nothing sent
         QVERIFY(service->requestsTo(QStringLiteral("/notifications/n2/read")).empty());
 
-        service->fault({{"method", "POST"}, {"path", "/api/v1/notifications/n1/read"}, {"status", 500}});
+        service->fail("POST", "notifications/n1/read", 500);
         await(shell.markRead(shell.notifications()[0]));
         QCOMPARE(service->requestsTo(QStringLiteral("/notifications/n1/read")).size(), std::size_t(1));
         QVERIFY(shell.notifications()[0].readAt);
@@ -263,7 +266,7 @@ private Q_SLOTS:
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         QCOMPARE(session.phase(), Session::Phase::ready());
         QSignalSpy started(&AppBus::instance(), &AppBus::moodleSyncStarted);
-        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 202}, {"body", {{"status", "queued"}}}, {"delay_ms", 200}});
+        service->answer("POST", "integrations/moodle/sync", 202, {{"status", "queued"}}, {.after = 200ms});
         auto first = shell.syncMoodle(session);
         auto second = shell.syncMoodle(session);
         await(std::move(first));
@@ -273,19 +276,19 @@ private Q_SLOTS:
         QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")});
         QVERIFY(!shell.syncing());
 
-        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 409}, {"body", {{"detail", "moodle_not_connected"}}}});
+        service->answer("POST", "integrations/moodle/sync", 409, {{"detail", "moodle_not_connected"}});
         await(shell.syncMoodle(session));
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("请先连接 Moodle 账号")));
         QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
 
         shell.dismissSheet(AppSheet::MoodleSettings);
-        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 500}, {"body", {{"detail", "moodle_storage_limit"}}}});
+        service->answer("POST", "integrations/moodle/sync", 500, {{"detail", "moodle_storage_limit"}});
         await(shell.syncMoodle(session));
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
         QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
 
         shell.dismissSheet(AppSheet::MoodleSettings);
-        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"status", 401}, {"times", 2}});
+        service->fail("POST", "integrations/moodle/sync", 401, {.times = 2});
         const std::size_t before = toasts.texts().size();
         await(shell.syncMoodle(session));
         QVERIFY(toasts.texts().size() > before);

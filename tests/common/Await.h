@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <source_location>
 #include <type_traits>
@@ -98,4 +99,27 @@ QString endOf(QCoro::Task<T> task, const std::source_location &where = std::sour
         return QStringLiteral("failed");
     }
     return QStringLiteral("end");
+}
+
+// A task started as the screens start theirs, without waiting for it, with a flag that says it
+// has ended.
+struct Launched
+{
+    std::shared_ptr<bool> ended = std::make_shared<bool>(false);
+    bool done() const { return *ended; }
+};
+
+namespace detail {
+inline QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<bool> ended)
+{
+    co_await task;
+    *ended = true;
+}
+} // namespace detail
+
+inline Launched launch(QCoro::Task<void> task)
+{
+    Launched launched;
+    detail::watch(std::move(task), launched.ended);
+    return launched;
 }

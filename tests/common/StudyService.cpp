@@ -10,7 +10,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTest>
 #include <QTimer>
+
+namespace {
+std::string servicePath(const std::string &path)
+{
+    return path.rfind('/', 0) == 0 ? path : "/api/v1/" + path;
+}
+
+Json pattern(const std::string &method, const std::string &path)
+{
+    return Json{{"method", method}, {"path", servicePath(path)}};
+}
+
+} // namespace
 
 StudyService::StudyService() : m_network(std::make_unique<QNetworkAccessManager>())
 {
@@ -71,9 +85,101 @@ void StudyService::reset()
     control("POST", QStringLiteral("/_control/reset"));
 }
 
+void StudyService::plan(const QString &path, const Json &body)
+{
+    const Json answer = control("POST", path, body);
+    if (answer.is_object() && answer.value("ok", false))
+        return;
+    const QByteArray message = "the study service refused " + path.toUtf8() + " " +
+                               QByteArray::fromStdString(body.dump()) + ": " + QByteArray::fromStdString(answer.dump());
+    // Outside a test (the gallery) there is nobody to fail.
+    if (QTest::currentTestFunction())
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+    else
+        qWarning("%s", message.constData());
+}
+
+void StudyService::answer(const std::string &method, const std::string &path, int status, const Json &body, Plan plan)
+{
+    Json spec = pattern(method, path);
+    spec["status"] = status;
+    spec["body"] = body;
+    spec["times"] = plan.times;
+    if (plan.after.count() > 0)
+        spec["delay_ms"] = plan.after.count();
+    this->plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::fail(const std::string &method, const std::string &path, int status, Plan plan)
+{
+    answer(method, path, status, Json{{"detail", "test_failure"}}, plan);
+}
+
+void StudyService::drop(const std::string &method, const std::string &path, int times)
+{
+    Json spec = pattern(method, path);
+    spec["drop"] = true;
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times)
+{
+    Json spec = pattern(method, path);
+    spec["delay_ms"] = wait.count();
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/delay"), spec);
+}
+
+void StudyService::clearFaults()
+{
+    control("DELETE", QStringLiteral("/_control/fault"));
+}
+
 void StudyService::fault(const Json &spec)
 {
-    control("POST", QStringLiteral("/_control/fault"), spec);
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::scriptStream(const std::string &method, const std::string &path, const Json &chunks, int times)
+{
+    Json spec = pattern(method, path);
+    spec["chunks"] = chunks;
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/stream"), spec);
+}
+
+void StudyService::clearScriptedStreams()
+{
+    control("DELETE", QStringLiteral("/_control/stream"));
+}
+
+QStringList StudyService::streamStates()
+{
+    QStringList states;
+    const Json list = control("GET", QStringLiteral("/_control/streams"));
+    if (list.is_array()) {
+        for (const Json &stream : list)
+            states << QString::fromStdString(stream.value("state", std::string()));
+    }
+    return states;
+}
+
+QString StudyService::lastStreamState()
+{
+    const QStringList states = streamStates();
+    return states.isEmpty() ? QStringLiteral("none") : states.last();
+}
+
+QString StudyService::waitForStreamState(const QString &state, std::chrono::milliseconds within)
+{
+    const QDeadlineTimer deadline(within);
+    QString seen = lastStreamState();
+    while (seen != state && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        seen = lastStreamState();
+    }
+    return seen;
 }
 
 Json StudyService::log()
@@ -116,11 +222,22 @@ std::vector<Json> StudyService::requestsTo(const QString &pathSuffix, const QByt
     return out;
 }
 
+std::size_t StudyService::requestCount(const std::string &method, const std::string &path)
+{
+    const QByteArray only = method == "*" ? QByteArray() : QByteArray::fromStdString(method);
+    return requestsTo(QString::fromStdString(servicePath(path)), only).size();
+}
+
 AuthTokens StudyService::signIn(const QString &email)
 {
     const AuthTokens tokens = decodeJson<AuthTokens>(issueTokens(email));
     await(TokenStore::save(tokens));
     return tokens;
+}
+
+Json StudyService::bodyOf(const Json &entry)
+{
+    return Json::parse(entry.at("body").get<std::string>());
 }
 
 QString StudyService::header(const Json &entry, const char *name)

@@ -1,10 +1,15 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
-#include "design/chat/BubbleShape.h"
-#include "design/chat/TypingDots.h"
 #include "design/Organic.h"
+#include "design/OrganicShadow.h"
+#include "design/chat/BubbleShape.h"
+#include "design/chat/ChatBubble.h"
+#include "design/chat/TypingDots.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 #include <chrono>
 
@@ -55,6 +60,83 @@ private Q_SLOTS:
         const QPainterPath path = BubbleShape(false).path(QRectF(0, 0, 20, 10));
         QVERIFY(QRectF(0, 0, 20, 10).contains(path.boundingRect()));
         QVERIFY(path.contains(QPointF(10, 5)));
+    }
+
+    // The student's bubble is the accent's with white text at the right edge, the other party's the
+    // light neutral's with dark text at the left; what the area adds above and below keeps to the
+    // same side. The text is shown as it is and selectable with the mouse only.
+    void bubbleSides_data()
+    {
+        QTest::addColumn<bool>("mine");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("mine") << true << QColor(Organic::accent) << QColor(Qt::white);
+        QTest::newRow("theirs") << false << QColor(Organic::neutral100) << QColor(Organic::neutral800);
+    }
+    void bubbleSides()
+    {
+        QFETCH(bool, mine);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, ink);
+        QWidget chat;
+        auto *column = new QVBoxLayout(&chat);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *message = new ChatBubble(mine, 400, 4);
+        const QString text = QStringLiteral("<b>半衰期</b> & 清除率");
+        message->setText(text);
+        auto *above = new QLabel(QStringLiteral("名字"));
+        auto *below = new QLabel(QStringLiteral("08:05"));
+        message->addAbove(above);
+        message->addBelow(below);
+        column->addWidget(message);
+        column->addStretch(1);
+        chat.resize(700, 400);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+
+        // How far each piece stands from the speaker's edge of the chat.
+        const auto fromEdge = [&](QWidget *piece) {
+            const QRect r(piece->mapTo(&chat, QPoint()), piece->size());
+            return mine ? chat.width() - 1 - r.right() : r.left();
+        };
+        QWidget *bubble = message->bubble();
+        QCOMPARE(fromEdge(bubble), 0);
+        QCOMPARE(fromEdge(above), 0);
+        QCOMPARE(fromEdge(below), 0);
+        QVERIFY2(bubble->width() < chat.width() / 2, qPrintable(QString::number(bubble->width())));
+        QVERIFY(above->mapTo(&chat, QPoint()).y() < bubble->mapTo(&chat, QPoint()).y());
+        QVERIFY(below->mapTo(&chat, QPoint()).y() > bubble->mapTo(&chat, QPoint()).y());
+
+        // The fill just inside the top edge, above the text.
+        const QImage picture = bubble->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        const QPoint inside(int(bubble->width() / 2 * scale),
+                            int((OrganicShadow::margins(Organic::shadowSm).top() + 3) * scale));
+        QCOMPARE(picture.pixelColor(inside).rgb(), fill.rgb());
+        QCOMPARE(message->textView()->palette().color(QPalette::Text), ink);
+        QCOMPARE(message->textView()->toPlainText(), text);
+        QCOMPARE(message->textView()->textInteractionFlags(), Qt::TextSelectableByMouse);
+    }
+
+    // A chat narrower than the bubble's limit wraps a long message at its own width, and the bubble
+    // grows to show every line.
+    void bubbleNarrowsWithTheChat()
+    {
+        QWidget chat;
+        auto *column = new QVBoxLayout(&chat);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *message = new ChatBubble(false, 400, 4);
+        message->setText(QString(120, QChar(u'药')));
+        column->addWidget(message);
+        column->addStretch(1);
+        chat.resize(240, 900);
+        chat.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chat));
+        QVERIFY2(message->bubble()->width() <= 240, qPrintable(QString::number(message->bubble()->width())));
+        QTextEdit *view = message->textView();
+        QTRY_VERIFY2(view->height() >= view->document()->size().height() &&
+                         view->height() > 5 * view->fontMetrics().height(),
+                     qPrintable(QStringLiteral("%1 / %2").arg(view->height()).arg(view->document()->size().height())));
     }
 
     // The dots swing up and brighten one after the other, each later by its stagger; reduced

@@ -1,5 +1,6 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
+#include "design/CollapsedSection.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -51,6 +52,8 @@
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<int>)
+
+Q_DECLARE_METATYPE(CollapsedSection::Look)
 
 namespace {
 
@@ -643,6 +646,45 @@ private Q_SLOTS:
         // A control that drops its hover state stops watching the pointer.
         delete hover;
         QCoreApplication::sendEvent(&widget, &enter);
+    }
+
+    // A group drawn again takes the open flag at once, in either look: the same content shows, the
+    // chevron already turned, and a turn a click started does not carry on behind it.
+    void collapsedSectionTakesTheOpenFlag_data()
+    {
+        QTest::addColumn<CollapsedSection::Look>("look");
+        QTest::addColumn<QColor>("closedGround");
+        QTest::newRow("card") << CollapsedSection::Look::Card << QColor(Organic::neutral200);
+        QTest::newRow("plain") << CollapsedSection::Look::Plain << QColor(Qt::transparent);
+    }
+    void collapsedSectionTakesTheOpenFlag()
+    {
+        QFETCH(CollapsedSection::Look, look);
+        AnimationClock clock;
+        auto *content = new QLabel(QStringLiteral("正文"));
+        CollapsedSection group(QStringLiteral("附录"), content, look);
+        QTEST(group.background(), "closedGround");
+        group.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QVERIFY(!group.isOpen() && !content->isVisible());
+
+        group.setOpen(true);
+        QVERIFY(group.isOpen());
+        QCOMPARE(group.content(), content);
+        QVERIFY(content->isVisible());
+        QCOMPARE(group.chevronAngle(), 90.0);
+
+        // A click closes it, turning the chevron back; opened again meanwhile, it stays open.
+        QTest::mouseClick(group.header(), Qt::LeftButton);
+        QVERIFY(!group.isOpen() && !content->isVisible());
+        group.setOpen(true);
+        clock.settle();
+        QVERIFY(group.isOpen() && content->isVisible());
+        QCOMPARE(group.chevronAngle(), 90.0);
+
+        group.setOpen(false);
+        QVERIFY(!content->isVisible());
+        QCOMPARE(group.chevronAngle(), 0.0);
     }
 
     void screenScrollColumn_data()

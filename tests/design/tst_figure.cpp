@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/ZoomCanvas.h"
@@ -51,25 +52,11 @@ QImage picture()
     return image;
 }
 
-LessonContent::Asset asset(std::optional<qint64> page, std::optional<QString> alt = std::nullopt,
-                           QString url = QStringLiteral("https://storage.test/fig.png"))
+Figure::Content figureAt(std::optional<qint64> page, std::optional<QString> sourceName = std::nullopt,
+                         std::optional<QString> description = std::nullopt,
+                         QString url = QStringLiteral("https://storage.test/fig.png"))
 {
-    LessonContent::Asset a;
-    a.objectKey = QStringLiteral("k");
-    a.page = page;
-    a.alt = std::move(alt);
-    a.url = std::move(url);
-    return a;
-}
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root))
-            texts << label->text();
-    }
-    return texts;
+    return {std::move(url), std::move(sourceName), page, std::move(description)};
 }
 
 } // namespace
@@ -123,7 +110,7 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, page);
         QFETCH(std::optional<QString>, alt);
         pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
-        Figure figure(asset(page, alt), sourceName, false, source());
+        Figure figure(figureAt(page, sourceName, alt), false, source());
         QTEST(figure.caption(), "caption");
         QVERIFY(visibleTexts(&figure).contains(figure.caption()));
         figure.button()->click();
@@ -136,7 +123,7 @@ private Q_SLOTS:
     // The compact reference is one link line, no caption below, and opens the same sheet.
     void compactReference()
     {
-        Figure figure(asset(5), QStringLiteral("病理学"), true, source());
+        Figure figure(figureAt(5, QStringLiteral("病理学")), true, source());
         QCOMPARE(figure.button()->text(), QStringLiteral("查看已引用的病理学 · 第 5 页原图"));
         QVERIFY(visibleTexts(&figure).isEmpty());
         QVERIFY(figure.button()->isEnabled());
@@ -145,8 +132,9 @@ private Q_SLOTS:
         QVERIFY(figure.sheet());
         delete figure.sheet();
 
-        Figure refused(asset(5, std::nullopt, QStringLiteral("http://storage.test/fig.png")),
-                             QStringLiteral("病理学"), true, source());
+        Figure refused(
+            figureAt(5, QStringLiteral("病理学"), std::nullopt, QStringLiteral("http://storage.test/fig.png")), true,
+            source());
         QVERIFY(!refused.button()->isEnabled());
     }
 
@@ -154,13 +142,13 @@ private Q_SLOTS:
     // picture says so in white on its black.
     void unavailableFigures()
     {
-        Figure refused(asset(3, std::nullopt, QStringLiteral("https://elsewhere.test/fig.png")), std::nullopt,
-                             false, source());
+        Figure refused(figureAt(3, std::nullopt, std::nullopt, QStringLiteral("https://elsewhere.test/fig.png")), false,
+                       source());
         QVERIFY(refused.showsPlaceholder());
         QVERIFY(visibleTexts(&refused).contains(QStringLiteral("原课件配图暂时无法加载")));
         QVERIFY(pictures.asked.isEmpty());
 
-        Figure failing(asset(3), std::nullopt, false, source());
+        Figure failing(figureAt(3), false, source());
         QVERIFY(!failing.showsPlaceholder());
         QCOMPARE(failing.image()->phase(), RemoteImage::Phase::Loading);
         pictures.finish({});
@@ -182,7 +170,7 @@ private Q_SLOTS:
     // "点击放大原页" only while the pointer is over a picture that has loaded.
     void hoverBadge()
     {
-        Figure figure(asset(3), std::nullopt, false, source());
+        Figure figure(figureAt(3), false, source());
         figure.resize(500, 400);
         figure.show();
         figure.setHovering(true);
@@ -200,7 +188,7 @@ private Q_SLOTS:
     {
         pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
         QWidget window;
-        auto *figure = new Figure(asset(3), std::nullopt, false, source(), &window);
+        auto *figure = new Figure(figureAt(3), false, source(), &window);
         window.resize(600, 500);
         window.show();
         figure->button()->click();

@@ -4,33 +4,8 @@
 
 #include <QString>
 
-#include <qcoro/qcorotask.h>
-
-#include <memory>
 #include <string>
 #include <vector>
-
-// A store task started as the screens start theirs, with a flag that says it has ended.
-struct Launched
-{
-    std::shared_ptr<bool> ended = std::make_shared<bool>(false);
-    bool done() const { return *ended; }
-};
-
-namespace courses_test_detail {
-inline QCoro::Task<void> watch(QCoro::Task<void> task, std::shared_ptr<bool> ended)
-{
-    co_await task;
-    *ended = true;
-}
-} // namespace courses_test_detail
-
-inline Launched launch(QCoro::Task<void> task)
-{
-    Launched launched;
-    courses_test_detail::watch(std::move(task), launched.ended);
-    return launched;
-}
 
 // A course of the list as the service writes it.
 inline Json courseJson(const std::string &id, int progress = 40)

@@ -20,6 +20,8 @@
 
 #include <qcoro/qcorotask.h>
 
+using namespace std::chrono_literals;
+
 Q_DECLARE_METATYPE(Json)
 
 namespace {
@@ -188,33 +190,6 @@ class TestStreams : public SignedOutServiceTest
 
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
 
-
-    void plan(const char *path, const Json &chunks, int times = 1)
-    {
-        service->control("POST", QStringLiteral("/_control/stream"), Json{{"path", path}, {"chunks", chunks}, {"times", times}});
-    }
-
-    // The state of the latest streamed answer at the service.
-    QString lastStreamState()
-    {
-        const Json list = service->control("GET", QStringLiteral("/_control/streams"));
-        if (!list.is_array() || list.empty())
-            return QStringLiteral("none");
-        return QString::fromStdString(list.back().value("state", std::string()));
-    }
-
-    QString waitForStreamState(const QString &state, int withinMs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QString seen = lastStreamState();
-        while (seen != state && clock.elapsed() < withinMs) {
-            QTest::qWait(20);
-            seen = lastStreamState();
-        }
-        return seen;
-    }
-
     static Endpoint testEvents(double timeout = 120)
     {
         Endpoint endpoint{QStringLiteral("test/events")};
@@ -227,7 +202,8 @@ private Q_SLOTS:
     // pause long enough that a starved reader still takes the first event within it).
     void eventsArriveAsTheyAreSent()
     {
-        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 4000)}));
+        service->scriptStream("*", "/api/v1/test/events",
+                              Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 4000)}));
         QElapsedTimer clock;
         clock.start();
         EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
@@ -235,22 +211,23 @@ private Q_SLOTS:
         const qint64 firstAt = clock.elapsed();
         QVERIFY(first);
         QCOMPARE(render(*first), QStringLiteral("message|one"));
-        QCOMPARE(lastStreamState(), QStringLiteral("open")); // event two is not written yet
+        QCOMPARE(service->lastStreamState(), QStringLiteral("open")); // event two is not written yet
 
         const auto second = await(events.next());
         QVERIFY(second);
         QCOMPARE(render(*second), QStringLiteral("message|two"));
         QVERIFY2(clock.elapsed() - firstAt >= 350, qPrintable(QString::number(clock.elapsed() - firstAt)));
         QVERIFY(!await(events.next()));
-        QCOMPARE(lastStreamState(), QStringLiteral("finished"));
+        QCOMPARE(service->lastStreamState(), QStringLiteral("finished"));
     }
 
     // The request goes out when the stream is created; what arrives unread waits in the stream.
     void requestStartsBeforeReading()
     {
-        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 50)}));
+        service->scriptStream("*", "/api/v1/test/events",
+                              Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 50)}));
         EventStream<ServerSentEvent> events = APIClient::shared().stream(testEvents(), false);
-        QCOMPARE(waitForStreamState(QStringLiteral("finished"), 20000), QStringLiteral("finished"));
+        QCOMPARE(service->waitForStreamState(QStringLiteral("finished"), 20s), QStringLiteral("finished"));
         QTest::qWait(50);
         const Drained drained = drain(events);
         QCOMPARE(drained.items, (QStringList{"message|one", "message|two"}));
@@ -271,17 +248,19 @@ private Q_SLOTS:
         QFETCH(QString, how);
         service->signIn();
         if (how == u"agent") {
-            plan("/api/v1/agent-jobs/j1/events",
-                 Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
-                              chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
+            service->scriptStream("*", "/api/v1/agent-jobs/j1/events",
+                                  Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
+                                               chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
             auto agent = std::make_unique<EventStream<AgentEvent>>(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")));
             QVERIFY(await(agent->next()));
             agent.reset();
-            QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 20000), QStringLiteral("closed_by_client"));
+            QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 20s),
+                     QStringLiteral("closed_by_client"));
             return;
         }
 
-        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+        service->scriptStream("*", "/api/v1/test/events",
+                              Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
         auto events = std::make_unique<EventStream<ServerSentEvent>>(APIClient::shared().stream(testEvents(), false));
         QVERIFY(await(events->next()));
         if (how == u"drop") {
@@ -304,7 +283,8 @@ private Q_SLOTS:
             }
             QVERIFY(ownerGone);
         }
-        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 20000), QStringLiteral("closed_by_client"));
+        QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 20s),
+                 QStringLiteral("closed_by_client"));
         if (events)
             QCOMPARE(endOfCall(events->next()), QStringLiteral("cancelled"));
     }
@@ -323,28 +303,31 @@ private Q_SLOTS:
         service->signIn();
         QString ending;
         if (agent) {
-            plan("/api/v1/agent-jobs/j1/events",
-                 Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
-                              chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
+            service->scriptStream("*", "/api/v1/agent-jobs/j1/events",
+                                  Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
+                                               chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
             ending = destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")), QStringLiteral("run_created#1"));
         } else {
-            plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+            service->scriptStream("*", "/api/v1/test/events",
+                                  Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
             ending = destroyMidRead(APIClient::shared().stream(testEvents(), false), QStringLiteral("message|one"));
         }
         QCOMPARE(ending, QStringLiteral("owner gone"));
-        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client"), 1000), QStringLiteral("closed_by_client"));
+        QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 1s),
+                 QStringLiteral("closed_by_client"));
     }
 
     // A store that replaces its stream (a new question) reads the new one with the same kind:
     // the read of the old one ends superseded, never in the store's failure handling.
     void replacingTheStreamSupersedesItsRead()
     {
-        plan("/api/v1/test/events", Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
+        service->scriptStream("*", "/api/v1/test/events",
+                              Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
         ReaderStore<ServerSentEvent> store;
         store.events = APIClient::shared().stream(testEvents(), false);
         auto first = store.read();
         QTRY_COMPARE_WITH_TIMEOUT(store.shown, QStringList{"message|one"}, 10000);
-        plan("/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
+        service->scriptStream("*", "/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
         store.events = APIClient::shared().stream(testEvents(), false);
         auto second = store.read();
         QCOMPARE(endOfCall(std::move(first)), QStringLiteral("superseded"));
@@ -378,7 +361,7 @@ private Q_SLOTS:
                         {"body", {{"detail", "session_expired"}}}});
         if (refreshFails)
             service->fault({{"path", "/api/v1/auth/refresh"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
-        plan("/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
+        service->scriptStream("*", "/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
 
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
@@ -453,7 +436,7 @@ private Q_SLOTS:
             service->fault(fault);
         }
         if (!chunks.empty())
-            plan("/api/v1/test/events", chunks);
+            service->scriptStream("*", "/api/v1/test/events", chunks);
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(timeout), false);
         const Drained drained = drain(stream);
         QCOMPARE(drained.end, end);
@@ -464,7 +447,7 @@ private Q_SLOTS:
     {
         service->fault({{"path", "/api/v1/test/events"}, {"status", 302}, {"raw_body", ""},
                         {"headers", {{"Location", "/api/v1/test/elsewhere"}}}});
-        plan("/api/v1/test/elsewhere", Json::array({chunk("data: followed\n\n")}));
+        service->scriptStream("*", "/api/v1/test/elsewhere", Json::array({chunk("data: followed\n\n")}));
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
         QCOMPARE(drain(stream).end, QStringLiteral("server(302,-)"));
         QTest::qWait(200);
@@ -565,7 +548,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QStringList, updates);
         QFETCH(QString, end);
-        plan("/api/v1/assistant/chat/stream", Json::array({chunk(body)}));
+        service->scriptStream("*", "/api/v1/assistant/chat/stream", Json::array({chunk(body)}));
         EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(QStringLiteral("q"), std::nullopt, std::nullopt,
                                                                                QStringLiteral("c1"), std::nullopt, false);
         const Drained drained = drain(answer);
@@ -593,7 +576,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QStringList, events);
         QFETCH(QString, end);
-        plan("/api/v1/agent-jobs/j1/events", Json::array({chunk(body)}));
+        service->scriptStream("*", "/api/v1/agent-jobs/j1/events", Json::array({chunk(body)}));
         EventStream<AgentEvent> stream = OrvaneAPI::streamAgentEvents(QStringLiteral("j1"));
         const Drained drained = drain(stream);
         QCOMPARE(drained.end, end);

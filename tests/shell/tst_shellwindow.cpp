@@ -29,8 +29,9 @@
 
 Q_DECLARE_METATYPE(Session::Phase)
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 bool showsText(QWidget *root, const QString &text)
 {
     for (auto *label : root->findChildren<QLabel *>()) {
@@ -118,7 +119,7 @@ private Q_SLOTS:
     void unavailableCardRetriesWithTheLoader()
     {
         service->signIn();
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 503}});
+        service->fail("GET", "me", 503);
         Session session;
         ShellStore shell;
         MainWindow window(session, shell, screens);
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(showsText(window.rootView(), QStringLiteral("退出并重新登录")));
         VERIFY_LEGIBLE(window.rootView());
 
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 300}});
+        service->delay("GET", "me", 300ms);
         QPushButton *retry = nullptr;
         for (auto *button : card->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("重试"))
@@ -167,7 +168,7 @@ private Q_SLOTS:
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         for (int i = 9; i < 12; ++i)
             QVERIFY(actions[i]->isEnabled());
-        service->fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"delay_ms", 300}});
+        service->delay("POST", "integrations/moodle/sync", 300ms);
         actions[11]->trigger();
         actions[11]->trigger();
         QTRY_VERIFY(!shell.syncing());

@@ -2,12 +2,26 @@
 // people to look at: `orvane-gallery <folder>`. It checks nothing; the tests do.
 #include "ControlSamples.h"
 
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/WidgetQueries.h"
+#include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
+#include "design/PillTextField.h"
+#include "design/StepTransition.h"
+#include "features/account/AuthField.h"
+#include "features/account/LoginStore.h"
+#include "features/account/LoginView.h"
+#include "features/account/MoodleConnectFlow.h"
 #include "features/account/MoodleCourseSelector.h"
+#include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
+#include "features/courses/CoursesView.h"
+#include "features/review/ReviewControls.h"
+#include "features/review/ReviewStore.h"
+#include "features/review/ReviewView.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "app/ScreenRegistry.h"
@@ -27,6 +41,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -65,6 +80,18 @@ void waitFor(const std::function<bool()> &done)
     const QDeadlineTimer deadline(30'000);
     while (!done() && !deadline.hasExpired())
         QTest::qWait(20);
+}
+
+// Waits until nothing under `root` shows a loading placeholder.
+void waitForContent(QWidget &root)
+{
+    waitFor([&] {
+        for (LoadingState *loading : root.findChildren<LoadingState *>()) {
+            if (loading->isVisibleTo(&root))
+                return false;
+        }
+        return true;
+    });
 }
 
 QWidget *ground(const QColor &colour, QWidget *content, QMargins margins)
@@ -138,6 +165,171 @@ void shell(Gallery &gallery, StudyService &service)
         gallery.save(*window.rootView(), QStringLiteral("shell-unavailable"));
     }
     service.reset();
+}
+
+// Every screen the areas registered, in the split view of a signed-in window: the root of each
+// destination, then the screens of the detail routes over the seeded data.
+void screens(Gallery &gallery, StudyService &service)
+{
+    service.resetSignedIn();
+    ScreenRegistry screens;
+    registerAreaScreens(screens);
+    Session session;
+    ShellStore store;
+    MainWindow window(session, store, screens);
+    window.resize(1280, 860);
+    window.show();
+    waitFor([&] { return window.rootView()->splitView() != nullptr; });
+    for (const AppDestination destination : Destinations::allCases) {
+        store.select(destination);
+        waitForContent(*window.rootView());
+        gallery.save(*window.rootView(), QStringLiteral("screen-") + Destinations::rawValue(destination));
+    }
+    const std::pair<AppDestination, std::pair<DetailRoute, const char *>> routes[] = {
+        {AppDestination::Courses, {DetailRoute::course(QStringLiteral("c_pharmacology")), "route-course"}},
+        // In mid-generation: the generation card shows the stage being written.
+        {AppDestination::Courses, {DetailRoute::course(QStringLiteral("c_toxicology")), "route-course-live"}},
+        {AppDestination::Courses, {DetailRoute::lesson(QStringLiteral("l_pk_halflife")), "route-lesson"}},
+        {AppDestination::Courses, {DetailRoute::lesson(QStringLiteral("l_tablet_coating")), "route-lesson-layouts"}},
+        {AppDestination::Courses, {DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch4")), "route-workspace"}},
+    };
+    for (const auto &[destination, route] : routes) {
+        store.select(destination);
+        store.setPath({route.first});
+        waitForContent(*window.rootView());
+        gallery.save(*window.rootView(), QString::fromLatin1(route.second));
+    }
+    store.setPath({});
+}
+
+// The course list when a search matches nothing.
+void courseSearch(Gallery &gallery, StudyService &service)
+{
+    service.resetSignedIn();
+    Session session;
+    ShellStore store;
+    CoursesView view(session, store);
+    view.resize(1100, 900);
+    view.show();
+    waitForContent(view);
+    view.setSearch(QStringLiteral("no such course"));
+    gallery.save(view, QStringLiteral("courses-no-match"));
+}
+
+// The review round from its first card to its end, then the states a round can run into.
+void review(Gallery &gallery, StudyService &service)
+{
+    service.resetSignedIn();
+    ShellStore store;
+    const auto round = [&store] {
+        auto view = std::make_unique<ReviewView>(store);
+        view->resize(1100, 900);
+        view->show();
+        waitFor([&] { return view->content() != ReviewView::Content::Loading; });
+        return view;
+    };
+    const auto grade = [](ReviewView &view, Qt::Key key) {
+        QTest::keyClick(&view, Qt::Key_Space);
+        QTest::keyClick(&view, key);
+        waitFor([&] { return view.store().pendingWrites() == 0; });
+    };
+    {
+        auto view = round();
+        gallery.save(*view, QStringLiteral("review-card"));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        gallery.save(*view, QStringLiteral("review-turned"));
+        QTest::keyClick(view.get(), Qt::Key_Right);
+        while (view->content() == ReviewView::Content::Active)
+            grade(*view, Qt::Key_Right);
+        gallery.save(*view, QStringLiteral("review-done"));
+        if (auto *again = named<ReviewActionButton>(view.get(), QStringLiteral("reviewAgain")))
+            again->click();
+        waitFor([&] { return view->content() == ReviewView::Content::Empty; });
+        gallery.save(*view, QStringLiteral("review-empty"));
+    }
+
+    // A refused self-grade and two grades that did not reach the service: the notices.
+    service.resetSignedIn();
+    {
+        auto view = round();
+        service.answer("POST", "review/attempts", 200, Json{{"attempt_id", "a"}, {"correct", false}});
+        service.fail("POST", "review/attempts", 500, {.times = 2});
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left})
+            grade(*view, key);
+        gallery.save(*view, QStringLiteral("review-notices"));
+        while (view->content() == ReviewView::Content::Active)
+            grade(*view, Qt::Key_Left);
+        gallery.save(*view, QStringLiteral("review-done-notices"));
+    }
+
+    // A card without an answer.
+    service.resetSignedIn();
+    service.answer("GET", "review/today", 200,
+                   Json{{"items", Json::array({Json{{"id", "blank"},
+                                                    {"knowledge_point_id", "kp_blank"},
+                                                    {"quiz_item_id", "q_blank"},
+                                                    {"title", "一级动力学"},
+                                                    {"prompt", "半衰期与初始浓度有什么关系？"},
+                                                    {"explanation", " \n\t "}}})}});
+    {
+        auto view = round();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        gallery.save(*view, QStringLiteral("review-no-answer"));
+    }
+}
+
+// The sign-in screen at the main window's smallest size: the address, the slide to the code
+// midway, and the code.
+void signIn(Gallery &gallery, StudyService &service)
+{
+    service.reset();
+    TokenStore::setBackend(makeMemoryTokenBackend());
+    Session session;
+    LoginView view(session);
+    view.resize(1180, 760);
+    gallery.save(view, QStringLiteral("login-email"));
+    AnimationClock clock;
+    view.emailField()->setText(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+    view.sendButton()->click();
+    waitFor([&] { return view.store().step() == LoginStore::Step::Code && !view.store().isWorking(); });
+    clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration() / 4));
+    gallery.save(view, QStringLiteral("login-code-midway"));
+    clock.settle();
+    gallery.save(view, QStringLiteral("login-code"));
+}
+
+// A new student's onboarding card, step by step, and the Moodle courses to choose from.
+void onboarding(Gallery &gallery, StudyService &service)
+{
+    const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
+    service.reset();
+    TokenStore::setBackend(makeMemoryTokenBackend());
+    service.signIn(newStudent);
+    Session session;
+    await(session.bootstrap());
+    {
+        AnimationClock clock;
+        OnboardingView view(session);
+        view.resize(1180, 760);
+        for (int step = 0; step < 3; ++step) {
+            view.setStep(step);
+            clock.settle();
+            gallery.save(view, QStringLiteral("onboarding-step%1").arg(step + 1));
+        }
+    }
+    {
+        AnimationClock clock;
+        MoodleConnectFlow flow(true, {}, {});
+        flow.show();
+        flow.usernameField()->setText(QStringLiteral("2023010001"));
+        flow.passwordField()->setText(QStringLiteral("secret"));
+        flow.consentToggle()->setOn(true);
+        flow.primaryAction();
+        waitFor([&] { return flow.stage() == MoodleConnectFlow::Stage::Courses; });
+        clock.settle();
+        flow.resize(608, flow.heightForWidth(608) > 0 ? flow.heightForWidth(608) : flow.sizeHint().height());
+        gallery.save(flow, QStringLiteral("moodle-connect-courses"));
+    }
 }
 
 void profile(Gallery &gallery, StudyService &service)
@@ -231,6 +423,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     shell(gallery, service);
+    screens(gallery, service);
+    courseSearch(gallery, service);
+    review(gallery, service);
+    signIn(gallery, service);
+    onboarding(gallery, service);
+    service.resetSignedIn();
     profile(gallery, service);
     QThreadPool::globalInstance()->waitForDone();
 

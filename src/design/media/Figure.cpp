@@ -173,14 +173,12 @@ private:
 
 } // namespace
 
-Figure::Figure(const LessonContent::Asset &asset, const std::optional<QString> &sourceName,
-                           bool compactReference, const FigureSource &source, QWidget *parent)
+Figure::Figure(const Content &content, bool compactReference, const FigureSource &source, QWidget *parent)
     : QWidget(parent)
-    , m_asset(asset)
-    , m_sourceName(sourceName)
+    , m_content(content)
     , m_compact(compactReference)
     , m_source(source)
-    , m_link(source.accepted(asset.url))
+    , m_link(source.accepted(content.url))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -202,7 +200,7 @@ Figure::Figure(const LessonContent::Asset &asset, const std::optional<QString> &
         auto *picture = new FigurePicture(m_image);
         m_button = picture;
         m_button->setToolTip(QStringLiteral("点击放大，双击还原"));
-        m_button->setAccessibleName(m_asset.alt.value_or(caption()));
+        m_button->setAccessibleName(m_content.description.value_or(caption()));
         connect(m_button, &QAbstractButton::clicked, this, &Figure::openSheet);
         m_badge = plainLabel(QStringLiteral("点击放大原页"), QFont(font().family(), 11, QFont::Medium),
                              Organic::neutral800);
@@ -236,12 +234,12 @@ QString Figure::caption(const std::optional<QString> &sourceName, const std::opt
 
 QString Figure::caption() const
 {
-    return caption(m_sourceName, m_asset.page);
+    return caption(m_content.sourceName, m_content.page);
 }
 
 QString Figure::sheetCaption() const
 {
-    return m_asset.alt ? caption() + QStringLiteral(" · ") + *m_asset.alt : caption();
+    return m_content.description ? caption() + QStringLiteral(" · ") + *m_content.description : caption();
 }
 
 bool Figure::showsPlaceholder() const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "design/media/FigureSource.h"
-#include "model/LessonRecords.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -14,7 +14,7 @@ class QAbstractButton;
 class QLabel;
 class RemoteImage;
 
-// One stored figure of a lesson: the picture with its caption below, or, as a compact reference,
+// One stored figure of a document: the picture with its caption below, or, as a compact reference,
 // a one-line link to it. Either opens the figure in the zoomable sheet. A figure whose link does
 // not pass the media check shows a placeholder (or a disabled link) and is never requested.
 class Figure : public QWidget
@@ -22,8 +22,18 @@ class Figure : public QWidget
     Q_OBJECT
 
 public:
-    Figure(const LessonContent::Asset &asset, const std::optional<QString> &sourceName, bool compactReference,
-                 const FigureSource &source, QWidget *parent = nullptr);
+    struct Content
+    {
+        // The picture's link as it came; the source's check decides whether it is loaded.
+        std::optional<QString> url;
+        // The document the figure comes from; "Moodle 课件" without one.
+        std::optional<QString> sourceName;
+        std::optional<qint64> page;
+        // What the picture shows: its accessible name and the end of the sheet's title.
+        std::optional<QString> description;
+    };
+
+    Figure(const Content &content, bool compactReference, const FigureSource &source, QWidget *parent = nullptr);
     ~Figure() override;
 
     // "<source> · 第 <page> 页原图", or "<source> · 原始配图" without a page; the source defaults to
@@ -49,8 +59,7 @@ public:
 private:
     void updatePhase();
 
-    LessonContent::Asset m_asset;
-    std::optional<QString> m_sourceName;
+    Content m_content;
     bool m_compact;
     FigureSource m_source;
     std::optional<QUrl> m_link;

@@ -8,7 +8,7 @@
 
 class PictureSource;
 
-// What a lesson figure needs from the layers above the design, which knows no network: the check
+// What a figure needs from the layers above the design, which knows no network: the check
 // a media link must pass before anything is fetched, the source that fetches what passes, and
 // whether the desktop asks for reduced motion.
 struct FigureSource

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/media/JpegEncoder.h"
 #include "support/ErrorText.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <array>
 #include <exception>
 #include <optional>
 #include <string>
@@ -41,8 +41,8 @@ namespace ProfileAvatarPicker {
 // Larger source files are accepted (and shrunk later); a file of exactly this size still passes.
 inline constexpr qint64 maximumFileBytes = 209715200;
 
-// Shows the open panel as a free-standing window (over `parent` when given) and waits for it
-// without a nested event loop. Returns nothing when the user cancels or the panel goes away;
+// Shows the open panel as a free-standing, modeless window (over `parent` when given) and
+// waits for it. Returns nothing when the user cancels or the panel goes away;
 // throws ProfileAvatarError when the chosen file cannot be used. Main thread only.
 QCoro::Task<std::optional<QByteArray>> pickImageData(QWidget *parent = nullptr);
 
@@ -54,19 +54,13 @@ QByteArray readImageFile(const QString &path);
 } // namespace ProfileAvatarPicker
 
 // Turns raw image bytes into the avatar that is uploaded: one upright, opaque JPEG whose longer
-// side is at most 1024 pixels and whose size is at most 8 MiB.
+// side is at most 1024 pixels and whose size is at most 8 MiB, transparency on white.
 namespace ProfileAvatarProcessor {
 
-inline constexpr int thumbnailLongestSide = 1024;
-inline constexpr qint64 maximumJpegBytes = 8388608;
-// Tried in this order; the first encoding that fits wins.
-inline constexpr std::array<int, 4> qualities{88, 74, 60, 46};
+JpegOptions options();
 
-// Nothing when the bytes are no readable image or no quality fits. Safe on any thread: it only
-// touches its argument and local objects.
+// Nothing when the bytes are no readable image or no quality fits. Safe on any thread.
 std::optional<QByteArray> jpeg(const QByteArray &data);
-// The same with another size bound (inclusive), so the quality ladder can be exercised.
-std::optional<QByteArray> jpeg(const QByteArray &data, qint64 maximumBytes);
 
 // Runs jpeg() on a pool thread and resumes the caller on its own thread with the result.
 QCoro::Task<std::optional<QByteArray>> jpegInBackground(QByteArray data);

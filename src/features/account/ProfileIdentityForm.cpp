@@ -15,15 +15,10 @@
 #include "design/SurfaceWidget.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/ProfileAvatar.h"
-#include "network/APIError.h"
-#include "network/NetworkPictureSource.h"
-#include "network/OrvaneAPI.h"
-#include "network/RequestBodies.h"
-#include "network/Session.h"
-#include "network/Uploads.h"
-#include "support/ErrorText.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/SheetHeader.h"
+#include "network/Session.h"
+#include "support/ErrorText.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,54 +27,20 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
-const QString emptyNameText = QStringLiteral("请填写昵称。");
-const QString nameTooLongText = QStringLiteral("昵称已超过 80 个字符，请删减后保存。");
-const QString avatarRequiredText = QStringLiteral("请先上传一张头像，之后可随时在个人资料中更换。");
 const QString preparingPhotoText = QStringLiteral("正在处理照片…");
 const QString optimizingPhotoText = QStringLiteral("正在优化照片…");
 const QString savingText = QStringLiteral("正在保存…");
 const QString changeAvatarText = QStringLiteral("更换头像");
 const QString uploadAvatarText = QStringLiteral("上传头像");
-
-// Characters with the Unicode White_Space property. All of them lie in the basic plane.
-bool isWhiteSpace(char16_t c)
-{
-    switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-// The user-perceived characters of `text`.
-QList<QStringView> graphemes(const QString &text)
-{
-    QList<QStringView> result;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        if (end > start)
-            result.append(QStringView(text).mid(start, end - start));
-        start = end;
-    }
-    return result;
-}
 
 } // namespace
 
@@ -316,12 +277,11 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
                                          QWidget *parent)
     : QWidget(parent)
     , m_session(session)
-    , m_requiresAvatar(requiresAvatar)
-    , m_markComplete(markComplete)
     , m_submitTitle(submitTitle)
     , m_embedded(embedded)
     , m_onSaved(std::move(onSaved))
     , m_picker(&ProfileAvatarPicker::pickImageData)
+    , m_store(new ProfileStore(session, requiresAvatar, markComplete, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -379,7 +339,7 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     nameBlock->addWidget(m_nameCapsule);
     nameBlock->addWidget(plainLabel(QStringLiteral("支持中文或英文，最多 80 个字符，可随时修改。"), OrganicFont::body(11.5),
                                     Organic::neutral600, true));
-    m_lengthError = plainLabel(nameTooLongText, OrganicFont::body(11.5, QFont::DemiBold), Organic::accent700, true);
+    m_lengthError = plainLabel(ProfileStore::nameTooLongText(), OrganicFont::body(11.5, QFont::DemiBold), Organic::accent700, true);
     nameBlock->addWidget(m_lengthError);
     column->addLayout(nameBlock);
     connect(m_nameEdit, &QLineEdit::textChanged, this, &ProfileIdentityForm::render);
@@ -409,6 +369,15 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     column->addWidget(m_primaryButton);
 
     connect(&m_session, &Session::userChanged, this, &ProfileIdentityForm::render);
+    connect(m_store, &ProfileStore::avatarChanged, this, &ProfileIdentityForm::updatePreview);
+    connect(m_store, &ProfileStore::changed, this, &ProfileIdentityForm::render);
+    connect(m_store, &ProfileStore::saved, this, [this] {
+        if (m_onSaved) {
+            // A copy: the host may take the form down from its callback (a sheet closing).
+            const std::function<void()> onSaved = m_onSaved;
+            onSaved();
+        }
+    });
     render();
 }
 
@@ -439,59 +408,19 @@ bool ProfileIdentityForm::isNameFocused() const
     return m_nameEdit->hasFocus();
 }
 
-QString ProfileIdentityForm::normalizedName(const QString &name)
-{
-    QStringList pieces;
-    QString piece;
-    for (const QChar c : name) {
-        if (isWhiteSpace(c.unicode())) {
-            if (!piece.isEmpty())
-                pieces.append(std::exchange(piece, QString()));
-        } else {
-            piece.append(c);
-        }
-    }
-    if (!piece.isEmpty())
-        pieces.append(piece);
-    return pieces.join(u' ');
-}
-
-qsizetype ProfileIdentityForm::characterCount(const QString &text)
-{
-    return graphemes(text).size();
-}
-
-QString ProfileIdentityForm::initialsFor(const QString &normalizedName, const std::optional<OrvaneUser> &user)
-{
-    if (!normalizedName.isEmpty()) {
-        QString firstTwo;
-        const QList<QStringView> characters = graphemes(normalizedName);
-        for (qsizetype i = 0; i < std::min<qsizetype>(2, characters.size()); ++i)
-            firstTwo += characters[i];
-        return firstTwo.toUpper();
-    }
-    if (user)
-        return user->initials;
-    return QStringLiteral("O");
-}
-
 QString ProfileIdentityForm::initials() const
 {
-    return initialsFor(normalizedName(), m_session.user());
+    return ProfileStore::initialsFor(normalizedName(), m_session.user());
 }
 
-std::optional<QUrl> ProfileIdentityForm::existingAvatarURL() const
+bool ProfileIdentityForm::isNameTooLong() const
 {
-    const std::optional<OrvaneUser> &user = m_session.user();
-    if (!user)
-        return std::nullopt;
-    return NetworkPictureSource::acceptedURL(user->avatarUrl);
+    return ProfileStore::characterCount(normalizedName()) > ProfileStore::maximumNameLength;
 }
 
 bool ProfileIdentityForm::canSubmit() const
 {
-    const QString name = normalizedName();
-    return !m_preparingPhoto && !name.isEmpty() && characterCount(name) <= maximumNameLength;
+    return !m_preparingPhoto && !normalizedName().isEmpty() && !isNameTooLong();
 }
 
 ProfileIdentityForm::DiscContent ProfileIdentityForm::discContent() const
@@ -588,90 +517,10 @@ bool ProfileIdentityForm::eventFilter(QObject *watched, QEvent *event)
 
 void ProfileIdentityForm::save()
 {
-    if (m_saving || m_preparingPhoto)
+    // The picture being prepared would be left out of the save.
+    if (m_preparingPhoto)
         return;
-    const QString name = normalizedName();
-    if (name.isEmpty()) {
-        m_errorText = emptyNameText;
-        render();
-        return;
-    }
-    if (characterCount(name) > maximumNameLength) {
-        m_errorText = nameTooLongText;
-        render();
-        return;
-    }
-    if (m_requiresAvatar && !hasAvatar()) {
-        m_errorText = avatarRequiredText;
-        render();
-        return;
-    }
-    m_saving = true;
-    m_saveStage = m_avatarData ? QStringLiteral("正在准备头像…") : QStringLiteral("正在保存资料…");
-    m_errorText.reset();
-    render();
-    store(name, m_avatarData);
-}
-
-void ProfileIdentityForm::setSaveStage(const QString &stage)
-{
-    m_saveStage = stage;
-    render();
-}
-
-QCoro::Task<void> ProfileIdentityForm::store(QString name, std::optional<QByteArray> avatar)
-{
-    const QString kind = QStringLiteral("save");
-    try {
-        std::optional<QString> avatarObjectId;
-        if (avatar) {
-            setSaveStage(QStringLiteral("正在获取上传地址…"));
-            const QString purpose = QStringLiteral("avatar");
-            OrvaneAPI::UploadFileBody file;
-            file.fileName = QStringLiteral("avatar.jpg");
-            file.mimeType = QStringLiteral("image/jpeg");
-            file.sizeBytes = avatar->size();
-            const std::vector<OrvaneAPI::UploadFileBody> files(1, file);
-            const PresignedUpload presigned = co_await m_requests.run(kind, &OrvaneAPI::presignUploads, purpose, files);
-            if (presigned.items.empty())
-                throw APIError::decoding(QStringLiteral("missing avatar upload"));
-            const PresignedUpload::Item item = presigned.items.front();
-
-            setSaveStage(QStringLiteral("正在上传头像…"));
-            const QByteArray bytes = *avatar;
-            const UploadDescriptor descriptor = item.upload;
-            co_await m_requests.run(kind, &OrvaneAPI::upload, bytes, descriptor);
-
-            setSaveStage(QStringLiteral("正在确认头像…"));
-            const std::vector<QString> ids(1, item.id);
-            co_await m_requests.run(kind, &OrvaneAPI::completeUploads, ids);
-            avatarObjectId = item.id;
-        }
-
-        setSaveStage(QStringLiteral("正在保存资料…"));
-        const bool markComplete = m_markComplete;
-        const OrvaneUser user = co_await m_requests.run(kind, &OrvaneAPI::updateIdentity, name, avatarObjectId, markComplete);
-        m_session.setUser(user);
-        setAvatarData(std::nullopt);
-        if (m_onSaved) {
-            // The host may take the form down from its callback (a sheet closing).
-            QPointer<ProfileIdentityForm> self(this);
-            const std::function<void()> onSaved = m_onSaved;
-            onSaved();
-            if (!self)
-                co_return;
-        }
-        m_saving = false;
-        m_saveStage.reset();
-        render();
-    } catch (const std::exception &error) {
-        // The chosen picture, the typed name and the session's user stay, so saving again repeats
-        // the whole sequence with a fresh upload address.
-        m_errorText = orvaneMessage(error);
-        m_saving = false;
-        m_saveStage.reset();
-        render();
-    }
+    m_store->save(name());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -679,7 +528,7 @@ QCoro::Task<void> ProfileIdentityForm::store(QString name, std::optional<QByteAr
 
 void ProfileIdentityForm::pickAvatar()
 {
-    if (m_preparingPhoto || m_saving)
+    if (m_preparingPhoto || m_store->isSaving())
         return;
     // The panel does not lock the form: a second pick may start while it is open, and the
     // latest pick owns the form.
@@ -704,9 +553,8 @@ QCoro::Task<void> ProfileIdentityForm::runPick(QUuid operationID)
         failure = orvaneMessage(error);
     }
     if (failure) {
-        m_errorText = failure;
         endPickWithoutConversion(operationID);
-        render();
+        m_store->setErrorText(failure);
         co_return;
     }
     if (!picked) {
@@ -733,8 +581,7 @@ QCoro::Task<void> ProfileIdentityForm::prepare(QByteArray data, QUuid operationI
 {
     m_preparingPhoto = true;
     m_photoStage = optimizingPhotoText;
-    m_errorText.reset();
-    render();
+    m_store->setErrorText(std::nullopt);
 
     const QString kind;
     const auto convert = &ProfileAvatarProcessor::jpegInBackground;
@@ -743,11 +590,11 @@ QCoro::Task<void> ProfileIdentityForm::prepare(QByteArray data, QUuid operationI
     const bool latest = m_photoOperationID == operationID;
     if (latest) {
         if (jpeg) {
-            setAvatarData(jpeg);
+            m_store->setAvatarData(jpeg);
         } else {
             // An earlier chosen picture goes too: the user asked for another one.
-            setAvatarData(std::nullopt);
-            m_errorText = ProfileAvatarError::text(ProfileAvatarError::Kind::InvalidImage);
+            m_store->setAvatarData(std::nullopt);
+            m_store->setErrorText(ProfileAvatarError::text(ProfileAvatarError::Kind::InvalidImage));
         }
         m_photoOperationEnded = true;
     }
@@ -760,12 +607,12 @@ QCoro::Task<void> ProfileIdentityForm::prepare(QByteArray data, QUuid operationI
     render();
 }
 
-void ProfileIdentityForm::setAvatarData(std::optional<QByteArray> data)
+void ProfileIdentityForm::updatePreview()
 {
-    m_avatarData = std::move(data);
     // Bytes that are no image show no preview; the disc falls back to the current avatar. The
     // preview keeps no more pixels than a sharp disc on a fine screen needs.
-    m_preview = m_avatarData ? QImage::fromData(*m_avatarData) : QImage();
+    const std::optional<QByteArray> &data = m_store->avatarData();
+    m_preview = data ? QImage::fromData(*data) : QImage();
     const int keep = int(std::ceil(AvatarButton::discSize * 3));
     if (m_preview.width() > keep && m_preview.height() > keep)
         m_preview = m_preview.scaled(keep, keep, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -778,7 +625,8 @@ void ProfileIdentityForm::render()
     const bool avatar = hasAvatar();
     const QString avatarAction = avatar ? changeAvatarText : uploadAvatarText;
 
-    m_avatarButton->setEnabled(!m_preparingPhoto && !m_saving);
+    const bool saving = m_store->isSaving();
+    m_avatarButton->setEnabled(!m_preparingPhoto && !saving);
     m_avatarButton->setToolTip(avatarAction);
     m_avatarButton->setAccessibleName(avatarAction);
     m_avatarButton->setAccessibleDescription(discLabel(discContent()));
@@ -790,15 +638,16 @@ void ProfileIdentityForm::render()
     m_changeButton->setTitle(m_preparingPhoto ? m_photoStage.value_or(preparingPhotoText) : avatarAction);
     m_changeButton->setSymbol(avatar ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("photo.badge.plus"));
     m_changeButton->setLoading(m_preparingPhoto);
-    m_changeButton->setEnabled(!m_saving);
+    m_changeButton->setEnabled(!saving);
 
     m_lengthError->setVisible(isNameTooLong());
-    m_chosenHint->setVisible(m_avatarData.has_value() && !m_errorText);
-    m_error->setVisible(m_errorText.has_value());
-    m_error->setText(m_errorText.value_or(QString()));
+    const std::optional<QString> &error = m_store->errorText();
+    m_chosenHint->setVisible(m_store->avatarData().has_value() && !error);
+    m_error->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
 
-    m_primaryButton->setTitle(m_saving ? m_saveStage.value_or(savingText) : m_submitTitle);
-    m_primaryButton->setLoading(m_saving);
+    m_primaryButton->setTitle(saving ? m_store->saveStage().value_or(savingText) : m_submitTitle);
+    m_primaryButton->setLoading(saving);
     m_primaryButton->setEnabled(canSubmit());
     Q_EMIT changed();
 }

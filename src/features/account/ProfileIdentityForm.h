@@ -1,9 +1,10 @@
 #pragma once
 
-#include "model/AccountRecords.h"
-#include "network/RequestScope.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/SheetHeader.h"
+#include "features/account/ProfileStore.h"
+#include "model/AccountRecords.h"
+#include "network/RequestScope.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,8 +35,8 @@ class NameCapsule;
 
 // Where a student sets the nickname and the avatar the service shows in courses, notebooks and
 // the community. The profile sheet hosts it, and so does the first step of onboarding, which
-// requires an avatar. A chosen image is converted to a JPEG at once but only uploaded when the
-// profile is saved; the saved user replaces the session's.
+// requires an avatar. A chosen image is converted to a JPEG here at once; its ProfileStore
+// uploads it only when the profile is saved.
 class ProfileIdentityForm : public QWidget
 {
     Q_OBJECT
@@ -49,8 +50,6 @@ public:
     enum class DiscContent { NewAvatar, CurrentAvatar, Placeholder };
     Q_ENUM(DiscContent)
 
-    static constexpr int maximumNameLength = 80;
-
     ProfileIdentityForm(Session &session, bool requiresAvatar, bool markComplete, const QString &submitTitle,
                         bool embedded, std::function<void()> onSaved = {}, QWidget *parent = nullptr);
     ~ProfileIdentityForm() override;
@@ -58,8 +57,9 @@ public:
     // ProfileAvatarPicker::pickImageData unless replaced.
     void setPicker(Picker picker);
 
-    bool requiresAvatar() const { return m_requiresAvatar; }
-    bool marksComplete() const { return m_markComplete; }
+    ProfileStore *store() const { return m_store; }
+    bool requiresAvatar() const { return m_store->requiresAvatar(); }
+    bool marksComplete() const { return m_store->marksComplete(); }
     QString submitTitle() const { return m_submitTitle; }
     bool isEmbedded() const { return m_embedded; }
 
@@ -72,22 +72,22 @@ public:
 
     // The form's state.
     QString name() const;
-    const std::optional<QByteArray> &avatarData() const { return m_avatarData; }
+    const std::optional<QByteArray> &avatarData() const { return m_store->avatarData(); }
     bool isPreparingPhoto() const { return m_preparingPhoto; }
     const std::optional<QString> &photoStage() const { return m_photoStage; }
-    bool isSaving() const { return m_saving; }
-    const std::optional<QString> &saveStage() const { return m_saveStage; }
-    const std::optional<QString> &errorText() const { return m_errorText; }
+    bool isSaving() const { return m_store->isSaving(); }
+    const std::optional<QString> &saveStage() const { return m_store->saveStage(); }
+    const std::optional<QString> &errorText() const { return m_store->errorText(); }
     const std::optional<QUuid> &photoOperationID() const { return m_photoOperationID; }
     bool isHoveringAvatar() const;
     bool isNameFocused() const;
 
     // Derived from the state and the signed-in user on every use.
-    QString normalizedName() const { return normalizedName(name()); }
+    QString normalizedName() const { return ProfileStore::normalizedName(name()); }
     QString initials() const;
-    std::optional<QUrl> existingAvatarURL() const;
-    bool hasAvatar() const { return m_avatarData.has_value() || existingAvatarURL().has_value(); }
-    bool isNameTooLong() const { return characterCount(normalizedName()) > maximumNameLength; }
+    std::optional<QUrl> existingAvatarURL() const { return m_store->existingAvatarURL(); }
+    bool hasAvatar() const { return m_store->hasAvatar(); }
+    bool isNameTooLong() const;
     bool canSubmit() const;
     DiscContent discContent() const;
     // Whether the current avatar's picture has arrived (the disc shows initials until then).
@@ -100,15 +100,6 @@ public:
     bool isAvatarChosenHintShown() const;
     bool isErrorShown() const;
 
-    // `name` split at every run of Unicode white space (line breaks included), the pieces joined
-    // with one space.
-    static QString normalizedName(const QString &name);
-    // User-perceived characters (extended grapheme clusters).
-    static qsizetype characterCount(const QString &text);
-    // The first two characters of the normalised name, upper-cased; else the user's initials;
-    // else "O".
-    static QString initialsFor(const QString &normalizedName, const std::optional<OrvaneUser> &user);
-
 Q_SIGNALS:
     // Any of the state above changed.
     void changed();
@@ -120,29 +111,22 @@ protected:
 private:
     void save();
     void pickAvatar();
-    QCoro::Task<void> store(QString name, std::optional<QByteArray> avatar);
     QCoro::Task<void> runPick(QUuid operationID);
     QCoro::Task<void> prepare(QByteArray data, QUuid operationID);
     void endPickWithoutConversion(const QUuid &operationID);
-    void setAvatarData(std::optional<QByteArray> data);
-    void setSaveStage(const QString &stage);
+    void updatePreview();
     void render();
 
     Session &m_session;
-    bool m_requiresAvatar;
-    bool m_markComplete;
     QString m_submitTitle;
     bool m_embedded;
     std::function<void()> m_onSaved;
     Picker m_picker;
+    ProfileStore *m_store;
 
-    std::optional<QByteArray> m_avatarData;
-    QImage m_preview; // avatarData decoded, or null when it is absent or no image
+    QImage m_preview; // the store's avatarData decoded, or null when it is absent or no image
     bool m_preparingPhoto = false;
     std::optional<QString> m_photoStage;
-    bool m_saving = false;
-    std::optional<QString> m_saveStage;
-    std::optional<QString> m_errorText;
     bool m_didSeedName = false;
     std::optional<QUuid> m_photoOperationID;
     // The latest pick has finished: cancelled, failed, or its conversion delivered.
@@ -158,7 +142,7 @@ private:
     QWidget *m_chosenHint = nullptr;
     ErrorLine *m_error = nullptr;
     PillButton *m_primaryButton = nullptr;
-    RequestScope m_requests; // last: aborts a running save first when the form goes
+    RequestScope m_requests; // last: drops running picks and conversions first when the form goes
 };
 
 // The profile sheet of the main window: a header with a close button over the form in a scroll

@@ -1,12 +1,12 @@
 #include "features/agent/CourseAgentDraftPreview.h"
 
-#include "design/media/Figure.h"
-#include "design/text/Prose.h"
-#include "design/text/SelectableText.h"
+#include "design/CollapsedSection.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
-#include "features/agent/CourseAgentDisclosure.h"
+#include "design/media/Figure.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "features/agent/CourseAgentSummaries.h"
 
 #include <QLabel>
@@ -47,7 +47,8 @@ CourseAgentDraftSection::CourseAgentDraftSection(const LessonContent::Section &s
     const auto figure = [&](const std::optional<qint64> &index, bool compact) -> Figure * {
         if (!index || *index < 0 || std::size_t(*index) >= assets.size())
             return nullptr;
-        return new Figure(assets[std::size_t(*index)], std::nullopt, compact, figures);
+        const LessonContent::Asset &asset = assets[std::size_t(*index)];
+        return new Figure({.url = asset.url, .page = asset.page, .description = asset.alt}, compact, figures);
     };
 
     auto *column = new QVBoxLayout(this);
@@ -129,7 +130,7 @@ void CourseAgentDraftPreview::setDraft(const AgentArtifact &draft)
         assets = *lesson->assets;
 
     // Positions carry over only while the number of sections does; a different number is a
-    // different lesson laid out anew, every group folded.
+    // different lesson laid out anew, every group closed.
     const bool samePositions = sections.size() == m_sections.size();
     const bool sameAssets = assets == m_assets;
     const std::vector<LessonContent::Section> shown = std::exchange(m_sections, std::move(sections));
@@ -144,8 +145,8 @@ void CourseAgentDraftPreview::setDraft(const AgentArtifact &draft)
             if (sameAssets && m_sections[i] == shown[i])
                 continue;
             const Item old = m_items[i];
-            const bool unfolded = old.disclosure && old.disclosure->isUnfolded();
-            m_items[i] = makeItem(m_sections[i], unfolded);
+            const bool open = old.disclosure && old.disclosure->isOpen();
+            m_items[i] = makeItem(m_sections[i], open);
             delete m_column->replaceWidget(old.widget, m_items[i].widget);
             discard(old.widget);
         } else {
@@ -155,14 +156,14 @@ void CourseAgentDraftPreview::setDraft(const AgentArtifact &draft)
     }
 }
 
-CourseAgentDraftPreview::Item CourseAgentDraftPreview::makeItem(const LessonContent::Section &section,
-                                                                bool unfolded) const
+CourseAgentDraftPreview::Item CourseAgentDraftPreview::makeItem(const LessonContent::Section &section, bool open) const
 {
     Item item;
     item.section = new CourseAgentDraftSection(section, m_assets, m_figures);
     if (section.collapsed == true) {
-        item.disclosure = new CourseAgentDisclosure(section.heading.value_or(foldedTitle), item.section);
-        item.disclosure->setUnfolded(unfolded);
+        item.disclosure =
+            new CollapsedSection(section.heading.value_or(foldedTitle), item.section, CollapsedSection::Look::Plain);
+        item.disclosure->setOpen(open);
         item.widget = item.disclosure;
     } else {
         item.widget = item.section;

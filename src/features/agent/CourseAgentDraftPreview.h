@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class CourseAgentDisclosure;
+class CollapsedSection;
 class Figure;
 class SelectableText;
 class QLabel;
@@ -61,7 +61,7 @@ private:
 // under a line that says so. Folded sections (pages that teach nothing) sit in disclosure groups.
 //
 // A newer version of the draft changes only the sections that changed: while the draft keeps its
-// number of sections, each position keeps whether its group was unfolded, and an unchanged
+// number of sections, each position keeps whether its group was open, and an unchanged
 // section keeps its widgets (its figures' state with them).
 class CourseAgentDraftPreview : public QWidget
 {
@@ -79,17 +79,17 @@ public:
     std::size_t sectionCount() const { return m_items.size(); }
     CourseAgentDraftSection *section(std::size_t index) const { return m_items.at(index).section; }
     // The group around a folded section; null for a section shown directly.
-    CourseAgentDisclosure *disclosure(std::size_t index) const { return m_items.at(index).disclosure; }
+    CollapsedSection *disclosure(std::size_t index) const { return m_items.at(index).disclosure; }
 
 private:
     struct Item
     {
         QWidget *widget = nullptr; // what the column holds: the group, or the section itself
-        CourseAgentDisclosure *disclosure = nullptr;
+        CollapsedSection *disclosure = nullptr;
         CourseAgentDraftSection *section = nullptr;
     };
 
-    Item makeItem(const LessonContent::Section &section, bool unfolded) const;
+    Item makeItem(const LessonContent::Section &section, bool open) const;
 
     FigureSource m_figures;
     QLabel *m_explanation;

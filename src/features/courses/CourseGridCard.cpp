@@ -6,28 +6,26 @@
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 CourseGridCard::CourseGridCard(const Course &course, const SubjectTone &tone, std::function<void()> action,
                                QWidget *parent)
-    : OrganicCard(Organic::neutral100, cornerRadius, 0, Organic::Shadow::none(), nullptr, parent)
+    // The hero is painted; the body is laid out below it.
+    : CardButton(Organic::neutral100, cornerRadius, QMargins(20, heroHeight + 18, 20, 20), Organic::Shadow::none(),
+                 parent)
     , m_course(course)
     , m_tone(tone)
-    , m_action(std::move(action))
 {
+    if (action)
+        connect(this, &CardButton::clicked, this, std::move(action));
     setHoverLift(true);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setToolTip(QStringLiteral("进入 ") + course.name);
     setAccessibleName(course.name + QStringLiteral("，进度 ") + QString::number(course.progress) + QStringLiteral("%"));
 
-    // The hero is painted; the body is laid out below it.
-    contentLayout()->setContentsMargins(20, heroHeight + 18, 20, 20);
     auto *name = plainLabel(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     contentLayout()->addWidget(name);
@@ -76,12 +74,6 @@ std::pair<QString, Tag::Tone> CourseGridCard::sync(const Course &course)
         status == QStringLiteral("syncing"))
         return {QStringLiteral("正在同步"), Tag::Tone::Accent};
     return {QStringLiteral("同步异常 · 重试"), Tag::Tone::Accent};
-}
-
-void CourseGridCard::click()
-{
-    if (m_action)
-        m_action();
 }
 
 void CourseGridCard::paintEvent(QPaintEvent *event)
@@ -137,28 +129,4 @@ void CourseGridCard::paintEvent(QPaintEvent *event)
     painter.setFont(badgeFont);
     painter.setPen(m_tone.fill);
     painter.drawText(badgeRect, Qt::AlignCenter, badge);
-}
-
-void CourseGridCard::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void CourseGridCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool clicked = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (clicked)
-        click();
-}
-
-void CourseGridCard::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    OrganicCard::keyPressEvent(event);
 }

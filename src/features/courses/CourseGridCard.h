@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/CardButton.h"
 #include "design/SubjectTone.h"
-#include "design/OrganicCard.h"
 #include "design/Tag.h"
 #include "model/CourseRecords.h"
 
@@ -12,7 +12,7 @@ class QLabel;
 
 // One course of the course list: a coloured hero with the code, the progress and a badge, then
 // the name, the lesson count and the Moodle sync tag. A click runs the action.
-class CourseGridCard : public OrganicCard
+class CourseGridCard : public CardButton
 {
     Q_OBJECT
 
@@ -25,7 +25,6 @@ public:
 
     const Course &course() const { return m_course; }
     const SubjectTone &tone() const { return m_tone; }
-    void click();
 
     // The badge of the hero: new courseware first, then done or under way.
     static QString badgeText(const Course &course);
@@ -36,13 +35,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Course m_course;
     SubjectTone m_tone;
-    std::function<void()> m_action;
-    bool m_pressed = false;
 };

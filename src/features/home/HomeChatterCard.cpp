@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *parent)
-    : HomeCardButton(Qt::transparent, 20, QMargins(10, 10, 10, 10), Organic::Shadow::none(), parent)
+    : CardButton(Qt::transparent, 20, QMargins(10, 10, 10, 10), Organic::Shadow::none(), parent)
     , m_activity(activity)
     , m_hover(new HoverState(this, 200))
 {
@@ -72,7 +72,7 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
     }
     for (const Dashboard::Activity &activity : activities) {
         auto *row = new HomeChatterRow(activity);
-        connect(row, &HomeCardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
+        connect(row, &CardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
         contentLayout()->addWidget(row);
         m_rows.push_back(row);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/CardButton.h"
 #include "design/OrganicCard.h"
-#include "features/home/HomeCardButton.h"
 #include "model/DashboardRecord.h"
 
 #include <QWidget>
@@ -16,7 +16,7 @@ class HoverState;
 class QLabel;
 
 // One activity line: the author's avatar, the line and its age; tinted under the pointer.
-class HomeChatterRow : public HomeCardButton
+class HomeChatterRow : public CardButton
 {
     Q_OBJECT
 

@@ -153,7 +153,7 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
             const qint64 value = entry != digest.masteryByCourse.end() ? entry->second : course.progress;
             auto *card = new HomeMasteryCard(course, value, SubjectTone::at(qint64(i)));
             const QString id = course.id;
-            connect(card, &HomeCardButton::clicked, this, [this, id] { m_shell.open(DetailRoute::course(id)); });
+            connect(card, &CardButton::clicked, this, [this, id] { m_shell.open(DetailRoute::course(id)); });
             grid->addWidget(card, int(i / 2), int(i % 2), Qt::AlignTop);
         }
         section->addLayout(grid);
@@ -180,7 +180,7 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
         m_moodle = new HomeMoodleCard(digest.moodleTitle, digest.moodleDetail, digest.moodleMessage,
                                       digest.moodleSyncing || m_shell.syncing(), digest.moodleFailed);
         m_moodle->setObjectName(QStringLiteral("homeMoodleCard"));
-        connect(m_moodle, &HomeCardButton::clicked, this, [this] {
+        connect(m_moodle, &CardButton::clicked, this, [this] {
             if (m_onSync)
                 m_onSync();
         });

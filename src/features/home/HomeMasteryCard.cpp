@@ -13,7 +13,7 @@
 #include <algorithm>
 
 HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const SubjectTone &tone, QWidget *parent)
-    : HomeCardButton(Organic::neutral100, 24, QMargins(18, 16, 18, 16), Organic::Shadow::none(), parent)
+    : CardButton(Organic::neutral100, 24, QMargins(18, 16, 18, 16), Organic::Shadow::none(), parent)
     , m_percent(std::clamp<qint64>(mastery, 0, 100))
 {
     setHoverLift(true);

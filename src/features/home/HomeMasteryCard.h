@@ -1,7 +1,7 @@
 #pragma once
 
+#include "design/CardButton.h"
 #include "design/SubjectTone.h"
-#include "features/home/HomeCardButton.h"
 #include "model/CourseRecords.h"
 
 class ClampedText;
@@ -10,7 +10,7 @@ class QLabel;
 
 // One course of the mastery grid: its name, its mastery percent and a bar in the course's
 // colour. A click opens the course.
-class HomeMasteryCard : public HomeCardButton
+class HomeMasteryCard : public CardButton
 {
     Q_OBJECT
 

@@ -43,7 +43,7 @@ private:
 
 HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message,
                                bool syncing, bool failed, QWidget *parent)
-    : HomeCardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
+    : CardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
     , m_hover(new HoverState(this, 200))
     , m_turn(new QVariantAnimation(this))
 {
@@ -127,13 +127,13 @@ void HomeMoodleCard::updateSpin()
 
 void HomeMoodleCard::showEvent(QShowEvent *event)
 {
-    HomeCardButton::showEvent(event);
+    CardButton::showEvent(event);
     updateSpin();
 }
 
 void HomeMoodleCard::hideEvent(QHideEvent *event)
 {
-    HomeCardButton::hideEvent(event);
+    CardButton::hideEvent(event);
     m_turn->stop();
     m_spinning = false;
 }

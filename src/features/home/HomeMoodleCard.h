@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/HomeCardButton.h"
+#include "design/CardButton.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ class QVariantAnimation;
 
 // The Moodle sync state as the digest words it; a click starts a sync. While a sync runs the
 // card takes no click and its icon turns (not with reduce motion).
-class HomeMoodleCard : public HomeCardButton
+class HomeMoodleCard : public CardButton
 {
     Q_OBJECT
 

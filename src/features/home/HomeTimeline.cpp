@@ -18,7 +18,7 @@
 #include <cmath>
 
 HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget *parent)
-    : HomeCardButton(Organic::neutral100, 26, QMargins(20, 16, 20, 16), Organic::Shadow::none(), parent)
+    : CardButton(Organic::neutral100, 26, QMargins(20, 16, 20, 16), Organic::Shadow::none(), parent)
     , m_row(row)
 {
     setHoverLift(true);
@@ -60,7 +60,7 @@ HomeTimelineRail::HomeTimelineRail(const std::vector<HomeTimelineRow> &rows,
     stack->setSpacing(11);
     for (const HomeTimelineRow &row : rows) {
         auto *button = new HomeTimelineRowButton(row, this);
-        connect(button, &HomeCardButton::clicked, this, [onOpen, row] { onOpen(row); });
+        connect(button, &CardButton::clicked, this, [onOpen, row] { onOpen(row); });
         stack->addWidget(button);
         m_buttons.push_back(button);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/home/HomeCardButton.h"
+#include "design/CardButton.h"
 #include "features/home/HomeDigest.h"
 
 #include <QWidget>
@@ -15,7 +15,7 @@ class Tag;
 
 // One row of today's timeline as a card that lifts under the pointer; a click anywhere on it
 // opens the row.
-class HomeTimelineRowButton : public HomeCardButton
+class HomeTimelineRowButton : public CardButton
 {
     Q_OBJECT
 

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "design/chat/ChatBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
 
-#include <QWidget>
-
 class QAbstractButton;
-class QTextEdit;
 
 // One entry of the assistant's transcript: its text in a bubble on the speaker's side (the
 // student's on the right), and under an answer the control that adds it to the notebook.
-class LessonAssistantBubble : public QWidget
+class LessonAssistantBubble : public ChatBubble
 {
     Q_OBJECT
 
@@ -26,14 +24,9 @@ public:
     explicit LessonAssistantBubble(const LessonAssistantMessage &message, QWidget *parent = nullptr);
 
     QString id() const { return m_id; }
-    bool isMine() const { return m_mine; }
-    QString text() const { return m_text; }
     NoteControl noteControl() const { return m_control; }
     // The notebook control shown now, if any.
     QAbstractButton *noteButton() const { return m_noteButton; }
-    QTextEdit *textView() const { return m_textView; }
-    // The bubble itself, inside the row.
-    QWidget *bubble() const { return m_bubble; }
 
     void apply(const LessonAssistantMessage &message);
 
@@ -42,16 +35,10 @@ Q_SIGNALS:
     void noteRequested(const QString &text);
 
 private:
-    void setText(const QString &text);
     void setNoteControl(NoteControl control, const QString &pillTitle);
 
     QString m_id;
-    bool m_mine;
-    QString m_text;
     NoteControl m_control = NoteControl::None;
     QString m_pillTitle;
-    QWidget *m_column;
-    QWidget *m_bubble;
-    QTextEdit *m_textView;
     QAbstractButton *m_noteButton = nullptr;
 };

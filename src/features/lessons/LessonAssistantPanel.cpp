@@ -1,14 +1,15 @@
 #include "features/lessons/LessonAssistantPanel.h"
 
-#include "design/chat/TypingDots.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "design/OrganicIcon.h"
 #include "design/OrganicMotion.h"
 #include "design/OrganicShadow.h"
 #include "design/PillTextEditor.h"
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
+#include "design/SurfaceWidget.h"
+#include "design/SymbolTile.h"
+#include "design/chat/TypingDots.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/LessonNotebookAPI.h"
@@ -16,7 +17,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,40 +35,9 @@ QWidget *divider()
 {
     auto *line = new QWidget;
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Organic::mix(Organic::neutral100, Organic::text, Organic::divider.alphaF()));
-    line->setPalette(palette);
+    fillBackground(line, Organic::mix(Organic::neutral100, Organic::text, Organic::divider.alphaF()));
     return line;
 }
-
-void fillWith(QWidget *widget, const QColor &color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
-}
-
-// The assistant's badge: a sage circle with the sparkles.
-class Badge : public QWidget
-{
-public:
-    Badge() { setFixedSize(38, 38); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Organic::accent2);
-        painter.drawEllipse(rect());
-        const QPixmap symbol = OrganicIcon::pixmap(QStringLiteral("sparkles"), 17, Qt::white, devicePixelRatioF());
-        const QRectF box(QPointF(0, 0), QSizeF(17, 17));
-        painter.drawPixmap(box.translated(QRectF(rect()).center() - box.center()).toRect(), symbol);
-    }
-};
 
 QString trimmed(const QString &text)
 {
@@ -90,7 +59,7 @@ LessonAssistantPanel::LessonAssistantPanel(Toasts &toasts, QString lessonId, std
     , m_reduceMotion(reduceMotion)
     , m_store(new LessonAssistantStore(this))
 {
-    fillWith(this, Organic::neutral100);
+    fillBackground(this, Organic::neutral100);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -103,7 +72,7 @@ LessonAssistantPanel::LessonAssistantPanel(Toasts &toasts, QString lessonId, std
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_transcript = new QWidget;
-    fillWith(m_transcript, Organic::neutral100);
+    fillBackground(m_transcript, Organic::neutral100);
     m_entries = new QVBoxLayout(m_transcript);
     m_entries->setContentsMargins(18, 18, 18, 18);
     m_entries->setSpacing(12);
@@ -168,7 +137,9 @@ QWidget *LessonAssistantPanel::buildHeader(bool closable)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(11);
-    row->addWidget(new Badge, 0, Qt::AlignVCenter);
+    // The assistant's badge: a sage circle with the sparkles.
+    row->addWidget(symbolTile(QStringLiteral("sparkles"), 17, Qt::white, Organic::accent2, OrganicSurface::capsule, 38),
+                   0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     titles->addWidget(plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::heading(18), Organic::text));
@@ -191,7 +162,7 @@ QWidget *LessonAssistantPanel::buildHeader(bool closable)
 QWidget *LessonAssistantPanel::buildComposer()
 {
     auto *composer = new QWidget;
-    fillWith(composer, Organic::neutral100);
+    fillBackground(composer, Organic::neutral100);
     auto *row = new QHBoxLayout(composer);
     // The pill and the button keep room for their shadows inside their own bounds; that room
     // stands in for the row's margins and the gap between them, so the pill gets the width.

@@ -1,13 +1,13 @@
 #include "features/lessons/LessonSectionList.h"
 
-#include "design/media/Figure.h"
-#include "design/text/Prose.h"
-#include "design/text/SelectableText.h"
+#include "design/CollapsedSection.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
-#include "features/lessons/CollapsedSection.h"
+#include "design/media/Figure.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "features/lessons/LessonSections.h"
 
 #include <QHBoxLayout>
@@ -42,7 +42,10 @@ LessonSectionView::LessonSectionView(const LessonContent::Section &section, cons
     using namespace LessonSections;
     const std::vector<LessonContent::Asset> assets = assetsOf(lesson);
     const auto figure = [&](std::size_t index, bool compact) {
-        return new Figure(assets[index], lesson.sourceName, compact, figures);
+        const LessonContent::Asset &asset = assets[index];
+        return new Figure(
+            {.url = asset.url, .sourceName = lesson.sourceName, .page = asset.page, .description = asset.alt}, compact,
+            figures);
     };
 
     auto *column = new QVBoxLayout(this);

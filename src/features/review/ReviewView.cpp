@@ -121,6 +121,7 @@ ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
 
     const ScreenScroll::Filled filled = ScreenScroll::fill(this, 760);
     m_scroll = filled.scroll;
+    m_scroll->setObjectName(QStringLiteral("reviewScroll"));
     // The scroll area never takes the keyboard: Space and the arrows belong to the round.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setFocusPolicy(Qt::NoFocus);
@@ -132,20 +133,25 @@ ReviewView::ReviewView(ShellStore &shell, Clock clock, QWidget *parent)
     titleColumn->setSpacing(6);
     titleColumn->addWidget(new Eyebrow(QStringLiteral("空格翻面 · ← → 评分"), Organic::sage700));
     m_progress = new OrganicProgressBar(0, 10, Organic::accent, Organic::neutral200);
+    m_progress->setObjectName(QStringLiteral("reviewProgress"));
     m_progress->setAccessibleName(QStringLiteral("复习进度"));
     titleColumn->addWidget(m_progress);
     header->addLayout(titleColumn, 1);
     m_counter = plainLabel(QStringLiteral("0/0"), OrganicFont::heading(18), Organic::accent700);
+    m_counter->setObjectName(QStringLiteral("reviewCounter"));
     header->addWidget(m_counter);
     m_close = new ReviewCloseButton;
+    m_close->setObjectName(QStringLiteral("reviewClose"));
     header->addWidget(m_close);
     stack->addLayout(header);
 
     m_selfGradeBox = withSpaceAbove(noticeBox(m_selfGradeNotice), 14);
+    m_selfGradeNotice->setObjectName(QStringLiteral("reviewSelfGradeNotice"));
     m_selfGradeNotice->setText(selfGradeNoticeText);
     m_selfGradeBox->hide();
     stack->addWidget(m_selfGradeBox);
     m_syncBox = withSpaceAbove(noticeBox(m_syncNotice), 14);
+    m_syncNotice->setObjectName(QStringLiteral("reviewSyncNotice"));
     m_syncBox->hide();
     stack->addWidget(m_syncBox);
 
@@ -316,10 +322,12 @@ void ReviewView::rebuildContent(Content content)
     switch (content) {
     case Content::Loading:
         m_loading = new LoadingState(loadingText);
+        m_loading->setObjectName(QStringLiteral("reviewLoading"));
         widget = withSpaceAbove(m_loading, 60);
         break;
     case Content::Failed:
         m_error = new ErrorState(m_store->state().message(), [this] { startLoad(); });
+        m_error->setObjectName(QStringLiteral("reviewError"));
         if (m_error->retryButton())
             m_error->retryButton()->setFocusPolicy(Qt::NoFocus);
         widget = withSpaceAbove(m_error, 60);
@@ -340,6 +348,7 @@ QWidget *ReviewView::activeContent()
     column->setContentsMargins(0, 24, 0, 0);
     column->setSpacing(0);
     m_card = new ReviewCardView(*card, m_clock());
+    m_card->setObjectName(QStringLiteral("reviewCard"));
     connect(m_card, &ReviewCardView::turnRequested, this, &ReviewView::flip);
     column->addWidget(m_card);
     m_controlsHost = new QVBoxLayout;
@@ -350,6 +359,7 @@ QWidget *ReviewView::activeContent()
         showGradeControls(false);
     } else {
         m_flip = new ReviewFlipButton;
+        m_flip->setObjectName(QStringLiteral("reviewFlip"));
         connect(m_flip, &QAbstractButton::clicked, this, &ReviewView::flip);
         m_controlsHost->addWidget(m_flip);
     }
@@ -374,6 +384,7 @@ void ReviewView::showGradeControls(bool animated)
     for (const ReviewGrade grade : ReviewGrades::all) {
         const QString next = ReviewSchedule::nextText(ReviewSchedule::nextIntervalDays(streak, grade));
         auto *tile = new ReviewGradeTile(grade, next);
+        tile->setObjectName(QStringLiteral("reviewGrade%1").arg(int(grade)));
         connect(tile, &QAbstractButton::clicked, this, [this, grade] { pick(grade); });
         layout->addWidget(tile, 1);
         m_tiles.push_back(tile);
@@ -391,10 +402,13 @@ QWidget *ReviewView::emptyContent()
     column->setSpacing(0);
     m_empty = new EmptyState(QStringLiteral("今天没有到期的卡片"),
                              QStringLiteral("学完新课节后，知识点会自动排进明天的复习队列。"));
+    m_empty->setObjectName(QStringLiteral("reviewEmpty"));
     column->addWidget(m_empty);
     QHBoxLayout *row = centredRow(12);
     auto *courses = new ReviewActionButton(QStringLiteral("去上课"), ReviewActionButton::Style::Ink);
+    courses->setObjectName(QStringLiteral("reviewToCourses"));
     auto *home = new ReviewActionButton(QStringLiteral("回首页"), ReviewActionButton::Style::Outline);
+    home->setObjectName(QStringLiteral("reviewToHome"));
     connect(courses, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Courses); });
     connect(home, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Home); });
     row->addWidget(courses);
@@ -415,12 +429,15 @@ QWidget *ReviewView::doneContent()
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(24);
     m_doneTitle = plainLabel(QStringLiteral("这一轮清空了！"), OrganicFont::heading(32), Organic::text);
+    m_doneTitle->setObjectName(QStringLiteral("reviewDoneTitle"));
     column->addWidget(m_doneTitle, 0, Qt::AlignHCenter);
     column->addSpacing(10);
     m_summary = plainLabel(m_store->summaryText(), OrganicFont::body(15), Organic::neutral700, true);
+    m_summary->setObjectName(QStringLiteral("reviewSummary"));
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);
     QWidget *noticeSurface = noticeBox(m_doneNotice);
+    m_doneNotice->setObjectName(QStringLiteral("reviewDoneNotice"));
     m_doneNotice->setText(selfGradeNoticeText);
     noticeSurface->setMaximumWidth(520);
     noticeSurface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -435,8 +452,10 @@ QWidget *ReviewView::doneContent()
     column->addSpacing(24);
     QHBoxLayout *row = centredRow(12);
     auto *again = new ReviewActionButton(QStringLiteral("再来一轮"), ReviewActionButton::Style::Ink);
+    again->setObjectName(QStringLiteral("reviewAgain"));
     again->setToolTip(QStringLiteral("重新载入今天到期的卡片"));
     auto *home = new ReviewActionButton(QStringLiteral("回首页"), ReviewActionButton::Style::Outline);
+    home->setObjectName(QStringLiteral("reviewToHome"));
     connect(again, &QAbstractButton::clicked, this, [this] { startLoad(); });
     connect(home, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Home); });
     row->addWidget(again);

@@ -56,24 +56,13 @@ public:
     void flip();
     void pick(ReviewGrade grade);
 
-    ReviewCloseButton *closeButton() const { return m_close; }
-    QLabel *counterLabel() const { return m_counter; }
-    OrganicProgressBar *progressBar() const { return m_progress; }
-    QLabel *selfGradeNotice() const { return m_selfGradeNotice; }
-    QLabel *syncFailureNotice() const { return m_syncNotice; }
-    ScreenScroll *scrollArea() const { return m_scroll; }
-    // The parts of the content shown now; null when the state has none.
-    LoadingState *loadingState() const { return m_loading; }
-    ErrorState *errorState() const { return m_error; }
-    EmptyState *emptyState() const { return m_empty; }
-    ReviewCardView *cardView() const { return m_card; }
-    ReviewFlipButton *flipButton() const { return m_flip; }
-    const std::vector<ReviewGradeTile *> &gradeTiles() const { return m_tiles; }
-    QLabel *doneTitle() const { return m_doneTitle; }
-    QLabel *summaryLabel() const { return m_summary; }
-    QLabel *doneNotice() const { return m_doneNotice; }
-    // The empty state's and the finished round's buttons, left to right.
-    const std::vector<ReviewActionButton *> &actionButtons() const { return m_actions; }
+    // Its parts carry object names: "reviewScroll", "reviewProgress", "reviewCounter", "reviewClose",
+    // "reviewSelfGradeNotice", "reviewSyncNotice"; the content shown now: "reviewLoading",
+    // "reviewError", "reviewEmpty", "reviewCard", "reviewFlip", "reviewGrade0".."reviewGrade2" (in
+    // the order of ReviewGrades::all), "reviewDoneTitle", "reviewSummary", "reviewDoneNotice", and
+    // the buttons "reviewToCourses", "reviewAgain", "reviewToHome". A replaced part lingers, hidden,
+    // until it is deleted later.
+
     // How many times the content came in animated (a new card or the end of the round).
     int contentTransitions() const { return m_transitions; }
 

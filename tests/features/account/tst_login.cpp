@@ -1,6 +1,8 @@
+#include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/Organic.h"
@@ -8,17 +10,18 @@
 #include "design/PillTextField.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/layout/WrapLayout.h"
+#include "design/sheet/LinkButton.h"
+#include "design/sheet/SheetHeader.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/LoginView.h"
 #include "network/APIConfig.h"
 #include "network/APIError.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "support/ErrorText.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +49,6 @@ QByteArray answerFault(const char *method, const char *path, int status, const Q
     if (delayMs)
         spec += ",'delay_ms':" + QByteArray::number(delayMs);
     return spec + "}";
-}
-
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
 }
 
 double resendOpacity(LoginView &view)
@@ -81,11 +79,10 @@ QStringList shownTexts(QWidget *root)
 
 } // namespace
 
-class TestLogin : public QObject
+class TestLogin : public SignedOutServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     std::vector<QUrl> opened;
 
     // A sign-in screen on its code step for `email`, its code request answered by the service.
@@ -97,28 +94,16 @@ class TestLogin : public QObject
         QVERIFY(!view.store().isWorking());
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void setUpCase() override
     {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
         LinkButton::setOpener([this](const QUrl &url) { opened.push_back(url); });
     }
 
-    void init()
-    {
-        service->reset();
-        service->clearLog();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        opened.clear();
-    }
+    void setUpTest() override { opened.clear(); }
 
-    void cleanupTestCase()
-    {
-        LinkButton::setOpener({});
-        service.reset();
-    }
+    void tearDownCase() override { LinkButton::setOpener({}); }
 
+private Q_SLOTS:
     // --- the address rule --------------------------------------------------------------------
 
     void addressRule_data()
@@ -221,7 +206,7 @@ private Q_SLOTS:
         const auto sent = service->requestsTo(QStringLiteral("/auth/email/send-code"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
         QVERIFY(!StudyService::hasHeader(sent[0], "authorization"));
-        QCOMPARE(bodyOf(sent[0]).at("email").get<std::string>(), ("linzhixia@" + student).toStdString());
+        QCOMPARE(StudyService::bodyOf(sent[0]).at("email").get<std::string>(), ("linzhixia@" + student).toStdString());
         QCOMPARE(view.emailField()->text(), typed);
 
         // The card moves to the code step; the code field is live from the start. (That it moves on
@@ -374,7 +359,7 @@ private Q_SLOTS:
         const auto requests = service->requestsTo(QStringLiteral("/auth/email/verify-code"), "POST");
         QCOMPARE(int(requests.size()), verifies);
         if (verifies) {
-            const Json body = bodyOf(requests[0]);
+            const Json body = StudyService::bodyOf(requests[0]);
             QCOMPARE(body.at("email").get<std::string>(), std::string("linzhixia@stu.fengda.edu.cn"));
             QCOMPARE(QString::fromStdString(body.at("code").get<std::string>()), sent);
             QVERIFY(!StudyService::hasHeader(requests[0], "authorization"));
@@ -670,32 +655,24 @@ private Q_SLOTS:
         QCOMPARE(view.store().step(), LoginStore::Step::Email);
     }
 
-    void gallery()
+    // At the main window's smallest size the brand panel takes what the sign-in panel leaves, and
+    // the step to the code slides in over time.
+    void stepsAtTheSmallestWindow()
     {
-        // Pictures of both steps at the main window's minimum size, for looking over by eye.
-        const QString dir = QDir::current().absoluteFilePath(QStringLiteral("login-gallery"));
-        QDir().mkpath(dir);
         Session session;
         LoginView view(session);
         view.resize(1180, 760);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.brandPanel()->width(), 1180 - LoginView::loginPanelWidth);
-        view.grab().save(dir + QStringLiteral("/email-step.png"));
         AnimationClock clock;
         reachCodeStep(view);
         clock.advanceBy(std::chrono::milliseconds(view.steps()->animationDuration() / 4));
         QVERIFY(view.steps()->progress() > 0.1 && view.steps()->isAnimating());
-        view.grab().save(dir + QStringLiteral("/code-step-midway.png"));
         clock.settle();
         QVERIFY(!view.steps()->isAnimating());
-        view.grab().save(dir + QStringLiteral("/code-step.png"));
     }
 };
 
 ORVANE_TEST_MAIN(TestLogin)
 #include "tst_login.moc"
-#include "design/sheet/SheetHeader.h"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"
-#include "design/layout/WrapLayout.h"

@@ -1,33 +1,31 @@
+#include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/sheet/LinkButton.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/AuthField.h"
 #include "features/account/MoodleConnectFlow.h"
 #include "features/account/MoodleConnectStore.h"
 #include "features/account/MoodleCourseSelector.h"
-#include "network/TokenStore.h"
 #include "support/AppBus.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
-
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
 
 // A flow on screen with the given credentials typed and the consent ticked.
 void fillIn(MoodleConnectFlow &flow, const QString &username, const QString &password, bool consent = true)
@@ -39,41 +37,27 @@ void fillIn(MoodleConnectFlow &flow, const QString &username, const QString &pas
 
 } // namespace
 
-class TestMoodleConnect : public QObject
+class TestMoodleConnect : public SignedOutServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     std::vector<QUrl> opened;
 
-    std::size_t requests(const char *path, const QByteArray &method)
+    void setUpCase() override
     {
-        return service->requestsTo(QString::fromLatin1(path), method).size();
-    }
-
-private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
         LinkButton::setOpener([this](const QUrl &url) { opened.push_back(url); });
     }
 
-    void init()
+    // A new student, whose account has no Moodle link yet.
+    void setUpTest() override
     {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
         service->signIn(newStudent);
-        service->clearLog();
         opened.clear();
     }
 
-    void cleanupTestCase()
-    {
-        LinkButton::setOpener({});
-        service.reset();
-    }
+    void tearDownCase() override { LinkButton::setOpener({}); }
 
+private Q_SLOTS:
     // The primary action needs the consent, a user name that is more than blanks and a
     // password (blanks count); while it is not allowed, Return in a field sends nothing.
     void primaryNeedsConsentAndCredentials_data()
@@ -107,7 +91,7 @@ private Q_SLOTS:
         const auto sent = service->requestsTo(QStringLiteral("/integrations/moodle/test"), "POST");
         QCOMPARE(sent.size(), std::size_t(enabled ? 1 : 0));
         if (enabled) // the password travels exactly as typed
-            QCOMPARE(QString::fromStdString(bodyOf(sent[0]).at("password").get<std::string>()), password);
+            QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).at("password").get<std::string>()), password);
     }
 
     // Clicking the consent statement flips the box like its own label would.
@@ -170,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(flow.policyLink()->isVisibleTo(&flow), policyLink);
         const auto sent = service->requestsTo(QStringLiteral("/integrations/moodle/test"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
-        QCOMPARE(bodyOf(sent[0]).at("username").get<std::string>(), std::string("2023010001"));
+        QCOMPARE(StudyService::bodyOf(sent[0]).at("username").get<std::string>(), std::string("2023010001"));
 
         // Pressing again hides the error and the link until the next answer.
         flow.primaryAction();
@@ -208,9 +192,6 @@ private Q_SLOTS:
         QVERIFY(flow.backButton()->isVisibleTo(&flow));
         clock.settle();
         QVERIFY(!flow.findChild<StepTransition *>()->isAnimating());
-        flow.resize(608, flow.heightForWidth(608) > 0 ? flow.heightForWidth(608) : flow.sizeHint().height());
-        QDir().mkpath(QStringLiteral("onboarding-gallery"));
-        flow.grab().save(QStringLiteral("onboarding-gallery/moodle-courses.png"));
 
         // The student drops one course in the selector; back and forth keeps it dropped until
         // a new test answers.
@@ -229,7 +210,7 @@ private Q_SLOTS:
         flow.selector()->setSelected(fewer);
         Q_EMIT flow.selector()->selectedChanged(fewer);
 
-        service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/sync','status':503,'body':{'detail':'busy'}}"));
+        service->answer("POST", "integrations/moodle/sync", 503, {{"detail", "busy"}});
         flow.primaryAction();
         QVERIFY(flow.isWorking() && !flow.backButton()->isEnabled());
         QTRY_COMPARE(finished, 1);
@@ -243,17 +224,17 @@ private Q_SLOTS:
 
         const auto connects = service->requestsTo(QStringLiteral("/integrations/moodle"), "PUT");
         QCOMPARE(connects.size(), std::size_t(1));
-        const Json body = bodyOf(connects[0]);
+        const Json body = StudyService::bodyOf(connects[0]);
         QVERIFY(body.at("schedule") == Json("daily"));
         QVERIFY(body.at("password") == Json("secret"));
         QVERIFY(body.at("selected_course_ids") == fixture("['m_1105','m_1201','m_1202','m_1203','m_1204','m_1206']"));
-        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));
 
         // The cleared password can never go out in a second connect.
         QVERIFY(!flow.primaryEnabled());
         flow.primaryAction();
         QVERIFY(!flow.isWorking());
-        QCOMPARE(requests("/integrations/moodle", "PUT"), std::size_t(1));
+        QCOMPARE(service->requestCount("PUT", "/integrations/moodle"), std::size_t(1));
     }
 
     // Ids are texts: 9 and 10 go out as "10", "9". A failed connect stays on the courses stage
@@ -282,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(flow.password(), QStringLiteral("secret"));
         const auto connects = service->requestsTo(QStringLiteral("/integrations/moodle"), "PUT");
         QCOMPARE(connects.size(), std::size_t(1));
-        QVERIFY(bodyOf(connects[0]).at("selected_course_ids") == fixture("['10','9']"));
+        QVERIFY(StudyService::bodyOf(connects[0]).at("selected_course_ids") == fixture("['10','9']"));
 
         // Back clears the error and the link but keeps the selection.
         QTest::mouseClick(flow.backButton(), Qt::LeftButton);
@@ -299,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(flow.skipButton()->title(), QStringLiteral("稍后再连接"));
         QTest::mouseClick(flow.skipButton(), Qt::LeftButton);
         QCOMPARE(skipped, 1);
-        service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','delay_ms':300}"));
+        service->delay("POST", "integrations/moodle/test", 300ms);
         fillIn(flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow.primaryAction();
         QVERIFY(!flow.skipButton()->isEnabled());
@@ -319,12 +300,12 @@ private Q_SLOTS:
         fillIn(*flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow->primaryAction();
         QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-        service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','delay_ms':200}"));
+        service->delay("PUT", "integrations/moodle", 200ms);
         flow->primaryAction();
         delete flow.data();
         QTRY_COMPARE(finished, 1);
         QCOMPARE(syncStarted.size(), 1);
-        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));
     }
 
     // The store makes the calls, with no screen at all: the test reads the courses and
@@ -352,11 +333,11 @@ private Q_SLOTS:
         QVERIFY(!store.isConnecting());
         QVERIFY(store.password().isEmpty());
         QVERIFY(changes > 0);
-        QCOMPARE(requests("/integrations/moodle/test", "POST"), std::size_t(1));
-        QCOMPARE(requests("/integrations/moodle", "PUT"), std::size_t(1));
-        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
-        QVERIFY(bodyOf(service->requestsTo(QStringLiteral("/integrations/moodle/test"), "POST")[0]).at("username")
-                == Json("2023010001"));
+        QCOMPARE(service->requestCount("POST", "/integrations/moodle/test"), std::size_t(1));
+        QCOMPARE(service->requestCount("PUT", "/integrations/moodle"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));
+        QVERIFY(StudyService::bodyOf(service->requestsTo(QStringLiteral("/integrations/moodle/test"), "POST")[0])
+                    .at("username") == Json("2023010001"));
     }
 
     // A flow that goes takes its store with it, aborting a running test; only a running
@@ -377,9 +358,9 @@ private Q_SLOTS:
         if (connecting) {
             flow->primaryAction();
             QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-            service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','delay_ms':300}"));
+            service->delay("PUT", "integrations/moodle", 300ms);
         } else {
-            service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','delay_ms':300}"));
+            service->delay("POST", "integrations/moodle/test", 300ms);
         }
         QPointer<MoodleConnectStore> store = flow->store();
         flow->primaryAction();
@@ -394,11 +375,9 @@ private Q_SLOTS:
         QVERIFY(store);
         QTRY_COMPARE(finished, 1);
         QTRY_VERIFY(!store);
-        QCOMPARE(requests("/integrations/moodle/sync", "POST"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));
     }
 };
 
 ORVANE_TEST_MAIN(TestMoodleConnect)
 #include "tst_moodleconnect.moc"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"

@@ -3,6 +3,7 @@
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -21,34 +22,22 @@
 #include "network/APIClient.h"
 #include "network/NetworkPictureSource.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
-
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
-
-QString gallery()
-{
-    const QString dir = QDir::current().absoluteFilePath(QStringLiteral("onboarding-gallery"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // The picker a student would use, answered with a small photo.
 QCoro::Task<std::optional<QByteArray>> pickPhoto(QWidget *)
@@ -81,11 +70,9 @@ std::vector<QString> selectedPills(AuthPillChoices *choices)
 
 } // namespace
 
-class TestOnboarding : public QObject
+class TestOnboarding : public SignedOutServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
     // The pictures come as in the application: from the service, through one source.
     std::unique_ptr<NetworkPictureSource> pictures;
 
@@ -107,27 +94,15 @@ class TestOnboarding : public QObject
         session.setUser(decodeJson<OrvaneUser>(user));
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void setUpCase() override
     {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
         pictures = std::make_unique<NetworkPictureSource>(APIClient::shared().network());
         PictureSource::install(pictures.get());
     }
 
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
+    void tearDownCase() override { pictures.reset(); }
 
-    void cleanupTestCase()
-    {
-        pictures.reset();
-        service.reset();
-    }
-
+private Q_SLOTS:
     // The card's steps: indicator, counter, titles; the programme step's buttons lead back and
     // on without sending anything.
     void stepsOfTheCard()
@@ -147,7 +122,6 @@ private Q_SLOTS:
         QCOMPARE(view.steps()->currentPage(), view.profileForm());
         QVERIFY(view.profileForm()->requiresAvatar() && view.profileForm()->marksComplete());
         QCOMPARE(view.profileForm()->submitTitle(), QStringLiteral("保存并继续"));
-        view.grab().save(gallery() + QStringLiteral("/identity.png"));
 
         view.setStep(1);
         QVERIFY(view.steps()->isAnimating());
@@ -156,7 +130,6 @@ private Q_SLOTS:
         QCOMPARE(filledCapsules(view), 2);
         QCOMPARE(view.counter()->text(), QStringLiteral("第 2 / 3 步"));
         QVERIFY(view.continueButton()->isEnabled());
-        view.grab().save(gallery() + QStringLiteral("/programme.png"));
         // The page's own layout fills the card's width (not the page's size hint).
         QCOMPARE(view.programmeChoices()->width(), view.steps()->width());
         QTest::mouseClick(view.continueButton(), Qt::LeftButton);
@@ -167,7 +140,6 @@ private Q_SLOTS:
         QVERIFY(view.connectFlow()->skipButton());
         QVERIFY(!view.finishingLine()->isVisibleTo(&view));
         QVERIFY(!view.steps()->isAnimating());
-        view.grab().save(gallery() + QStringLiteral("/moodle.png"));
         QVERIFY(service->log().empty());
     }
 
@@ -222,7 +194,7 @@ private Q_SLOTS:
         QTRY_COMPARE(session.phase(), Session::Phase::ready());
         const auto patches = service->requestsTo(QStringLiteral("/me"), "PATCH");
         QCOMPARE(patches.size(), std::size_t(1));
-        const Json body = bodyOf(patches[0]);
+        const Json body = StudyService::bodyOf(patches[0]);
         QCOMPARE(QString::fromStdString(body.at("program").get<std::string>()), programme);
         QCOMPARE(QString::fromStdString(body.at("year_label").get<std::string>()), year);
         QVERIFY(body.at("onboarding_completed") == Json(true));
@@ -238,7 +210,7 @@ private Q_SLOTS:
         OnboardingView view(session);
         view.show();
         view.setStep(2);
-        service->fault(fixture("{'method':'PATCH','path':'/api/v1/me','status':503,'body':{'detail':'busy'},'delay_ms':200}"));
+        service->answer("PATCH", "me", 503, {{"detail", "busy"}}, {.after = 200ms});
         QTest::mouseClick(view.connectFlow()->skipButton(), Qt::LeftButton);
         QVERIFY(view.isFinishing());
         QVERIFY(view.finishingLine()->isVisibleTo(&view));
@@ -255,7 +227,7 @@ private Q_SLOTS:
         QTRY_COMPARE(session.phase(), Session::Phase::ready());
         const auto patches = service->requestsTo(QStringLiteral("/me"), "PATCH");
         QCOMPARE(patches.size(), std::size_t(2));
-        QVERIFY(bodyOf(patches[0]) == bodyOf(patches[1]));
+        QVERIFY(StudyService::bodyOf(patches[0]) == StudyService::bodyOf(patches[1]));
     }
 
     // End to end in the window: sign in with the e-mail code, set a nickname and an avatar,
@@ -310,7 +282,6 @@ private Q_SLOTS:
         QTRY_COMPARE(session.phase(), Session::Phase::ready());
         QTRY_VERIFY(window.rootView()->splitView());
         QCOMPARE(session.user()->program, OnboardingView::programmes().value(0));
-        window.grab().save(gallery() + QStringLiteral("/main-window.png"));
     }
 };
 

@@ -2,24 +2,19 @@
 
 #include "common/Await.h"
 #include "common/TestMain.h"
+#include "design/FilePanel.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QColorSpace>
-#include <QColorTransform>
 #include <QFile>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <array>
-#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -54,86 +49,6 @@ QByteArray encoded(const QImage &image, const char *format, int quality = -1)
     return bytes;
 }
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-// A JPEG with an Exif block (big-endian TIFF, one IFD entry) carrying the orientation tag.
-QByteArray withExifOrientation(const QByteArray &jpeg, int orientation)
-{
-    const QByteArray exif =
-        QByteArray("Exif", 4) + bytes({0, 0}) + QByteArray("MM", 2) +
-        bytes({0x00, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0, 0, 0});
-    const int length = int(exif.size()) + 2;
-    return jpeg.left(2) + bytes({0xFF, 0xE1, length >> 8, length & 0xFF}) + exif + jpeg.mid(2);
-}
-
-// Qt cannot write GIF, so the animation is built by hand: a 4-colour palette and LZW data that
-// clears the code table every two pixels, which keeps every code 3 bits wide.
-QByteArray gifFrameData(int side, const std::array<int, 4> &quadrantIndices)
-{
-    QList<int> codes;
-    QList<int> pixels;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            pixels.append(quadrantIndices[(y >= side / 2 ? 2 : 0) + (x >= side / 2 ? 1 : 0)]);
-    for (qsizetype i = 0; i < pixels.size(); i += 2) {
-        codes.append(4); // clear
-        codes.append(pixels[i]);
-        if (i + 1 < pixels.size())
-            codes.append(pixels[i + 1]);
-    }
-    codes.append(5); // end of information
-    QByteArray packed;
-    quint32 accumulator = 0;
-    int bits = 0;
-    for (int code : codes) {
-        accumulator |= quint32(code) << bits;
-        bits += 3;
-        while (bits >= 8) {
-            packed.append(char(accumulator & 0xFF));
-            accumulator >>= 8;
-            bits -= 8;
-        }
-    }
-    if (bits > 0)
-        packed.append(char(accumulator & 0xFF));
-
-    QByteArray out = bytes({0x21, 0xF9, 4, 0, 10, 0, 0, 0});                             // graphic control, 0.1 s
-    out += bytes({0x2C, 0, 0, 0, 0, side & 0xFF, side >> 8, side & 0xFF, side >> 8, 0}); // image descriptor
-    out += char(2);                                                                      // LZW minimum code size
-    for (qsizetype at = 0; at < packed.size(); at += 255) {
-        const QByteArray block = packed.mid(at, 255);
-        out += char(block.size()) + block;
-    }
-    out += char(0);
-    return out;
-}
-
-QByteArray twoFrameGif(int side)
-{
-    QByteArray gif("GIF89a", 6);
-    gif += bytes({side & 0xFF, side >> 8, side & 0xFF, side >> 8, 0x91, 0, 0});
-    for (const QColor &c : {red, green, blue, yellow})
-        gif += bytes({c.red(), c.green(), c.blue()});
-    gif += bytes({0x21, 0xFF, 11}) + QByteArray("NETSCAPE2.0", 11) + bytes({3, 1, 0, 0, 0});
-    gif += gifFrameData(side, {0, 1, 2, 3});
-    gif += gifFrameData(side, {3, 2, 1, 0});
-    gif += char(0x3B);
-    return gif;
-}
-
-QImage decoded(const QByteArray &data)
-{
-    QImage image;
-    image.loadFromData(data);
-    return image;
-}
-
 Quadrants probes(const QImage &image)
 {
     const int w = image.width(), h = image.height();
@@ -156,19 +71,6 @@ QString describe(const Quadrants &colours)
     return names.join(QLatin1Char(' '));
 }
 
-// An opaque, detailed image whose JPEG sizes fall strictly with the quality.
-QImage noiseImage(int side)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < side; ++x)
-            line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
-    }
-    return image;
-}
-
 QFileDialog *openPanel()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -176,12 +78,6 @@ QFileDialog *openPanel()
             return panel;
     }
     return nullptr;
-}
-
-QCoro::Task<std::pair<std::optional<QByteArray>, QThread *>> convertInBackground(QByteArray data)
-{
-    std::optional<QByteArray> result = co_await ProfileAvatarProcessor::jpegInBackground(data);
-    co_return std::make_pair(result, QThread::currentThread());
 }
 
 using Kind = ProfileAvatarError::Kind;
@@ -227,140 +123,25 @@ private Q_SLOTS:
         }
     }
 
-    void conversion_data()
-    {
-        QTest::addColumn<QByteArray>("source");
-        QTest::addColumn<QSize>("size");        // invalid: no JPEG
-        QTest::addColumn<Quadrants>("colours"); // empty: not checked
-
-        const Quadrants pattern = {red, green, blue, yellow};
-        QImage translucent = quadrantImage({64, 48}, {Qt::transparent, red, QColor(0, 0, 0, 128), Qt::transparent});
-        QTest::newRow("transparent areas become white")
-            << encoded(translucent, "png") << QSize(64, 48) << Quadrants{white, red, QColor(127, 127, 127), white};
-        QTest::newRow("larger PNG shrinks to 1024")
-            << encoded(quadrantImage({3000, 1500}, pattern), "png") << QSize(1024, 512) << pattern;
-        QTest::newRow("larger JPEG shrinks to 1024")
-            << encoded(quadrantImage({4000, 2000}, pattern, QImage::Format_RGB32), "jpeg", 95) << QSize(1024, 512)
-            << pattern;
-        QTest::newRow("smaller image is not enlarged")
-            << encoded(quadrantImage({300, 200}, pattern, QImage::Format_RGB32), "jpeg", 95) << QSize(300, 200)
-            << pattern;
-        QTest::newRow("very thin image keeps one pixel")
-            << encoded(quadrantImage({5000, 2}, pattern), "png") << QSize(1024, 1) << Quadrants{};
-
-        // Stored a quarter turn to the left; orientation 6 asks for a quarter turn right.
-        const QImage upright = quadrantImage({1500, 3000}, pattern, QImage::Format_RGB32);
-        const QByteArray sideways = encoded(upright.transformed(QTransform().rotate(-90)), "jpeg", 95);
-        QTest::newRow("sideways photo comes out upright")
-            << withExifOrientation(sideways, 6) << QSize(512, 1024) << pattern;
-
-        QTest::newRow("animated GIF gives its first frame") << twoFrameGif(32) << QSize(32, 32) << pattern;
-        QTest::newRow("WebP") << encoded(quadrantImage({64, 64}, pattern), "webp", 100) << QSize(64, 64) << pattern;
-        QTest::newRow("TIFF") << encoded(quadrantImage({64, 64}, pattern), "tiff") << QSize(64, 64) << pattern;
-        QTest::newRow("BMP") << encoded(quadrantImage({64, 64}, pattern), "bmp") << QSize(64, 64) << pattern;
-
-        const Quadrants wide = {QColor(40, 200, 60), QColor(200, 40, 160), QColor(30, 170, 230), QColor(250, 120, 20)};
-        QImage tagged = quadrantImage({64, 64}, wide, QImage::Format_RGB32);
-        tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-        const QColorTransform toSRgb = tagged.colorSpace().transformationToColorSpace(QColorSpace::SRgb);
-        Quadrants matched;
-        for (const QColor &c : wide)
-            matched << toSRgb.map(c);
-        QTest::newRow("wide-gamut colours are matched to sRGB") << encoded(tagged, "png") << QSize(64, 64) << matched;
-
-        QTest::newRow("text with an image name") << QByteArray("not a picture, just notes\n") << QSize() << Quadrants{};
-        QTest::newRow("empty bytes") << QByteArray() << QSize() << Quadrants{};
-        QTest::newRow("PNG signature only")
-            << encoded(quadrantImage({8, 8}, pattern), "png").left(16) << QSize() << Quadrants{};
-        QTest::newRow("HEIC the plugins cannot read")
-            << (bytes({0, 0, 0, 24}) + QByteArray("ftypheic", 8) + bytes({0, 0, 0, 0}) + QByteArray("mif1heic", 8) +
-                QByteArray(64, '\x01'))
-            << QSize() << Quadrants{};
-    }
-
+    // The avatar is the shared encoder's JPEG at the avatar's bounds: a larger picture comes out
+    // at 1024 on its longer side, its transparent areas white.
     void conversion()
     {
-        QFETCH(QByteArray, source);
-        QFETCH(QSize, size);
-        QFETCH(Quadrants, colours);
-
-        const std::optional<QByteArray> jpeg = ProfileAvatarProcessor::jpeg(source);
-        if (!size.isValid()) {
-            QVERIFY(!jpeg);
-            return;
-        }
+        const QImage translucent =
+            quadrantImage({3000, 1500}, {Qt::transparent, red, QColor(0, 0, 0, 128), Qt::transparent});
+        const std::optional<QByteArray> jpeg = ProfileAvatarProcessor::jpeg(encoded(translucent, "png"));
         QVERIFY(jpeg);
-        QVERIFY(jpeg->startsWith("\xFF\xD8"));
-        QBuffer buffer;
-        buffer.setData(*jpeg);
-        QImageReader reader(&buffer);
-        QCOMPARE(reader.format(), QByteArray("jpeg"));
-        // Upright pixels, so no orientation tag and no profile travel with them.
-        QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
-        const QImage image = reader.read();
-        QVERIFY(!image.colorSpace().isValid() || image.colorSpace() == QColorSpace(QColorSpace::SRgb));
-        QCOMPARE(image.size(), size);
-        if (colours.isEmpty())
-            return;
+        QImage image;
+        QVERIFY(image.loadFromData(*jpeg, "jpeg"));
+        QCOMPARE(image.size(), QSize(1024, 512));
+        const Quadrants expected{white, red, QColor(127, 127, 127), white};
         const Quadrants actual = probes(image);
         bool matches = true;
         for (int i = 0; i < 4; ++i)
-            matches = matches && nearColour(actual[i], colours[i]);
-        QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(colours)));
-    }
+            matches = matches && nearColour(actual[i], expected[i]);
+        QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expected)));
 
-    // The ladder is driven through the size bound: a 1024-px photo never reaches 8 MiB.
-    void qualityLadder_data()
-    {
-        QTest::addColumn<int>("boundQuality"); // index of the quality whose size sets the bound
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<int>("expected"); // index of the quality returned; -1: nothing
-
-        QTest::newRow("0.88 fitting exactly is kept") << 0 << 0 << 0;
-        QTest::newRow("one byte under 0.88 falls to 0.74") << 0 << -1 << 1;
-        QTest::newRow("0.46 fitting exactly is kept") << 3 << 0 << 3;
-        QTest::newRow("nothing fits") << 3 << -1 << -1;
-    }
-
-    void qualityLadder()
-    {
-        QFETCH(int, boundQuality);
-        QFETCH(int, offset);
-        QFETCH(int, expected);
-
-        const QImage image = noiseImage(512);
-        const QByteArray source = encoded(image, "png");
-        std::array<QByteArray, 4> reference;
-        for (int i = 0; i < 4; ++i)
-            reference[i] = encoded(decoded(source).convertToFormat(QImage::Format_RGB32), "jpeg",
-                                   ProfileAvatarProcessor::qualities[i]);
-        for (int i = 1; i < 4; ++i)
-            QVERIFY(reference[i].size() < reference[i - 1].size());
-
-        const std::optional<QByteArray> jpeg =
-            ProfileAvatarProcessor::jpeg(source, reference[boundQuality].size() + offset);
-        if (expected < 0) {
-            QVERIFY(!jpeg);
-            return;
-        }
-        QVERIFY(jpeg);
-        QCOMPARE(jpeg->size(), reference[expected].size());
-        QVERIFY(*jpeg == reference[expected]);
-    }
-
-    void backgroundConversion_data()
-    {
-        QTest::addColumn<QByteArray>("source");
-        QTest::newRow("image") << encoded(quadrantImage({2048, 1024}, {red, green, blue, yellow}), "png");
-        QTest::newRow("no image") << QByteArray("plain text");
-    }
-
-    void backgroundConversion()
-    {
-        QFETCH(QByteArray, source);
-        const auto [result, thread] = await(convertInBackground(source));
-        QCOMPARE(thread, QThread::currentThread());
-        QVERIFY(result == ProfileAvatarProcessor::jpeg(source));
+        QVERIFY(!ProfileAvatarProcessor::jpeg(QByteArray("not a picture, just notes\n")));
     }
 
     void picker_data()
@@ -399,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(panel->fileMode(), QFileDialog::ExistingFile);
         QVERIFY(panel->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(panel->nameFilters().size(), 8);
-        auto *message = panel->findChild<QLabel *>(QStringLiteral("avatarPanelMessage"));
+        auto *message = panel->findChild<QLabel *>(QLatin1String(FilePanel::messageObjectName));
         QVERIFY(message && message->isVisible());
         QCOMPARE(message->text(), QStringLiteral("选择一张不超过 8 MB 的 JPG、PNG、HEIC 或 WebP 图片。"));
 

@@ -3,6 +3,7 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -14,9 +15,9 @@
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIError.h"
 #include "network/APIClient.h"
+#include "network/APIError.h"
 #include "network/NetworkPictureSource.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
 
 #include <QBuffer>
@@ -36,6 +37,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 // One pick the test answers by hand, in any order relative to the others.
 class PendingPick : public QObject
@@ -128,16 +131,6 @@ void drainConversions()
     QTest::qWait(50);
 }
 
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
-
-Json fault(const char *spec)
-{
-    return parseJson(jq(spec));
-}
-
 OrvaneUser userWithAvatar(const std::optional<QString> &avatarUrl)
 {
     OrvaneUser user;
@@ -150,11 +143,10 @@ OrvaneUser userWithAvatar(const std::optional<QString> &avatarUrl)
 
 } // namespace
 
-class TestProfileForm : public QObject
+class TestProfileForm : public SignedOutServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     // The pictures come as in the application: from the service, through one source.
     std::unique_ptr<NetworkPictureSource> pictures;
 
@@ -209,23 +201,13 @@ class TestProfileForm : public QObject
         return calls;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    void setUpCase() override
     {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
         pictures = std::make_unique<NetworkPictureSource>(APIClient::shared().network());
         PictureSource::install(pictures.get());
     }
 
-    void init()
-    {
-        service->reset();
-        service->clearLog();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-    }
-
-    void cleanup()
+    void tearDownTest() override
     {
         // No pick may be left waiting, or its coroutine would never end.
         for (const auto &pick : pendingPicks) {
@@ -236,12 +218,9 @@ private Q_SLOTS:
         pendingPicks.clear();
     }
 
-    void cleanupTestCase()
-    {
-        pictures.reset();
-        service.reset();
-    }
+    void tearDownCase() override { pictures.reset(); }
 
+private Q_SLOTS:
     // --- the nickname ------------------------------------------------------------------------
 
     void nickname_data()
@@ -288,8 +267,8 @@ private Q_SLOTS:
         QFETCH(bool, savable);
         QFETCH(QString, returnError);
 
-        QCOMPARE(ProfileIdentityForm::normalizedName(typed), normalized);
-        QCOMPARE(ProfileIdentityForm::characterCount(normalized), qsizetype(count));
+        QCOMPARE(ProfileStore::normalizedName(typed), normalized);
+        QCOMPARE(ProfileStore::characterCount(normalized), qsizetype(count));
 
         Session session; // nobody signed in: an empty name shows "O"
         auto form = makeForm(session);
@@ -298,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(form->initials(), initials);
         QCOMPARE(form->primaryButton()->isEnabled(), savable);
         QCOMPARE(form->primaryButton()->opacity(), savable ? 1.0 : PillButton::disabledOpacity);
-        QCOMPARE(form->isLengthErrorShown(), count > ProfileIdentityForm::maximumNameLength);
+        QCOMPARE(form->isLengthErrorShown(), count > ProfileStore::maximumNameLength);
         QCOMPARE(form->nameField()->text(), typed); // the field is never rewritten
 
         if (savable)
@@ -441,7 +420,7 @@ private Q_SLOTS:
         QCOMPARE(log[3].at("method").get<std::string>(), "PUT");
         QCOMPARE(log[3].at("path").get<std::string>(), "/api/v1/me/profile");
 
-        const Json presign = bodyOf(log[0]);
+        const Json presign = StudyService::bodyOf(log[0]);
         QVERIFY(presign == parseJson(QByteArray("{\"purpose\":\"avatar\",\"files\":[{\"file_name\":\"avatar.jpg\","
                                                 "\"mime_type\":\"image/jpeg\",\"size_bytes\":")
                                      + QByteArray::number(jpeg.size()) + "}]}"));
@@ -449,9 +428,9 @@ private Q_SLOTS:
         QVERIFY(!StudyService::hasHeader(log[1], "authorization"));
         QCOMPARE(StudyService::header(log[1], "content-type"), QStringLiteral("image/jpeg"));
         QCOMPARE(StudyService::header(log[1], "content-length").toLongLong(), qint64(jpeg.size()));
-        const std::string objectId = bodyOf(log[2]).at("object_ids").at(0).get<std::string>();
-        QCOMPARE(bodyOf(log[2]).at("object_ids").size(), std::size_t(1));
-        const Json profile = bodyOf(log[3]);
+        const std::string objectId = StudyService::bodyOf(log[2]).at("object_ids").at(0).get<std::string>();
+        QCOMPARE(StudyService::bodyOf(log[2]).at("object_ids").size(), std::size_t(1));
+        const Json profile = StudyService::bodyOf(log[3]);
         QVERIFY(profile == parseJson(QByteArray("{\"name\":\"Lin Zhixia\",\"avatar_object_id\":\"") + objectId.c_str()
                                      + "\",\"mark_complete\":true}"));
 
@@ -488,7 +467,7 @@ private Q_SLOTS:
         const Json log = callsBesidesPictures();
         QCOMPARE(log.size(), std::size_t(1));
         QCOMPARE(log[0].at("path").get<std::string>(), "/api/v1/me/profile");
-        const Json body = bodyOf(log[0]);
+        const Json body = StudyService::bodyOf(log[0]);
         QVERIFY(body == parseJson(jq("{'name':'林 知夏','mark_complete':false}")));
         QVERIFY(!body.contains("avatar_object_id"));
         QCOMPARE(session.user()->name, QStringLiteral("林 知夏"));
@@ -692,7 +671,7 @@ private Q_SLOTS:
         form = makeForm(session);
         chooseAvatar(*form, pngBytes({300, 200}, Organic::accent));
         // Long enough that the upload is still under way when a starved test looks.
-        service->fault(fault("{'method':'PUT','path':'/_objects/*','delay_ms':15000}"));
+        service->delay("PUT", "/_objects/*", 15s);
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(form->saveStage(), std::optional(QStringLiteral("正在上传头像…")));
         form.reset();
@@ -762,7 +741,7 @@ private Q_SLOTS:
         QTRY_VERIFY(split.openSheet());
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         closing = split.openSheet();
-        service->fault(fault("{'method':'PUT','path':'/api/v1/me/profile','delay_ms':800}"));
+        service->delay("PUT", "me/profile", 800ms);
         sheet->form()->nameField()->setText(QStringLiteral("不会保存"));
         QTest::mouseClick(sheet->form()->primaryButton(), Qt::LeftButton);
         QVERIFY(sheet->form()->isSaving());

@@ -1,15 +1,31 @@
 #pragma once
 
 #include "app/ShellStore.h"
+#include "common/Await.h"
 #include "common/ManualSleepClock.h"
 #include "common/ToastLog.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentStore.h"
+#include "network/APIClient.h"
 #include "network/Session.h"
 
 #include <QTest>
 
 #include <memory>
+
+// A service answer as it is on the wire, read with the client's token.
+inline Json fetched(const QString &path)
+{
+    Endpoint endpoint;
+    endpoint.path = path;
+    return parseJson(await(APIClient::shared().data(endpoint)));
+}
+
+// The text of a service failure without a code of its own.
+inline QString serverText(int status)
+{
+    return QStringLiteral("服务端返回了错误（%1）。").arg(status);
+}
 
 // One workspace pane against the local study service, with everything it reports recorded: its
 // toasts and how often it told its owner that the job's state changed.

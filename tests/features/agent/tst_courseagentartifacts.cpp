@@ -3,14 +3,14 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
-#include "design/media/Figure.h"
-#include "design/text/SelectableText.h"
+#include "design/CollapsedSection.h"
 #include "design/SpacedText.h"
 #include "design/Tag.h"
+#include "design/media/Figure.h"
+#include "design/text/SelectableText.h"
 #include "features/agent/CourseAgentArtifactCard.h"
 #include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentConversation.h"
-#include "features/agent/CourseAgentDisclosure.h"
 #include "features/agent/CourseAgentDraftPreview.h"
 #include "features/agent/CourseAgentStore.h"
 #include "model/JsonCoding.h"
@@ -323,17 +323,17 @@ private Q_SLOTS:
 
         CourseAgentDraftPreview preview(draft(Json::array({section})), noPictures());
         preview.show();
-        CourseAgentDisclosure *group = preview.disclosure(0);
+        CollapsedSection *group = preview.disclosure(0);
         QCOMPARE(group != nullptr, !groupTitle.isEmpty());
         if (!group) {
             QVERIFY(preview.section(0)->isVisible());
             return;
         }
         QCOMPARE(group->title(), groupTitle);
-        QVERIFY(!group->isUnfolded());
+        QVERIFY(!group->isOpen());
         QVERIFY(!preview.section(0)->isVisible());
         QTest::mouseClick(group->header(), Qt::LeftButton);
-        QVERIFY(group->isUnfolded());
+        QVERIFY(group->isOpen());
         QVERIFY(preview.section(0)->isVisible());
         QCOMPARE(preview.section(0)->title()->text(), section.contains("heading") ? groupTitle : QStringLiteral("课程章节"));
         QTest::mouseClick(group->header(), Qt::LeftButton);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         section.render({draft(Json::array({cover, unit, appendix}), 1)});
         CourseAgentDraftPreview *preview = section.cards().at(0)->draftPreview();
         preview->disclosure(0)->header()->click();
-        QVERIFY(preview->disclosure(0)->isUnfolded());
+        QVERIFY(preview->disclosure(0)->isOpen());
         QPointer<CourseAgentDraftSection> kept = preview->section(0);
         QPointer<Figure> figure = preview->section(1)->trailingFigure();
         QVERIFY(figure);
@@ -406,8 +406,8 @@ private Q_SLOTS:
         changedAppendix["heading"] = "参考资料";
         section.render({draft(Json::array({changedCover, unit, changedAppendix}), 1)});
         QCOMPARE(section.cards().at(0)->draftPreview(), preview);
-        QVERIFY(preview->disclosure(0)->isUnfolded());
-        QVERIFY(!preview->disclosure(2)->isUnfolded());
+        QVERIFY(preview->disclosure(0)->isOpen());
+        QVERIFY(!preview->disclosure(2)->isOpen());
         QCOMPARE(describe(preview->section(0)), (QStringList{"title:课程章节", "text:封面与目录"}));
         QCOMPARE(preview->disclosure(2)->title(), QStringLiteral("参考资料"));
         QCOMPARE(preview->section(1)->trailingFigure(), figure.data());
@@ -416,7 +416,7 @@ private Q_SLOTS:
         // A different number of sections is a new layout: every group folded again.
         section.render({draft(Json::array({changedCover, unit, changedAppendix, unit}), 1)});
         QCOMPARE(preview->sectionCount(), std::size_t(4));
-        QVERIFY(!preview->disclosure(0)->isUnfolded());
+        QVERIFY(!preview->disclosure(0)->isOpen());
     }
 
     // The pane's figures pass the lessons' media gate: a link off the storage host is never loaded.

@@ -1,6 +1,7 @@
 #include "app/AppDestination.h"
 #include "app/ShellStore.h"
 #include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -9,7 +10,6 @@
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "features/agent/CourseAgentTestSupport.h"
-#include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRetryCard.h"
@@ -23,8 +23,9 @@
 #include <memory>
 #include <optional>
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 // An absent error code in the tables below.
 const QString noCode = QStringLiteral("<none>");
 
@@ -181,11 +182,8 @@ private Q_SLOTS:
         const Json job{{"id", "job_medchem_ch9"},  {"state", "awaiting_approval"}, {"current_stage", "preview"},
                        {"progress", 90},           {"error_code", nullptr},        {"result_lesson_id", nullptr},
                        {"approval_state", "pending"}, {"stages", Json::array()},   {"artifacts", Json::array()}};
-        service->fault(Json{{"method", "POST"},
-                            {"path", "/api/v1/agent-jobs/job_medchem_ch9/publish"},
-                            {"status", status},
-                            {"body", status == 200 ? job : Json{{"detail", "test_failure"}}},
-                            {"times", 1}});
+        service->answer("POST", "agent-jobs/job_medchem_ch9/publish", status,
+                        status == 200 ? job : Json{{"detail", "test_failure"}});
         Pane pane(QStringLiteral("lc_medchem_ch9"));
         QVERIFY(pane.shown());
         PillButton *publish = shownWith<PillButton>(pane.pane.get(), CourseAgentApprovalCard::publishTitle);
@@ -219,9 +217,7 @@ private Q_SLOTS:
         QVERIFY(retry);
         QCOMPARE(retry, card->retryButton());
         service->clearLog();
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         Json{{"method", "POST"}, {"path", "/api/v1/agent-jobs/job_analysis_ch6/retry"},
-                              {"delay_ms", 2000}, {"times", 1}});
+        service->delay("POST", "agent-jobs/job_analysis_ch6/retry", 2s);
         retry->click();
         QCOMPARE(retry->title(), CourseAgentRetryCard::busyTitle);
         QVERIFY(retry->isLoading());

@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -8,7 +9,6 @@
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
-#include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentStore.h"
@@ -20,8 +20,9 @@
 #include <memory>
 #include <optional>
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 const QString messagesPath = QStringLiteral("/api/v1/agent-threads/%1/messages");
 
 // The pane with its composer.
@@ -194,11 +195,7 @@ private Q_SLOTS:
     {
         Pane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.guided());
-        service->fault(Json{{"method", "POST"},
-                            {"path", messagesPath.arg(pane.store().thread()->id).toStdString()},
-                            {"status", 500},
-                            {"body", Json{{"detail", "test_failure"}}},
-                            {"times", 1}});
+        service->fail("POST", messagesPath.arg(pane.store().thread()->id).toStdString(), 500);
         QTest::keyClicks(pane.editor(), QStringLiteral("basics first"));
         QTest::keyClick(pane.editor(), Qt::Key_Return);
         QVERIFY(pane.store().isSubmitting());
@@ -232,8 +229,7 @@ private Q_SLOTS:
         const QString path = messagesPath.arg(pane.store().thread()->id);
         // Held long enough that the typing below happens while the request waits; the typing
         // itself runs no event loop, so the answer cannot overtake it.
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         Json{{"method", "POST"}, {"path", path.toStdString()}, {"delay_ms", 3000}, {"times", 1}});
+        service->delay("POST", path.toStdString(), 3s);
         QTest::keyClicks(pane.editor(), QStringLiteral("basics first"));
         QTest::keyClick(pane.editor(), Qt::Key_Return);
         QVERIFY(pane.store().isSubmitting());

@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -9,7 +10,6 @@
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "features/agent/CourseAgentTestSupport.h"
-#include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 using View = CourseAgentConversation::View;
 using Main = CourseAgentConversation::Main;
@@ -53,33 +55,6 @@ using Pane = AgentPane;
 class TestCourseAgentConversation : public SignedInServiceTest
 {
     Q_OBJECT
-
-    void failNext(const std::string &path, int status, const char *method = "GET", int times = 1)
-    {
-        service->fault(Json{{"method", method},
-                            {"path", path},
-                            {"status", status},
-                            {"body", Json{{"detail", "test_failure"}}},
-                            {"times", times}});
-    }
-
-    void plan(const std::string &path, const Json &chunks)
-    {
-        service->control("POST", QStringLiteral("/_control/stream"), Json{{"path", path}, {"chunks", chunks}});
-    }
-
-    QStringList streamStates()
-    {
-        QStringList states;
-        for (const Json &stream : service->control("GET", QStringLiteral("/_control/streams")))
-            states << QString::fromStdString(stream.value("state", std::string()));
-        return states;
-    }
-
-    std::size_t requests(const std::string &path, const QByteArray &method = "GET")
-    {
-        return service->requestsTo(QString::fromStdString(path), method).size();
-    }
 
 private Q_SLOTS:
     // What the pane shows of a loaded courseware, by thread and job state.
@@ -151,7 +126,7 @@ private Q_SLOTS:
     // failure again is no new error, so no second toast; the retry that works shows the setup.
     void firstLoadFailure()
     {
-        failNext("/api/v1/logical-courseware/lc_pharm_ch4", 503, "GET", 2);
+        service->fail("GET", "logical-courseware/lc_pharm_ch4", 503, {.times = 2});
         Pane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Error);
@@ -162,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(pane.toasts.texts(), std::vector<QString>{text});
 
         errors.front()->retryButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(requests("/api/v1/logical-courseware/lc_pharm_ch4"), std::size_t(2), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "logical-courseware/lc_pharm_ch4"), std::size_t(2),
+                                  15000);
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isLoading(), 15000);
         QCOMPARE(pane.pane->view(), View::Error);
         QCOMPARE(pane.toasts.texts().size(), std::size_t(1));
@@ -179,15 +155,14 @@ private Q_SLOTS:
         Pane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Workspace);
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         Json{{"path", "/api/v1/logical-courseware/lc_pharm_ch4"}, {"delay_ms", 600000}});
+        service->delay("GET", "logical-courseware/lc_pharm_ch4", 600s, StudyService::untilCleared);
         pane.pane->hide();
         pane.pane->show();
         QVERIFY(pane.store().isLoading());
         QCOMPARE(pane.pane->view(), View::Workspace);
         QVERIFY(shows(pane.pane.get(), CourseAgentConversation::setupTitle));
         QVERIFY(!shows(pane.pane.get(), QStringLiteral("正在恢复 Orvane Intelligence 会话…")));
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 
     // The owner hears of the job's state after the first load and on each change of it, not when
@@ -195,7 +170,7 @@ private Q_SLOTS:
     // does not; a second stop while the first is on its way sends nothing.
     void runningJob()
     {
-        plan(runningEvents, Json::array({eventChunk("e1"), eventChunk("e2", 50), silence()}));
+        service->scriptStream("GET", runningEvents, Json::array({eventChunk("e1"), eventChunk("e2", 50), silence()}));
         Pane pane(QStringLiteral("lc_pharm_ch5"));
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Workspace);
@@ -208,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(pane.pane->scrollRequests() > scrolledAtStart);
         // The progress events ask for a refresh; the thread comes back unchanged in state.
         pane.clock.advance(std::chrono::hours(1));
-        QTRY_VERIFY_WITH_TIMEOUT(requests("/api/v1/agent-threads/at_pharm_ch5") >= 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", "agent-threads/at_pharm_ch5") >= 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(pane.clock.pending().empty(), 15000);
         QCOMPARE(pane.changes, 1);
 
@@ -217,16 +192,14 @@ private Q_SLOTS:
         QCOMPARE(stop->title(), QStringLiteral("停止"));
         QCOMPARE(stop->toolTip(), QStringLiteral("安全停止本次生成，记录会保留"));
         service->clearLog();
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         Json{{"method", "POST"}, {"path", "/api/v1/agent-jobs/job_pharm_ch5/cancel"},
-                              {"delay_ms", 300}, {"times", 1}});
+        service->delay("POST", "agent-jobs/job_pharm_ch5/cancel", 300ms);
         stop->click();
         QVERIFY(pane.store().isSubmitting());
         QVERIFY(stop->isLoading());
         stop->click();
         pane.store().cancel();
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
-        QCOMPARE(requests("/api/v1/agent-jobs/job_pharm_ch5/cancel", "POST"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "agent-jobs/job_pharm_ch5/cancel"), std::size_t(1));
         const Json log = service->log();
         QStringList order;
         for (const Json &entry : log)
@@ -245,21 +218,21 @@ private Q_SLOTS:
     // A new stream key closes the connection before (the service sees it go) and opens one.
     void newEpochReconnects()
     {
-        plan(runningEvents, Json::array({silence()}));
-        plan(runningEvents, Json::array({silence()}));
+        service->scriptStream("GET", runningEvents, Json::array({silence()}));
+        service->scriptStream("GET", runningEvents, Json::array({silence()}));
         Pane pane(QStringLiteral("lc_pharm_ch5"));
         QVERIFY(pane.shown());
-        QTRY_COMPARE_WITH_TIMEOUT(streamStates(), QStringList{QStringLiteral("open")}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(), QStringList{QStringLiteral("open")}, 15000);
         QCOMPARE(pane.pane->streamKey(), QStringLiteral("job_pharm_ch5-0"));
 
         pane.store().restartStream();
         QCOMPARE(pane.pane->streamKey(), QStringLiteral("job_pharm_ch5-1"));
-        QTRY_COMPARE_WITH_TIMEOUT(streamStates(),
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(),
                                   (QStringList{QStringLiteral("closed_by_client"), QStringLiteral("open")}), 15000);
 
         // Hidden, the pane keeps no stream open.
         pane.pane->hide();
-        QTRY_COMPARE_WITH_TIMEOUT(streamStates(),
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(),
                                   (QStringList{QStringLiteral("closed_by_client"), QStringLiteral("closed_by_client")}),
                                   15000);
     }
@@ -268,10 +241,7 @@ private Q_SLOTS:
     // published card.
     void publishedWithoutThreadSkipsSetup()
     {
-        service->fault(Json{{"method", "GET"},
-                            {"path", "/api/v1/agent-threads"},
-                            {"status", 200},
-                            {"body", Json{{"items", Json::array()}}}});
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array()}});
         Pane pane(QStringLiteral("lc_pharm_ch3"));
         int setups = 0;
         QObject::connect(&pane.store(), &CourseAgentStore::changed, pane.pane.get(), [&] {
@@ -300,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(pane.pane->modeCard(QStringLiteral("standard"))->checkSymbol(),
                  QStringLiteral("checkmark.circle.fill"));
 
-        failNext("/api/v1/agent-threads", 500, "POST");
+        service->fail("POST", "agent-threads", 500);
         pane.pane->startButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
         QCOMPARE(pane.toasts.texts().size(), std::size_t(1));

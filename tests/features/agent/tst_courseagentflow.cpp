@@ -80,11 +80,6 @@ class TestCourseAgentFlow : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::size_t requests(const QString &path, const QByteArray &method = "GET")
-    {
-        return service->requestsTo(path, method).size();
-    }
-
     // "METHOD path" of every logged request, in order.
     QStringList requestOrder()
     {
@@ -161,7 +156,7 @@ private Q_SLOTS:
         for (CourseAgentEventRow *row : record->rows())
             artifactRows += row->titleLabel()->text() == QStringLiteral("产物已更新");
         QCOMPARE(artifactRows, std::size_t(3));
-        QVERIFY(requests("/api/v1/agent-jobs/" + jobId + "/events") >= 1);
+        QVERIFY(service->requestCount("GET", "agent-jobs/" + jobId.toStdString() + "/events") >= 1);
 
         auto *artifacts = partOf<CourseAgentArtifacts>(*pane.pane, "agentArtifacts");
         QVERIFY(artifacts);
@@ -196,7 +191,7 @@ private Q_SLOTS:
         const std::size_t pathBefore = pane.shell.path().size();
         approval->publishButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(pane.toasts.contains(QStringLiteral("课程已发布")), kWait);
-        QCOMPARE(requests("/api/v1/agent-jobs/" + jobId + "/publish", "POST"), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "agent-jobs/" + jobId.toStdString() + "/publish"), std::size_t(1));
         QTRY_COMPARE_WITH_TIMEOUT(pane.shell.path().size(), pathBefore + 1, kWait);
         const DetailRoute opened = pane.shell.path().back();
         QCOMPARE(opened.kind(), DetailRoute::Kind::Lesson);
@@ -210,7 +205,7 @@ private Q_SLOTS:
         pane.pane->hide();
         service->clearLog();
         pane.pane->show();
-        QTRY_VERIFY_WITH_TIMEOUT(requests("/api/v1/agent-threads") >= 1 && !store.isLoading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", "agent-threads") >= 1 && !store.isLoading(), kWait);
         auto *published = partOf<CourseAgentPublishedCard>(*pane.pane, "agentPublishedCard");
         QVERIFY(published);
         QTRY_VERIFY_WITH_TIMEOUT(visibleInPane(published) && published->lesson().id == lessonId, kWait);
@@ -237,7 +232,7 @@ private Q_SLOTS:
         service->clearLog();
         retry->retryButton()->click();
         const QString events = QStringLiteral("/api/v1/agent-jobs/job_analysis_ch6/events");
-        QTRY_VERIFY_WITH_TIMEOUT(requests(events) >= 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", events.toStdString()) >= 1, kWait);
         const QStringList order = requestOrder();
         const auto retried = order.indexOf(QStringLiteral("POST /api/v1/agent-jobs/job_analysis_ch6/retry"));
         QVERIFY2(retried >= 0, qPrintable(order.join(", ")));

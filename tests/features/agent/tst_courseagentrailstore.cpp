@@ -1,14 +1,17 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "network/APIClient.h"
-#include "network/TokenStore.h"
 
 #include <QTest>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -16,11 +19,6 @@ namespace {
 
 const std::string coursewarePath = "/api/v1/logical-courseware";
 const std::string coursesPath = "/api/v1/courses";
-
-QString serverText(int status)
-{
-    return QStringLiteral("服务端返回了错误（%1）。").arg(status);
-}
 
 // The groups as "course:item,item", joined with "|".
 QString shapeOf(const std::vector<CourseAgentRailStore::Group> &groups)
@@ -45,35 +43,12 @@ QStringList idsOf(const std::vector<LogicalCourseware> &coursewares)
 
 } // namespace
 
-class TestCourseAgentRailStore : public QObject
+class TestCourseAgentRailStore : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     Json coursewareTemplate;
     Json courseTemplate;
-
-    Json fetched(const QString &path)
-    {
-        Endpoint endpoint;
-        endpoint.path = path;
-        const QByteArray bytes = await(APIClient::shared().data(endpoint));
-        return parseJson(bytes);
-    }
-
-    void answer(const std::string &path, const Json &items)
-    {
-        service->fault(Json{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", Json{{"items", items}}}});
-    }
-
-    void failNext(const std::string &path, int status, int delayMs = 0)
-    {
-        service->fault(Json{{"method", "GET"},
-                            {"path", path},
-                            {"status", status},
-                            {"body", Json{{"detail", "test_failure"}}},
-                            {"delay_ms", delayMs}});
-    }
 
     Json courseware(const char *id, const char *title, const char *courseId)
     {
@@ -97,35 +72,27 @@ class TestCourseAgentRailStore : public QObject
     // entry is the one that counts.
     void loadFixture(CourseAgentRailStore &store)
     {
-        answer(coursewarePath, Json::array({courseware("w1", "Intro", "A"),
-                                            courseware("w2", "Kinetics", "B"),
-                                            courseware("w3", "Receptors", "A"),
-                                            courseware("w4", "Orphan", "c_gone"),
-                                            courseware("w5", "Orphan two", "c_gone2")}));
-        answer(coursesPath, Json::array({course("A", "旧名称", "old"), course("B", "Chemistry", "CHM101"),
-                                         course("A", "药理学", "abc")}));
+        service->answer(
+            "GET", coursewarePath, 200,
+            Json{{"items", Json::array({courseware("w1", "Intro", "A"), courseware("w2", "Kinetics", "B"),
+                                        courseware("w3", "Receptors", "A"), courseware("w4", "Orphan", "c_gone"),
+                                        courseware("w5", "Orphan two", "c_gone2")})}});
+        service->answer("GET", coursesPath, 200,
+                        Json{{"items", Json::array({course("A", "旧名称", "old"), course("B", "Chemistry", "CHM101"),
+                                                    course("A", "药理学", "abc")})}});
         await(store.load());
         QVERIFY(store.state().isLoaded());
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // Real records of the seed, which the cases vary.
+    void setUpCase() override
     {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        service->signIn();
+        service->resetSignedIn();
         coursewareTemplate = fetched(QStringLiteral("logical-courseware")).at("items").at(0);
         courseTemplate = fetched(QStringLiteral("courses")).at("items").at(0);
     }
 
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
+private Q_SLOTS:
     // The seeded lists as the service sends them: both asked for once, the coursewares kept in
     // the service's order, grouped by course in order of first appearance.
     void loadsSeededLists()
@@ -217,7 +184,7 @@ private Q_SLOTS:
     void emptyList()
     {
         CourseAgentRailStore store;
-        answer(coursewarePath, Json::array());
+        service->answer("GET", coursewarePath, 200, Json{{"items", Json::array()}});
         await(store.load());
         QVERIFY(store.state().isLoaded());
         QVERIFY(store.state().value()->empty());
@@ -237,10 +204,10 @@ private Q_SLOTS:
         QFETCH(bool, coursewaresFail);
         CourseAgentRailStore store;
         if (coursewaresFail) {
-            failNext(coursewarePath, 503);
-            service->fault(Json{{"method", "GET"}, {"path", coursesPath}, {"delay_ms", 60000}});
+            service->fail("GET", coursewarePath, 503);
+            service->delay("GET", coursesPath, 60s);
         } else {
-            failNext(coursesPath, 502);
+            service->fail("GET", coursesPath, 502);
         }
         await(store.load());
         QVERIFY(store.state().isFailed());
@@ -267,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QString, failing);
         CourseAgentRailStore store;
         loadFixture(store);
-        failNext(failing.toStdString(), 500);
+        service->fail("GET", failing.toStdString(), 500);
         int published = 0;
         connect(&store, &CourseAgentRailStore::changed, this, [&] { ++published; });
         auto reload = store.load();
@@ -286,14 +253,14 @@ private Q_SLOTS:
     void cancelledLoad()
     {
         CourseAgentRailStore store;
-        service->fault(Json{{"method", "GET"}, {"path", coursewarePath}, {"delay_ms", 60000}});
+        service->delay("GET", coursewarePath, 60s);
         auto load = store.load();
         store.cancelLoad();
         await(std::move(load));
         QVERIFY(store.state().isIdle());
 
         loadFixture(store);
-        service->fault(Json{{"method", "GET"}, {"path", coursesPath}, {"delay_ms", 60000}});
+        service->delay("GET", coursesPath, 60s);
         auto reload = store.load();
         store.cancelLoad();
         await(std::move(reload));
@@ -305,7 +272,7 @@ private Q_SLOTS:
     void storeGoesMidLoad()
     {
         auto store = std::make_unique<CourseAgentRailStore>();
-        service->fault(Json{{"method", "GET"}, {"path", coursewarePath}, {"delay_ms", 60000}});
+        service->delay("GET", coursewarePath, 60s);
         auto load = store->load();
         store.reset();
         QCOMPARE(endOf(std::move(load)), QStringLiteral("owner gone"));

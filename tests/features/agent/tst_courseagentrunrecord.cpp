@@ -3,6 +3,7 @@
 #include "common/AnimationClock.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/ActivitySpinner.h"
 #include "design/Organic.h"
@@ -69,27 +70,13 @@ struct Card
 
 } // namespace
 
-class TestCourseAgentRunRecord : public QObject
+class TestCourseAgentRunRecord : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
+    void setUpTest() override { ReduceMotion::setOn(false); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-        ReduceMotion::setOn(false);
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // The header and bar follow the job: the stage's label, the percentage and a bar that turns
     // to the alarm colour only for a failed run.
     void header_data()
@@ -307,11 +294,7 @@ private Q_SLOTS:
     {
         const std::string eventsPath = "/api/v1/agent-jobs/job_pharm_ch5/events";
         const auto failConnections = [&] {
-            service->fault(Json{{"method", "GET"},
-                                {"path", eventsPath},
-                                {"status", 503},
-                                {"body", Json{{"detail", "test_failure"}}},
-                                {"times", CourseAgentStore::reconnectAttempts + 1}});
+            service->fail("GET", eventsPath, 503, {.times = CourseAgentStore::reconnectAttempts + 1});
         };
         failConnections();
         Session session;
@@ -341,7 +324,7 @@ private Q_SLOTS:
         record->reconnectButton()->click();
         QCOMPARE(pane.store().streamEpoch(), epoch + 2);
         QVERIFY(!record->reconnectStrip()->isVisibleTo(&pane));
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 };
 

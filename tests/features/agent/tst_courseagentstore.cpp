@@ -1,14 +1,15 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/StreamChunks.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentStore.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
-#include "network/TokenStore.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <chrono>
@@ -39,11 +40,6 @@ std::string eventJson(const std::string &id, const std::string &type)
         .dump();
 }
 
-Json chunk(const std::string &text, int delayMs = 0)
-{
-    return Json{{"text", text}, {"delay_ms", delayMs}};
-}
-
 Json eventChunk(const std::string &id, const std::string &type, int delayMs = 0)
 {
     return chunk("event: message\ndata: " + eventJson(id, type) + "\n\n", delayMs);
@@ -64,73 +60,11 @@ QStringList idsOf(const std::vector<AgentEvent> &events)
     return ids;
 }
 
-QString serverText(int status)
-{
-    return QStringLiteral("服务端返回了错误（%1）。").arg(status);
-}
-
 } // namespace
 
-class TestCourseAgentStore : public QObject
+class TestCourseAgentStore : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
-
-    std::size_t requests(const std::string &path, const QByteArray &method = "GET")
-    {
-        return service->requestsTo(QString::fromStdString(path), method).size();
-    }
-
-    void plan(const std::string &path, const Json &chunks, int times = 1)
-    {
-        service->control("POST", QStringLiteral("/_control/stream"),
-                         Json{{"path", path}, {"chunks", chunks}, {"times", times}});
-    }
-
-    // A service answer as it is on the wire, read with the client's token.
-    Json fetched(const QString &path)
-    {
-        Endpoint endpoint;
-        endpoint.path = path;
-        const QByteArray bytes = await(APIClient::shared().data(endpoint));
-        return parseJson(bytes);
-    }
-
-    // The next GET of `path` answers `body` in place of the service.
-    void answer(const std::string &path, const Json &body, const char *method = "GET")
-    {
-        service->fault(Json{{"method", method}, {"path", path}, {"status", 200}, {"body", body}});
-    }
-
-    void failNext(const std::string &path, int status, const char *method = "GET", int times = 1)
-    {
-        service->fault(Json{{"method", method},
-                            {"path", path},
-                            {"status", status},
-                            {"body", Json{{"detail", "test_failure"}}},
-                            {"times", times}});
-    }
-
-    QString lastStreamState()
-    {
-        const Json list = service->control("GET", QStringLiteral("/_control/streams"));
-        if (!list.is_array() || list.empty())
-            return QStringLiteral("none");
-        return QString::fromStdString(list.back().value("state", std::string()));
-    }
-
-    QString waitForStreamState(const QString &state)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QString seen = lastStreamState();
-        while (seen != state && clock.elapsed() < 15000) {
-            QTest::qWait(20);
-            seen = lastStreamState();
-        }
-        return seen;
-    }
 
     // The store with the running job's thread loaded.
     void loadRunning(CourseAgentStore &store)
@@ -142,19 +76,6 @@ class TestCourseAgentStore : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-    }
-
-    void init()
-    {
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // ---------------------------------------------------------------------------------------
     // End to end
 
@@ -190,9 +111,9 @@ private Q_SLOTS:
 
         auto run = store.streamEvents();
         QTRY_VERIFY_WITH_TIMEOUT(!store.events().empty(), 15000);
-        QCOMPARE(lastStreamState(), QStringLiteral("open")); // filled while the stream runs
-        QTRY_VERIFY_WITH_TIMEOUT(requests(threadPath) >= 1, 15000);
-        QCOMPARE(lastStreamState(), QStringLiteral("open")); // the refresh did not wait for the end
+        QCOMPARE(service->lastStreamState(), QStringLiteral("open")); // filled while the stream runs
+        QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", threadPath) >= 1, 15000);
+        QCOMPARE(service->lastStreamState(), QStringLiteral("open")); // the refresh did not wait for the end
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
 
         QCOMPARE(store.thread()->latestJob->state, QStringLiteral("awaiting_approval"));
@@ -202,7 +123,8 @@ private Q_SLOTS:
         QCOMPARE(store.events().back().eventType, QStringLiteral("approval_required"));
         for (const AgentEvent &event : store.events())
             QVERIFY(event.eventType != u"keep-alive");
-        QCOMPARE(requests("/api/v1/agent-jobs/" + store.jobID()->toStdString() + "/events"), std::size_t(1));
+        QCOMPARE(service->requestCount("GET", "agent-jobs/" + store.jobID()->toStdString() + "/events"),
+                 std::size_t(1));
 
         const std::optional<QString> lesson = await(store.publish(*store.jobID()));
         QVERIFY(lesson);
@@ -222,16 +144,16 @@ private Q_SLOTS:
     {
         CourseAgentStore store;
         loadRunning(store);
-        failNext("/api/v1/agent-jobs/job_pharm_ch5/cancel", 502, "POST");
+        service->fail("POST", "agent-jobs/job_pharm_ch5/cancel", 502);
         await(store.cancel());
         QCOMPARE(store.error(), std::optional<QString>(serverText(502)));
-        service->fault(Json{{"method", "GET"}, {"path", "/api/v1/logical-courseware/lc_medchem_ch9"}, {"delay_ms", 20000}});
+        service->delay("GET", "logical-courseware/lc_medchem_ch9", 20s);
         service->clearLog();
 
         auto loading = store.load(QStringLiteral("lc_medchem_ch9"));
         QVERIFY(store.isLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(requests("/api/v1/agent-threads"), std::size_t(1), 8000);
-        QCOMPARE(requests("/api/v1/logical-courseware/lc_medchem_ch9"), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "agent-threads"), std::size_t(1), 8000);
+        QCOMPARE(service->requestCount("GET", "logical-courseware/lc_medchem_ch9"), std::size_t(1));
         QCOMPARE(service->requestsTo(QStringLiteral("/api/v1/agent-threads"), "GET")[0].at("query").get<std::string>(),
                  std::string("logical_courseware_id=lc_medchem_ch9"));
         QVERIFY(store.isLoading()); // the courseware has not answered
@@ -267,7 +189,7 @@ private Q_SLOTS:
         CourseAgentStore store;
         loadRunning(store);
         if (!failing.isEmpty())
-            failNext(failing.toStdString(), 503);
+            service->fail("GET", failing.toStdString(), 503);
 
         await(store.load(courseware));
         QVERIFY(!store.isLoading());
@@ -281,7 +203,7 @@ private Q_SLOTS:
     {
         CourseAgentStore store;
         loadRunning(store);
-        failNext("/api/v1/agent-jobs/job_pharm_ch5/cancel", 502, "POST");
+        service->fail("POST", "agent-jobs/job_pharm_ch5/cancel", 502);
         await(store.cancel());
         QVERIFY(store.error());
         await(store.load(QStringLiteral("lc_pharm_ch5")));
@@ -312,7 +234,7 @@ private Q_SLOTS:
             thread["latest_job"] = nullptr;
         else
             thread["latest_job"]["state"] = state.toStdString();
-        answer("/api/v1/agent-threads", Json{{"items", Json::array({thread})}, {"total", 1}});
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({thread})}, {"total", 1}});
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_pharm_ch5")));
         QVERIFY(store.thread());
@@ -354,7 +276,7 @@ private Q_SLOTS:
         };
         std::optional<QCoro::Task<bool>> first;
         if (busy) {
-            service->fault(Json{{"method", "POST"}, {"path", "/api/v1/agent-threads/*"}, {"delay_ms", 300}});
+            service->delay("POST", "agent-threads/*", 300ms);
             first.emplace(store.send(earlier));
             QVERIFY(store.isSubmitting());
         }
@@ -384,7 +306,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         Json thread = fetched(QStringLiteral("agent-threads/at_pharm_ch3"));
         thread["id"] = id.toStdString();
-        answer("/api/v1/agent-threads", Json{{"items", Json::array({thread})}, {"total", 1}});
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({thread})}, {"total", 1}});
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_pharm_ch3")));
         QCOMPARE(store.thread()->id, id);
@@ -424,14 +346,14 @@ private Q_SLOTS:
     {
         CourseAgentStore store;
         loadRunning(store);
-        failNext("/api/v1/agent-jobs/job_pharm_ch5/cancel", 502, "POST");
+        service->fail("POST", "agent-jobs/job_pharm_ch5/cancel", 502);
         await(store.cancel());
         QCOMPARE(store.error(), std::optional<QString>(serverText(502)));
         QVERIFY(store.isRunning());
 
         await(store.cancel());
-        QCOMPARE(requests("/api/v1/agent-jobs/job_pharm_ch5/cancel", "POST"), std::size_t(2));
-        QCOMPARE(requests(runningThreadPath), std::size_t(1));
+        QCOMPARE(service->requestCount("POST", "agent-jobs/job_pharm_ch5/cancel"), std::size_t(2));
+        QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(1));
         QCOMPARE(store.thread()->latestJob->state, QStringLiteral("cancelled"));
         QCOMPARE(store.error(), std::optional<QString>(serverText(502)));
         QVERIFY(!store.isSubmitting());
@@ -457,13 +379,13 @@ private Q_SLOTS:
         CourseAgentStore store(clock);
         loadRunning(store);
         // A stream that gave up, then a stop: the job can be retried.
-        plan(runningEvents, keepAlives, 6);
+        service->scriptStream("GET", runningEvents, keepAlives, 6);
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
         QCOMPARE(store.streamError(), std::optional<QString>(QStringLiteral("实时连接已断开")));
         await(store.cancel());
         QVERIFY(!store.isRunning());
         if (!failing.isEmpty())
-            failNext(failing.toStdString(), 502, method.toLatin1().constData());
+            service->fail(method.toLatin1().constData(), failing.toStdString(), 502);
 
         await(store.retry());
         QVERIFY(!store.isSubmitting());
@@ -499,7 +421,7 @@ private Q_SLOTS:
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_medchem_ch9")));
         // An earlier failure, which a publish that goes through clears.
-        failNext("/api/v1/agent-jobs/job_medchem_ch9/cancel", 502, "POST");
+        service->fail("POST", "agent-jobs/job_medchem_ch9/cancel", 502);
         await(store.cancel());
         QVERIFY(store.error());
 
@@ -508,8 +430,8 @@ private Q_SLOTS:
         job["result_lesson_id"] = lessonOrNull(answered);
         thread["latest_job"]["state"] = "succeeded";
         thread["latest_job"]["result_lesson_id"] = lessonOrNull(inThread);
-        answer("/api/v1/agent-jobs/job_medchem_ch9/publish", job, "POST");
-        answer("/api/v1/agent-threads/at_medchem_ch9", thread);
+        service->answer("POST", "agent-jobs/job_medchem_ch9/publish", 200, job);
+        service->answer("GET", "agent-threads/at_medchem_ch9", 200, thread);
 
         const std::optional<QString> lesson = await(store.publish(QStringLiteral("job_medchem_ch9")));
         QCOMPARE(lesson.value_or(QString()), expected);
@@ -534,7 +456,7 @@ private Q_SLOTS:
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_medchem_ch9")));
         QVERIFY(!store.courseware()->lesson);
-        failNext(failing.toStdString(), 502);
+        service->fail("GET", failing.toStdString(), 502);
 
         const std::optional<QString> lesson = await(store.publish(QStringLiteral("job_medchem_ch9")));
         QCOMPARE(bool(lesson), named);
@@ -557,9 +479,10 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CourseAgentStore store(clock);
         loadRunning(store);
-        plan(runningEvents, Json::array({eventChunk("a", "message"), eventChunk("b", "message"),
-                                         eventChunk("a", "message"), eventChunk("c", "message"),
-                                         chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream(
+            "GET", runningEvents,
+            Json::array({eventChunk("a", "message"), eventChunk("b", "message"), eventChunk("a", "message"),
+                         eventChunk("c", "message"), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         // "c" comes after the repeated "a", so once it is in, the repeat has been seen too.
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(3), 15000);
@@ -575,8 +498,9 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CourseAgentStore store(clock);
         loadRunning(store);
-        plan(runningEvents, Json::array({eventChunk("e1", "stage_started"), eventChunk("e2", "stage_progress"),
-                                         eventChunk("e3", "stage_completed"), chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e1", "stage_started"), eventChunk("e2", "stage_progress"),
+                                           eventChunk("e3", "stage_completed"), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(3), 15000);
         QCOMPARE(clock.asked().size(), std::size_t(1));
@@ -584,11 +508,11 @@ private Q_SLOTS:
 
         clock.advance(349ms);
         QTest::qWait(100);
-        QCOMPARE(requests(runningThreadPath), std::size_t(0));
+        QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(0));
         clock.advance(1ms);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(runningThreadPath), std::size_t(1), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", runningThreadPath), std::size_t(1), 15000);
         QTest::qWait(100);
-        QCOMPARE(requests(runningThreadPath), std::size_t(1));
+        QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(1));
         QCOMPARE(clock.asked().size(), std::size_t(1));
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
@@ -614,7 +538,8 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CourseAgentStore store(clock);
         loadRunning(store);
-        plan(runningEvents, Json::array({eventChunk("e1", type.toStdString()), chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e1", type.toStdString()), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
         QCOMPARE(int(clock.asked().size()), fetches);
@@ -622,10 +547,10 @@ private Q_SLOTS:
         // A fetch is waited for however slow the machine; the absence of one can only be
         // looked for a while.
         if (fetches > 0)
-            QTRY_COMPARE_WITH_TIMEOUT(int(requests(runningThreadPath)), fetches, 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(service->requestCount("GET", runningThreadPath)), fetches, 15000);
         else
             QTest::qWait(200);
-        QCOMPARE(int(requests(runningThreadPath)), fetches);
+        QCOMPARE(int(service->requestCount("GET", runningThreadPath)), fetches);
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
     }
@@ -638,8 +563,8 @@ private Q_SLOTS:
         loadRunning(store);
         Json finished = fetched(QStringLiteral("agent-threads/at_pharm_ch5"));
         finished["latest_job"]["state"] = "awaiting_approval";
-        plan(runningEvents, Json::array({eventChunk("e1", "message")}));
-        answer(runningThreadPath, finished);
+        service->scriptStream("GET", runningEvents, Json::array({eventChunk("e1", "message")}));
+        service->answer("GET", runningThreadPath, 200, finished);
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
         QCOMPARE(idsOf(store.events()), QStringList{"e1"});
 
@@ -701,16 +626,16 @@ private Q_SLOTS:
             service->fault(fault);
         }
         for (const Json &each : plans)
-            plan(runningEvents, each.at("chunks"), each.at("times").get<int>());
+            service->scriptStream("GET", runningEvents, each.at("chunks"), each.at("times").get<int>());
 
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
         QCOMPARE(secondsOf(clock.asked()), pauses);
-        QCOMPARE(requests(runningEvents), std::size_t(pauses.size() + 1));
-        QCOMPARE(requests(runningThreadPath), std::size_t(pauses.size() + 1));
+        QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(pauses.size() + 1));
+        QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(pauses.size() + 1));
         QCOMPARE(idsOf(store.events()), events);
         QCOMPARE(store.streamError(), std::optional<QString>(streamError));
         QVERIFY(store.isRunning());
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 
     // A connection ends and the thread, read again, shows the job finished or replaced: the run
@@ -735,12 +660,12 @@ private Q_SLOTS:
         Json thread = fetched(QStringLiteral("agent-threads/at_pharm_ch5"));
         thread["latest_job"]["state"] = state.toStdString();
         thread["latest_job"]["id"] = job.toStdString();
-        plan(runningEvents, Json::array({eventChunk("e1", "message")}));
-        answer(runningThreadPath, thread);
+        service->scriptStream("GET", runningEvents, Json::array({eventChunk("e1", "message")}));
+        service->answer("GET", runningThreadPath, 200, thread);
 
         QCOMPARE(endOf(store.streamEvents()), QStringLiteral("end"));
         QCOMPARE(clock.asked().size(), std::size_t(0));
-        QCOMPARE(requests(runningEvents), std::size_t(1));
+        QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(1));
         QCOMPARE(store.jobID(), std::optional<QString>(job));
         QVERIFY(!store.streamError());
         QCOMPARE(idsOf(store.events()), QStringList{"e1"});
@@ -761,9 +686,10 @@ private Q_SLOTS:
         CourseAgentStore store(clock);
         loadRunning(store);
         if (duringPause)
-            plan(runningEvents, keepAlives, 0);
+            service->scriptStream("GET", runningEvents, keepAlives, 0);
         else
-            plan(runningEvents, Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
+            service->scriptStream("GET", runningEvents,
+                                  Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
         auto run = store.streamEvents();
         if (duringPause)
             QTRY_COMPARE_WITH_TIMEOUT(int(clock.pending().size()), 1, 15000);
@@ -773,12 +699,13 @@ private Q_SLOTS:
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
         if (!duringPause)
-            QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client")), QStringLiteral("closed_by_client"));
+            QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client")),
+                     QStringLiteral("closed_by_client"));
         clock.advance(60s);
         QTest::qWait(200);
-        QCOMPARE(requests(runningEvents), std::size_t(1));
+        QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(1));
         QVERIFY(!store.streamError());
-        service->control("DELETE", QStringLiteral("/_control/stream"));
+        service->clearScriptedStreams();
     }
 
     // A new run replaces the one before: its connection closes and the record starts empty.
@@ -787,8 +714,10 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CourseAgentStore store(clock);
         loadRunning(store);
-        plan(runningEvents, Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
-        plan(runningEvents, Json::array({eventChunk("e2", "message"), chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e2", "message"), chunk(": keep-alive\n\n", 10000)}));
         auto first = store.streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(store.events()), QStringList{"e1"}, 15000);
         store.restartStream();
@@ -796,13 +725,8 @@ private Q_SLOTS:
         auto second = store.streamEvents();
         QCOMPARE(endOf(std::move(first)), QStringLiteral("end"));
         QTRY_COMPARE_WITH_TIMEOUT(idsOf(store.events()), QStringList{"e2"}, 15000);
-        const Json streams = service->control("GET", QStringLiteral("/_control/streams"));
-        QCOMPARE(streams.size(), std::size_t(2));
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(service->control("GET", QStringLiteral("/_control/streams"))
-                                                              .at(0)
-                                                              .at("state")
-                                                              .get<std::string>()),
-                                  QStringLiteral("closed_by_client"), 15000);
+        QCOMPARE(service->streamStates().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates().value(0), QStringLiteral("closed_by_client"), 15000);
         store.stopStreaming();
         QCOMPARE(endOf(std::move(second)), QStringLiteral("end"));
     }
@@ -824,25 +748,26 @@ private Q_SLOTS:
         auto store = std::make_unique<CourseAgentStore>(clock);
         loadRunning(*store);
         const std::string type = when == u"stream" ? "message" : "stage_started";
-        plan(runningEvents, Json::array({eventChunk("e1", type), chunk(": keep-alive\n\n", 10000)}));
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e1", type), chunk(": keep-alive\n\n", 10000)}));
         auto run = store->streamEvents();
         QTRY_COMPARE_WITH_TIMEOUT(store->events().size(), std::size_t(1), 15000);
         if (when != u"stream")
             QCOMPARE(int(clock.pending().size()), 1);
         if (when == u"fetch") {
-            service->fault(Json{{"method", "GET"}, {"path", runningThreadPath}, {"delay_ms", 3000}});
+            service->delay("GET", runningThreadPath, 3s);
             clock.advance(350ms);
-            QTRY_COMPARE_WITH_TIMEOUT(requests(runningThreadPath), std::size_t(1), 15000);
+            QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", runningThreadPath), std::size_t(1), 15000);
         }
 
         store.reset();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("owner gone"));
-        QCOMPARE(waitForStreamState(QStringLiteral("closed_by_client")), QStringLiteral("closed_by_client"));
+        QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client")), QStringLiteral("closed_by_client"));
         QCOMPARE(int(clock.pending().size()), 0);
         clock.advance(60s);
         QTest::qWait(300);
-        QCOMPARE(requests(runningThreadPath), std::size_t(when == u"fetch" ? 1 : 0));
-        QCOMPARE(requests(runningEvents), std::size_t(1));
+        QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(when == u"fetch" ? 1 : 0));
+        QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(1));
     }
 };
 

@@ -277,10 +277,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withThread);
         if (!withThread)
-            service->fault(Json{{"method", "GET"},
-                                {"path", "/api/v1/agent-threads"},
-                                {"status", 200},
-                                {"body", Json{{"items", Json::array()}}}});
+            service->answer("GET", "agent-threads", 200, Json{{"items", Json::array()}});
         Session session;
         ShellStore shell;
         shell.setPath(courseAgentPath());
@@ -313,7 +310,7 @@ private Q_SLOTS:
         card->startButton()->click();
         QCOMPARE(shell.path().size(), courseAgentPath().size() + 1);
         QCOMPARE(shell.path().back(), DetailRoute::lesson(lesson->id));
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 };
 

@@ -1,6 +1,8 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
+#include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -10,7 +12,6 @@
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "design/Tag.h"
-#include "features/CourseScreenProbe.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentRailStore.h"
@@ -72,31 +73,14 @@ class TestCourseAgentWorkspace : public SignedInServiceTest
 {
     Q_OBJECT
 
-    // The next GET of `path` answers `body` in place of the service.
-    void answer(const std::string &path, const Json &body)
-    {
-        service->fault(Json{{"method", "GET"}, {"path", path}, {"status", 200}, {"body", body}});
-    }
-
-    QStringList streamStates()
-    {
-        QStringList states;
-        for (const Json &stream : service->control("GET", QStringLiteral("/_control/streams")))
-            states << QString::fromStdString(stream.value("state", std::string()));
-        return states;
-    }
-
 private Q_SLOTS:
     // Opened on a courseware without a thread: its pane at once, the rail by course, the setup,
     // and a standard start that turns the setup into the conversation and follows the new job.
     void endToEnd()
     {
         // The job the standard thread starts stays running: its events path answers and waits.
-        service->control("POST", QStringLiteral("/_control/stream"),
-                         Json{{"method", "GET"},
-                              {"path", "/api/v1/agent-jobs/*"},
-                              {"chunks", Json::array({Json{{"text", ": keep-alive\n\n"}, {"delay_ms", 600000}}})},
-                              {"times", 0}});
+        service->scriptStream("GET", "agent-jobs/*", Json::array({chunk(": keep-alive\n\n", 600000)}),
+                              StudyService::untilCleared);
         Page page(QStringLiteral("lc_pharm_ch4"));
         page->show();
         CourseAgentConversation *pane = page->pane();
@@ -137,14 +121,14 @@ private Q_SLOTS:
         QVERIFY(!shows(pane, CourseAgentConversation::setupTitle));
         QVERIFY(pane->findChild<QWidget *>(QStringLiteral("agentConversation"))->isVisibleTo(pane));
         QVERIFY(pane->store().jobID());
-        QTRY_COMPARE_WITH_TIMEOUT(streamStates(), QStringList{QStringLiteral("open")}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(), QStringList{QStringLiteral("open")}, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!service->requestsTo(QStringLiteral("/api/v1/logical-courseware"), "GET").empty(),
                                  15000);
         QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded()
                                      && !service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").empty(),
                                  15000);
         QCOMPARE(page->pane(), pane);
-        QCOMPARE(streamStates(), QStringList{QStringLiteral("open")});
+        QCOMPARE(service->streamStates(), QStringList{QStringLiteral("open")});
     }
 
     // Without a courseware the introduction shows, and the list arriving selects nothing; a click
@@ -185,10 +169,7 @@ private Q_SLOTS:
     // A first load that fails shows the service's text with a retry; the retry that works lists.
     void failedFirstRailLoad()
     {
-        service->fault(Json{{"method", "GET"},
-                            {"path", "/api/v1/logical-courseware"},
-                            {"status", 503},
-                            {"body", Json{{"detail", "test_failure"}}}});
+        service->fail("GET", "logical-courseware", 503);
         Page page(std::nullopt);
         QVERIFY(page.shown());
         const QList<ErrorState *> errors = shownOf<ErrorState>(page.widget());
@@ -207,7 +188,7 @@ private Q_SLOTS:
     // Moodle sync.
     void emptyListOffersSync()
     {
-        answer("/api/v1/logical-courseware", Json{{"items", Json::array()}});
+        service->answer("GET", "/api/v1/logical-courseware", 200, Json{{"items", Json::array()}});
         Page page(std::nullopt);
         QVERIFY(page.shown());
         QCOMPARE(page->pendingTag()->text(), QStringLiteral("0 份待生成"));

@@ -1,12 +1,11 @@
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/CoursesTestSupport.h"
-#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailStore.h"
-#include "network/TokenStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,25 +47,6 @@ class TestCourseDetailStore : public SignedInServiceTest
     Q_OBJECT
 
     std::size_t requests(const QString &suffix) { return service->requestsTo(suffix, "GET").size(); }
-
-    void answer(const std::string &path, const Json &body, int times = 0, int delayMs = 0)
-    {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/" + path},
-                        {"status", 200},
-                        {"body", body},
-                        {"times", times},
-                        {"delay_ms", delayMs}});
-    }
-
-    void fail(const std::string &path, int delayMs = 0)
-    {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/" + path},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"delay_ms", delayMs}});
-    }
 
 private Q_SLOTS:
     // The seeded course in mid-generation publishes one lesson per poll, 2 → 5 of 5: the course
@@ -138,8 +118,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, course);
         QFETCH(QByteArray, status);
         QFETCH(int, statusRequests);
-        answer("courses/c_pharmacology", Json::parse(course.toStdString()));
-        answer(statusPath, Json::parse(status.toStdString()));
+        service->answer("GET", "courses/c_pharmacology", 200, Json::parse(course.toStdString()),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", statusPath, 200, Json::parse(status.toStdString()),
+                        {.times = StudyService::untilCleared});
         ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_pharmacology")));
@@ -158,7 +140,7 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_toxicology")));
-        fail("courses/c_toxicology/generation-status");
+        service->fail("GET", "courses/c_toxicology/generation-status", 503);
         service->clearLog();
         Launched run = launch(store.monitorGeneration(QStringLiteral("c_toxicology")));
         QTRY_VERIFY(run.done());
@@ -195,8 +177,7 @@ private Q_SLOTS:
     void loadSendsBothRequestsAtOnce()
     {
         CourseDetailStore store;
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         {{"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 10000}});
+        service->delay("GET", "courses/c_pharmacology", 10s, StudyService::untilCleared);
         Launched load = launch(store.load(QStringLiteral("c_pharmacology")));
         // Sent one after the other, the pending list would wait 10 s for the course's answer.
         QTRY_COMPARE(requests(QStringLiteral("/logical-courseware")), std::size_t(1));
@@ -207,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(store.state().isIdle()); // a cancelled first load shows nothing, not a failure
         QCOMPARE(service->requestsTo(QStringLiteral("/logical-courseware"))[0].value("query", std::string()),
                  std::string("state=pending"));
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 
     // The pending list keeps this course's entries, in the service's order.
@@ -226,7 +207,7 @@ private Q_SLOTS:
     void pendingFailureFailsTheLoad()
     {
         CourseDetailStore store;
-        fail("logical-courseware");
+        service->fail("GET", "logical-courseware", 503);
         await(store.load(QStringLiteral("c_pharmacology")));
         QVERIFY(store.state().isFailed());
         QVERIFY(!store.state().message().isEmpty());
@@ -241,15 +222,14 @@ private Q_SLOTS:
         await(store.load(QStringLiteral("c_pharmacology")));
         std::vector<bool> shown;
         connect(&store, &CourseDetailStore::changed, this, [&] { shown.push_back(store.state().isLoaded()); });
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         {{"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 300}, {"times", 1}});
+        service->delay("GET", "courses/c_pharmacology", 300ms);
         Launched reload = launch(store.load(QStringLiteral("c_pharmacology")));
         QTest::qWait(100);
         QVERIFY(store.state().isLoaded());
         QTRY_VERIFY(reload.done());
         QCOMPARE(shown, std::vector<bool>{true});
 
-        fail("courses/c_pharmacology");
+        service->fail("GET", "courses/c_pharmacology", 503);
         await(store.load(QStringLiteral("c_pharmacology")));
         QVERIFY(store.state().isFailed());
     }
@@ -267,10 +247,9 @@ private Q_SLOTS:
         QFETCH(bool, staleFails);
         // Held far longer than the newer load can take, even on a starved machine.
         if (staleFails)
-            fail("courses/c_medchem", 6000);
+            service->fail("GET", "courses/c_medchem", 503, {.after = 6s});
         else
-            service->control("POST", QStringLiteral("/_control/delay"),
-                             {{"path", "/api/v1/courses/c_medchem"}, {"delay_ms", 6000}, {"times", 1}});
+            service->delay("GET", "courses/c_medchem", 6s);
         CourseDetailStore store;
         Launched older = launch(store.load(QStringLiteral("c_medchem")));
         QTRY_COMPARE(requests(QStringLiteral("/courses/c_medchem")), std::size_t(1));
@@ -289,7 +268,7 @@ private Q_SLOTS:
     {
         ManualSleepClock clock;
         CourseDetailStore store(clock);
-        fail("courses/c_toxicology");
+        service->fail("GET", "courses/c_toxicology", 503);
         await(store.load(QStringLiteral("c_toxicology")));
         QVERIFY(store.state().isFailed());
         Launched run = launch(store.monitorGeneration(QStringLiteral("c_toxicology")));

@@ -1,5 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -8,12 +10,8 @@
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Organic.h"
-#include "features/CourseScreenProbe.h"
-#include "features/CoursesTestSupport.h"
-#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
-#include "network/TokenStore.h"
 
 #include <QApplication>
 #include <QTest>
@@ -61,11 +59,6 @@ class TestCourseDetailView : public SignedInServiceTest
 {
     Q_OBJECT
 
-    void answer(const std::string &path, const Json &body)
-    {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/" + path}, {"status", 200}, {"body", body}, {"times", 0}});
-    }
-
     // A page shown with its first load applied and its first status received.
     std::unique_ptr<CourseDetailView> openPage(ShellStore &shell, ManualSleepClock &clock,
                                                const QString &id = pharmacology)
@@ -83,11 +76,7 @@ class TestCourseDetailView : public SignedInServiceTest
 private Q_SLOTS:
     void failedLoadShowsError()
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses/c_pharmacology"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"times", 0}});
+        service->fail("GET", "courses/c_pharmacology", 503, {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         CourseDetailView page(pharmacology, shell, clock);
@@ -127,7 +116,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QString, title);
         QFETCH(QString, button);
-        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -150,7 +140,6 @@ private Q_SLOTS:
         QVERIFY(shows(card, QStringLiteral("Orvane Intelligence 正在工作")));
         QVERIFY(shows(card, QStringLiteral("已发布 2 节 · 运行 1 节 · 待确认 0 节")));
         QVERIFY(shows(card, QStringLiteral("撰写课程正文 · 第三章 药物性肝损伤")));
-        page->grab().save(QStringLiteral("/tmp/orvane-course-live.png"));
     }
 
     // Lessons at 100, absent and 40: one of three done, the second is where to go on.
@@ -166,10 +155,11 @@ private Q_SLOTS:
     {
         QFETCH(int, courseProgress);
         QFETCH(QString, start);
-        answer("courses/c_pharmacology",
-               courseBody({{"progress", courseProgress},
-                           {"lessons",
-                            Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt), lessonBody("c", 40)})}}));
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"progress", courseProgress},
+                                    {"lessons", Json::array({lessonBody("a", 100), lessonBody("b", std::nullopt),
+                                                             lessonBody("c", 40)})}}),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -210,8 +200,9 @@ private Q_SLOTS:
     // No lessons: the invitation to create the first, and no start button.
     void noLessonsInvites()
     {
-        answer("courses/c_pharmacology",
-               courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}));
+        service->answer("GET", "courses/c_pharmacology", 200,
+                        courseBody({{"progress", 10}, {"lessons", Json::array()}, {"lessons_count", 5}}),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -239,10 +230,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, withPending);
         QFETCH(QString, button);
-        answer("courses/c_pharmacology", courseBody({{"lessons", Json::array()}}));
-        answer("courses/c_pharmacology/generation-status", statusBody("running", 3, 1));
+        service->answer("GET", "courses/c_pharmacology", 200, courseBody({{"lessons", Json::array()}}),
+                        {.times = StudyService::untilCleared});
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1),
+                        {.times = StudyService::untilCleared});
         if (!withPending)
-            answer("logical-courseware", {{"items", Json::array()}});
+            service->answer("GET", "logical-courseware", 200, {{"items", Json::array()}},
+                            {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -297,7 +291,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, status);
         QFETCH(bool, shown);
-        answer("courses/c_pharmacology/generation-status", Json::parse(status.toStdString()));
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
@@ -309,15 +304,18 @@ private Q_SLOTS:
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.
     void railCards()
     {
-        answer("courses/c_pharmacology",
-               courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}));
+        service->answer(
+            "GET", "courses/c_pharmacology", 200,
+            courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}),
+            {.times = StudyService::untilCleared});
         auto unit = [](const char *id, const char *course) {
             return Json{{"id", id}, {"title", id}, {"course_id", course}, {"created_at", "2025-03-01T08:00:00Z"},
                         {"manifest", {{"sources", Json::array()}}}};
         };
-        answer("logical-courseware", {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
-                                                             unit("lc_b", "c_pharmacology"),
-                                                             unit("lc_c", "c_pharmacology")})}});
+        service->answer("GET", "logical-courseware", 200,
+                        {{"items", Json::array({unit("lc_a", "c_pharmacology"), unit("lc_x", "c_medchem"),
+                                                unit("lc_b", "c_pharmacology"), unit("lc_c", "c_pharmacology")})}},
+                        {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
         auto page = openPage(shell, clock);

@@ -1,11 +1,10 @@
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/CoursesTestSupport.h"
-#include "common/ManualSleepClock.h"
 #include "features/courses/CoursesStore.h"
-#include "network/TokenStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,20 +17,6 @@ class TestCoursesStore : public SignedInServiceTest
 
     std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
 
-    void answerCoursesWith(const Json &body, int delayMs = 0)
-    {
-        service->fault(
-            {{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", body}, {"delay_ms", delayMs}});
-    }
-
-    void failCourses(int status = 503)
-    {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses"},
-                        {"status", status},
-                        {"body", {{"detail", "service_unavailable"}}}});
-    }
-
 private Q_SLOTS:
     // A reload that fails while a list is on show keeps the list, says nothing and ends the
     // refreshing it announced.
@@ -39,11 +24,11 @@ private Q_SLOTS:
     {
         ManualSleepClock clock;
         CoursesStore store(clock);
-        answerCoursesWith(listOf(8));
+        service->answer("GET", "courses", 200, listOf(8));
         await(store.load());
         QCOMPARE(store.loadedCount(), 8);
 
-        failCourses();
+        service->fail("GET", "courses", 503);
         std::vector<bool> refreshing;
         connect(&store, &CoursesStore::changed, this, [&] { refreshing.push_back(store.refreshing()); });
         await(store.load());
@@ -58,7 +43,7 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CoursesStore store(clock);
         // Cancelled: the screen left while the list was on its way.
-        service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 5000}});
+        service->delay("GET", "courses", 5s, StudyService::untilCleared);
         Launched run = launch(store.run());
         QTRY_COMPARE(listRequests(), std::size_t(1));
         QVERIFY(store.state().isLoading());
@@ -66,10 +51,10 @@ private Q_SLOTS:
         QTRY_VERIFY(run.done());
         QVERIFY(store.state().isIdle());
         QVERIFY(!store.refreshing());
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
 
         // Failed: the error's text, and the next load starts from "loading" again.
-        failCourses(503);
+        service->fail("GET", "courses", 503);
         await(store.load());
         QVERIFY(store.state().isFailed());
         QVERIFY(!store.state().message().isEmpty());
@@ -89,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(store.loadedCount(), 7);
 
         // Held far longer than the newer load can take, even on a starved machine.
-        answerCoursesWith(listOf(1), 6000);
+        service->answer("GET", "courses", 200, listOf(1), {.after = 6s});
         Launched older = launch(store.load());
         QTRY_COMPARE(listRequests(), std::size_t(2)); // the delayed answer is the older load's
         Launched newer = launch(store.load());
@@ -124,8 +109,7 @@ private Q_SLOTS:
 
         // A slow answer: the next 15 s start only once it has arrived. Slow enough that a starved
         // machine still sees the load under way.
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         {{"path", "/api/v1/courses"}, {"delay_ms", 4000}, {"times", 1}});
+        service->delay("GET", "courses", 4s);
         clock.advance(15s);
         QTRY_COMPARE(listRequests(), std::size_t(2));
         QVERIFY(store.refreshing());
@@ -139,7 +123,7 @@ private Q_SLOTS:
 
         // From a store that shows a failure, run() asks at once.
         CoursesStore failing(clock);
-        failCourses();
+        service->fail("GET", "courses", 503);
         await(failing.load());
         QVERIFY(failing.state().isFailed());
         service->clearLog();
@@ -155,14 +139,14 @@ private Q_SLOTS:
     {
         ManualSleepClock clock;
         auto store = std::make_unique<CoursesStore>(clock);
-        service->control("POST", QStringLiteral("/_control/delay"), {{"path", "/api/v1/courses"}, {"delay_ms", 3000}});
+        service->delay("GET", "courses", 3s, StudyService::untilCleared);
         Launched run = launch(store->run());
         Launched retry = launch(store->load());
         QTRY_COMPARE(listRequests(), std::size_t(2));
         store.reset();
         QTest::qWait(20);
         QVERIFY(!clock.isSleeping());
-        service->control("DELETE", QStringLiteral("/_control/fault"));
+        service->clearFaults();
     }
 };
 

@@ -1,15 +1,14 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/ScreenHeader.h"
-#include "features/CourseScreenProbe.h"
-#include "features/CoursesTestSupport.h"
-#include "common/ManualSleepClock.h"
 #include "features/courses/CourseDetailView.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CoursesScreens.h"
@@ -17,15 +16,15 @@
 #include "features/courses/CoursesView.h"
 #include "features/courses/DashedTile.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "shell/MainSplitView.h"
 #include "support/AppBus.h"
 
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 const QString subtitleOf(int count)
 {
     return QStringLiteral("来自 Moodle 的 ") + QString::number(count) +
@@ -44,11 +43,6 @@ class TestCoursesView : public SignedInServiceTest
     Q_OBJECT
 
     std::size_t listRequests() { return service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").size(); }
-
-    void answerCoursesWith(const Json &body)
-    {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/courses"}, {"status", 200}, {"body", body}});
-    }
 
 private Q_SLOTS:
     // The shell shows the seeded courses under their count; a card leaves the course page alone
@@ -70,7 +64,6 @@ private Q_SLOTS:
         QCOMPARE(list->header()->subtitleLabel()->text(), subtitleOf(7));
         QCOMPARE(list->cards().front()->course().id, QStringLiteral("c_pharmacology"));
         QTRY_VERIFY(list->cards().front()->isVisibleTo(&split));
-        split.grab().save(QStringLiteral("/tmp/orvane-courses-list.png"));
 
         QTest::mouseClick(list->cards()[1], Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(shell.destination(), AppDestination::Courses);
@@ -81,7 +74,6 @@ private Q_SLOTS:
         QCOMPARE(page->courseId(), QStringLiteral("c_medchem"));
         QTRY_VERIFY(shows(page, QStringLiteral("药物化学")));
         QVERIFY(shows(page, QStringLiteral("课节")));
-        split.grab().save(QStringLiteral("/tmp/orvane-course-page.png"));
 
         // Another course at the same depth is a page of its own.
         shell.setPath({DetailRoute::course(QStringLiteral("c_toxicology"))});
@@ -97,10 +89,7 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         ManualSleepClock clock;
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}}});
+        service->fail("GET", "courses", 503);
         CoursesView view(session, shell, clock);
         view.show();
         QTRY_VERIFY(view.errorState());
@@ -120,7 +109,7 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         ManualSleepClock clock;
-        answerCoursesWith({{"items", Json::array()}});
+        service->answer("GET", "courses", 200, {{"items", Json::array()}});
         CoursesView view(session, shell, clock);
         view.resize(1100, 900);
         view.show();
@@ -143,7 +132,6 @@ private Q_SLOTS:
         QVERIFY(matched.syncTile() && matched.agentTile());
         QTRY_VERIFY(topIn(matched.noMatchState(), &matched) < topIn(matched.syncTile(), &matched));
         QCOMPARE(matched.header()->subtitleLabel()->text(), subtitleOf(7)); // every course counts
-        matched.grab().save(QStringLiteral("/tmp/orvane-courses-nomatch.png"));
 
         matched.setSearch(QString());
         matched.setFilter(CourseListFilter::Fresh);
@@ -155,7 +143,7 @@ private Q_SLOTS:
     void tilesSyncAndOpenTheWorkspace()
     {
         Session session;
-        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        await(session.bootstrap());
         ShellStore shell;
         ManualSleepClock clock;
         CoursesView view(session, shell, clock);
@@ -183,8 +171,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view.cards().size(), std::size_t(7));
         QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
         service->clearLog();
-        service->control("POST", QStringLiteral("/_control/delay"),
-                         {{"path", "/api/v1/courses"}, {"delay_ms", 500}, {"times", 1}});
+        service->delay("GET", "courses", 500ms);
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QVERIFY(view.store().refreshing());
         QVERIFY(view.refreshingIndicator()->isVisibleTo(&view));

@@ -1,9 +1,9 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/home/HomeStore.h"
-#include "network/TokenStore.h"
 #include "support/AppBus.h"
 
 #include <QTest>
@@ -20,41 +20,19 @@ Json dashboardBody(int reviewsDue)
 
 } // namespace
 
-class TestHomeStore : public QObject
+class TestHomeStore : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
-
     void answerNext(const Json &body, int delayMs)
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", body},
-                        {"delay_ms", delayMs}, {"times", 1}});
-    }
-    void failNext(int status = 500)
-    {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", status},
-                        {"body", {{"detail", "internal_error"}}}, {"times", 1}});
+        service->answer("GET", "dashboard", 200, body, {.after = std::chrono::milliseconds(delayMs)});
     }
     std::size_t dashboardRequests() { return service->requestsTo(QStringLiteral("/dashboard"), "GET").size(); }
 
+    void setUpTest() override { HomeStore::clearLastDashboard(); }
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
-        service->signIn();
-        HomeStore::clearLastDashboard();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     void keptDashboardShowsAtOnce()
     {
         HomeStore first;
@@ -138,7 +116,7 @@ private Q_SLOTS:
         answerNext(dashboardBody(3), 0);
         QVERIFY(await(store.load()));
         const QString summary = store.digest()->summaryLine;
-        failNext();
+        service->fail("GET", "dashboard", 500);
         QVERIFY(!await(store.load()));
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.state().value()->stats.reviewsDue, qint64(3));
@@ -149,7 +127,7 @@ private Q_SLOTS:
     void firstFailureShowsTheErrorUntilALoadSucceeds()
     {
         HomeStore store;
-        failNext(503);
+        service->fail("GET", "dashboard", 503);
         QVERIFY(!await(store.load()));
         QVERIFY(store.state().isFailed());
         QVERIFY(!store.state().message().isEmpty());

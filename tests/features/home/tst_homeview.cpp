@@ -4,6 +4,7 @@
 #include "common/Legibility.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/ErrorState.h"
@@ -20,7 +21,6 @@
 #include "features/home/HomeWeekCard.h"
 #include "network/APIClient.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 #include "support/AppBus.h"
 
 #include <QAction>
@@ -29,6 +29,8 @@
 #include <QTest>
 
 #include <map>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -40,11 +42,10 @@ Json runningSyncDashboard()
 
 } // namespace
 
-class TestHomeView : public QObject
+class TestHomeView : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     std::unique_ptr<Session> session;
     std::unique_ptr<ShellStore> shell;
     std::unique_ptr<ManualSleepClock> sleepClock;
@@ -72,38 +73,28 @@ class TestHomeView : public QObject
         QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier);
     }
 
-    void fault(const Json &plan) { service->fault(plan); }
+    void setUpCase() override { ReduceMotion::setOn(true); }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The student signed in through the session the view is given, as the app starts.
+    void setUpTest() override
     {
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-        ReduceMotion::setOn(true);
-    }
-
-    void init()
-    {
-        service->reset();
-        TokenStore::setBackend(makeMemoryTokenBackend());
         HomeStore::clearLastDashboard();
         sleepClock = std::make_unique<ManualSleepClock>();
         session = std::make_unique<Session>();
         shell = std::make_unique<ShellStore>();
-        await(session->completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        await(session->bootstrap());
         QCOMPARE(session->phase(), Session::Phase::ready());
         service->clearLog();
     }
 
-    void cleanup()
+    void tearDownTest() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shell.reset();
         session.reset();
     }
 
-    void cleanupTestCase() { service.reset(); }
-
+private Q_SLOTS:
     void rendersTheSeededDayEndToEnd()
     {
         std::unique_ptr<HomeView> view = makeView();
@@ -209,8 +200,7 @@ private Q_SLOTS:
 
     void loadingThenFailure()
     {
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 503}, {"delay_ms", 1500},
-               {"body", {{"detail", "service_unavailable"}}}, {"times", 1}});
+        service->fail("GET", "dashboard", 503, {.after = 1500ms});
         std::unique_ptr<HomeView> view = makeView();
         view->show();
         auto *loading = view->findChild<LoadingState *>(QStringLiteral("homeLoading"));
@@ -248,8 +238,7 @@ private Q_SLOTS:
         QCOMPARE(dashboardGets(), std::size_t(1));
 
         // The next answer reports a running sync: from then on, 8 s.
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", runningSyncDashboard()},
-               {"times", 2}});
+        service->answer("GET", "dashboard", 200, runningSyncDashboard(), {.times = 2});
         sleepClock->advance(std::chrono::seconds(1));
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
         QTRY_COMPARE(sleepClock->asked().size(), std::size_t(2));
@@ -290,7 +279,7 @@ private Q_SLOTS:
 
     void leavingDuringALoadEndsTheLoop()
     {
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"delay_ms", 1500}, {"times", 1}});
+        service->delay("GET", "dashboard", 1500ms);
         std::unique_ptr<HomeView> view = makeView();
         view->show();
         QTRY_COMPARE(dashboardGets(), std::size_t(1));
@@ -311,8 +300,7 @@ private Q_SLOTS:
 
         Json stale = runningSyncDashboard();
         stale["stats"]["reviews_due"] = 99;
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", stale}, {"delay_ms", 2500},
-               {"times", 1}});
+        service->answer("GET", "dashboard", 200, stale, {.after = 2500ms});
         pressRefresh(*view);
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
         pressRefresh(*view); // supersedes the slow one
@@ -323,8 +311,7 @@ private Q_SLOTS:
         QCOMPARE(view->store().state().value()->stats.reviewsDue, qint64(5));
 
         shell->setDashboardCounts(4, 4);
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 500}, {"body", {{"detail", "x"}}},
-               {"times", 1}});
+        service->fail("GET", "dashboard", 500);
         pressRefresh(*view);
         QTRY_COMPARE(dashboardGets(), std::size_t(4));
         QTRY_VERIFY(!view->store().isRefreshing());
@@ -339,8 +326,7 @@ private Q_SLOTS:
         std::unique_ptr<HomeView> view = shownView();
         Json previous = runningSyncDashboard();
         previous["stats"]["reviews_due"] = 9;
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", previous},
-               {"delay_ms", 1500}, {"times", 1}});
+        service->answer("GET", "dashboard", 200, previous, {.after = 1500ms});
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
         view.reset();
@@ -358,7 +344,7 @@ private Q_SLOTS:
         std::unique_ptr<HomeView> view = shownView();
         auto *card = view->findChild<HomeMoodleCard *>();
         QVERIFY(card->isEnabled());
-        fault({{"method", "POST"}, {"path", "/api/v1/integrations/moodle/sync"}, {"delay_ms", 1000}, {"times", 1}});
+        service->delay("POST", "integrations/moodle/sync", 1s);
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY(shell->syncing());
         QVERIFY(!card->isEnabled());
@@ -377,7 +363,7 @@ private Q_SLOTS:
         body["stats"]["reviews_due"] = 9223372036854775807LL;
         body["stats"]["deadlines_open"] = 9223372036854775807LL;
         body["stats"]["streak_days"] = 9223372036854775807LL;
-        fault({{"method", "GET"}, {"path", "/api/v1/dashboard"}, {"status", 200}, {"body", body}, {"times", 1}});
+        service->answer("GET", "dashboard", 200, body);
         std::unique_ptr<HomeView> view = shownView();
         QCOMPARE(shell->reviewsDue(), std::numeric_limits<int>::max());
         QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->valueText(),

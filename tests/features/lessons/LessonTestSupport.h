@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StudyServiceTest.h"
+#include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
 
@@ -15,4 +16,10 @@ inline bool settled(LessonView &view)
         const LessonStore *store = view.store();
         return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
     });
+}
+
+// Runs until the assistant has neither a question in thought nor an answer streaming.
+inline bool answerEnded(const LessonAssistantStore &store)
+{
+    return QTest::qWaitFor([&] { return !store.isAnswering() && !store.isThinking(); }, 20000);
 }

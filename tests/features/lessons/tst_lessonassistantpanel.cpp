@@ -1,15 +1,17 @@
+#include "common/StreamChunks.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "design/chat/TypingDots.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/NotePill.h"
 #include "network/Session.h"
 
-#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace std::chrono_literals;
 
 using Citation = AssistantReply::Citation;
 using NoteControl = LessonAssistantBubble::NoteControl;
@@ -32,16 +36,6 @@ namespace {
 const QString lessonId = QStringLiteral("l_pk_halflife");
 const QString courseId = QStringLiteral("c_pharmacology");
 const char *streamPath = "/api/v1/assistant/chat/stream";
-
-std::string sse(const char *name, const Json &data)
-{
-    return std::string("event: ") + name + "\ndata: " + data.dump() + "\n\n";
-}
-
-Json chunk(const std::string &text, int delayMs = 0)
-{
-    return Json{{"text", text}, {"delay_ms", delayMs}};
-}
 
 Json doneWith(const char *id, Json citations)
 {
@@ -70,17 +64,11 @@ Citation citation(const char *source, const char *label, const char *pages)
 
 } // namespace
 
-class TestLessonAssistantPanel : public QObject
+class TestLessonAssistantPanel : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<StudyService> service;
     std::unique_ptr<Session> session;
-
-    void plan(const Json &chunks)
-    {
-        service->control("POST", QStringLiteral("/_control/stream"), Json{{"path", streamPath}, {"chunks", chunks}});
-    }
 
     std::size_t chats() { return service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST").size(); }
 
@@ -105,25 +93,10 @@ class TestLessonAssistantPanel : public QObject
         panel.composer()->editor()->moveCursor(QTextCursor::End);
     }
 
-    static void waitForAnswer(const LessonAssistantPanel &panel)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.store()->isAnswering() && !panel.store()->isThinking(), 20000);
-    }
+    void setUpCase() override { session = std::make_unique<Session>(); }
+    void tearDownCase() override { session.reset(); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        service = std::make_unique<StudyService>();
-        QVERIFY2(service->isRunning(), "the local study service did not start");
-        session = std::make_unique<Session>();
-    }
-    void init() { service->resetSignedIn(); }
-    void cleanupTestCase()
-    {
-        session.reset();
-        service.reset();
-    }
-
     // Without a course nothing is fetched or sent: the send button is dimmed and Return does
     // nothing, and the welcome has no notebook control.
     void withoutCourse()
@@ -152,9 +125,11 @@ private Q_SLOTS:
     // the send button is off and Return keeps the next draft; the first text turns it back on.
     void sendingWhileThinking()
     {
-        plan(Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
-                          chunk(sse("delta", {{"delta", "答"}}), 400),
-                          chunk(sse("done", doneWith("m1", Json::array({{{"source", "药理学.pdf"}}}))))}));
+        service->scriptStream(
+            "POST", streamPath,
+            Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
+                         chunk(sse("delta", {{"delta", "答"}}), 400),
+                         chunk(sse("done", doneWith("m1", Json::array({{{"source", "药理学.pdf"}}}))))}));
         auto panel = makePanel();
         QStringList seen;
         connect(panel->store(), &LessonAssistantStore::thinkingChanged, panel.get(), [&](bool thinking) {
@@ -172,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(!panel->sendButton()->isEnabled());
         press(panel->composer()->editor(), Qt::Key_Return);
         QCOMPARE(panel->composer()->text(), QStringLiteral("下一个"));
-        waitForAnswer(*panel);
+        QVERIFY(answerEnded(*panel->store()));
 
         QCOMPARE(seen, (QStringList{"thinking 1, send 0, dots 1, draft ", "thinking 0, send 1, dots 0, draft 下一个"}));
         const auto sent = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
@@ -197,7 +172,7 @@ private Q_SLOTS:
         QFETCH(bool, shift);
         QFETCH(bool, composing);
         QFETCH(int, sent);
-        plan(Json::array({chunk(sse("delta", {{"delta", "答"}}))}));
+        service->scriptStream("POST", streamPath, Json::array({chunk(sse("delta", {{"delta", "答"}}))}));
         auto panel = makePanel();
         QPlainTextEdit *editor = panel->composer()->editor();
         type(*panel, QStringLiteral("问"));
@@ -207,7 +182,7 @@ private Q_SLOTS:
         }
         press(editor, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
         if (sent)
-            waitForAnswer(*panel);
+            QVERIFY(answerEnded(*panel->store()));
         else
             QTest::qWait(100);
         QCOMPARE(chats(), std::size_t(sent));
@@ -293,9 +268,12 @@ private Q_SLOTS:
     // of the stream; then the pill names the first source, and pressing it hands over the text.
     void answerGrowsAndGetsItsPill()
     {
-        plan(Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
-                          chunk(sse("delta", {{"delta", "第一段"}})), chunk(sse("delta", {{"delta", "，第二段"}}), 100),
-                          chunk(sse("done", doneWith("m1", Json::array({{{"pages", "12"}}, {{"source", "别的"}}}))), 100)}));
+        service->scriptStream(
+            "POST", streamPath,
+            Json::array(
+                {chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
+                 chunk(sse("delta", {{"delta", "第一段"}})), chunk(sse("delta", {{"delta", "，第二段"}}), 100),
+                 chunk(sse("done", doneWith("m1", Json::array({{{"pages", "12"}}, {{"source", "别的"}}}))), 100)}));
         auto panel = makePanel();
         QStringList controls;
         connect(panel->store(), &LessonAssistantStore::messageChanged, panel.get(), [&](int index) {
@@ -304,7 +282,7 @@ private Q_SLOTS:
         QSignalSpy followed(panel.get(), &LessonAssistantPanel::followed);
         type(*panel, QStringLiteral("问"));
         panel->ask();
-        waitForAnswer(*panel);
+        QVERIFY(answerEnded(*panel->store()));
 
         QCOMPARE(panel->bubbles().size(), qsizetype(3));
         LessonAssistantBubble *answer = panel->bubbles()[2];
@@ -338,7 +316,7 @@ private Q_SLOTS:
     void reduceMotion()
     {
         QFETCH(bool, reduce);
-        plan(Json::array({chunk(sse("delta", {{"delta", "答"}}), 200)}));
+        service->scriptStream("POST", streamPath, Json::array({chunk(sse("delta", {{"delta", "答"}}), 200)}));
         auto panel = makePanel(courseId, reduce);
         QSignalSpy followed(panel.get(), &LessonAssistantPanel::followed);
         bool dotsStill = false;
@@ -348,7 +326,7 @@ private Q_SLOTS:
         });
         type(*panel, QStringLiteral("问"));
         panel->ask();
-        waitForAnswer(*panel);
+        QVERIFY(answerEnded(*panel->store()));
         QCOMPARE(dotsStill, reduce);
         QVERIFY(!followed.isEmpty());
         for (const QList<QVariant> &call : followed)
@@ -365,12 +343,13 @@ private Q_SLOTS:
         QString words;
         for (int i = 0; i < 80; ++i)
             words += QStringLiteral("半衰期是药物浓度下降一半所需的时间。");
-        plan(Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
-                          chunk(sse("delta", {{"delta", words.toStdString()}}))}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
+                                           chunk(sse("delta", {{"delta", words.toStdString()}}))}));
         auto panel = makePanel(courseId, true);
         type(*panel, QStringLiteral("问"));
         panel->ask();
-        waitForAnswer(*panel);
+        QVERIFY(answerEnded(*panel->store()));
         const QWidget *viewport = panel->transcriptView()->viewport();
         LessonAssistantBubble *question = panel->bubbles()[1];
         LessonAssistantBubble *answer = panel->bubbles()[2];
@@ -406,24 +385,17 @@ private Q_SLOTS:
     // the store that went with it.
     void destroyedMidStream()
     {
-        plan(Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
-                          chunk(sse("delta", {{"delta", "半"}})), chunk(sse("delta", {{"delta", "截"}}), 15000)}));
+        service->scriptStream(
+            "POST", streamPath,
+            Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
+                         chunk(sse("delta", {{"delta", "半"}})), chunk(sse("delta", {{"delta", "截"}}), 15000)}));
         auto panel = makePanel();
         type(*panel, QStringLiteral("问"));
         panel->ask();
         QTRY_COMPARE_WITH_TIMEOUT(panel->bubbles().size(), qsizetype(3), 20000);
         panel.reset();
-        QElapsedTimer clock;
-        clock.start();
-        QString state;
-        while (clock.elapsed() < 10000) {
-            const Json list = service->control("GET", QStringLiteral("/_control/streams"));
-            state = list.empty() ? QString() : QString::fromStdString(list.back().value("state", std::string()));
-            if (state == u"closed_by_client")
-                break;
-            QTest::qWait(20);
-        }
-        QCOMPARE(state, QStringLiteral("closed_by_client"));
+        QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 10s),
+                 QStringLiteral("closed_by_client"));
         QTest::qWait(50);
     }
 };

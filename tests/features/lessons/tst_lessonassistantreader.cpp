@@ -1,26 +1,28 @@
 #include "app/ShellStore.h"
+#include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantPlacement.h"
 #include "features/lessons/LessonAssistantStore.h"
-#include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
 #include "features/lessons/NotePill.h"
 #include "network/Session.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -40,11 +42,6 @@ LessonAssistantPanel *panelIn(QWidget *container)
     return container->findChild<LessonAssistantPanel *>();
 }
 
-Json body(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
-
 } // namespace
 
 class TestLessonAssistantReader : public SignedInServiceTest
@@ -54,34 +51,11 @@ class TestLessonAssistantReader : public SignedInServiceTest
     std::vector<Json> chats() { return service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST"); }
     std::vector<Json> histories() { return service->requestsTo(QStringLiteral("/assistant/history"), "GET"); }
 
-    QString lastStreamState()
-    {
-        const Json list = service->control("GET", QStringLiteral("/_control/streams"));
-        return list.empty() ? QString() : QString::fromStdString(list.back().value("state", std::string()));
-    }
-
-    bool waitForClosedStream()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            if (lastStreamState() == u"closed_by_client")
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
-    }
-
     static void ask(LessonAssistantPanel *panel, const QString &text)
     {
         panel->composer()->setText(text);
         panel->composer()->editor()->moveCursor(QTextCursor::End);
         pressReturn(panel->composer()->editor());
-    }
-
-    static void waitForAnswer(LessonAssistantPanel *panel)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->store()->isAnswering() && !panel->store()->isThinking(), 20000);
     }
 
 private Q_SLOTS:
@@ -128,10 +102,10 @@ private Q_SLOTS:
 
         ask(panel, QStringLiteral("  问题 \n"));
         QCOMPARE(panel->composer()->text(), QString());
-        waitForAnswer(panel);
+        QVERIFY(answerEnded(*panel->store()));
 
         QCOMPARE(chats().size(), std::size_t(1));
-        const Json first = body(chats()[0]);
+        const Json first = StudyService::bodyOf(chats()[0]);
         QCOMPARE(QString::fromStdString(first.at("message").get<std::string>()), QStringLiteral("问题"));
         QVERIFY(!first.contains("conversation_id"));
         QCOMPARE(seen, (QStringList{"entry 1, dots 0", "thinking 1, dots 1", "thinking 0, dots 0", "entry 2, dots 0"}));
@@ -157,15 +131,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(toasts.contains(QStringLiteral("已加入《药理学》科目笔记")), 20000);
         const auto appended = service->requestsTo(QStringLiteral("/courses/c_pharmacology/notebook/append"), "POST");
         QCOMPARE(appended.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(body(appended[0]).at("html").get<std::string>()),
+        QCOMPARE(QString::fromStdString(StudyService::bodyOf(appended[0]).at("html").get<std::string>()),
                  QStringLiteral("<blockquote>") + answerText + QStringLiteral("</blockquote>"));
 
         const QString conversation = store->conversationId().value_or(QString());
         QVERIFY(!conversation.isEmpty());
         ask(panel, QStringLiteral("再问一句"));
-        waitForAnswer(panel);
+        QVERIFY(answerEnded(*panel->store()));
         QCOMPARE(chats().size(), std::size_t(2));
-        QCOMPARE(QString::fromStdString(body(chats()[1]).value("conversation_id", std::string())), conversation);
+        QCOMPARE(QString::fromStdString(StudyService::bodyOf(chats()[1]).value("conversation_id", std::string())),
+                 conversation);
         QStringList shown;
         for (LessonAssistantBubble *bubble : panel->bubbles())
             shown << bubble->text();
@@ -197,11 +172,9 @@ private Q_SLOTS:
     void leavingMidStream()
     {
         QFETCH(bool, widen);
-        service->control("POST", QStringLiteral("/_control/stream"),
-                         Json{{"path", "/api/v1/assistant/chat/stream"},
-                              {"chunks", Json::array({Json{{"text", "event: delta\ndata: {\"delta\":\"半\"}\n\n"}},
-                                                      Json{{"text", "event: delta\ndata: {\"delta\":\"截\"}\n\n"},
-                                                           {"delay_ms", 15000}}})}});
+        service->scriptStream(
+            "POST", "assistant/chat/stream",
+            Json::array({chunk(sse("delta", {{"delta", "半"}})), chunk(sse("delta", {{"delta", "截"}}), 15000)}));
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
@@ -222,7 +195,8 @@ private Q_SLOTS:
         else
             view.setPanelOverlayVisible(false);
         QTRY_VERIFY(!panelIn(view.panelOverlay()));
-        QVERIFY(waitForClosedStream());
+        QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 10s),
+                 QStringLiteral("closed_by_client"));
         if (widen) {
             LessonAssistantPanel *column = panelIn(view.panelColumn());
             QVERIFY(column);

@@ -1,11 +1,12 @@
 #include "common/Await.h"
+#include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "network/OrvaneStreams.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
@@ -17,12 +18,6 @@ namespace {
 const QString lessonId = QStringLiteral("l_pk_halflife");
 const QString courseId = QStringLiteral("c_pharmacology");
 const char *streamPath = "/api/v1/assistant/chat/stream";
-
-// One Server-Sent Event as the service writes it.
-std::string sse(const char *name, const Json &data)
-{
-    return std::string("event: ") + name + "\ndata: " + data.dump() + "\n\n";
-}
 
 Json meta(const char *conversation, const char *message)
 {
@@ -40,11 +35,6 @@ Json done(const char *id, const char *conversation, int citations)
     for (int i = 0; i < citations; ++i)
         list.push_back(Json{{"label", "要点" + std::to_string(i + 1)}, {"source", "药理学.pdf"}, {"pages", "12"}});
     return Json{{"id", id}, {"conversation_id", conversation}, {"citations", list}};
-}
-
-Json chunk(const std::string &text, int delayMs = 0)
-{
-    return Json{{"text", text}, {"delay_ms", delayMs}};
 }
 
 // An id the store made itself shows as "new"; the service's ids show as they are.
@@ -98,30 +88,12 @@ class TestLessonAssistantStore : public SignedInServiceTest
 {
     Q_OBJECT
 
-    void plan(const Json &chunks)
-    {
-        service->control("POST", QStringLiteral("/_control/stream"), Json{{"path", streamPath}, {"chunks", chunks}});
-    }
-
     Json chatBody(std::size_t index)
     {
         const auto chats = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
         if (chats.size() <= index)
             return Json();
         return Json::parse(chats[index].at("body").get<std::string>());
-    }
-
-    QString streamState(std::size_t index)
-    {
-        const Json list = service->control("GET", QStringLiteral("/_control/streams"));
-        if (!list.is_array() || list.size() <= index)
-            return QStringLiteral("none");
-        return QString::fromStdString(list[index].value("state", std::string()));
-    }
-
-    static void waitForAnswer(const LessonAssistantStore &store)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!store.isAnswering() && !store.isThinking(), 20000);
     }
 
 private Q_SLOTS:
@@ -147,12 +119,13 @@ private Q_SLOTS:
     void scriptedAnswer()
     {
         QFETCH(bool, reducedMotion);
-        plan(Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("A"))),
-                          chunk(sse("delta", delta("B"))), chunk(sse("done", done("m1", "c2", 2)))}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("A"))),
+                                           chunk(sse("delta", delta("B"))), chunk(sse("done", done("m1", "c2", 2)))}));
         LessonAssistantStore store;
         StoreLog log(store);
         store.ask(QStringLiteral("半衰期？"), lessonId, courseId, reducedMotion);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
 
         QCOMPARE(transcript(store), (QStringList{"user:new:半衰期？:0", "assistant:m1:AB:2"}));
         QCOMPARE(log.lines(), (QStringList{"added new", "thinking", "conversation c1 while thinking", "answering",
@@ -167,9 +140,10 @@ private Q_SLOTS:
         const Json first{{"message", "半衰期？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
         QVERIFY2(chatBody(0) == first, chatBody(0).dump().c_str());
 
-        plan(Json::array({chunk(sse("meta", meta("c2", "m2"))), chunk(sse("delta", delta("C")))}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c2", "m2"))), chunk(sse("delta", delta("C")))}));
         store.ask(QStringLiteral("再问"), lessonId, courseId, reducedMotion);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         const Json second{{"message", "再问"},
                           {"lesson_id", "l_pk_halflife"},
                           {"course_id", "c_pharmacology"},
@@ -217,11 +191,11 @@ private Q_SLOTS:
         QFETCH(Json, chunks);
         QFETCH(QStringList, answer);
         QFETCH(QStringList, thinking);
-        plan(chunks);
+        service->scriptStream("POST", streamPath, chunks);
         LessonAssistantStore store;
         StoreLog log(store);
         store.ask(QStringLiteral("问"), lessonId, courseId, false);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         QCOMPARE(transcript(store), QStringList{"user:new:问:0"} + answer);
         QStringList flags = log.lines().filter(QRegularExpression(QStringLiteral("^(thinking|answering)$")));
         QCOMPARE(flags, thinking);
@@ -239,16 +213,17 @@ private Q_SLOTS:
             decodingText = orvaneMessage(error);
         }
         QVERIFY(!decodingText.isEmpty());
-        plan(Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("前"))),
-                          chunk("event: delta\ndata: " + bad.toStdString() + "\n\n")}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("前"))),
+                                           chunk("event: delta\ndata: " + bad.toStdString() + "\n\n")}));
         LessonAssistantStore store;
         store.ask(QStringLiteral("问"), lessonId, courseId, false);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         QCOMPARE(transcript(store), (QStringList{"user:new:问:0", "assistant:m1:前:0", "assistant:new:" + decodingText + ":0"}));
 
-        service->fault(Json{{"method", "POST"}, {"path", streamPath}, {"status", 500}, {"body", {{"detail", "boom_unknown"}}}});
+        service->answer("POST", streamPath, 500, {{"detail", "boom_unknown"}});
         store.ask(QStringLiteral("再问"), lessonId, courseId, false);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         QCOMPARE(transcript(store).mid(3), (QStringList{"user:new:再问:0", "assistant:new:服务端返回了错误（500）。:0"}));
     }
 
@@ -256,10 +231,13 @@ private Q_SLOTS:
     // its dots stay until its own answer begins.
     void newQuestionMidStream()
     {
-        plan(Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("部分"))),
-                          chunk(sse("delta", delta("不会到"))), chunk(sse("done", done("m1", "c1", 1)), 15000)}));
-        plan(Json::array({chunk(sse("meta", meta("c9", "m2"))), chunk(sse("delta", delta("新")), 300),
-                          chunk(sse("done", done("m2", "c9", 1)))}));
+        service->scriptStream(
+            "POST", streamPath,
+            Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("部分"))),
+                         chunk(sse("delta", delta("不会到"))), chunk(sse("done", done("m1", "c1", 1)), 15000)}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c9", "m2"))), chunk(sse("delta", delta("新")), 300),
+                                           chunk(sse("done", done("m2", "c9", 1)))}));
         LessonAssistantStore store;
         StoreLog log(store);
         store.ask(QStringLiteral("一"), lessonId, courseId, false);
@@ -267,18 +245,14 @@ private Q_SLOTS:
         const qsizetype before = log.lines().size();
         store.ask(QStringLiteral("二"), lessonId, courseId, false);
         QVERIFY(store.isThinking());
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
 
         QCOMPARE(transcript(store), (QStringList{"user:new:一:0", "assistant:m1:部分不会到:0", "user:new:二:0",
                                                  "assistant:m2:新:1"}));
         QCOMPARE(log.lines().mid(before), (QStringList{"added new", "thinking", "conversation c9 while thinking",
                                                        "answering", "added m2"}));
         QCOMPARE(chatBody(1).value("conversation_id", std::string()), std::string("c1"));
-        QElapsedTimer clock;
-        clock.start();
-        while (streamState(0) != u"closed_by_client" && clock.elapsed() < 10000)
-            QTest::qWait(20);
-        QCOMPARE(streamState(0), QStringLiteral("closed_by_client"));
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates().value(0), QStringLiteral("closed_by_client"), 10000);
     }
 
     // The panel's cancel and the store's end both close the stream at the service; neither adds
@@ -292,8 +266,9 @@ private Q_SLOTS:
     void endedMidStream()
     {
         QFETCH(bool, destroyed);
-        plan(Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("半"))),
-                          chunk(sse("delta", delta("截")), 15000)}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("半"))),
+                                           chunk(sse("delta", delta("截")), 15000)}));
         auto store = std::make_unique<LessonAssistantStore>();
         store->ask(QStringLiteral("问"), lessonId, courseId, false);
         QTRY_COMPARE_WITH_TIMEOUT(transcript(*store).size(), qsizetype(2), 20000);
@@ -301,14 +276,10 @@ private Q_SLOTS:
             store.reset();
         } else {
             store->cancelAnswer();
-            waitForAnswer(*store);
+            QVERIFY(answerEnded(*store));
             QCOMPARE(transcript(*store), (QStringList{"user:new:问:0", "assistant:m1:半:0"}));
         }
-        QElapsedTimer clock;
-        clock.start();
-        while (streamState(0) != u"closed_by_client" && clock.elapsed() < 10000)
-            QTest::qWait(20);
-        QCOMPARE(streamState(0), QStringLiteral("closed_by_client"));
+        QTRY_COMPARE_WITH_TIMEOUT(service->streamStates().value(0), QStringLiteral("closed_by_client"), 10000);
         QTest::qWait(50); // any late resumption into the dead store would show under ASan here
     }
 
@@ -348,7 +319,7 @@ private Q_SLOTS:
         QFETCH(Json, history);
         QFETCH(QStringList, entries);
         QFETCH(QString, conversation);
-        service->fault(Json{{"method", "GET"}, {"path", "/api/v1/assistant/history"}, {"status", 200}, {"body", history}});
+        service->answer("GET", "assistant/history", 200, history);
         LessonAssistantStore store;
         await(store.restoreHistory(courseId));
         QStringList shown;
@@ -369,27 +340,30 @@ private Q_SLOTS:
     // starts a new one; a history that arrives while an answer is awaited is dropped.
     void restoreHistoryKeepsWhatIsShown()
     {
-        plan(Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("答"))),
-                          chunk(sse("done", done("m1", "c1", 0)))}));
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("答"))),
+                                           chunk(sse("done", done("m1", "c1", 0)))}));
         LessonAssistantStore store;
         store.ask(QStringLiteral("问"), lessonId, courseId, false);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         const QStringList exchange{"user:new:问:0", "assistant:m1:答:0"};
         QCOMPARE(store.conversationId(), std::optional(QStringLiteral("c1")));
 
-        service->fault(Json{{"method", "GET"}, {"path", "/api/v1/assistant/history"}, {"status", 500}});
+        service->fail("GET", "assistant/history", 500);
         await(store.restoreHistory(courseId));
         QCOMPARE(transcript(store), exchange);
         QVERIFY(!store.conversationId());
 
         // The answer's first text waits far longer than the history takes.
-        plan(Json::array({chunk(sse("meta", meta("c2", "m2"))), chunk(sse("delta", delta("迟")), 15000)}));
+        service->scriptStream(
+            "POST", streamPath,
+            Json::array({chunk(sse("meta", meta("c2", "m2"))), chunk(sse("delta", delta("迟")), 15000)}));
         store.ask(QStringLiteral("再问"), lessonId, courseId, false);
         await(store.restoreHistory(courseId));
         QVERIFY(store.isThinking());
         QCOMPARE(transcript(store), exchange + QStringList{"user:new:再问:0"});
         store.cancelAnswer();
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
     }
 
     // Against the service's own answers: the first question opens a conversation, the second
@@ -399,11 +373,11 @@ private Q_SLOTS:
         LessonAssistantStore store;
         await(store.restoreHistory(courseId));
         store.ask(QStringLiteral("半衰期是什么？"), lessonId, courseId, true);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         QVERIFY(store.conversationId());
         const QString conversation = *store.conversationId();
         store.ask(QStringLiteral("再讲一遍"), lessonId, courseId, true);
-        waitForAnswer(store);
+        QVERIFY(answerEnded(store));
         QVERIFY(!chatBody(0).contains("conversation_id"));
         QCOMPARE(QString::fromStdString(chatBody(1).value("conversation_id", std::string())), conversation);
         QCOMPARE(store.messages().size(), std::size_t(5));

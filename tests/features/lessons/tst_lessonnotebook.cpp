@@ -96,10 +96,7 @@ private Q_SLOTS:
     // A failure is told with the error's own text.
     void failureIsToasted()
     {
-        service->fault({{"method", "POST"},
-                        {"path", "/api/v1/courses/c_pharmacology/notebook/append"},
-                        {"drop", true},
-                        {"times", 1}});
+        service->drop("POST", "courses/c_pharmacology/notebook/append");
         Toasts shown;
         ToastLog toasts(shown);
         await(LessonNotebookAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"),

@@ -1,6 +1,7 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "features/lessons/LessonTestSupport.h"
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr int sendLimitMs = 20000;
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root) && !label->text().isEmpty())
-            texts << label->text();
-    }
-    return texts;
-}
 
 QColor fillOf(const LessonQuizCard *card, int option)
 {
@@ -90,8 +81,7 @@ private Q_SLOTS:
         await(store.load(lessonId, false));
         LessonQuizSection section(*store.state().value(), store);
         LessonQuizCard *card = section.cards().at(1);
-        service->fault({{"method", "POST"}, {"path", attempts}, {"status", 503}, {"times", 1},
-                        {"body", {{"detail", "service_unavailable"}}}});
+        service->fail("POST", attempts, 503);
 
         pickAndWait(store, card, 2);
         const QString failure = store.errors().at(QStringLiteral("q_pk_2"));

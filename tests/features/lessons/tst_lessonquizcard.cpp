@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/Organic.h"
 #include "features/lessons/LessonQuizCard.h"
 
@@ -27,16 +28,6 @@ QuizItem item(int options = 4)
 AttemptResult result(const char *json)
 {
     return *tryDecode<AttemptResult>(json);
-}
-
-QStringList visibleTexts(QWidget *root)
-{
-    QStringList texts;
-    for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(root) && !label->text().isEmpty())
-            texts << label->text();
-    }
-    return texts;
 }
 
 } // namespace

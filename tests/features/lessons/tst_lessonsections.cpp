@@ -1,10 +1,10 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "design/media/Figure.h"
-#include "design/text/SelectableText.h"
+#include "design/CollapsedSection.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
-#include "features/lessons/CollapsedSection.h"
+#include "design/media/Figure.h"
+#include "design/text/SelectableText.h"
 #include "features/lessons/LessonSectionList.h"
 #include "features/lessons/LessonSections.h"
 

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 const QString halfLife = QStringLiteral("l_pk_halflife");          // c_pharmacology, three quiz items
@@ -49,11 +51,6 @@ class TestLessonStore : public SignedInServiceTest
 
     std::vector<std::string> paths() { return loggedPaths(service->log()); }
 
-    void delay(const std::string &method, const std::string &path, int delayMs)
-    {
-        service->fault({{"method", method}, {"path", "/api/v1/" + path}, {"delay_ms", delayMs}, {"times", 1}});
-    }
-
 private Q_SLOTS:
     // The lesson, then its course for the outline. The same id again sends nothing; a forced load
     // passes through loading with an empty quiz state and fetches the lesson alone; another lesson
@@ -93,11 +90,7 @@ private Q_SLOTS:
     // A failure stays until the retry forces the load; the course is not asked for.
     void failureStaysUntilForced()
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_pk_halflife"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"times", 1}});
+        service->fail("GET", "lessons/l_pk_halflife", 503);
         LessonStore store;
         await(store.load(halfLife, false));
         QVERIFY(store.state().isFailed());
@@ -121,12 +114,10 @@ private Q_SLOTS:
     void laterLoadOwnsTheStore()
     {
         QFETCH(bool, earlierFails);
-        Json fault{{"method", "GET"}, {"path", "/api/v1/lessons/l_sar_sulfonamides"}, {"delay_ms", 800}, {"times", 1}};
-        if (earlierFails) {
-            fault["status"] = 503;
-            fault["body"] = {{"detail", "service_unavailable"}};
-        }
-        service->fault(fault);
+        if (earlierFails)
+            service->fail("GET", "lessons/l_sar_sulfonamides", 503, {.after = 800ms});
+        else
+            service->delay("GET", "lessons/l_sar_sulfonamides", 800ms);
         LessonStore store;
         Launched earlier = launch(store.load(sulfonamides, false));
         QTRY_COMPARE(service->requestsTo(QStringLiteral("/lessons/l_sar_sulfonamides")).size(), std::size_t(1));
@@ -175,10 +166,7 @@ private Q_SLOTS:
         QFETCH(qint64, expected);
         LessonStore store;
         QCOMPARE(store.progress(), qint64(0)); // nothing loaded
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_made"},
-                        {"status", 200},
-                        {"body", lessonJson(lessonProgress, items, attempted)}});
+        service->answer("GET", "lessons/l_made", 200, lessonJson(lessonProgress, items, attempted));
         await(store.load(QStringLiteral("l_made"), false));
         QCOMPARE(store.progress(), expected);
     }
@@ -190,7 +178,7 @@ private Q_SLOTS:
         LessonStore store;
         await(store.load(halfLife, false));
         service->clearLog();
-        delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600);
+        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
 
         Launched first = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_2")), 2));
         QCOMPARE(store.answers().at(QStringLiteral("q_pk_2")), qint64(2));
@@ -222,7 +210,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600);
+        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
         Launched send = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
         store.resetQuiz();
         QTRY_VERIFY(send.done());
@@ -241,10 +229,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "POST"},
-                        {"path", "/api/v1/lessons/l_pk_halflife/quiz-attempts"},
-                        {"drop", true},
-                        {"times", 1}});
+        service->drop("POST", "lessons/l_pk_halflife/quiz-attempts");
         await(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
         QCOMPARE(store.errors().at(QStringLiteral("q_pk_1")), QStringLiteral("提交失败，请再选一次。（") +
                                                                   APIError::offline().errorDescription() +
@@ -280,10 +265,7 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/courses/c_medchem"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}}});
+        service->fail("GET", "courses/c_medchem", 503);
         await(store.load(sulfonamides, false));
         QCOMPARE(store.state().value()->id, sulfonamides);
         QVERIFY(!store.course());

@@ -2,6 +2,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -11,7 +12,6 @@
 #include "design/text/SelectableText.h"
 #include "design/LoadingState.h"
 #include "design/RoundIconButton.h"
-#include "features/CourseScreenProbe.h"
 #include "features/CoursesTestSupport.h"
 #include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonArticle.h"
@@ -28,8 +28,9 @@
 #include <QTest>
 #include <QTextBlock>
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 const QString halfLife = QStringLiteral("l_pk_halflife");      // first of c_pharmacology
 const QString receptors = QStringLiteral("l_receptor_theory"); // last of c_pharmacology
 
@@ -56,10 +57,7 @@ class TestLessonView : public SignedInServiceTest
 
     void answerLesson(const Json &lesson)
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/" + lesson.at("id").get<std::string>()},
-                        {"status", 200},
-                        {"body", lesson}});
+        service->answer("GET", "lessons/" + lesson.at("id").get<std::string>(), 200, lesson);
     }
 
 private Q_SLOTS:
@@ -148,11 +146,7 @@ private Q_SLOTS:
     // A failed load shows the error; its retry forces the load.
     void failedLoadRetries()
     {
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_pk_halflife"},
-                        {"status", 503},
-                        {"body", {{"detail", "service_unavailable"}}},
-                        {"times", 1}});
+        service->fail("GET", "lessons/l_pk_halflife", 503);
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
@@ -320,10 +314,7 @@ private Q_SLOTS:
         QCOMPARE(shell.destination(), AppDestination::Courses);
         QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology"))});
 
-        service->fault({{"method", "GET"},
-                        {"path", "/api/v1/lessons/l_missing"},
-                        {"status", 404},
-                        {"body", {{"detail", "lesson_not_found"}}}});
+        service->answer("GET", "lessons/l_missing", 404, {{"detail", "lesson_not_found"}});
         shell.setPath({DetailRoute::lesson(QStringLiteral("l_missing"))});
         LessonView lost(QStringLiteral("l_missing"), session, shell);
         lost.show();
@@ -336,8 +327,7 @@ private Q_SLOTS:
     // While the course loads the rail names the lesson's own course and waits for the outline.
     void railWhileTheCourseLoads()
     {
-        service->fault(
-            {{"method", "GET"}, {"path", "/api/v1/courses/c_pharmacology"}, {"delay_ms", 1500}, {"times", 1}});
+        service->delay("GET", "courses/c_pharmacology", 1500ms);
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);

@@ -4,17 +4,12 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/review/ReviewStore.h"
-#include "network/TokenStore.h"
 
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
-
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
-
 // One card object as the service writes it, with `extra` merged in (null values remove keys).
 Json cardJson(const char *id, const Json &extra = Json::object())
 {
@@ -35,12 +30,11 @@ class TestReviewStore : public SignedInServiceTest
     // (0: the real answer) and `body`.
     void holdAttempts(int delayMs, int status = 0, const Json &body = Json(), int times = 1)
     {
-        Json fault{{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"delay_ms", delayMs}, {"times", times}};
-        if (status != 0)
-            fault["status"] = status;
-        if (!body.is_null())
-            fault["body"] = body;
-        service->fault(fault);
+        const std::chrono::milliseconds hold(delayMs);
+        if (status == 0)
+            service->delay("POST", "review/attempts", hold, times);
+        else
+            service->answer("POST", "review/attempts", status, body, {.times = times, .after = hold});
     }
 
     void loaded(ReviewStore &store)
@@ -100,7 +94,7 @@ private Q_SLOTS:
                             {"answer", nullptr},
                             {"used_hint", usedHint},
                             {"self_grade", selfGrade.toStdString()}};
-        QCOMPARE(QString::fromStdString(bodyOf(sent[0]).dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()), QString::fromStdString(expected.dump()));
         QCOMPARE(store.remembered(), remembered);
         QCOMPARE(store.syncFailures(), 0);
         QVERIFY(!store.selfGradeIgnored());
@@ -129,7 +123,7 @@ private Q_SLOTS:
         for (auto it = extraJson.begin(); it != extraJson.end(); ++it)
             card[it.key()] = it.value(); // set as written: a null stays a null on the wire
         const Json answer{{"items", Json::array({cardJson("b"), card})}};
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 200}, {"body", answer}});
+        service->answer("GET", "review/today", 200, answer);
         ReviewStore store;
         await(store.load());
         QCOMPARE(store.state().isLoaded(), loads);
@@ -181,7 +175,7 @@ private Q_SLOTS:
     // A failed load shows its text; the next load tries again.
     void failedLoadThenRetry()
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 503}});
+        service->fail("GET", "review/today", 503);
         ReviewStore store;
         await(store.load());
         QVERIFY(store.state().isFailed());
@@ -194,7 +188,7 @@ private Q_SLOTS:
     void cancelledReloadRestoresCards()
     {
         ReviewStore store;
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"delay_ms", 5000}});
+        service->delay("GET", "review/today", 5s);
         auto first = store.load();
         store.cancelLoad();
         await(std::move(first));
@@ -203,7 +197,7 @@ private Q_SLOTS:
         loaded(store);
         store.flip();
         await(store.grade(ReviewGrade::Good));
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"delay_ms", 5000}});
+        service->delay("GET", "review/today", 5s);
         auto reload = store.load();
         QVERIFY(store.state().isLoading());
         QCOMPARE(store.index(), 0);
@@ -218,7 +212,7 @@ private Q_SLOTS:
     void syncFailuresAndRefusedGood()
     {
         const Json answer{{"items", Json::array({cardJson("a"), cardJson("b"), cardJson("c")})}};
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 200}, {"body", answer}});
+        service->answer("GET", "review/today", 200, answer);
         ReviewStore store;
         loaded(store);
         holdAttempts(0, 200, Json{{"attempt_id", "a"}, {"correct", false}});

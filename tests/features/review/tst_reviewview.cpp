@@ -3,8 +3,10 @@
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
 #include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -17,7 +19,6 @@
 #include "features/review/ReviewStore.h"
 #include "features/review/ReviewView.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
 
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
@@ -29,15 +30,11 @@
 #include <QTest>
 #include <QVariantAnimation>
 
-namespace {
+using namespace std::chrono_literals;
 
+namespace {
 // Shanghai evening of the cards' fixtures.
 const QDateTime now(QDate(2026, 12, 14), QTime(12, 30), Qt::UTC);
-
-Json bodyOf(const Json &entry)
-{
-    return Json::parse(entry.at("body").get<std::string>());
-}
 
 Json card(const std::string &id, const Json &extra = Json::object())
 {
@@ -86,34 +83,29 @@ protected:
     }
 };
 
-// Pictures for a person to look at, when ORVANE_REVIEW_SHOTS names a folder; they check nothing.
-void shoot(QWidget &widget, const char *name)
+// The grade tiles, left to right.
+std::vector<ReviewGradeTile *> gradeTiles(const ReviewView &view)
 {
-    const QByteArray folder = qgetenv("ORVANE_REVIEW_SHOTS");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(600); // past the transitions
-    widget.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    std::vector<ReviewGradeTile *> tiles;
+    for (const ReviewGrade grade : ReviewGrades::all) {
+        if (auto *tile = named<ReviewGradeTile>(&view, QStringLiteral("reviewGrade%1").arg(int(grade))))
+            tiles.push_back(tile);
+    }
+    return tiles;
 }
 
 } // namespace
 
-class TestReviewView : public QObject
+class TestReviewView : public SignedInServiceTest
 {
     Q_OBJECT
-
-    std::unique_ptr<StudyService> service;
 
     std::size_t count(const char *path, const QByteArray &method)
     {
         return service->requestsTo(QString::fromLatin1(path), method).size();
     }
 
-    void serveCards(const Json &items)
-    {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 200},
-                        {"body", Json{{"items", items}}}});
-    }
+    void serveCards(const Json &items) { service->answer("GET", "review/today", 200, Json{{"items", items}}); }
 
     // A window on screen, active, with the round loaded to `content`.
     std::unique_ptr<Window> shown(ShellStore &shell, ReviewView::Content content = ReviewView::Content::Active)
@@ -127,22 +119,10 @@ class TestReviewView : public QObject
         return window;
     }
 
+    void setUpCase() override { QStandardPaths::setTestModeEnabled(true); }
+    void setUpTest() override { ReduceMotion::setOn(false); }
+
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        service = std::make_unique<StudyService>();
-        QVERIFY(service->isRunning());
-    }
-
-    void init()
-    {
-        ReduceMotion::setOn(false);
-        service->resetSignedIn();
-    }
-
-    void cleanupTestCase() { service.reset(); }
-
     // A round played from the keyboard, as a student would, against the local service.
     void roundFromTheKeyboard()
     {
@@ -153,29 +133,28 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(view.content(), ReviewView::Content::Loading);
-        QCOMPARE(view.loadingState()->label()->text(), QStringLiteral("正在挑今天该复习的卡片…"));
+        QCOMPARE(child<LoadingState>(&view, QStringLiteral("reviewLoading"))->label()->text(),
+                 QStringLiteral("正在挑今天该复习的卡片…"));
         QTRY_COMPARE(view.content(), ReviewView::Content::Active);
         const auto today = service->requestsTo(QStringLiteral("/review/today"), "GET");
         QCOMPARE(today.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(today[0].at("query").get<std::string>()), QStringLiteral("limit=20"));
-        QCOMPARE(view.counterLabel()->text(), QStringLiteral("1/5"));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("1/5"));
         QTRY_VERIFY(view.hasFocus());
-        shoot(window, "review-card");
 
-        // Held grade requests, released last first.
-        for (const int delay : {2000, 1500, 1000, 500, 0})
-            service->fault({{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"delay_ms", delay}});
+        // Held grade requests, released last first; the fifth is answered at once.
+        for (const int delay : {2000, 1500, 1000, 500})
+            service->delay("POST", "review/attempts", std::chrono::milliseconds(delay));
         std::vector<QString> events;
         connect(&view.store(), &ReviewStore::gradeSettled, this, [&] { events.push_back(QStringLiteral("settled")); });
         connect(&shell, &ShellStore::badgesChanged, this, [&] { events.push_back(QStringLiteral("badges")); });
 
         const ReviewItem first = view.store().current()->item;
-        QVERIFY(!view.cardView()->isTurned());
+        QVERIFY(!child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->isTurned());
         QTest::keyClick(&view, Qt::Key_Space);
         QVERIFY(view.store().flipped());
-        QVERIFY(view.cardView()->isTurned());
-        QCOMPARE(view.gradeTiles().size(), std::size_t(3));
-        shoot(window, "review-turned");
+        QVERIFY(child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->isTurned());
+        QCOMPARE(gradeTiles(view).size(), std::size_t(3));
         QTest::keyClick(&view, Qt::Key_Space); // a second Space does nothing
         QVERIFY(view.store().flipped());
         QCOMPARE(window.passedKeys, std::vector<int>{Qt::Key_Space});
@@ -187,13 +166,14 @@ private Q_SLOTS:
                             {"answer", nullptr},
                             {"used_hint", false},
                             {"self_grade", "good"}};
-        QCOMPARE(QString::fromStdString(bodyOf(service->requestsTo(QStringLiteral("/review/attempts"), "POST")[0]).dump()),
+        QCOMPARE(QString::fromStdString(
+                     StudyService::bodyOf(service->requestsTo(QStringLiteral("/review/attempts"), "POST")[0]).dump()),
                  QString::fromStdString(expected.dump()));
         // The next card, face down, and the keyboard back on the screen.
         QCOMPARE(view.store().index(), 1);
-        QVERIFY(!view.cardView()->isTurned());
-        QVERIFY(view.flipButton());
-        QCOMPARE(view.counterLabel()->text(), QStringLiteral("2/5"));
+        QVERIFY(!child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->isTurned());
+        QVERIFY(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip")));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("2/5"));
         QTRY_VERIFY(view.hasFocus());
 
         const Qt::Key grades[] = {Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right};
@@ -203,25 +183,25 @@ private Q_SLOTS:
         }
         // The round ends at once, with its requests still held.
         QCOMPARE(view.content(), ReviewView::Content::Done);
-        QCOMPARE(view.doneTitle()->text(), QStringLiteral("这一轮清空了！"));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewDoneTitle"))->text(), QStringLiteral("这一轮清空了！"));
         QVERIFY(view.store().pendingWrites() > 0);
-        QCOMPARE(view.counterLabel()->text(), QStringLiteral("5/5"));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("5/5"));
 
         QTRY_COMPARE_WITH_TIMEOUT(count("/notifications", "GET"), std::size_t(1), 15000);
         QTRY_VERIFY(std::count(events.begin(), events.end(), QStringLiteral("badges")) == 2);
         QCOMPARE(count("/dashboard", "GET"), std::size_t(1));
         const std::vector<QString> settledThenBadges{5, QStringLiteral("settled")};
         QCOMPARE(std::vector<QString>(events.begin(), events.begin() + 5), settledThenBadges);
-        QCOMPARE(view.summaryLabel()->text(), QStringLiteral("5 张卡片，3 张记住了。下一轮会按各自的间隔重新排队。"));
-        shoot(window, "review-done");
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSummary"))->text(),
+                 QStringLiteral("5 张卡片，3 张记住了。下一轮会按各自的间隔重新排队。"));
 
         // Another round: the placeholder first, then nothing is due.
-        view.actionButtons()[0]->click();
+        child<ReviewActionButton>(&view, QStringLiteral("reviewAgain"))->click();
         QCOMPARE(view.content(), ReviewView::Content::Loading);
         QTRY_COMPARE(view.content(), ReviewView::Content::Empty);
-        QCOMPARE(view.emptyState()->titleLabel()->text(), QStringLiteral("今天没有到期的卡片"));
+        QCOMPARE(child<EmptyState>(&view, QStringLiteral("reviewEmpty"))->titleLabel()->text(),
+                 QStringLiteral("今天没有到期的卡片"));
         QCOMPARE(count("/dashboard", "GET"), std::size_t(1));
-        shoot(window, "review-empty");
     }
 
     // The shell builds the screen for the review destination.
@@ -234,7 +214,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> screen(screens.buildRoot(AppDestination::Review, {session, shell}));
         QVERIFY(qobject_cast<ReviewView *>(screen.get()));
         QCOMPARE(screen->focusPolicy(), Qt::TabFocus);
-        QCOMPARE(static_cast<ReviewView *>(screen.get())->scrollArea()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(child<ScreenScroll>(screen.get(), QStringLiteral("reviewScroll"))->focusPolicy(), Qt::NoFocus);
     }
 
     // Keys the screen does not take go on to the window.
@@ -291,10 +271,10 @@ private Q_SLOTS:
         QFETCH(ReviewView::Content, content);
         switch (content) {
         case ReviewView::Content::Loading:
-            service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"delay_ms", 3000}});
+            service->delay("GET", "review/today", 3s);
             break;
         case ReviewView::Content::Failed:
-            service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 503}});
+            service->fail("GET", "review/today", 503);
             break;
         case ReviewView::Content::Empty: serveCards(Json::array()); break;
         case ReviewView::Content::Done: serveCards(Json::array({card("only")})); break;
@@ -327,17 +307,19 @@ private Q_SLOTS:
         QVERIFY(ReviewCloseButton::textFieldHasFocus());
         QTest::keyClick(window->field, Qt::Key_Escape);
         QCOMPARE(shell.destination(), AppDestination::Review);
-        QTest::mouseClick(view.closeButton(), Qt::LeftButton);
+        QTest::mouseClick(child<ReviewCloseButton>(&view, QStringLiteral("reviewClose")), Qt::LeftButton);
         QCOMPARE(shell.destination(), AppDestination::Review);
         // The click took no focus from the field.
         QVERIFY(window->field->hasFocus());
 
         view.setFocus();
         QTRY_VERIFY(view.hasFocus());
-        QTest::mouseClick(view.closeButton(), Qt::LeftButton);
+        QTest::mouseClick(child<ReviewCloseButton>(&view, QStringLiteral("reviewClose")), Qt::LeftButton);
         QCOMPARE(shell.destination(), AppDestination::Home);
-        QCOMPARE(view.closeButton()->toolTip(), QStringLiteral("关闭复习（Esc）"));
-        QCOMPARE(view.closeButton()->accessibleName(), QStringLiteral("关闭复习"));
+        QCOMPARE(child<ReviewCloseButton>(&view, QStringLiteral("reviewClose"))->toolTip(),
+                 QStringLiteral("关闭复习（Esc）"));
+        QCOMPARE(child<ReviewCloseButton>(&view, QStringLiteral("reviewClose"))->accessibleName(),
+                 QStringLiteral("关闭复习"));
     }
 
     // Nothing due: the empty state, a 0/0 counter, and a way to the courses.
@@ -348,29 +330,34 @@ private Q_SLOTS:
         shell.select(AppDestination::Review);
         auto window = shown(shell, ReviewView::Content::Empty);
         ReviewView &view = *window->view;
-        QCOMPARE(view.emptyState()->titleLabel()->text(), QStringLiteral("今天没有到期的卡片"));
-        QCOMPARE(view.counterLabel()->text(), QStringLiteral("0/0"));
-        QCOMPARE(view.actionButtons().size(), std::size_t(2));
-        QCOMPARE(view.actionButtons()[0]->title(), QStringLiteral("去上课"));
-        QCOMPARE(view.actionButtons()[1]->title(), QStringLiteral("回首页"));
+        QCOMPARE(child<EmptyState>(&view, QStringLiteral("reviewEmpty"))->titleLabel()->text(),
+                 QStringLiteral("今天没有到期的卡片"));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("0/0"));
+        QCOMPARE(view.findChildren<ReviewActionButton *>().size(), qsizetype(2));
+        auto *courses = child<ReviewActionButton>(&view, QStringLiteral("reviewToCourses"));
+        auto *home = child<ReviewActionButton>(&view, QStringLiteral("reviewToHome"));
+        QCOMPARE(courses->title(), QStringLiteral("去上课"));
+        QCOMPARE(home->title(), QStringLiteral("回首页"));
+        QTRY_VERIFY(courses->x() < home->x()); // once the row is laid out
         QTest::keyClick(&view, Qt::Key_Space); // nothing to turn: passed on
         QCOMPARE(window->passedKeys, std::vector<int>{Qt::Key_Space});
-        QTest::mouseClick(view.actionButtons()[0], Qt::LeftButton);
+        QTest::mouseClick(courses, Qt::LeftButton);
         QCOMPARE(shell.destination(), AppDestination::Courses);
     }
 
     // A failed load offers a retry, which loads again.
     void failedLoadRetries()
     {
-        service->fault({{"method", "GET"}, {"path", "/api/v1/review/today"}, {"status", 503}});
+        service->fail("GET", "review/today", 503);
         ShellStore shell;
         auto window = shown(shell, ReviewView::Content::Failed);
         ReviewView &view = *window->view;
-        QVERIFY(view.errorState());
-        QVERIFY(!view.errorState()->messageLabel()->text().isEmpty());
-        QVERIFY(view.errorState()->retryButton());
-        QCOMPARE(view.errorState()->retryButton()->text(), QStringLiteral("重试"));
-        view.errorState()->retryButton()->click();
+        QVERIFY(child<ErrorState>(&view, QStringLiteral("reviewError")));
+        QVERIFY(!child<ErrorState>(&view, QStringLiteral("reviewError"))->messageLabel()->text().isEmpty());
+        QVERIFY(child<ErrorState>(&view, QStringLiteral("reviewError"))->retryButton());
+        QCOMPARE(child<ErrorState>(&view, QStringLiteral("reviewError"))->retryButton()->text(),
+                 QStringLiteral("重试"));
+        child<ErrorState>(&view, QStringLiteral("reviewError"))->retryButton()->click();
         QCOMPARE(view.content(), ReviewView::Content::Loading);
         QTRY_COMPARE(view.content(), ReviewView::Content::Active);
         QCOMPARE(count("/review/today", "GET"), std::size_t(2));
@@ -383,38 +370,43 @@ private Q_SLOTS:
         ShellStore shell;
         auto window = shown(shell);
         ReviewView &view = *window->view;
-        service->fault({{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"status", 200},
-                        {"body", Json{{"attempt_id", "a"}, {"correct", false}}}});
-        service->fault({{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"status", 500}, {"times", 2}});
+        service->answer("POST", "review/attempts", 200, Json{{"attempt_id", "a"}, {"correct", false}});
+        service->fail("POST", "review/attempts", 500, {.times = 2});
         // One at a time, so each request meets its planned answer.
         for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
             QTest::keyClick(&view, Qt::Key_Space);
             QTest::keyClick(&view, key);
             QTRY_COMPARE(view.store().pendingWrites(), 0);
         }
-        QVERIFY(view.selfGradeNotice()->isVisibleTo(&view));
-        QCOMPARE(view.selfGradeNotice()->text(),
+        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->text(),
                  QStringLiteral("复习结果校验异常：服务端没有采纳「熟了」。本轮掌握度可能不准确，请稍后重试。"));
-        QVERIFY(view.syncFailureNotice()->isVisibleTo(&view));
-        QCOMPARE(view.syncFailureNotice()->text(),
+        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->text(),
                  QStringLiteral("有 2 张卡片的评分未同步；对应卡片仍会保留在后续队列中。"));
         // The failure notice sits 8 pt under the self-grade notice.
-        QCOMPARE(view.syncFailureNotice()->parentWidget()->parentWidget()->layout()->contentsMargins().top(), 8);
-        shoot(*window, "review-notices");
-        service->fault({{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"status", 200},
-                        {"body", Json{{"attempt_id", "d"}, {"correct", false}}}});
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))
+                     ->parentWidget()
+                     ->parentWidget()
+                     ->layout()
+                     ->contentsMargins()
+                     .top(),
+                 8);
+        service->answer("POST", "review/attempts", 200, Json{{"attempt_id", "d"}, {"correct", false}});
         QTest::keyClick(&view, Qt::Key_Space);
         QTest::keyClick(&view, Qt::Key_Left);
         QCOMPARE(view.content(), ReviewView::Content::Done);
         QTRY_COMPARE(view.store().pendingWrites(), 0);
         // The header's notices belong to the running round; the end repeats the refusal.
-        QVERIFY(!view.selfGradeNotice()->isVisibleTo(&view));
-        QVERIFY(!view.syncFailureNotice()->isVisibleTo(&view));
-        QVERIFY(view.doneNotice()->isVisibleTo(&view));
-        QCOMPARE(view.doneNotice()->text(), view.selfGradeNotice()->text());
-        shoot(*window, "review-done-notices");
-        QCOMPARE(view.summaryLabel()->text(),
-                 QStringLiteral("4 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
+        QVERIFY(!child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
+        QVERIFY(!child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
+        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewDoneNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewDoneNotice"))->text(),
+                 child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->text());
+        QCOMPARE(
+            child<QLabel>(&view, QStringLiteral("reviewSummary"))->text(),
+            QStringLiteral(
+                "4 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
     }
 
     // A grade given as the screen goes still reaches the service, and the round's badge refresh
@@ -426,7 +418,7 @@ private Q_SLOTS:
         auto window = shown(shell);
         {
             ReviewView &view = *window->view;
-            service->fault({{"method", "POST"}, {"path", "/api/v1/review/attempts"}, {"delay_ms", 800}});
+            service->delay("POST", "review/attempts", 800ms);
             QTest::keyClick(&view, Qt::Key_Space);
             QTest::keyClick(&view, Qt::Key_Right);
             QCOMPARE(view.store().pendingWrites(), 1);
@@ -444,7 +436,7 @@ private Q_SLOTS:
         ShellStore shell;
         auto window = shown(shell);
         ReviewView &view = *window->view;
-        ReviewCardView *face = view.cardView();
+        ReviewCardView *face = child<ReviewCardView>(&view, QStringLiteral("reviewCard"));
         QCOMPARE(face->courseLabel()->caption(), QStringLiteral("药理学 · 一级动力学"));
         QCOMPARE(face->promptLabel()->text(), QStringLiteral("半衰期与初始浓度有什么关系？"));
         QCOMPARE(face->promptLabel()->textFormat(), Qt::PlainText);
@@ -461,12 +453,12 @@ private Q_SLOTS:
         QCOMPARE(answer->texts()[1]->toPlainText(), QStringLiteral("无关：t1/2 = 0.693/k。"));
         // Tiles of a card with streak 3.
         QStringList nexts;
-        for (ReviewGradeTile *tile : view.gradeTiles())
+        for (ReviewGradeTile *tile : gradeTiles(view))
             nexts << tile->next();
         QCOMPARE(nexts, (QStringList{"明天", "15 天后", "30 天后"}));
-        QCOMPARE(view.gradeTiles()[1]->toolTip(), QStringLiteral("模糊 · 15 天后（↓）"));
-        QCOMPARE(view.gradeTiles()[1]->accessibleName(), QStringLiteral("模糊，15 天后"));
-        for (ReviewGradeTile *tile : view.gradeTiles())
+        QCOMPARE(gradeTiles(view)[1]->toolTip(), QStringLiteral("模糊 · 15 天后（↓）"));
+        QCOMPARE(gradeTiles(view)[1]->accessibleName(), QStringLiteral("模糊，15 天后"));
+        for (ReviewGradeTile *tile : gradeTiles(view))
             QCOMPARE(tile->focusPolicy(), Qt::NoFocus);
         // A turned card takes no more clicks.
         QTest::mouseClick(face, Qt::LeftButton, {}, QPoint(40, 40));
@@ -475,18 +467,19 @@ private Q_SLOTS:
         QCOMPARE(count("/review/attempts", "POST"), std::size_t(0));
 
         // A tile grades; the second card has no answer and only a title.
-        QTest::mouseClick(view.gradeTiles()[0], Qt::LeftButton);
+        QTest::mouseClick(gradeTiles(view)[0], Qt::LeftButton);
         QCOMPARE(view.store().index(), 1);
-        QCOMPARE(view.cardView()->courseLabel()->caption(), QStringLiteral("一级动力学"));
-        QVERIFY(view.flipButton());
-        QCOMPARE(view.flipButton()->focusPolicy(), Qt::NoFocus);
-        QTest::mouseClick(view.flipButton(), Qt::LeftButton);
+        QCOMPARE(child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->courseLabel()->caption(),
+                 QStringLiteral("一级动力学"));
+        QVERIFY(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip")));
+        QCOMPARE(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip"))->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip")), Qt::LeftButton);
         QVERIFY(view.store().flipped());
-        auto labels = view.cardView()->answerBlock()->findChildren<QLabel *>();
+        auto labels =
+            child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->answerBlock()->findChildren<QLabel *>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [](QLabel *l) { return l->text() == QStringLiteral("这张卡片还没有写答案。"); }));
         QTRY_VERIFY(view.hasFocus());
-        shoot(*window, "review-no-answer");
     }
 
     void courseLine_data()
@@ -541,7 +534,7 @@ private Q_SLOTS:
         auto window = shown(shell);
         ReviewView &view = *window->view;
         QTest::keyClick(&view, Qt::Key_Space);
-        ReviewCardView *face = view.cardView();
+        ReviewCardView *face = child<ReviewCardView>(&view, QStringLiteral("reviewCard"));
         QCOMPARE(face->answerAnimation() != nullptr, !reduce);
         if (reduce)
             QVERIFY(!face->answerBlock()->graphicsEffect());
@@ -551,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(view.contentTransitions(), reduce ? 0 : 1);
         clock.settle();
         QTest::keyClick(&view, Qt::Key_Space);
-        QVERIFY(view.cardView()->isTurned());
+        QVERIFY(child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->isTurned());
         QTRY_COMPARE(view.store().pendingWrites(), 0);
     }
 };

@@ -8,7 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
-// What a person reads on a screen: the texts of its visible labels, buttons and tags.
+// What a person reads on a screen built of the shared controls: the texts of its visible
+// labels, eyebrows, pill buttons and tags.
 inline QStringList shownTexts(QWidget *root)
 {
     QStringList texts;

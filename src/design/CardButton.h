@@ -4,13 +4,13 @@
 
 // A card that is one button: a click anywhere on it (empty space included) or Return/Space while
 // it has focus runs its action. A disabled card takes no click.
-class HomeCardButton : public OrganicCard
+class CardButton : public OrganicCard
 {
     Q_OBJECT
 
 public:
-    HomeCardButton(const QColor &background, qreal radius, QMargins padding, const Organic::Shadow &shadow,
-                   QWidget *parent = nullptr);
+    CardButton(const QColor &background, qreal radius, QMargins padding, const Organic::Shadow &shadow,
+               QWidget *parent = nullptr);
 
     // Runs the action, as a click does; nothing while disabled.
     void click();

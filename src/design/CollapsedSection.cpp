@@ -1,4 +1,4 @@
-#include "features/lessons/CollapsedSection.h"
+#include "design/CollapsedSection.h"
 
 #include "design/BareButton.h"
 #include "design/HoverState.h"
@@ -21,12 +21,18 @@ namespace {
 
 constexpr qreal cornerRadius = 26;
 constexpr int turnMs = 200;
+constexpr qreal chevronSide = 11;
+constexpr int chevronBox = int(chevronSide) + 3;
 
-// The chevron, turned by the card.
+// The chevron, turned by the group.
 class Chevron : public QWidget
 {
 public:
-    explicit Chevron(const qreal &angle) : m_angle(angle) { setFixedSize(14, 14); }
+    explicit Chevron(const qreal &angle)
+        : m_angle(angle)
+    {
+        setFixedSize(chevronBox, chevronBox);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -35,9 +41,8 @@ protected:
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_angle);
-        const qreal side = 11;
-        painter.drawPixmap(QPointF(-side / 2, -side / 2),
-                           OrganicIcon::pixmap(QStringLiteral("chevron.right"), side, Organic::neutral800,
+        painter.drawPixmap(QPointF(-chevronSide / 2, -chevronSide / 2),
+                           OrganicIcon::pixmap(QStringLiteral("chevron.right"), chevronSide, Organic::neutral800,
                                                devicePixelRatioF()));
     }
 
@@ -47,34 +52,37 @@ private:
 
 } // namespace
 
-CollapsedSection::CollapsedSection(const QString &title, QWidget *content, QWidget *parent)
+CollapsedSection::CollapsedSection(const QString &title, QWidget *content, Look look, QWidget *parent)
     : QWidget(parent)
     , m_title(title)
+    , m_look(look)
     , m_header(new BareButton)
+    , m_chevron(new Chevron(m_angle))
     , m_content(content)
     , m_contentBox(new QWidget)
     , m_turn(new QVariantAnimation(this))
 {
-    const QMargins room = OrganicShadow::margins(Organic::shadowSm);
+    const bool card = look == Look::Card;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(room);
+    column->setContentsMargins(card ? OrganicShadow::margins(Organic::shadowSm) : QMargins());
     column->setSpacing(0);
 
     m_header->setText(title);
     m_header->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(18, 14, 18, 14);
-    row->setSpacing(10);
-    auto *chevron = new Chevron(m_angle);
-    QLabel *label = plainLabel(title, OrganicFont::body(13.5, QFont::Bold), Organic::neutral800, true);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->setContentsMargins(card ? QMargins(18, 14, 18, 14) : QMargins(0, 4, 0, 4));
+    row->setSpacing(card ? 10 : 8);
+    QLabel *label =
+        plainLabel(title, OrganicFont::body(13.5, card ? QFont::Bold : QFont::DemiBold), Organic::neutral800, true);
+    m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     row->addWidget(label, 1);
     column->addWidget(m_header);
 
+    // A card insets its content on every side; the plain look indents it under the title.
     auto *inner = new QVBoxLayout(m_contentBox);
-    inner->setContentsMargins(18, 4, 18, 18);
+    inner->setContentsMargins(card ? QMargins(18, 4, 18, 18) : QMargins(int(chevronSide) + 11, 0, 0, 0));
     inner->addWidget(m_content);
     m_contentBox->hide();
     column->addWidget(m_contentBox);
@@ -85,10 +93,8 @@ CollapsedSection::CollapsedSection(const QString &title, QWidget *content, QWidg
 
     m_turn->setDuration(turnMs);
     m_turn->setEasingCurve(OrganicMotion::easeOut());
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this, chevron](const QVariant &value) {
-        m_angle = value.toReal();
-        chevron->update();
-    });
+    connect(m_turn, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setAngle(value.toReal()); });
 }
 
 bool CollapsedSection::isHovering() const
@@ -98,7 +104,18 @@ bool CollapsedSection::isHovering() const
 
 QColor CollapsedSection::background() const
 {
+    if (m_look == Look::Plain)
+        return Qt::transparent;
     return m_open || isHovering() ? Organic::neutral100 : Organic::neutral200;
+}
+
+void CollapsedSection::setOpen(bool open)
+{
+    m_turn->stop();
+    m_open = open;
+    m_contentBox->setVisible(open);
+    setAngle(open ? 90.0 : 0.0);
+    update();
 }
 
 void CollapsedSection::toggle()
@@ -112,8 +129,16 @@ void CollapsedSection::toggle()
     update();
 }
 
+void CollapsedSection::setAngle(qreal angle)
+{
+    m_angle = angle;
+    m_chevron->update();
+}
+
 void CollapsedSection::paintEvent(QPaintEvent *)
 {
+    if (m_look == Look::Plain)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = QRectF(rect()).marginsRemoved(OrganicShadow::margins(Organic::shadowSm));

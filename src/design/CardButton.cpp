@@ -1,11 +1,11 @@
-#include "features/home/HomeCardButton.h"
+#include "design/CardButton.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-HomeCardButton::HomeCardButton(const QColor &background, qreal radius, QMargins padding,
-                               const Organic::Shadow &shadow, QWidget *parent)
+CardButton::CardButton(const QColor &background, qreal radius, QMargins padding, const Organic::Shadow &shadow,
+                       QWidget *parent)
     : OrganicCard(background, radius, 0, shadow, nullptr, parent)
 {
     contentLayout()->setContentsMargins(padding);
@@ -14,19 +14,19 @@ HomeCardButton::HomeCardButton(const QColor &background, qreal radius, QMargins 
     setAttribute(Qt::WA_Hover);
 }
 
-void HomeCardButton::click()
+void CardButton::click()
 {
     if (isEnabled())
         Q_EMIT clicked();
 }
 
-void HomeCardButton::mousePressEvent(QMouseEvent *event)
+void CardButton::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void HomeCardButton::mouseReleaseEvent(QMouseEvent *event)
+void CardButton::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool wasPressed = m_pressed;
     m_pressed = false;
@@ -35,7 +35,7 @@ void HomeCardButton::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void HomeCardButton::keyPressEvent(QKeyEvent *event)
+void CardButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         click();

@@ -1,0 +1,130 @@
+#include "design/FilePanel.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTextDocument>
+
+#include <qcoro/qcorosignal.h>
+
+#include <optional>
+
+namespace {
+
+// Turns the panel's end into one signal that also fires when the panel is destroyed from
+// outside (its parent window closing), so an awaiting caller always resumes.
+class PanelOutcome : public QObject
+{
+    Q_OBJECT
+public:
+    void watch(QFileDialog *panel)
+    {
+        connect(panel, &QDialog::finished, this, &PanelOutcome::finished);
+        connect(panel, &QObject::destroyed, this, [this] { emit finished(QDialog::Rejected); });
+    }
+
+signals:
+    void finished(int result);
+};
+
+// Owns the panel for the length of one wait; the parent may have deleted it already.
+struct PanelHolder
+{
+    QPointer<QFileDialog> panel;
+
+    ~PanelHolder()
+    {
+        if (panel) {
+            QObject::disconnect(panel, nullptr, nullptr, nullptr);
+            delete panel;
+        }
+    }
+};
+
+QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
+{
+    auto *panel = new QFileDialog(parent);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setWindowTitle(options.title);
+    if (!options.acceptLabel.isEmpty())
+        panel->setLabelText(QFileDialog::Accept, options.acceptLabel);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(options.fileMode);
+    if (!options.nameFilters.isEmpty()) {
+        panel->setNameFilters(options.nameFilters);
+        if (!options.selectedNameFilter.isEmpty())
+            panel->selectNameFilter(options.selectedNameFilter);
+    }
+    const bool hasDirectory = !options.directory.isEmpty() && QDir(options.directory).exists();
+    panel->setDirectory(hasDirectory ? options.directory : QDir::homePath());
+
+    if (!options.message.isEmpty()) {
+        auto *message = new QLabel(options.message, panel);
+        message->setObjectName(QLatin1String(FilePanel::messageObjectName));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        if (auto *grid = qobject_cast<QGridLayout *>(panel->layout()))
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        panel->setToolTip(Qt::convertFromPlainText(options.message));
+    }
+    panel->setWindowModality(options.modality);
+    return panel;
+}
+
+} // namespace
+
+namespace FilePanel {
+
+QStringList imageNameFilters()
+{
+    QStringList anyImage = {QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                            QStringLiteral("*.heic"), QStringLiteral("*.heif"), QStringLiteral("*.webp"),
+                            QStringLiteral("*.gif"),  QStringLiteral("*.tif"),  QStringLiteral("*.tiff"),
+                            QStringLiteral("*.bmp")};
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (!anyImage.contains(pattern))
+            anyImage.append(pattern);
+    }
+    return {
+        QStringLiteral("JPEG 图片 (*.jpg *.jpeg *.jpe *.jfif)"),
+        QStringLiteral("PNG 图片 (*.png)"),
+        QStringLiteral("HEIC 图片 (*.heic *.heif)"),
+        QStringLiteral("WebP 图片 (*.webp)"),
+        QStringLiteral("GIF 图片 (*.gif)"),
+        QStringLiteral("TIFF 图片 (*.tif *.tiff)"),
+        QStringLiteral("BMP 图片 (*.bmp)"),
+        QStringLiteral("所有图片 (%1)").arg(anyImage.join(QLatin1Char(' '))),
+    };
+}
+
+QString picturesDirectory()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
+QCoro::Task<QStringList> choose(QWidget *parent, FilePanelOptions options)
+{
+    PanelHolder holder{makePanel(parent, options)};
+    PanelOutcome outcome;
+    outcome.watch(holder.panel);
+    holder.panel->show();
+
+    auto finished = qCoro(&outcome, &PanelOutcome::finished);
+    const std::optional<int> result = co_await finished;
+    if (!result || *result != QDialog::Accepted || !holder.panel)
+        co_return QStringList();
+    QStringList chosen = holder.panel->selectedFiles();
+    chosen.removeAll(QString());
+    co_return chosen;
+}
+
+} // namespace FilePanel
+
+#include "FilePanel.moc"

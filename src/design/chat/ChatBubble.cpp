@@ -1,0 +1,198 @@
+#include "design/chat/ChatBubble.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicShadow.h"
+#include "design/chat/BubbleShape.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int padX = 17;
+constexpr int padY = 13;
+constexpr qreal lineSpacing = 6;
+
+void applyLineSpacing(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+QMargins shadowRoom()
+{
+    return OrganicShadow::margins(Organic::shadowSm);
+}
+
+// The filled outline behind the text, with its shadow in the room around it.
+class BubbleFrame : public QWidget
+{
+public:
+    explicit BubbleFrame(bool mine)
+        : m_mine(mine)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom()));
+        const QPainterPath outline = BubbleShape(m_mine).path(shape);
+        OrganicShadow::paint(painter, outline, Organic::shadowSm);
+        painter.fillPath(outline, m_mine ? Organic::accent : Organic::neutral100);
+    }
+
+private:
+    bool m_mine;
+};
+
+// Plain text that is as wide as its longest line, up to the width it is given, and as high as its
+// lines at that width; the chat scrolls, never the text. Measured on documents of its own: the
+// editor lays its own out again at its widget's width whenever it likes.
+class BubbleText : public QTextEdit
+{
+public:
+    BubbleText(bool mine, int widest)
+        : m_widest(widest)
+    {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        // Selectable with the mouse; without keyboard selection no caret blinks in a message.
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setFont(OrganicFont::body(13.5));
+        document()->setDocumentMargin(0);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::Text, mine ? QColor(Qt::white) : Organic::neutral800);
+        setPalette(palette);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setContent(const QString &text)
+    {
+        setPlainText(text);
+        applyLineSpacing(document());
+        setAccessibleName(text);
+        updateGeometry();
+        fitHeight();
+    }
+
+    int naturalWidth() const
+    {
+        QTextDocument probe;
+        prepare(probe, m_widest);
+        return std::min(m_widest, int(std::ceil(probe.idealWidth())) + 1);
+    }
+
+    int heightAt(int width) const
+    {
+        QTextDocument probe;
+        prepare(probe, std::max(width, 1));
+        return std::max(int(std::ceil(probe.size().height())), QFontMetrics(font()).height());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = naturalWidth();
+        return {width, heightAt(width)};
+    }
+
+    QSize minimumSizeHint() const override { return {std::min(naturalWidth(), 48), heightAt(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            fitHeight();
+    }
+
+private:
+    void prepare(QTextDocument &probe, int width) const
+    {
+        probe.setDefaultFont(font());
+        probe.setDocumentMargin(0);
+        probe.setPlainText(toPlainText());
+        applyLineSpacing(&probe);
+        probe.setTextWidth(width);
+    }
+
+    void fitHeight()
+    {
+        const int height = heightAt(width() > 0 ? width() : naturalWidth());
+        if (height != this->height() || minimumHeight() != height)
+            setFixedHeight(height);
+    }
+
+    int m_widest;
+};
+
+} // namespace
+
+ChatBubble::ChatBubble(bool mine, int maxWidth, int spacing, QWidget *parent)
+    : QWidget(parent)
+    , m_mine(mine)
+    , m_column(new QWidget)
+    , m_columnLayout(new QVBoxLayout(m_column))
+    , m_bubble(new BubbleFrame(mine))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // The column takes the row up to its limit; the rest lies on the other party's side.
+    if (m_mine)
+        row->addStretch(1);
+    row->addWidget(m_column, 1000);
+    if (!m_mine)
+        row->addStretch(1);
+    m_column->setMaximumWidth(maxWidth);
+
+    m_columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_columnLayout->setSpacing(spacing);
+
+    const QMargins room = shadowRoom();
+    auto *inside = new QVBoxLayout(m_bubble);
+    inside->setContentsMargins(room.left() + padX, room.top() + padY, room.right() + padX, room.bottom() + padY);
+    m_text = new BubbleText(mine, maxWidth - 2 * padX - room.left() - room.right());
+    inside->addWidget(m_text);
+    m_columnLayout->addWidget(m_bubble, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
+    static_cast<BubbleText *>(m_text)->setContent(QString());
+}
+
+void ChatBubble::setText(const QString &text)
+{
+    if (text == m_textValue)
+        return;
+    m_textValue = text;
+    static_cast<BubbleText *>(m_text)->setContent(text);
+}
+
+void ChatBubble::addAbove(QWidget *widget)
+{
+    m_columnLayout->insertWidget(m_columnLayout->indexOf(m_bubble), widget, 0, m_mine ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+void ChatBubble::addBelow(QWidget *widget)
+{
+    m_columnLayout->addWidget(widget, 0, m_mine ? Qt::AlignRight : Qt::AlignLeft);
+}

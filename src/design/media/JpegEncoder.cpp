@@ -1,0 +1,106 @@
+#include "design/media/JpegEncoder.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+QSize thumbnailSize(const QSize &size, int maxSide)
+{
+    const int longest = std::max(size.width(), size.height());
+    if (longest <= maxSide)
+        return size;
+    const double scale = double(maxSide) / longest;
+    return {std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale))};
+}
+
+// The first image (first frame of an animation), upright, at most maxSide on its longer side.
+QImage thumbnail(const QByteArray &data, int maxSide)
+{
+    QBuffer source;
+    source.setData(data);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&source);
+    reader.setAutoTransform(true);
+
+    // The reader scales before it applies the orientation, so the scaled size is given in the
+    // stored orientation. A quarter turn only swaps width and height, so the longer side, and
+    // with it the scale, is the same either way. Decoders that scale while decoding (JPEG, WebP)
+    // then never build the full-size bitmap.
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize target = thumbnailSize(stored, maxSide);
+        if (target != stored)
+            reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    // Formats that cannot tell their size up front arrive at full size.
+    const QSize target = thumbnailSize(image.size(), maxSide);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// An opaque copy of the same pixel size with transparent areas composited over the background,
+// in sRGB without an attached profile.
+std::optional<QImage> flattened(const QImage &image, const QColor &background)
+{
+    if (image.width() < 1 || image.height() < 1)
+        return std::nullopt;
+    QImage canvas(image.size(), QImage::Format_RGB32);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(background);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
+    }
+    // Pixels tagged with another profile (wide-gamut photos) are matched to sRGB, which is what
+    // an untagged JPEG is read as.
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        canvas.setColorSpace(space);
+        canvas.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+        canvas.setColorSpace(QColorSpace());
+    }
+    return canvas;
+}
+
+} // namespace
+
+namespace JpegEncoder {
+
+std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options)
+{
+    const std::optional<QImage> flat = flattened(thumbnail(data, options.maxSide), options.background);
+    if (!flat)
+        return Failure::Unreadable;
+    for (const int quality : options.qualities) {
+        QByteArray encoded;
+        QBuffer sink(&encoded);
+        sink.open(QIODevice::WriteOnly);
+        QImageWriter writer(&sink, "jpeg");
+        if (!writer.canWrite())
+            return Failure::Unreadable;
+        writer.setQuality(quality);
+        if (!writer.write(*flat))
+            continue;
+        sink.close();
+        if (encoded.size() <= options.maxBytes)
+            return encoded;
+    }
+    return Failure::TooLarge;
+}
+
+} // namespace JpegEncoder

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLabel>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <source_location>
+
+// Finding a screen's parts as a test reads them: by the object names the screen gives them,
+// never through accessors that exist only for tests.
+
+// The descendant of `root` of type T named `name`. A screen that replaces a part leaves the old
+// one, hidden, until it is deleted later; the newest, found last, is the one on show. A missing
+// one fails the test at the calling line and ends the run there: every use of the part after it
+// would only crash. (A part that a state may leave out: `named<T>(root, name)`, null when absent.)
+template<class T> T *named(const QObject *root, const QString &name)
+{
+    const QList<T *> found = root->findChildren<T *>(name);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+template<class T>
+T *child(const QObject *root, const QString &name, const std::source_location &where = std::source_location::current())
+{
+    if (T *found = named<T>(root, name))
+        return found;
+    const QByteArray message = "no " + QByteArray(T::staticMetaObject.className()) + " named \"" + name.toUtf8() +
+                               "\" under " + QByteArray(root->metaObject()->className());
+    QTest::qFail(message.constData(), where.file_name(), int(where.line()));
+    qFatal("%s (%s:%u)", message.constData(), where.file_name(), unsigned(where.line()));
+}
+
+// The texts of the labels a person sees under `root`, empty ones left out.
+inline QStringList visibleTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
