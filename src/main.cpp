@@ -45,8 +45,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The two objects that live as long as the application, shared by both windows, and the
-    // table of the screens every area registers.
+    // The two objects that live as long as the application, shared by both windows (the shell
+    // store also holds the toasts), and the table of the screens every area registers.
     Session session;
     ShellStore shell;
     ScreenRegistry screens;
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     PictureSource::install(&pictures);
 
     MainWindow window(session, shell, screens);
-    SettingsWindow settings(session, shell);
+    SettingsWindow settings(session, shell, screens);
     QObject::connect(&window, &MainWindow::settingsRequested, &settings, [&settings] {
         settings.show();
         settings.raise();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/AppDestination.h"
+#include "app/AppSheet.h"
+
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -9,27 +12,32 @@ class QWidget;
 class Session;
 class ShellStore;
 
-// The three sheets of the main window, each opened by its flag in the shell store.
-enum class AppSheet { MoodleSettings, ProfileEditor, Notifications };
+// The phases of the session whose whole-window screen an area gives: signed out, the sign-in;
+// signed in without a profile, the onboarding. Start-up, the unavailable card and the signed-in
+// split view are the shell's own.
+enum class AppPhase { SignIn, Onboarding };
 
 // What a registered screen is built with: the application's session and the shell store through
-// which it navigates. The service is reached through the screen's own store.
+// which it navigates and shows toasts. The service is reached through the screen's own store.
 struct ScreenContext
 {
     Session &session;
     ShellStore &shell;
 };
 
-// The table from which the split view builds its screens: the root screen of each destination,
-// the screen of each kind of detail route and the content of each sheet. Every area fills in its
-// own entries from one registration function in its folder, so a new area edits no switch of the
-// shell. Whatever nobody registered, the shell shows as a placeholder.
+// The table from which the shell builds every screen an area owns: the root screen of each
+// destination, the screen of each kind of detail route, each sheet's title and content, the
+// screen of each phase and the settings window's content. Every area fills in its own entries
+// from one registration function in its folder, so a new area edits no switch of the shell.
+// Whatever nobody registered, the shell shows as a placeholder.
 class ScreenRegistry
 {
 public:
-    using RootFactory = std::function<QWidget *(const ScreenContext &context)>;
+    using ScreenFactory = std::function<QWidget *(const ScreenContext &context)>;
+    using RootFactory = ScreenFactory;
     using RouteFactory = std::function<QWidget *(const ScreenContext &context, const DetailRoute &route)>;
-    using SheetFactory = std::function<QWidget *(const ScreenContext &context)>;
+    using SheetFactory = ScreenFactory;
+    using PhaseFactory = ScreenFactory;
     // Moves a screen built for a route of its kind to another route of that kind in place (the
     // lesson reader keeps its store when the student moves to the next lesson). False: the
     // screen cannot follow, and is built anew.
@@ -38,19 +46,35 @@ public:
     // A second registration of the same key replaces the first.
     void addRoot(AppDestination destination, RootFactory factory);
     void addRoute(DetailRoute::Kind kind, RouteFactory factory);
-    void addSheet(AppSheet sheet, SheetFactory factory);
+    // The shell puts the content in a window-modal dialog of this title, sized by the content's
+    // size hint; Esc closes it. The content closes it itself through the shell store.
+    void addSheet(AppSheet sheet, const QString &title, SheetFactory factory);
+    void addPhaseScreen(AppPhase phase, PhaseFactory factory);
+    void addSettingsScreen(ScreenFactory factory);
     void addRouteRetarget(DetailRoute::Kind kind, RouteRetarget retarget);
 
     // A new, unparented screen; null when no area registered one.
     QWidget *buildRoot(AppDestination destination, const ScreenContext &context) const;
     QWidget *buildRoute(const DetailRoute &route, const ScreenContext &context) const;
     QWidget *buildSheet(AppSheet sheet, const ScreenContext &context) const;
+    QWidget *buildPhaseScreen(AppPhase phase, const ScreenContext &context) const;
+    QWidget *buildSettingsScreen(const ScreenContext &context) const;
+    // The registered title, else the placeholder's.
+    QString sheetTitle(AppSheet sheet) const;
     // Whether `screen`, built for a route of `route`'s kind, now shows `route`.
     bool retarget(QWidget *screen, const DetailRoute &route) const;
 
 private:
+    struct Sheet
+    {
+        QString title;
+        SheetFactory factory;
+    };
+
     std::map<AppDestination, RootFactory> m_roots;
     std::map<DetailRoute::Kind, RouteFactory> m_routes;
-    std::map<AppSheet, SheetFactory> m_sheets;
+    std::map<AppSheet, Sheet> m_sheets;
+    std::map<AppPhase, PhaseFactory> m_phases;
+    ScreenFactory m_settings;
     std::map<DetailRoute::Kind, RouteRetarget> m_retargets;
 };

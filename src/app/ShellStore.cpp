@@ -160,7 +160,6 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
         co_return;
     m_syncing = true;
     Q_EMIT syncingChanged();
-    QPointer<Session> sessionAlive(&session);
     std::exception_ptr failure;
     try {
         co_await m_requests.run(QString(), &OrvaneAPI::syncMoodle);
@@ -168,8 +167,7 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
         failure = std::current_exception();
     }
     if (!failure) {
-        if (sessionAlive)
-            session.flash(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你"));
+        m_toasts.show(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你"));
         Q_EMIT AppBus::instance().moodleSyncStarted();
     } else {
         std::optional<QString> code;
@@ -189,10 +187,9 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
             toast = QStringLiteral("请先选择需要同步的课程");
         else
             toast = MoodleCopy::message(failure, QStringLiteral("同步暂时失败，请检查 Moodle 连接后重试"));
-        if (sessionAlive)
-            session.flash(toast);
+        m_toasts.show(toast);
         if (!unauthorized)
-            setShowMoodleSettings(true);
+            showSheet(AppSheet::MoodleSettings);
     }
     m_syncing = false;
     Q_EMIT syncingChanged();
@@ -209,12 +206,10 @@ void ShellStore::resetForSignOut()
     m_unreadMessages = 0;
     m_unreadNotifications = 0;
     m_notifications.clear();
-    m_showMoodleSettings = false;
-    m_showProfileEditor = false;
-    m_showNotifications = false;
+    m_sheet.reset();
     Q_EMIT navigationChanged();
     Q_EMIT badgesChanged();
-    Q_EMIT sheetsChanged();
+    Q_EMIT sheetChanged();
 }
 
 void ShellStore::setDashboardCounts(int reviewsDue, int deadlinesOpen)
@@ -224,20 +219,18 @@ void ShellStore::setDashboardCounts(int reviewsDue, int deadlinesOpen)
     Q_EMIT badgesChanged();
 }
 
-void ShellStore::setShowMoodleSettings(bool show)
+void ShellStore::showSheet(AppSheet sheet)
 {
-    m_showMoodleSettings = show;
-    Q_EMIT sheetsChanged();
+    if (m_sheet == sheet)
+        return;
+    m_sheet = sheet;
+    Q_EMIT sheetChanged();
 }
 
-void ShellStore::setShowProfileEditor(bool show)
+void ShellStore::dismissSheet(AppSheet sheet)
 {
-    m_showProfileEditor = show;
-    Q_EMIT sheetsChanged();
-}
-
-void ShellStore::setShowNotifications(bool show)
-{
-    m_showNotifications = show;
-    Q_EMIT sheetsChanged();
+    if (m_sheet != sheet)
+        return;
+    m_sheet.reset();
+    Q_EMIT sheetChanged();
 }

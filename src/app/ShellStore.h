@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppDestination.h"
+#include "app/AppSheet.h"
+#include "app/Toasts.h"
 #include "model/AccountRecords.h"
 #include "network/RequestScope.h"
 
@@ -16,7 +18,7 @@
 class Session;
 
 // The main window's state that belongs to no one screen: where the window is, the badges, the
-// last notification list, a shell-started Moodle sync and the flags of the shell's sheets.
+// last notification list, a shell-started Moodle sync, the open sheet and the toast.
 class ShellStore : public QObject
 {
     Q_OBJECT
@@ -40,9 +42,10 @@ public:
     int unreadNotifications() const { return m_unreadNotifications; }
     bool syncing() const { return m_syncing; }
     const std::vector<OrvaneNotification> &notifications() const { return m_notifications; }
-    bool showMoodleSettings() const { return m_showMoodleSettings; }
-    bool showProfileEditor() const { return m_showProfileEditor; }
-    bool showNotifications() const { return m_showNotifications; }
+    // The sheet open over the main window, if any.
+    const std::optional<AppSheet> &sheet() const { return m_sheet; }
+    // Every screen's and the session's toasts, for whichever window the student looks at.
+    Toasts &toasts() { return m_toasts; }
     bool isBadgeRefreshRunning() const { return m_badgeRefreshActive; }
 
     void select(AppDestination destination);
@@ -56,15 +59,19 @@ public:
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
     QCoro::Task<void> syncMoodle(Session &session);
-    // Runs on the signed-out signal: back home, no badges, no sheets. The areas' kept state
-    // clears on the same signal, not through here.
+    // Runs on the signed-out signal: back home, no badges, no sheet. The areas' kept state clears
+    // on the same signal, not through here. A toast stays: it may say why the student was
+    // signed out.
     void resetForSignOut();
 
     // The home screen copies its counts on every dashboard it loads.
     void setDashboardCounts(int reviewsDue, int deadlinesOpen);
-    void setShowMoodleSettings(bool show);
-    void setShowProfileEditor(bool show);
-    void setShowNotifications(bool show);
+    // Opens `sheet` in place of any other: the newest request is the one the student asked for
+    // last (a failed sync asks for the Moodle settings), and only one sheet fits the window.
+    void showSheet(AppSheet sheet);
+    // Closes `sheet` if it is still the one open. A sheet already replaced leaves the new one be,
+    // however late its own close arrives.
+    void dismissSheet(AppSheet sheet);
 
     // 300 s in the application; tests shorten it.
     void setBadgeRefreshInterval(std::chrono::milliseconds interval);
@@ -73,7 +80,7 @@ Q_SIGNALS:
     void navigationChanged(); // destination, path or thread request
     void badgesChanged();     // the four counts and the notification list
     void syncingChanged();
-    void sheetsChanged();
+    void sheetChanged();
 
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
@@ -87,9 +94,8 @@ private:
     int m_unreadNotifications = 0;
     bool m_syncing = false;
     std::vector<OrvaneNotification> m_notifications;
-    bool m_showMoodleSettings = false;
-    bool m_showProfileEditor = false;
-    bool m_showNotifications = false;
+    std::optional<AppSheet> m_sheet;
+    Toasts m_toasts;
     int m_threadRequestSerial = 0;
 
     bool m_badgeRefreshActive = false;

@@ -27,16 +27,11 @@ Session::Phase phaseFor(const std::optional<OrvaneUser> &user)
 
 Session::Session(QObject *parent) : QObject(parent)
 {
-    m_toastTimer.setSingleShot(true);
-    // A coarse timer may fire up to 5 % early; the toast stays its whole time.
-    m_toastTimer.setTimerType(Qt::PreciseTimer);
-    m_toastTimer.setInterval(toastMilliseconds);
-    connect(&m_toastTimer, &QTimer::timeout, this, [this] { setToast(std::nullopt); });
     // Queued: the client posts while it unwinds a failed request; the session reacts afterwards.
     connect(&AppBus::instance(), &AppBus::sessionExpired, this, &Session::sessionExpired, Qt::QueuedConnection);
     // The token store says this once per run, when a sign-in can live only as long as the app.
     connect(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable, this,
-            [this] { flash(keyringUnavailableText); });
+            [this] { Q_EMIT notice(keyringUnavailableText); });
 }
 
 void Session::setPhase(const Phase &phase)
@@ -57,18 +52,12 @@ void Session::setUser(std::optional<OrvaneUser> user)
     Q_EMIT userChanged();
 }
 
-void Session::setToast(std::optional<QString> toast)
-{
-    m_toast = std::move(toast);
-    Q_EMIT toastChanged();
-}
-
 void Session::sessionExpired()
 {
     ++m_accountEpoch;
     setUser(std::nullopt);
     setPhase(Phase::signedOut());
-    flash(QStringLiteral("登录状态已过期，请重新登录。"));
+    Q_EMIT notice(QStringLiteral("登录状态已过期，请重新登录。"));
 }
 
 QCoro::Task<void> Session::bootstrap()
@@ -144,10 +133,10 @@ QCoro::Task<void> Session::finishOnboarding(QString program, QString yearLabel)
         setPhase(Phase::ready());
     } catch (const APIError &error) {
         if (self && epoch == m_accountEpoch)
-            flash(error.errorDescription());
+            Q_EMIT notice(error.errorDescription());
     } catch (const std::exception &) {
         if (self && epoch == m_accountEpoch)
-            flash(QStringLiteral("专业信息没保存成功"));
+            Q_EMIT notice(QStringLiteral("专业信息没保存成功"));
     }
 }
 
@@ -197,10 +186,4 @@ QCoro::Task<void> Session::discardUnavailableSession()
         co_return;
     setUser(std::nullopt);
     setPhase(Phase::signedOut());
-}
-
-void Session::flash(const QString &text)
-{
-    setToast(text);
-    m_toastTimer.start(); // restarts: a newer text stays for its own full time
 }

@@ -4,14 +4,13 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
-// Whether a student is signed in, who it is, and the toast any screen can show. One instance
-// lives as long as the application; the root view shows the screen of the current phase.
+// Whether a student is signed in and who it is. One instance lives as long as the application;
+// the root view shows the screen of the current phase, and the session's notices as toasts.
 class Session : public QObject
 {
     Q_OBJECT
@@ -35,14 +34,12 @@ public:
         }
     };
 
-    static constexpr int toastMilliseconds = 1900;
     static inline const QString keyringUnavailableText = QStringLiteral("钥匙串不可用，本次登录只在应用运行期间有效。");
 
     explicit Session(QObject *parent = nullptr);
 
     const Phase &phase() const { return m_phase; }
     const std::optional<OrvaneUser> &user() const { return m_user; }
-    const std::optional<QString> &toast() const { return m_toast; }
 
     // The root view sets launching before it retries start-up.
     void setPhase(const Phase &phase);
@@ -55,24 +52,22 @@ public:
     // Returns at once; the phase changes when both sign-out requests have ended.
     void signOut();
     QCoro::Task<void> discardUnavailableSession();
-    void flash(const QString &text);
     // A screen that saved the profile hands over the service's answer.
     void setUser(std::optional<OrvaneUser> user);
 
 Q_SIGNALS:
     void phaseChanged();
     void userChanged();
-    void toastChanged();
+    // A line the student should read (an expiry, a keyring that keeps nothing, a failed
+    // onboarding step); the application shows it as a toast.
+    void notice(const QString &text);
 
 private:
-    void setToast(std::optional<QString> toast);
     void sessionExpired();
     QCoro::Task<void> runSignOut();
 
     Phase m_phase;
     std::optional<OrvaneUser> m_user;
-    std::optional<QString> m_toast;
-    QTimer m_toastTimer;
     // Sign-in, sign-out, discarding and expiry each start a new account epoch; start-up, onboarding
     // and user refreshes apply their outcome only within the epoch they began in, so a late
     // answer can never bring back a signed-in phase after the tokens were removed.

@@ -44,9 +44,9 @@ MainSplitView::MainSplitView(Session &session, ShellStore &shell, const ScreenRe
     row->addWidget(m_stack, 1);
 
     connect(&m_shell, &ShellStore::navigationChanged, this, &MainSplitView::rebuildStack);
-    connect(&m_shell, &ShellStore::sheetsChanged, this, &MainSplitView::syncSheets);
+    connect(&m_shell, &ShellStore::sheetChanged, this, &MainSplitView::presentSheet);
     rebuildStack();
-    syncSheets();
+    presentSheet();
 }
 
 QWidget *MainSplitView::currentScreen() const
@@ -61,11 +61,7 @@ int MainSplitView::stackDepth() const
 
 QDialog *MainSplitView::openSheet() const
 {
-    for (auto *sheet : {m_moodleSheet, m_profileSheet, m_notificationsSheet}) {
-        if (sheet && sheet->isVisible())
-            return sheet;
-    }
-    return nullptr;
+    return m_sheet && m_sheet->isVisible() ? m_sheet : nullptr;
 }
 
 QWidget *MainSplitView::rootScreen()
@@ -140,41 +136,38 @@ void MainSplitView::rebuildStack()
     m_stack->setCurrentIndex(m_stack->count() - 1);
 }
 
-void MainSplitView::presentSheet(QDialog *&sheet, AppSheet kind, bool show, const QString &title,
-                                 std::function<void()> clearFlag)
+void MainSplitView::presentSheet()
 {
-    if (show && !sheet) {
-        sheet = new QDialog(this);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setWindowTitle(title);
-        auto *layout = new QVBoxLayout(sheet);
-        if (QWidget *content = m_screens.buildSheet(kind, {m_session, m_shell})) {
-            // The sheet sizes itself: the dialog takes its content's minimum and ideal sizes.
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(content);
-            sheet->resize(sheet->sizeHint());
-        } else {
-            sheet->resize(560, 520);
-            layout->addWidget(new PlaceholderScreen(title, comingSoon));
-        }
-        // Closing the sheet in any way (its button, Esc, the window manager) clears its flag; the
-        // flag's change then removes the sheet, after the dialog has finished its own handling.
-        connect(sheet, &QDialog::finished, this, [clearFlag] { clearFlag(); }, Qt::QueuedConnection);
-        sheet->open();
-    } else if (!show && sheet) {
-        QDialog *closing = std::exchange(sheet, nullptr);
+    const std::optional<AppSheet> wanted = m_shell.sheet();
+    if (m_sheet && wanted == m_sheetKind)
+        return;
+    if (m_sheet) {
+        // Replaced or closed through the store: the old dialog goes without clearing anything.
+        QDialog *closing = std::exchange(m_sheet, nullptr);
         closing->disconnect(this);
         closing->close();
         closing->deleteLater();
     }
-}
-
-void MainSplitView::syncSheets()
-{
-    presentSheet(m_moodleSheet, AppSheet::MoodleSettings, m_shell.showMoodleSettings(), QStringLiteral("Moodle 连接设置"),
-                 [this] { m_shell.setShowMoodleSettings(false); });
-    presentSheet(m_profileSheet, AppSheet::ProfileEditor, m_shell.showProfileEditor(), QStringLiteral("编辑个人资料"),
-                 [this] { m_shell.setShowProfileEditor(false); });
-    presentSheet(m_notificationsSheet, AppSheet::Notifications, m_shell.showNotifications(), QStringLiteral("通知"),
-                 [this] { m_shell.setShowNotifications(false); });
+    if (!wanted)
+        return;
+    const AppSheet kind = *wanted;
+    const QString title = m_screens.sheetTitle(kind);
+    m_sheet = new QDialog(this);
+    m_sheetKind = kind;
+    m_sheet->setWindowModality(Qt::WindowModal);
+    m_sheet->setWindowTitle(title);
+    auto *layout = new QVBoxLayout(m_sheet);
+    if (QWidget *content = m_screens.buildSheet(kind, {m_session, m_shell})) {
+        // The sheet sizes itself: the dialog takes its content's minimum and ideal sizes.
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        m_sheet->resize(m_sheet->sizeHint());
+    } else {
+        m_sheet->resize(560, 520);
+        layout->addWidget(new PlaceholderScreen(title, comingSoon));
+    }
+    // Closing the sheet in any way (its button, Esc, the window manager) clears it in the store;
+    // the store's change then removes the dialog, after the dialog has finished its own handling.
+    connect(m_sheet, &QDialog::finished, this, [this, kind] { m_shell.dismissSheet(kind); }, Qt::QueuedConnection);
+    m_sheet->open();
 }

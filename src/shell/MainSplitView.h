@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppDestination.h"
+#include "app/AppSheet.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,12 +14,11 @@ class ScreenRegistry;
 class Session;
 class ShellStore;
 class SidebarView;
-enum class AppSheet;
 
 // The signed-in window: the sidebar beside one navigation stack whose root screen follows the
-// selected destination and whose pushed screens follow the shell store's path. The three sheets
-// open from the shell store's flags. Every screen and sheet comes from the areas' registrations;
-// what no area registered shows a placeholder.
+// selected destination and whose pushed screens follow the shell store's path. The shell store's
+// sheet opens as a window-modal dialog around the content its area registered. Every screen and
+// sheet comes from the areas' registrations; what no area registered shows a placeholder.
 class MainSplitView : public QWidget
 {
     Q_OBJECT
@@ -37,10 +36,10 @@ public:
 
 private:
     void rebuildStack();
-    void syncSheets();
     QWidget *rootScreen();
     QWidget *routeScreen(std::size_t index);
-    void presentSheet(QDialog *&sheet, AppSheet kind, bool show, const QString &title, std::function<void()> clearFlag);
+    // Shows the shell store's sheet: closes the one open if it is another, opens the wanted one.
+    void presentSheet();
 
     Session &m_session;
     ShellStore &m_shell;
@@ -52,7 +51,6 @@ private:
     std::optional<int> m_builtThreadSerial;
     // The route each pushed screen was built for, bottom first.
     std::vector<DetailRoute> m_builtPath;
-    QDialog *m_moodleSheet = nullptr;
-    QDialog *m_profileSheet = nullptr;
-    QDialog *m_notificationsSheet = nullptr;
+    QDialog *m_sheet = nullptr;
+    AppSheet m_sheetKind = AppSheet::MoodleSettings; // what m_sheet shows, while there is one
 };

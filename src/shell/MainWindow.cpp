@@ -48,10 +48,10 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
     study->addSeparator();
     QAction *notifications = study->addAction(QStringLiteral("通知"));
     notifications->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    connect(notifications, &QAction::triggered, this, [this] { m_shell.setShowNotifications(true); });
+    connect(notifications, &QAction::triggered, this, [this] { m_shell.showSheet(AppSheet::Notifications); });
     QAction *moodle = study->addAction(QStringLiteral("Moodle 连接设置…"));
     moodle->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma));
-    connect(moodle, &QAction::triggered, this, [this] { m_shell.setShowMoodleSettings(true); });
+    connect(moodle, &QAction::triggered, this, [this] { m_shell.showSheet(AppSheet::MoodleSettings); });
     QAction *sync = study->addAction(QStringLiteral("同步 Moodle"));
     sync->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     connect(sync, &QAction::triggered, this, [this] { m_shell.syncMoodle(m_session); });

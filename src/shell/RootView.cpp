@@ -1,15 +1,16 @@
 #include "shell/RootView.h"
 
+#include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "design/ToastView.h"
-#include "features/account/LoginView.h"
-#include "features/account/OnboardingView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
+#include "shell/PlaceholderScreen.h"
+#include "shell/SettingsWindow.h"
+#include "shell/ToastOverlay.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -36,17 +37,22 @@ RootView::RootView(Session &session, ShellStore &shell, const ScreenRegistry &sc
 
     m_layout = new QStackedLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_toast = new ToastView(QString(), this);
-    m_toast->hide();
+    // The main window shows the toast unless the student is looking at the settings window.
+    m_toast = new ToastOverlay(m_shell.toasts(), this, [] { return !SettingsWindow::active(); });
 
     connect(&m_session, &Session::phaseChanged, this, &RootView::showPhase);
-    connect(&m_session, &Session::toastChanged, this, &RootView::showToast);
+    connect(&m_session, &Session::notice, this, [this](const QString &text) { m_shell.toasts().show(text); });
     showPhase();
 }
 
 MainSplitView *RootView::splitView() const
 {
     return qobject_cast<MainSplitView *>(m_screen);
+}
+
+ToastView *RootView::toast() const
+{
+    return m_toast->view();
 }
 
 void RootView::showEvent(QShowEvent *event)
@@ -83,10 +89,10 @@ void RootView::showPhase()
         screen = new LoadingState(QStringLiteral("正在载入 Orvane…"));
         break;
     case Session::Phase::Kind::SignedOut:
-        screen = new LoginView(m_session);
+        screen = m_screens.buildPhaseScreen(AppPhase::SignIn, {m_session, m_shell});
         break;
     case Session::Phase::Kind::Onboarding:
-        screen = new OnboardingView(m_session);
+        screen = m_screens.buildPhaseScreen(AppPhase::Onboarding, {m_session, m_shell});
         break;
     case Session::Phase::Kind::Ready:
         screen = new MainSplitView(m_session, m_shell, m_screens);
@@ -110,6 +116,8 @@ void RootView::showPhase()
         break;
     }
     }
+    if (!screen) // an area that is not built yet
+        screen = new PlaceholderScreen(QStringLiteral("Orvane"), QStringLiteral("这里的内容正在准备中。"));
     QWidget *old = std::exchange(m_screen, screen);
     m_layout->addWidget(screen);
     m_layout->setCurrentWidget(screen);
@@ -121,36 +129,4 @@ void RootView::showPhase()
     if (phase.kind == Session::Phase::Kind::Ready)
         m_shell.startBadgeRefresh();
     m_toast->raise();
-}
-
-void RootView::showToast()
-{
-    const auto &text = m_session.toast();
-    if (text) {
-        m_toast->setText(*text);
-        placeToast();
-        m_toast->show();
-        m_toast->raise();
-        m_toast->present();
-    } else if (m_toast->isPresented()) {
-        m_toast->dismiss();
-    }
-}
-
-void RootView::placeToast()
-{
-    // At most 480 wide, centred, its bubble 28 above the bottom edge; the shadow room may overhang.
-    const QMargins room = m_toast->shadowRoom();
-    const int bubbleWidth = std::min(480, std::max(0, m_toast->sizeHint().width() - room.left() - room.right()));
-    const int width = bubbleWidth + room.left() + room.right();
-    const int height = m_toast->heightForWidth(width);
-    const int bubbleHeight = height - room.top() - room.bottom();
-    m_toast->setGeometry((this->width() - width) / 2, this->height() - 28 - bubbleHeight - room.top(), width, height);
-}
-
-void RootView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_toast->isVisible())
-        placeToast();
 }

@@ -7,9 +7,12 @@ class QStackedLayout;
 class ScreenRegistry;
 class Session;
 class ShellStore;
+class ToastOverlay;
 class ToastView;
 
-// The main window's content: the one screen of the session's phase, with the toast over it.
+// The main window's content: the one screen of the session's phase, with the toast over it. The
+// sign-in and the onboarding come from whichever area registered them; the session's notices
+// become the application's toasts here.
 class RootView : public QWidget
 {
     Q_OBJECT
@@ -19,26 +22,23 @@ public:
 
     QWidget *phaseScreen() const { return m_screen; }
     MainSplitView *splitView() const;
-    ToastView *toast() const { return m_toast; }
+    ToastView *toast() const;
 
     // Runs start-up when the window first shows: bootstrap while launching, else refresh the user.
     void start();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void showPhase();
-    void showToast();
-    void placeToast();
 
     Session &m_session;
     ShellStore &m_shell;
     const ScreenRegistry &m_screens;
     QStackedLayout *m_layout;
     QWidget *m_screen = nullptr;
-    ToastView *m_toast;
+    ToastOverlay *m_toast;
     bool m_started = false;
     int m_shownKind = -1;
 };

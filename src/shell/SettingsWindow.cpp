@@ -1,11 +1,16 @@
 #include "shell/SettingsWindow.h"
 
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "design/Organic.h"
 #include "shell/PlaceholderScreen.h"
+#include "shell/ToastOverlay.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(Session &, ShellStore &, QWidget *parent) : QWidget(parent, Qt::Window)
+SettingsWindow::SettingsWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("设置"));
     // The main window is the application: closing it ends the application even while this
@@ -19,5 +24,24 @@ SettingsWindow::SettingsWindow(Session &, ShellStore &, QWidget *parent) : QWidg
     setPalette(background);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PlaceholderScreen(QStringLiteral("设置"), QStringLiteral("账户、方案与额度会显示在这里。")));
+    QWidget *screen = screens.buildSettingsScreen({session, shell});
+    if (!screen)
+        screen = new PlaceholderScreen(QStringLiteral("设置"), QStringLiteral("账户、方案与额度会显示在这里。"));
+    layout->addWidget(screen);
+    m_toast = new ToastOverlay(shell.toasts(), this, [this] { return active() == this; });
+}
+
+ToastView *SettingsWindow::toast() const
+{
+    return m_toast->view();
+}
+
+SettingsWindow *SettingsWindow::active()
+{
+    for (QWidget *window = QApplication::activeWindow(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (auto *settings = qobject_cast<SettingsWindow *>(window))
+            return settings;
+    }
+    return nullptr;
 }

@@ -242,7 +242,7 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     cardText->addWidget(m_programme);
     cardRow->addLayout(cardText, 1);
     card->setMinimumHeight(64);
-    connect(card, &QPushButton::clicked, this, [this] { m_shell.setShowProfileEditor(true); });
+    connect(card, &QPushButton::clicked, this, [this] { m_shell.showSheet(AppSheet::ProfileEditor); });
     column->addWidget(card);
 
     // Destinations.
@@ -277,10 +277,10 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     footer->addLayout(dividerRow);
     footer->addSpacing(10);
     m_notificationsRow = new FooterRow(QStringLiteral("bell"), QStringLiteral("通知"));
-    connect(m_notificationsRow, &QAbstractButton::clicked, this, [this] { m_shell.setShowNotifications(true); });
+    connect(m_notificationsRow, &QAbstractButton::clicked, this, [this] { m_shell.showSheet(AppSheet::Notifications); });
     footer->addWidget(m_notificationsRow);
     auto *settingsRow = new FooterRow(QStringLiteral("gearshape"), QStringLiteral("连接设置"));
-    connect(settingsRow, &QAbstractButton::clicked, this, [this] { m_shell.setShowMoodleSettings(true); });
+    connect(settingsRow, &QAbstractButton::clicked, this, [this] { m_shell.showSheet(AppSheet::MoodleSettings); });
     footer->addWidget(settingsRow);
     auto *helpRow = new FooterRow(QStringLiteral("lifepreserver"), QStringLiteral("帮助与支持"));
     connect(helpRow, &QAbstractButton::clicked, this, [] {

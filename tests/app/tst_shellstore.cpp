@@ -179,11 +179,11 @@ private Q_SLOTS:
             QVERIFY2(gap >= 270, qPrintable(QStringLiteral("%1: %2 ms").arg(i).arg(gap)));
         }
 
-        shell.setShowNotifications(true);
+        shell.showSheet(AppSheet::Notifications);
         shell.resetForSignOut();
         QVERIFY(!shell.isBadgeRefreshRunning());
         QCOMPARE(shell.reviewsDue(), 0);
-        QVERIFY(!shell.showNotifications());
+        QVERIFY(!shell.sheet());
         // A refresh already under way may still reach the service; none starts after it.
         const auto atReset = service->requestsTo(QStringLiteral("/dashboard")).size();
         QTest::qWait(1000);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         HomeStore::lastDashboard() = decodeJson<Dashboard>(dashboardBody(3, 1));
         shell.setDashboardCounts(3, 1);
         shell.open(DetailRoute::lesson(QStringLiteral("l1")));
-        shell.setShowNotifications(true);
+        shell.showSheet(AppSheet::Notifications);
         QSignalSpy signedOut(&AppBus::instance(), &AppBus::signedOut);
 
         session.setPhase(Session::Phase::unavailable(QStringLiteral("暂时连不上")));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(shell.destination(), AppDestination::Home);
         QVERIFY(shell.path().empty());
         QCOMPARE(shell.reviewsDue(), 0);
-        QVERIFY(!shell.showNotifications());
+        QVERIFY(!shell.sheet());
     }
 
     void markRead()
@@ -257,8 +257,8 @@ private Q_SLOTS:
     void syncMoodle()
     {
         Session session;
-        ToastLog toasts(session);
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         await(shell.syncMoodle(session)); // not ready: nothing
         QVERIFY(service->log().empty());
         QVERIFY(toasts.texts().empty());
@@ -279,20 +279,20 @@ private Q_SLOTS:
         service->answer("POST", "integrations/moodle/sync", 409, {{"detail", "moodle_not_connected"}});
         await(shell.syncMoodle(session));
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("请先连接 Moodle 账号")));
-        QVERIFY(shell.showMoodleSettings());
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
 
-        shell.setShowMoodleSettings(false);
+        shell.dismissSheet(AppSheet::MoodleSettings);
         service->answer("POST", "integrations/moodle/sync", 500, {{"detail", "moodle_storage_limit"}});
         await(shell.syncMoodle(session));
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
-        QVERIFY(shell.showMoodleSettings());
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
 
-        shell.setShowMoodleSettings(false);
+        shell.dismissSheet(AppSheet::MoodleSettings);
         service->fail("POST", "integrations/moodle/sync", 401, {.times = 2});
         const std::size_t before = toasts.texts().size();
         await(shell.syncMoodle(session));
         QVERIFY(toasts.texts().size() > before);
-        QVERIFY(!shell.showMoodleSettings()); // unauthorized opens no sheet
+        QVERIFY(!shell.sheet()); // unauthorized opens no sheet
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Toasts.h"
 #include "network/Session.h"
 
 #include <QObject>
@@ -9,17 +10,23 @@
 #include <optional>
 #include <vector>
 
-// Every text a session's toast has shown, in order. A toast goes after its time, which a busy
-// machine may let pass before the test looks, so tests read what was shown from here.
+// Every text the application's toasts have shown, in order. A toast goes after its time, which a
+// busy machine may let pass before the test looks, so tests read what was shown from here.
+// Below the app, where no toasts exist, it records the session's notices, which the app shows.
 class ToastLog
 {
 public:
+    explicit ToastLog(Toasts &toasts)
+    {
+        QObject::connect(&toasts, &Toasts::changed, &m_context, [this, &toasts] {
+            if (toasts.text())
+                m_texts.push_back(*toasts.text());
+        });
+    }
+
     explicit ToastLog(Session &session)
     {
-        QObject::connect(&session, &Session::toastChanged, &m_context, [this, &session] {
-            if (session.toast())
-                m_texts.push_back(*session.toast());
-        });
+        QObject::connect(&session, &Session::notice, &m_context, [this](const QString &text) { m_texts.push_back(text); });
     }
 
     const std::vector<QString> &texts() const { return m_texts; }

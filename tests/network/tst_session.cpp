@@ -10,7 +10,6 @@
 #include "support/AppBus.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -274,31 +273,6 @@ private Q_SLOTS:
         Q_EMIT AppBus::instance().sessionExpired();
         QTRY_COMPARE(toasts.last(), std::optional(expiredText));
         QCOMPARE(session.phase(), Session::Phase::signedOut());
-    }
-
-    // A newer text restarts the toast's time. Read from when each text came and went, which a
-    // busy machine only stretches: the second text never goes sooner than its own full time
-    // after it came, though the first text's time ends meanwhile.
-    void toastKeepsTheNewestTextForItsOwnTime()
-    {
-        Session session;
-        QElapsedTimer clock;
-        clock.start();
-        std::vector<std::pair<qint64, std::optional<QString>>> shown;
-        QObject context;
-        connect(&session, &Session::toastChanged, &context,
-                [&] { shown.emplace_back(clock.elapsed(), session.toast()); });
-        session.flash(QStringLiteral("第一条"));
-        QTest::qWait(1000);
-        const qint64 second = clock.elapsed();
-        session.flash(QStringLiteral("第二条"));
-        QCOMPARE(session.toast(), std::optional(QStringLiteral("第二条")));
-        QTRY_VERIFY_WITH_TIMEOUT(!session.toast(), 20000);
-        QVERIFY(shown.size() >= 3);
-        QCOMPARE(shown.back().second, std::nullopt);
-        QCOMPARE(shown[shown.size() - 2].second, std::optional(QStringLiteral("第二条")));
-        const qint64 gone = shown.back().first - second;
-        QVERIFY2(gone >= Session::toastMilliseconds, qPrintable(QString::number(gone)));
     }
 
     void installationIdAndVersion()

@@ -1,6 +1,7 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
+#include "common/ToastLog.h"
 #include "model/AccountRecords.h"
 #include "network/APIClient.h"
 #include "network/PushRegistrationCoordinator.h"
@@ -119,6 +120,7 @@ private Q_SLOTS:
         StudyService &study = startedService();
         PushRegistrationCoordinator::shared().setDeviceToken(std::nullopt);
         Session session;
+        ToastLog notices(session);
         await(session.completeSignIn(decodeJson<AuthTokens>(study.issueTokens())));
         study.expireAccessTokens();
         // The refresh answers late; the sign-out's own requests fail at once (a flaky network),
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QTest::qWait(20); // an expiry would be delivered queued
         QVERIFY(!await(TokenStore::hasStoredTokens()));
         QCOMPARE(expired.count(), 0); // a sign-out is no expiry
-        QVERIFY(!session.toast());
+        QVERIFY(notices.texts().empty());
 
         restart();
         QVERIFY(!keyringHoldsTokens());
@@ -186,12 +188,13 @@ private Q_SLOTS:
         }
         restart();
         Session session;
+        ToastLog notices(session);
         QSignalSpy told(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable);
         AuthTokens tokens;
         tokens.accessToken = QStringLiteral("oat_memory");
         tokens.refreshToken = QStringLiteral("ort_memory");
         await(session.completeSignIn(tokens));
-        QCOMPARE(session.toast(), std::optional(Session::keyringUnavailableText));
+        QCOMPARE(notices.texts(), std::vector<QString>{Session::keyringUnavailableText});
         QCOMPARE(access(), std::optional<QString>(QStringLiteral("oat_memory"))); // usable for this run
         QVERIFY(!TokenStore::backend()->isPersistent());
 

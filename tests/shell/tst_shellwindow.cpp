@@ -10,9 +10,11 @@
 #include "design/LoadingState.h"
 #include "design/ToastView.h"
 #include "network/Session.h"
+#include "support/AppBus.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
+#include "shell/PlaceholderScreen.h"
 #include "shell/RootView.h"
 #include "shell/SettingsWindow.h"
 #include "shell/SidebarView.h"
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
+
+Q_DECLARE_METATYPE(Session::Phase)
 
 using namespace std::chrono_literals;
 
@@ -97,10 +101,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!firstAlive);
 
         // A sheet closes with Esc and clears its flag.
-        shell.setShowNotifications(true);
+        shell.showSheet(AppSheet::Notifications);
         QTRY_VERIFY(split->openSheet());
         QTest::keyClick(split->openSheet(), Qt::Key_Escape);
-        QTRY_VERIFY(!shell.showNotifications());
+        QTRY_VERIFY(!shell.sheet());
         QVERIFY(!split->openSheet());
 
         // Sign-out stops the refresh and resets the shell.
@@ -188,7 +192,7 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         MainWindow window(session, shell, screens);
-        SettingsWindow settings(session, shell);
+        SettingsWindow settings(session, shell, screens);
         QCOMPARE(window.quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         window.show();
         settings.show();
@@ -220,16 +224,102 @@ private Q_SLOTS:
         ShellStore shell;
         MainWindow window(session, shell, screens);
         window.show();
-        session.flash(QString(200, u'长'));
         ToastView *toast = window.rootView()->toast();
+        // The session's own notice becomes the application's toast.
+        Q_EMIT AppBus::instance().sessionExpired();
         QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(toast->text(), QStringLiteral("登录状态已过期，请重新登录。"));
+
+        shell.toasts().show(QString(200, u'长'));
+        QCOMPARE(toast->text(), QString(200, u'长'));
         const QRectF bubble = toast->bubbleRect().translated(toast->pos());
         QVERIFY(bubble.width() <= 480);
         QCOMPARE(qRound(window.rootView()->height() - bubble.bottom()), 28);
         QCOMPARE(qRound(bubble.center().x()), qRound(window.rootView()->width() / 2.0));
         QVERIFY(toast->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks reach the screen below
-        session.flash(QStringLiteral("第二条"));
+        shell.toasts().show(QStringLiteral("第二条"));
         QCOMPARE(toast->text(), QStringLiteral("第二条"));
+    }
+
+    // The toast shows in the window the student is looking at: the settings window while it is
+    // the active one, else the main window; the other window shows none.
+    void toastShowsInTheActiveWindow()
+    {
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        SettingsWindow settings(session, shell, screens);
+        window.show();
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+
+        shell.toasts().show(QStringLiteral("在设置里"));
+        QVERIFY(settings.toast()->isVisible());
+        QCOMPARE(settings.toast()->text(), QStringLiteral("在设置里"));
+        QVERIFY(!window.rootView()->toast()->isVisible());
+        const QRectF bubble = settings.toast()->bubbleRect().translated(settings.toast()->pos());
+        QCOMPARE(qRound(settings.height() - bubble.bottom()), 28);
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        shell.toasts().show(QStringLiteral("在主窗口"));
+        QVERIFY(window.rootView()->toast()->isVisible());
+        QCOMPARE(window.rootView()->toast()->text(), QStringLiteral("在主窗口"));
+        QVERIFY(!settings.toast()->isPresented()); // the line before leaves with it
+    }
+
+    // The whole-window screens of the phases an area owns come from the table; the shell shows
+    // a placeholder where nobody registered one.
+    void phaseScreensComeFromTheTable_data()
+    {
+        QTest::addColumn<Session::Phase>("phase");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("signed out") << Session::Phase::signedOut() << QStringLiteral("sign-in");
+        QTest::newRow("onboarding") << Session::Phase::onboarding() << QStringLiteral("onboarding");
+    }
+
+    void phaseScreensComeFromTheTable()
+    {
+        QFETCH(Session::Phase, phase);
+        QFETCH(QString, screen);
+        ScreenRegistry table;
+        const auto named = [](const QString &name) {
+            return [name](const ScreenContext &) {
+                auto *widget = new QWidget;
+                widget->setObjectName(name);
+                return widget;
+            };
+        };
+        table.addPhaseScreen(AppPhase::SignIn, named(QStringLiteral("sign-in")));
+        table.addPhaseScreen(AppPhase::Onboarding, named(QStringLiteral("onboarding")));
+        Session session;
+        ShellStore shell;
+        RootView root(session, shell, table);
+        session.setPhase(phase);
+        QCOMPARE(root.phaseScreen()->objectName(), screen);
+
+        ScreenRegistry empty;
+        RootView bare(session, shell, empty);
+        QVERIFY(qobject_cast<PlaceholderScreen *>(bare.phaseScreen()));
+    }
+
+    void settingsScreenComesFromTheTable()
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry table;
+        SettingsWindow bare(session, shell, table);
+        QVERIFY(bare.findChild<PlaceholderScreen *>());
+        table.addSettingsScreen([](const ScreenContext &) {
+            auto *screen = new QWidget;
+            screen->setObjectName(QStringLiteral("settings"));
+            return screen;
+        });
+        SettingsWindow settings(session, shell, table);
+        QVERIFY(settings.findChild<QWidget *>(QStringLiteral("settings")));
+        QVERIFY(!settings.findChild<PlaceholderScreen *>());
     }
 
     void badgeTexts()

@@ -240,10 +240,13 @@ private Q_SLOTS:
         QCOMPARE(split.currentScreen()->objectName(), QStringLiteral("inbox"));
     }
 
+    // A sheet is the content an area registered, in a window-modal dialog of the title it gave,
+    // sized by the content; closing the dialog (here Esc) clears the store's sheet. A sheet no
+    // area registered is a placeholder under the sheet's own title.
     void sheetsComeFromTheTable()
     {
         ScreenRegistry screens;
-        screens.addSheet(AppSheet::ProfileEditor, [](const ScreenContext &) {
+        screens.addSheet(AppSheet::ProfileEditor, QStringLiteral("资料"), [](const ScreenContext &) {
             QWidget *content = screenNamed(QStringLiteral("profile"));
             content->setMinimumSize(300, 200);
             return content;
@@ -253,16 +256,57 @@ private Q_SLOTS:
         MainSplitView split(session, shell, screens);
         split.show();
 
-        shell.setShowProfileEditor(true);
-        QVERIFY(split.openSheet());
-        QVERIFY(split.openSheet()->findChild<QWidget *>(QStringLiteral("profile")));
-        QVERIFY(!split.openSheet()->findChild<PlaceholderScreen *>());
-        shell.setShowProfileEditor(false);
+        shell.showSheet(AppSheet::ProfileEditor);
+        QPointer<QDialog> dialog = split.openSheet();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("资料"));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->parentWidget(), &split);
+        QCOMPARE(dialog->size(), QSize(300, 200));
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("profile")));
+        QVERIFY(!dialog->findChild<PlaceholderScreen *>());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!shell.sheet());
         QVERIFY(!split.openSheet());
+        QTRY_VERIFY(!dialog);
 
-        shell.setShowNotifications(true);
+        shell.showSheet(AppSheet::Notifications);
         QVERIFY(split.openSheet());
+        QCOMPARE(split.openSheet()->windowTitle(), AppSheets::placeholderTitle(AppSheet::Notifications));
         QVERIFY(split.openSheet()->findChild<PlaceholderScreen *>());
+    }
+
+    // One sheet at a time: asking for another while one is open replaces it, as the newest
+    // request is the one the student sees in front; a close of the replaced sheet that arrives
+    // late leaves the new one open.
+    void aSecondSheetReplacesTheFirst()
+    {
+        ScreenRegistry screens;
+        screens.addSheet(AppSheet::ProfileEditor, QStringLiteral("资料"),
+                         [](const ScreenContext &) { return screenNamed(QStringLiteral("profile")); });
+        screens.addSheet(AppSheet::MoodleSettings, QStringLiteral("Moodle"),
+                         [](const ScreenContext &) { return screenNamed(QStringLiteral("moodle")); });
+        Session session;
+        ShellStore shell;
+        MainSplitView split(session, shell, screens);
+        split.show();
+
+        shell.showSheet(AppSheet::ProfileEditor);
+        QPointer<QDialog> first = split.openSheet();
+        QVERIFY(first);
+        shell.showSheet(AppSheet::MoodleSettings);
+        QDialog *second = split.openSheet();
+        QVERIFY(second && second != first.data());
+        QCOMPARE(second->windowTitle(), QStringLiteral("Moodle"));
+        QVERIFY(second->findChild<QWidget *>(QStringLiteral("moodle")));
+        QVERIFY(!first || !first->isVisible());
+        QTRY_VERIFY(!first);
+
+        shell.dismissSheet(AppSheet::ProfileEditor);
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
+        QCOMPARE(split.openSheet(), second);
+        shell.dismissSheet(AppSheet::MoodleSettings);
+        QVERIFY(!split.openSheet());
     }
 };
 

@@ -1,11 +1,16 @@
 #include "features/account/AccountScreens.h"
 
 #include "app/ScreenRegistry.h"
+#include "features/account/LoginView.h"
+#include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
 
 void registerAccountScreens(ScreenRegistry &screens)
 {
-    screens.addSheet(AppSheet::ProfileEditor, [](const ScreenContext &context) {
+    screens.addPhaseScreen(AppPhase::SignIn, [](const ScreenContext &context) { return new LoginView(context.session); });
+    screens.addPhaseScreen(AppPhase::Onboarding,
+                           [](const ScreenContext &context) { return new OnboardingView(context.session); });
+    screens.addSheet(AppSheet::ProfileEditor, QStringLiteral("编辑个人资料"), [](const ScreenContext &context) {
         return new ProfileEditorSheet(context.session, context.shell);
     });
 }

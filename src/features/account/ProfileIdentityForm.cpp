@@ -669,7 +669,7 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
     contentColumn->setContentsMargins(32, 4, 32, 32);
     contentColumn->setSpacing(0);
     m_form = new ProfileIdentityForm(session, false, false, QStringLiteral("保存"), false, [this] {
-        m_session.flash(QStringLiteral("个人资料已更新"));
+        m_shell.toasts().show(QStringLiteral("个人资料已更新"));
         dismiss();
     });
     contentColumn->addWidget(m_form);
@@ -680,8 +680,8 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
 
 void ProfileEditorSheet::dismiss()
 {
-    m_shell.setShowProfileEditor(false);
-    // A host that does not follow the shell's flag (or has not yet) still sees its window close.
+    m_shell.dismissSheet(AppSheet::ProfileEditor);
+    // A host that does not follow the shell's sheet (or has not yet) still sees its window close.
     if (QWidget *sheetWindow = window(); sheetWindow && sheetWindow->isVisible())
         sheetWindow->close();
 }

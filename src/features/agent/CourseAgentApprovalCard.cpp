@@ -8,7 +8,6 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "features/agent/CourseAgentStore.h"
-#include "network/Session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +16,9 @@
 #include <optional>
 #include <vector>
 
-CourseAgentApprovalCard::CourseAgentApprovalCard(CourseAgentStore &store, Session &session, ShellStore &shell,
-                                                 QWidget *parent)
+CourseAgentApprovalCard::CourseAgentApprovalCard(CourseAgentStore &store, ShellStore &shell, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_session(session)
     , m_shell(shell)
 {
     setObjectName(QStringLiteral("agentApproval"));
@@ -56,21 +53,20 @@ void CourseAgentApprovalCard::render(const AgentJob &job, bool submitting)
 void CourseAgentApprovalCard::publish()
 {
     // The job is the one on the card when pressed, even if another has arrived by the answer.
-    publishJob(QPointer<CourseAgentStore>(&m_store), QPointer<Session>(&m_session), QPointer<ShellStore>(&m_shell),
-               m_jobId);
+    publishJob(QPointer<CourseAgentStore>(&m_store), QPointer<ShellStore>(&m_shell), m_jobId);
 }
 
-QCoro::Task<void> CourseAgentApprovalCard::publishJob(QPointer<CourseAgentStore> store, QPointer<Session> session,
-                                                      QPointer<ShellStore> shell, QString jobId)
+QCoro::Task<void> CourseAgentApprovalCard::publishJob(QPointer<CourseAgentStore> store, QPointer<ShellStore> shell,
+                                                      QString jobId)
 {
     if (!store)
         co_return;
     // A store that goes meanwhile ends this with OwnerGone, before anything below runs.
     const std::optional<QString> lessonId = co_await store->publish(jobId);
     // None: the store has shown why, or it was busy and did nothing.
-    if (!lessonId || !session || !shell)
+    if (!lessonId || !shell)
         co_return;
-    session->flash(publishedToast);
+    shell->toasts().show(publishedToast);
     // On top of the workspace, which stays beneath; the destination stays as it is.
     std::vector<DetailRoute> path = shell->path();
     path.push_back(DetailRoute::lesson(*lessonId));

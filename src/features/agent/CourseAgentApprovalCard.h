@@ -10,7 +10,6 @@
 
 class CourseAgentStore;
 class PillButton;
-class Session;
 class ShellStore;
 
 // The card under a draft that waits for the student's approval: publishing turns the draft into
@@ -24,7 +23,7 @@ public:
     static inline const QString publishTitle = QStringLiteral("确认并发布");
     static inline const QString publishedToast = QStringLiteral("课程已发布");
 
-    CourseAgentApprovalCard(CourseAgentStore &store, Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    CourseAgentApprovalCard(CourseAgentStore &store, ShellStore &shell, QWidget *parent = nullptr);
 
     // The job the card stands for, and whether the store is busy with any action.
     void render(const AgentJob &job, bool submitting);
@@ -36,11 +35,9 @@ private:
     void publish();
     // Publishes `jobId` and opens its lesson; continues only while the store is there, and the
     // store goes with the pane.
-    static QCoro::Task<void> publishJob(QPointer<CourseAgentStore> store, QPointer<Session> session,
-                                        QPointer<ShellStore> shell, QString jobId);
+    static QCoro::Task<void> publishJob(QPointer<CourseAgentStore> store, QPointer<ShellStore> shell, QString jobId);
 
     CourseAgentStore &m_store;
-    Session &m_session;
     ShellStore &m_shell;
     QString m_jobId;
     PillButton *m_publish;

@@ -2,6 +2,7 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/MediaLinks.h"
+#include "app/ShellStore.h"
 #include "app/ReduceMotion.h"
 #include "design/Discard.h"
 #include "design/ErrorState.h"
@@ -25,7 +26,6 @@
 #include "features/agent/CourseAgentRunRecord.h"
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentThreadContent.h"
-#include "network/Session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,13 +54,12 @@ std::optional<QString> jobState(const std::optional<AgentThread> &thread)
 } // namespace
 
 CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
-                                                 std::function<void()> onChanged, Session &session,
-                                                 ShellStore &shell, SleepClock &clock, QWidget *parent)
+                                                 std::function<void()> onChanged, ShellStore &shell,
+                                                 SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_logicalId(logicalId)
     , m_courseName(courseName)
     , m_onChanged(std::move(onChanged))
-    , m_session(session)
     , m_shell(shell)
     , m_store(new CourseAgentStore(clock, this))
 {
@@ -201,7 +200,7 @@ void CourseAgentConversation::observe()
     if (m_store->error() != m_seenError) {
         m_seenError = m_store->error();
         if (m_seenError)
-            m_session.flash(*m_seenError);
+            m_shell.toasts().show(*m_seenError);
     }
     const std::optional<QString> state = jobState(m_store->thread());
     if (state != m_seenJobState) {
@@ -543,7 +542,7 @@ QWidget *CourseAgentConversation::conversation()
     section(QStringLiteral("agentPublishedCard"))->layout()->addWidget(m_publishedCard);
     m_artifacts = new CourseAgentArtifacts(MediaLinks::figureSource());
     section(QStringLiteral("agentArtifacts"))->layout()->addWidget(m_artifacts);
-    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_session, m_shell);
+    m_approvalCard = new CourseAgentApprovalCard(*m_store, m_shell);
     section(QStringLiteral("agentApprovalCard"))->layout()->addWidget(m_approvalCard);
     m_retryCard = new CourseAgentRetryCard(*m_store);
     section(QStringLiteral("agentRetryCard"))->layout()->addWidget(m_retryCard);

@@ -30,7 +30,6 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class Session;
 class ShellStore;
 
 // The workspace's pane for one courseware: it loads the courseware with its agent thread while
@@ -67,7 +66,7 @@ public:
 
     // `onChanged` is told after every change of the latest job's state.
     CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
-                            std::function<void()> onChanged, Session &session, ShellStore &shell,
+                            std::function<void()> onChanged, ShellStore &shell,
                             SleepClock &clock = SleepClock::monotonic(), QWidget *parent = nullptr);
     ~CourseAgentConversation() override;
 
@@ -129,7 +128,6 @@ private:
     QString m_logicalId;
     std::optional<QString> m_courseName;
     std::function<void()> m_onChanged;
-    Session &m_session;
     ShellStore &m_shell;
     QString m_prompt;
     QString m_mode = QStringLiteral("guided");

@@ -271,8 +271,8 @@ void CourseAgentWorkspaceView::renderDetail()
         }
         // At once: a pane left for later could still report to this page.
         delete m_pane;
-        m_pane = new CourseAgentConversation(*m_selectedId, courseName, [this] { reloadRail(); }, m_session,
-                                             m_shell, m_clock);
+        m_pane = new CourseAgentConversation(*m_selectedId, courseName, [this] { reloadRail(); }, m_shell,
+                                             m_clock);
         m_detailSlot->addWidget(m_pane);
         m_pane->show();
         return;

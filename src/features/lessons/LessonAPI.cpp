@@ -1,8 +1,8 @@
 #include "features/lessons/LessonAPI.h"
 
+#include "app/Toasts.h"
 #include "model/JsonCoding.h"
 #include "network/OrvaneAPI.h"
-#include "network/Session.h"
 #include "support/ErrorText.h"
 
 namespace LessonAPI {
@@ -80,14 +80,14 @@ QString quoteHtml(const QString &passage)
 }
 
 QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, std::optional<QString> courseName,
-                              Session &session)
+                              Toasts &toasts)
 {
     if (!courseId) {
-        session.flash(QStringLiteral("这段对话没有关联科目，先从课节里打开助教。"));
+        toasts.show(QStringLiteral("这段对话没有关联科目，先从课节里打开助教。"));
         co_return;
     }
     if (passage.trimmed().isEmpty()) {
-        session.flash(QStringLiteral("先选中一段课件正文，再加入科目笔记"));
+        toasts.show(QStringLiteral("先选中一段课件正文，再加入科目笔记"));
         co_return;
     }
     const QString html = quoteHtml(passage);
@@ -99,11 +99,11 @@ QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, 
         failure = std::current_exception();
     }
     if (failure)
-        session.flash(orvaneMessage(failure));
+        toasts.show(orvaneMessage(failure));
     else if (courseName && !courseName->isEmpty())
-        session.flash(QStringLiteral("已加入《") + *courseName + QStringLiteral("》科目笔记"));
+        toasts.show(QStringLiteral("已加入《") + *courseName + QStringLiteral("》科目笔记"));
     else
-        session.flash(QStringLiteral("已加入科目笔记"));
+        toasts.show(QStringLiteral("已加入科目笔记"));
 }
 
 } // namespace LessonAPI

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class Session;
+class Toasts;
 
 // The calls of the lesson reader and its assistant, which only this area makes: the lesson,
 // its quiz answers, the assistant's stored conversation, and a passage added to the course's
@@ -41,10 +41,10 @@ QCoro::Task<void> appendToNotebook(QString courseId, QString html);
 // The passage trimmed and escaped (&, <, > in that order) inside a blockquote.
 QString quoteHtml(const QString &passage);
 
-// Quotes `passage` into the course's notebook and tells the outcome in a toast of `session`,
+// Quotes `passage` into the course's notebook and tells the outcome in a toast of `toasts`,
 // which must outlive the call. Never throws. Without a course, or with nothing but blanks to
 // add, it sends nothing.
 QCoro::Task<void> appendQuote(QString passage, std::optional<QString> courseId, std::optional<QString> courseName,
-                              Session &session);
+                              Toasts &toasts);
 
 } // namespace LessonAPI

@@ -1,5 +1,6 @@
 #include "features/lessons/LessonArticle.h"
 #include "app/MediaLinks.h"
+#include "app/ShellStore.h"
 
 #include "design/Discard.h"
 #include "design/text/Prose.h"
@@ -270,5 +271,5 @@ void LessonArticle::addSelectionOrText(const QString &fallback, const QString &c
     if (const std::optional<Course> &course = m_view.store()->course())
         courseName = course->name;
     // Its own task: nothing of this article is touched once it is under way.
-    LessonAPI::appendQuote(passage, courseId, courseName, m_view.session());
+    LessonAPI::appendQuote(passage, courseId, courseName, m_view.shell().toasts());
 }

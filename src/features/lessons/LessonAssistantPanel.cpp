@@ -13,7 +13,6 @@
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/LessonAPI.h"
-#include "network/Session.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -48,11 +47,11 @@ QString trimmed(const QString &text)
 
 } // namespace
 
-LessonAssistantPanel::LessonAssistantPanel(Session &session, QString lessonId, std::optional<QString> courseId,
+LessonAssistantPanel::LessonAssistantPanel(Toasts &toasts, QString lessonId, std::optional<QString> courseId,
                                            std::optional<QString> courseName, std::function<void()> onClose,
                                            bool reduceMotion, QWidget *parent)
     : QWidget(parent)
-    , m_session(session)
+    , m_toasts(toasts)
     , m_lessonId(std::move(lessonId))
     , m_courseId(std::move(courseId))
     , m_courseName(std::move(courseName))
@@ -334,5 +333,5 @@ void LessonAssistantPanel::appendToNotebook(const QString &text)
 {
     Q_EMIT noteRequested(text);
     // Not tracked: its toast is the whole outcome, and each press sends again.
-    LessonAPI::appendQuote(text, m_courseId, m_courseName, m_session);
+    LessonAPI::appendQuote(text, m_courseId, m_courseName, m_toasts);
 }

@@ -14,7 +14,7 @@ class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 class RoundIconButton;
-class Session;
+class Toasts;
 
 // The lesson assistant's chat: a header, the transcript in bubbles and the composer. It owns its
 // store: the conversation is restored from the service when the panel has a course, and an
@@ -29,7 +29,7 @@ public:
 
     // `onClose` given: the header shows a close button that calls it. `reduceMotion` stills the
     // typing dots and the transcript's scrolling and asks the service for reduced motion.
-    LessonAssistantPanel(Session &session, QString lessonId, std::optional<QString> courseId,
+    LessonAssistantPanel(Toasts &toasts, QString lessonId, std::optional<QString> courseId,
                          std::optional<QString> courseName, std::function<void()> onClose, bool reduceMotion,
                          QWidget *parent = nullptr);
     ~LessonAssistantPanel() override;
@@ -74,7 +74,7 @@ private:
     void appendToNotebook(const QString &text);
     void restoreHistory();
 
-    Session &m_session;
+    Toasts &m_toasts;
     QString m_lessonId;
     std::optional<QString> m_courseId;
     std::optional<QString> m_courseName;

@@ -1,5 +1,6 @@
 #include "features/lessons/LessonAssistantPlacement.h"
 
+#include "app/ShellStore.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonStore.h"
 #include "network/OrvaneStreams.h"
@@ -7,7 +8,7 @@
 LessonView::PanelFactory lessonAssistantPlacement(LessonView &reader)
 {
     return [&reader](const LessonView::PanelContext &context, QWidget *parent) -> QWidget * {
-        auto *panel = new LessonAssistantPanel(reader.session(), context.lessonId, context.courseId,
+        auto *panel = new LessonAssistantPanel(reader.shell().toasts(), context.lessonId, context.courseId,
                                                context.courseName, context.onClose,
                                                OrvaneAPI::systemPrefersReducedMotion(), parent);
         const bool closes = bool(context.onClose);

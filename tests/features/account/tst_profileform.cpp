@@ -685,15 +685,15 @@ private Q_SLOTS:
     {
         Session session;
         session.setUser(service->signIn().user);
-        ToastLog toasts(session);
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         ScreenRegistry screens;
         registerAccountScreens(screens);
         MainSplitView split(session, shell, screens);
         split.resize(1180, 720);
         split.show();
 
-        shell.setShowProfileEditor(true);
+        shell.showSheet(AppSheet::ProfileEditor);
         QTRY_VERIFY(split.openSheet());
         QDialog *dialog = split.openSheet();
         auto *sheet = dialog->findChild<ProfileEditorSheet *>();
@@ -717,14 +717,14 @@ private Q_SLOTS:
         QPointer<QDialog> closing(dialog);
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.last(), std::optional(QStringLiteral("个人资料已更新")));
-        QVERIFY(!shell.showProfileEditor());
+        QVERIFY(!shell.sheet());
         QVERIFY(!split.openSheet());
         QTRY_VERIFY(!closing);
         QCOMPARE(session.user()->name, QStringLiteral("林知夏 Lin"));
 
         // Opened again, it starts afresh from the saved user; Esc closes it without a toast.
-        session.flash(QStringLiteral("别的提示"));
-        shell.setShowProfileEditor(true);
+        shell.toasts().show(QStringLiteral("别的提示"));
+        shell.showSheet(AppSheet::ProfileEditor);
         QTRY_VERIFY(split.openSheet());
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         QTRY_COMPARE(sheet->form()->name(), QStringLiteral("林知夏 Lin"));
@@ -732,12 +732,12 @@ private Q_SLOTS:
         split.openSheet()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(split.openSheet()));
         QTest::keyClick(sheet->form()->nameField(), Qt::Key_Escape);
-        QVERIFY(!shell.showProfileEditor());
+        QVERIFY(!shell.sheet());
         QTRY_VERIFY(!split.openSheet());
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("别的提示")));
 
         // The close button, in the middle of a save: the save is dropped with the sheet.
-        shell.setShowProfileEditor(true);
+        shell.showSheet(AppSheet::ProfileEditor);
         QTRY_VERIFY(split.openSheet());
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         closing = split.openSheet();
@@ -746,7 +746,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->form()->primaryButton(), Qt::LeftButton);
         QVERIFY(sheet->form()->isSaving());
         QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
-        QVERIFY(!shell.showProfileEditor());
+        QVERIFY(!shell.sheet());
         QTRY_VERIFY(!closing);
         QTest::qWait(1000);
         QCOMPARE(session.user()->name, QStringLiteral("林知夏 Lin"));

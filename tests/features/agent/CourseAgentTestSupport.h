@@ -33,15 +33,15 @@ struct AgentPane
 {
     Session session;
     ShellStore shell;
-    ToastLog toasts{session};
+    ToastLog toasts{shell.toasts()};
     ManualSleepClock clock; // pauses last until the test moves it
     int changes = 0;
     std::unique_ptr<CourseAgentConversation> pane;
 
     explicit AgentPane(const QString &logicalId)
     {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [this] { ++changes; }, session,
-                                                         shell, clock);
+        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [this] { ++changes; }, shell,
+                                                         clock);
         pane->resize(1000, 800);
     }
 

@@ -439,9 +439,8 @@ private Q_SLOTS:
     // store change that leaves them as they were redraws none of them.
     void paneShowsTheLatestJobsArtifacts()
     {
-        Session session;
         ShellStore shell;
-        CourseAgentConversation pane(QStringLiteral("lc_medchem_ch9"), std::nullopt, [] {}, session, shell);
+        CourseAgentConversation pane(QStringLiteral("lc_medchem_ch9"), std::nullopt, [] {}, shell);
         pane.resize(1000, 800);
         pane.show();
         QVERIFY(QTest::qWaitFor(

@@ -55,12 +55,12 @@ struct Pane
 {
     Session session;
     ShellStore shell;
-    ToastLog toasts{session};
+    ToastLog toasts{shell.toasts()};
     std::unique_ptr<CourseAgentConversation> pane;
 
     explicit Pane(const QString &logicalId)
     {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [] {}, session, shell);
+        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [] {}, shell);
         pane->resize(1000, 900);
     }
 

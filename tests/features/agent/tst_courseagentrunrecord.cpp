@@ -297,10 +297,9 @@ private Q_SLOTS:
             service->fail("GET", eventsPath, 503, {.times = CourseAgentStore::reconnectAttempts + 1});
         };
         failConnections();
-        Session session;
         ShellStore shell;
         ManualSleepClock clock(true); // the reconnect pauses end on their own
-        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch5"), std::nullopt, [] {}, session, shell, clock);
+        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch5"), std::nullopt, [] {}, shell, clock);
         pane.resize(1000, 800);
         pane.show();
         QTRY_VERIFY_WITH_TIMEOUT(pane.store().streamError().has_value(), 30000);

@@ -278,10 +278,9 @@ private Q_SLOTS:
         QFETCH(bool, withThread);
         if (!withThread)
             service->answer("GET", "agent-threads", 200, Json{{"items", Json::array()}});
-        Session session;
         ShellStore shell;
         shell.setPath(courseAgentPath());
-        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch3"), std::nullopt, [] {}, session, shell);
+        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch3"), std::nullopt, [] {}, shell);
         pane.resize(1000, 800);
         pane.show();
         QTRY_COMPARE_WITH_TIMEOUT(pane.view(), CourseAgentConversation::View::Workspace, 15000);

@@ -45,7 +45,7 @@ struct Page
 {
     Session session;
     ShellStore shell;
-    ToastLog toasts{session};
+    ToastLog toasts{shell.toasts()};
     ManualSleepClock clock; // pauses last until the test moves it
     std::unique_ptr<CourseAgentWorkspaceView> page;
 

@@ -65,8 +65,8 @@ private Q_SLOTS:
     void narrowReaderConversation()
     {
         Session session;
-        ToastLog toasts(session);
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         LessonView view(halfLife, session, shell);
         view.setPanelFactory(lessonAssistantPlacement(view));
         view.resize(1020, 800);

@@ -1,3 +1,4 @@
+#include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
@@ -6,7 +7,6 @@
 #include "features/lessons/LessonAPI.h"
 #include "features/lessons/LessonTestSupport.h"
 #include "network/APIError.h"
-#include "network/Session.h"
 
 #include <QTest>
 
@@ -80,9 +80,9 @@ private Q_SLOTS:
         QFETCH(OptionalText, courseName);
         QFETCH(QString, toast);
         QFETCH(QStringList, sent);
-        Session session;
-        ToastLog toasts(session);
-        await(LessonAPI::appendQuote(passage, courseId, courseName, session));
+        Toasts shown;
+        ToastLog toasts(shown);
+        await(LessonAPI::appendQuote(passage, courseId, courseName, shown));
         QCOMPARE(toasts.texts(), std::vector<QString>{toast});
         QStringList bodies;
         for (const Json &post : service->requestsTo(QStringLiteral("/notebook/append"), "POST"))
@@ -97,10 +97,10 @@ private Q_SLOTS:
     void failureIsToasted()
     {
         service->drop("POST", "courses/c_pharmacology/notebook/append");
-        Session session;
-        ToastLog toasts(session);
+        Toasts shown;
+        ToastLog toasts(shown);
         await(LessonAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"),
-                                             QStringLiteral("药理学"), session));
+                                             QStringLiteral("药理学"), shown));
         QCOMPARE(toasts.texts(), std::vector<QString>{APIError::offline().errorDescription()});
     }
 };

@@ -67,8 +67,8 @@ private Q_SLOTS:
     void selectionGoesToTheNotebook()
     {
         Session session;
-        ToastLog toasts(session);
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         ScreenRegistry screens;
         registerAreaScreens(screens);
         MainSplitView split(session, shell, screens);
@@ -116,8 +116,8 @@ private Q_SLOTS:
     void buttonSendsSelectionOrSummary()
     {
         Session session;
-        ToastLog toasts(session);
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         LessonView view(halfLife, session, shell);
         view.resize(1280, 900);
         view.show();
