@@ -20,7 +20,7 @@
 #include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIClient.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
