@@ -3,7 +3,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "network/Loader.h"
-#include "network/OrvaneAPI.h"
+#include "network/OrvaneAPI/Courses.h"
 #include "network/RequestScope.h"
 
 #include <QTest>

@@ -147,7 +147,8 @@ private Q_SLOTS:
         QTest::qWait(20); // an expiry would be delivered queued
         QVERIFY(!await(TokenStore::hasStoredTokens()));
         QCOMPARE(expired.count(), 0); // a sign-out is no expiry
-        QVERIFY(notices.texts().empty());
+        // Without a keyring the sign-in may have said so; nothing may say the session expired.
+        QVERIFY(!notices.contains(QStringLiteral("登录状态已过期，请重新登录。")));
 
         restart();
         QVERIFY(!keyringHoldsTokens());

@@ -10,7 +10,7 @@
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/NotePill.h"
-#include "network/Session.h"
+#include "app/Toasts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
@@ -68,14 +68,14 @@ class TestLessonAssistantPanel : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::unique_ptr<Session> session;
+    std::unique_ptr<Toasts> toasts;
 
     std::size_t chats() { return service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST").size(); }
 
     std::unique_ptr<LessonAssistantPanel> makePanel(std::optional<QString> course = courseId, bool reduceMotion = false,
                                                     std::function<void()> onClose = {})
     {
-        auto panel = std::make_unique<LessonAssistantPanel>(*session, lessonId, course, QStringLiteral("药理学"),
+        auto panel = std::make_unique<LessonAssistantPanel>(*toasts, lessonId, course, QStringLiteral("药理学"),
                                                             std::move(onClose), reduceMotion);
         QSignalSpy restored(panel->store(), &LessonAssistantStore::messagesReset);
         panel->resize(348, 700);
@@ -93,8 +93,8 @@ class TestLessonAssistantPanel : public SignedInServiceTest
         panel.composer()->editor()->moveCursor(QTextCursor::End);
     }
 
-    void setUpCase() override { session = std::make_unique<Session>(); }
-    void tearDownCase() override { session.reset(); }
+    void setUpCase() override { toasts = std::make_unique<Toasts>(); }
+    void tearDownCase() override { toasts.reset(); }
 
 private Q_SLOTS:
     // Without a course nothing is fetched or sent: the send button is dimmed and Return does
