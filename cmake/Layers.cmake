@@ -10,11 +10,14 @@ endif()
 set(ORVANE_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
 
 # orvane_layer(<target> FOLDER <folder under src> [LINKS <targets and packages...>]
-#              [PCH <headers...> | PCH_FROM <target>])
+#              [EXCLUDE <files of the folder>] [EXTRA <more sources>] [PCH <headers...> | PCH_FROM <target>])
 function(orvane_layer target)
-  cmake_parse_arguments(L "" "FOLDER;PCH_FROM" "LINKS;PCH;EXTRA" ${ARGN})
+  cmake_parse_arguments(L "" "FOLDER;PCH_FROM" "LINKS;PCH;EXTRA;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${ORVANE_SOURCE_DIR}/${L_FOLDER}/*.cpp ${ORVANE_SOURCE_DIR}/${L_FOLDER}/*.h)
+  foreach(excluded IN LISTS L_EXCLUDE)
+    list(REMOVE_ITEM sources ${ORVANE_SOURCE_DIR}/${L_FOLDER}/${excluded})
+  endforeach()
   add_library(${target} ${ORVANE_LAYER_TYPE} ${sources} ${L_EXTRA})
 
   set(root ${ORVANE_INCLUDE_ROOTS}/${target})
