@@ -1,5 +1,6 @@
 #include "model/LessonRecords.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
