@@ -3,3 +3,13 @@ if(ORVANE_SANITIZE)
   add_compile_options(${ORVANE_SANITIZER_FLAGS})
   add_link_options(${ORVANE_SANITIZER_FLAGS})
 endif()
+
+# orvane_sanitizer_defaults(<executable>): a sanitized executable carries the sanitizer options
+# its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
+# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them.
+function(orvane_sanitizer_defaults target)
+  if(ORVANE_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()

@@ -4,7 +4,7 @@
 #include "design/Organic.h"
 #include "network/APIClient.h"
 #include "network/APIConfig.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainWindow.h"

@@ -1,5 +1,6 @@
 #include "design/KeyedColumn.h"
 
+#include "design/Discard.h"
 #include "design/layout/ItemListLayout.h"
 
 #include <QVBoxLayout>
@@ -78,9 +79,7 @@ void KeyedColumn::apply(const Source &source)
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (kept[i])
             continue;
-        layout()->removeWidget(before[i].widget);
-        before[i].widget->hide();
-        before[i].widget->deleteLater();
+        discardWidget(before[i].widget);
     }
 
     for (std::size_t i = 0; i < m_rows.size(); ++i)

@@ -3,6 +3,7 @@
 #include "model/CodingInstantiation.h"
 #include "model/RecordCoding.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>

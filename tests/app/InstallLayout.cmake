@@ -16,6 +16,14 @@ foreach(path "${PREFIX}/bin/orvane" "${desktop}" "${PREFIX}/share/icons/hicolor/
   endif()
 endforeach()
 
+# The program finds its own libraries where they were installed, not in the build folder.
+execute_process(COMMAND ldd "${PREFIX}/bin/orvane" OUTPUT_VARIABLE linked RESULT_VARIABLE lddResult)
+string(REGEX MATCH "liborvane_shell\\.so => [^ \n]*" shellLibrary "${linked}")
+string(FIND "${shellLibrary}" "=> ${PREFIX}/" underPrefix)
+if(NOT lddResult EQUAL 0 OR linked MATCHES "not found" OR underPrefix EQUAL -1)
+  message(FATAL_ERROR "bin/orvane does not find its libraries in ${PREFIX}:\n${linked}")
+endif()
+
 if(NOT VALIDATE)
   message(FATAL_ERROR "desktop-file-validate is missing (scripts/bootstrap installs desktop-file-utils)")
 endif()

@@ -8,7 +8,7 @@
 #include "design/media/RemoteImage.h"
 #include "model/LessonRecords.h"
 #include "network/APIClient.h"
-#include "network/MediaPictureSource.h"
+#include "app/MediaPictureSource.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

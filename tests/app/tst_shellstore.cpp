@@ -6,7 +6,6 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
-#include "features/home/HomeStore.h"
 #include "network/APIClient.h"
 #include "network/Session.h"
 #include "support/AppBus.h"
@@ -190,9 +189,9 @@ private Q_SLOTS:
         QVERIFY(service->requestsTo(QStringLiteral("/dashboard")).size() <= atReset + 1);
     }
 
-    // Every way of leaving an account clears what was kept for it, the shell's place and badges
-    // and an area's kept state alike, through the one signed-out signal and without any screen.
-    // Other phase changes keep it.
+    // Every way of leaving an account clears what was kept for it: the shell's place and badges
+    // here, and through the one signed-out signal, sent once, an area's kept state (the home
+    // area's test holds its own to that signal). Other phase changes keep it.
     void signedOutClearsKeptState_data()
     {
         QTest::addColumn<QString>("way");
@@ -207,7 +206,6 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
-        HomeStore::lastDashboard() = decodeJson<Dashboard>(dashboardBody(3, 1));
         shell.setDashboardCounts(3, 1);
         shell.open(DetailRoute::lesson(QStringLiteral("l1")));
         shell.showSheet(AppSheet::Notifications);
@@ -215,7 +213,6 @@ private Q_SLOTS:
 
         session.setPhase(Session::Phase::unavailable(QStringLiteral("暂时连不上")));
         session.setPhase(Session::Phase::ready());
-        QVERIFY(HomeStore::lastDashboard());
         QCOMPARE(shell.destination(), AppDestination::Courses);
         QCOMPARE(signedOut.count(), 0);
 
@@ -227,7 +224,6 @@ private Q_SLOTS:
             await(session.discardUnavailableSession());
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QCOMPARE(signedOut.count(), 1);
-        QVERIFY(!HomeStore::lastDashboard());
         QCOMPARE(shell.destination(), AppDestination::Home);
         QVERIFY(shell.path().empty());
         QCOMPARE(shell.reviewsDue(), 0);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "network/RequestScope.h"
-
 #include <QByteArray>
 #include <QEventLoop>
 #include <QString>
@@ -85,20 +83,6 @@ template<class T>
 T await(QCoro::Task<T> task, const std::source_location &where = std::source_location::current())
 {
     return await(std::move(task), awaitLimit, where);
-}
-
-// How a task ended: "end", "owner gone" (its store went while it waited) or "failed".
-template<class T>
-QString endOf(QCoro::Task<T> task, const std::source_location &where = std::source_location::current())
-{
-    try {
-        await(std::move(task), where);
-    } catch (const OwnerGone &) {
-        return QStringLiteral("owner gone");
-    } catch (...) {
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("end");
 }
 
 // A task started as the screens start theirs, without waiting for it, with a flag that says it

@@ -12,3 +12,9 @@ void endWorkerThreads()
     QCoreApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone();
 }
+
+void useOffscreenUnlessTold()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}

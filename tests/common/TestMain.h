@@ -9,11 +9,15 @@
 // it runs into the teardown of what it uses.
 void endWorkerThreads();
 
+// Tests draw offscreen unless QT_QPA_PLATFORM says otherwise, started by hand as under CTest.
+void useOffscreenUnlessTold();
+
 // QTEST_MAIN and QTEST_GUILESS_MAIN, with the test object gone and the worker threads ended
 // before main returns.
 #define ORVANE_TEST_MAIN_WITH(TestObject, Application)                                                                 \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        useOffscreenUnlessTold();                                                                                      \
         QTest::Internal::callInitMain<TestObject>();                                                                   \
         Application app(argc, argv);                                                                                   \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Toasts.h"
-#include "network/Session.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +11,7 @@
 
 // Every text the application's toasts have shown, in order. A toast goes after its time, which a
 // busy machine may let pass before the test looks, so tests read what was shown from here.
-// Below the app, where no toasts exist, it records the session's notices, which the app shows.
+// Below the app, NoticeLog reads the session's notices, which the app shows.
 class ToastLog
 {
 public:
@@ -24,10 +23,6 @@ public:
         });
     }
 
-    explicit ToastLog(Session &session)
-    {
-        QObject::connect(&session, &Session::notice, &m_context, [this](const QString &text) { m_texts.push_back(text); });
-    }
 
     const std::vector<QString> &texts() const { return m_texts; }
     std::optional<QString> last() const { return m_texts.empty() ? std::nullopt : std::optional(m_texts.back()); }

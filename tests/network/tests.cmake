@@ -15,7 +15,6 @@ orvane_add_test(tst_catalogue LABEL network SOURCES network/tst_catalogue.cpp)
 orvane_add_test(tst_apiconfig LABEL network SOURCES network/tst_apiconfig.cpp)
 orvane_add_test(tst_sseparser LABEL network SOURCES network/tst_sseparser.cpp)
 orvane_add_test(tst_streams LABEL network SOURCES network/tst_streams.cpp)
-orvane_add_test(tst_picturesource LABEL network SOURCES network/tst_picturesource.cpp)
 orvane_add_test(tst_loader LABEL network SOURCES network/tst_loader.cpp)
 
 # The configure-time rule for the service base URL: tokens leave this machine only over https.

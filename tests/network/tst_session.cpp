@@ -1,8 +1,8 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/NoticeLog.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "common/ToastLog.h"
 #include "network/APIConfig.h"
 #include "network/PushRegistrationCoordinator.h"
 #include "network/Session.h"
@@ -152,7 +152,7 @@ private Q_SLOTS:
             service->fault(fault);
 
         Session session;
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         await(session.bootstrap());
         QTest::qWait(20); // the expiry signal is delivered queued
         QCOMPARE(session.phase(), phase);
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void finishOnboarding()
     {
         Session session;
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens(newStudent))));
         QCOMPARE(session.phase(), Session::Phase::onboarding());
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
     void signOutUnregistersThenLogsOut()
     {
         Session session;
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens())));
         QSignalSpy changed(&session, &Session::phaseChanged);
         session.signOut();
@@ -232,7 +232,7 @@ private Q_SLOTS:
     void signOutWithEveryRequestFailing()
     {
         Session session;
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         await(session.completeSignIn(signInAnswer(service->issueTokens())));
         APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
         session.signOut();
@@ -267,7 +267,7 @@ private Q_SLOTS:
     void expiryWhileSignedOutFlashesAgain()
     {
         Session session;
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         await(session.bootstrap());
         QCOMPARE(session.phase(), Session::Phase::signedOut());
         Q_EMIT AppBus::instance().sessionExpired();

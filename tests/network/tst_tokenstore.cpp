@@ -1,7 +1,7 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
+#include "common/NoticeLog.h"
 #include "common/TestMain.h"
-#include "common/ToastLog.h"
 #include "model/AccountRecords.h"
 #include "network/APIClient.h"
 #include "network/PushRegistrationCoordinator.h"
@@ -120,7 +120,7 @@ private Q_SLOTS:
         StudyService &study = startedService();
         PushRegistrationCoordinator::shared().setDeviceToken(std::nullopt);
         Session session;
-        ToastLog notices(session);
+        NoticeLog notices(session);
         await(session.completeSignIn(decodeJson<AuthTokens>(study.issueTokens())));
         study.expireAccessTokens();
         // The refresh answers late; the sign-out's own requests fail at once (a flaky network),
@@ -189,7 +189,7 @@ private Q_SLOTS:
         }
         restart();
         Session session;
-        ToastLog notices(session);
+        NoticeLog notices(session);
         QSignalSpy told(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable);
         AuthTokens tokens;
         tokens.accessToken = QStringLiteral("oat_memory");

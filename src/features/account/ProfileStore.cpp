@@ -2,7 +2,7 @@
 
 #include "features/account/AccountAPI.h"
 #include "network/APIError.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/OrvaneAPI/Uploads.h"
 #include "network/RequestBodies.h"
 #include "network/Session.h"

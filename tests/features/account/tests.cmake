@@ -3,6 +3,7 @@ orvane_add_test(tst_authfield LABEL account SOURCES features/account/tst_authfie
 orvane_add_test(tst_moodlecourseselector LABEL account SOURCES features/account/tst_moodlecourseselector.cpp)
 orvane_add_test(tst_profileavatar LABEL account SOURCES features/account/tst_profileavatar.cpp)
 orvane_add_test(tst_moodleconnect LABEL account SOURCES features/account/tst_moodleconnect.cpp)
-orvane_add_test(tst_profileform LABEL account SOURCES features/account/tst_profileform.cpp)
-orvane_add_test(tst_onboarding LABEL account SOURCES features/account/tst_onboarding.cpp)
+# These two host the account screens in the shell, as the window does.
+orvane_add_test(tst_profileform LABEL account SOURCES features/account/tst_profileform.cpp LINKS orvane_shell)
+orvane_add_test(tst_onboarding LABEL account SOURCES features/account/tst_onboarding.cpp LINKS orvane_shell)
 orvane_add_test(tst_accountapi LABEL account SOURCES features/account/tst_accountapi.cpp)

@@ -4,6 +4,7 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
+#include "common/NoticeLog.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -16,13 +17,13 @@
 #include "design/StepTransition.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/LoginView.h"
+#include "features/account/AccountScreens.h"
 #include "features/account/MoodleConnectFlow.h"
 #include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIClient.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
-#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
@@ -206,7 +207,7 @@ private Q_SLOTS:
     {
         Session session;
         startOnboarding(session);
-        ToastLog toasts(session);
+        NoticeLog toasts(session);
         OnboardingView view(session);
         view.show();
         view.setStep(2);
@@ -238,7 +239,7 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         ScreenRegistry screens;
-        registerAreaScreens(screens);
+        registerAccountScreens(screens); // the other destinations stay placeholders
         MainWindow window(session, shell, screens);
         window.show();
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());

@@ -16,7 +16,7 @@
 #include "network/APIError.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 

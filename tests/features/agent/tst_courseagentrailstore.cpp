@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/TaskEnd.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/TaskEnd.h"
 #include "common/ManualSleepClock.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"

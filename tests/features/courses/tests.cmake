@@ -1,6 +1,6 @@
 orvane_add_test(tst_coursesstore LABEL courses SOURCES features/courses/tst_coursesstore.cpp)
 orvane_add_test(tst_coursedetailstore LABEL courses SOURCES features/courses/tst_coursedetailstore.cpp)
 orvane_add_test(tst_coursetexts LABEL courses SOURCES features/courses/tst_coursetexts.cpp)
-orvane_add_test(tst_coursesview LABEL courses SOURCES features/courses/tst_coursesview.cpp)
+orvane_add_test(tst_coursesview LABEL courses SOURCES features/courses/tst_coursesview.cpp LINKS orvane_shell)
 orvane_add_test(tst_coursedetailview LABEL courses SOURCES features/courses/tst_coursedetailview.cpp)
 orvane_add_test(tst_coursesapi LABEL courses SOURCES features/courses/tst_coursesapi.cpp)

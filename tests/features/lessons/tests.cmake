@@ -3,7 +3,7 @@ orvane_add_test(tst_lessonassistantstore LABEL lessons SOURCES features/lessons/
 orvane_add_test(tst_lessonassistantpanel LABEL lessons SOURCES features/lessons/tst_lessonassistantpanel.cpp)
 orvane_add_test(tst_lessonstore LABEL lessons SOURCES features/lessons/tst_lessonstore.cpp)
 orvane_add_test(tst_lessonquiz LABEL lessons SOURCES features/lessons/tst_lessonquiz.cpp)
-orvane_add_test(tst_lessonview LABEL lessons SOURCES features/lessons/tst_lessonview.cpp)
+orvane_add_test(tst_lessonview LABEL lessons SOURCES features/lessons/tst_lessonview.cpp LINKS orvane_shell)
 orvane_add_test(tst_lessonnotebook LABEL lessons SOURCES features/lessons/tst_lessonnotebook.cpp)
 orvane_add_test(tst_lessonsections LABEL lessons SOURCES features/lessons/tst_lessonsections.cpp)
 orvane_add_test(tst_lessonlayouts LABEL lessons SOURCES features/lessons/tst_lessonlayouts.cpp)

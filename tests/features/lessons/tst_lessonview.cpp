@@ -18,8 +18,8 @@
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonView.h"
 #include "network/Session.h"
-#include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
+#include "features/lessons/LessonScreens.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -70,7 +70,7 @@ private Q_SLOTS:
         ShellStore shell;
         ToastLog toasts(shell.toasts());
         ScreenRegistry screens;
-        registerAreaScreens(screens);
+        registerLessonScreens(screens); // the course page under the reader stays a placeholder
         MainSplitView split(session, shell, screens);
         split.resize(1400, 900);
         split.show();

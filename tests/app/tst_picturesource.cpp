@@ -3,7 +3,7 @@
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "network/APIClient.h"
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 #include "network/TokenStore.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 
 // The pictures of the object store (lesson figures, post images), fetched as plain web images
 // outside the service client: no bearer token, no cookies, and a redirect is not followed but

@@ -1,4 +1,4 @@
-#include "network/MediaPictureSource.h"
+#include "app/MediaPictureSource.h"
 
 #include "network/APIClient.h"
 

@@ -1,4 +1,4 @@
-#include "network/NetworkPictureSource.h"
+#include "app/NetworkPictureSource.h"
 
 #include "network/APIConfig.h"
 

@@ -1,0 +1,25 @@
+// The sanitizer runtimes ask the executable for its default options before main() runs; these
+// answers are compiled into every sanitized executable of the project (tests, the client, the
+// gallery), so a run started by hand behaves as one started by CTest.
+//
+// intercept_tls_get_addr=0: g++ 12's sanitizer runtime reads a thread-local block of a loaded
+// plugin as if it began with a glibc 2.19 header whenever the block happens to start 16 bytes past
+// a page; LeakSanitizer's tracer then scans a made-up range at exit and crashes after every test
+// function has passed (tests/common/tst_exitleakcheck lines such a block up on purpose).
+// detect_stack_use_after_return stays off, as g++ 12's runtime has it, whatever a runtime's own
+// default.
+// UndefinedBehaviorSanitizer stops at the first report, with the stack that led there.
+
+extern "C" {
+
+__attribute__((used, visibility("default"))) const char *__asan_default_options()
+{
+    return "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0";
+}
+
+__attribute__((used, visibility("default"))) const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+}
