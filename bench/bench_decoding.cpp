@@ -1,4 +1,5 @@
 #include "model/AccountRecords.h"
+#include "model/Coding.h"
 #include "model/CommunityRecords.h"
 #include "model/LessonRecords.h"
 #include "model/ListEnvelope.h"
@@ -27,7 +28,7 @@ void decodeNotificationList(benchmark::State &state)
 {
     const QByteArray page = notificationPage(int(state.range(0)));
     for (auto _ : state) {
-        auto envelope = decodeJson<ListEnvelope<OrvaneNotification>>(page);
+        auto envelope = decodeRecord<ListEnvelope<OrvaneNotification>>(page);
         benchmark::DoNotOptimize(envelope);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * page.size());
@@ -70,7 +71,7 @@ void decodeCommunityPage(benchmark::State &state)
 {
     const QByteArray page = communityPage(int(state.range(0)));
     for (auto _ : state) {
-        auto envelope = decodeJson<ListEnvelope<Post>>(page);
+        auto envelope = decodeRecord<ListEnvelope<Post>>(page);
         benchmark::DoNotOptimize(envelope);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * page.size());
@@ -81,7 +82,7 @@ BENCHMARK(decodeCommunityPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 // The feed derives every post's tags on each render.
 void communityPageTags(benchmark::State &state)
 {
-    const auto envelope = decodeJson<ListEnvelope<Post>>(communityPage(int(state.range(0))));
+    const auto envelope = decodeRecord<ListEnvelope<Post>>(communityPage(int(state.range(0))));
     for (auto _ : state) {
         std::size_t count = 0;
         for (const auto &post : envelope.items)
@@ -150,7 +151,7 @@ void decodeLesson(benchmark::State &state)
 {
     const QByteArray lesson = lessonJson(int(state.range(0)));
     for (auto _ : state) {
-        auto decoded = decodeJson<Lesson>(lesson);
+        auto decoded = decodeRecord<Lesson>(lesson);
         benchmark::DoNotOptimize(decoded);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * lesson.size());
@@ -161,7 +162,7 @@ BENCHMARK(decodeLesson)->Arg(200)->Unit(benchmark::kMillisecond);
 // Section identities are derived whenever the reader lays out its sections.
 void lessonSectionIds(benchmark::State &state)
 {
-    const auto lesson = decodeJson<Lesson>(lessonJson(int(state.range(0))));
+    const auto lesson = decodeRecord<Lesson>(lessonJson(int(state.range(0))));
     for (auto _ : state) {
         qsizetype length = 0;
         for (const auto &section : *lesson.content->sections)

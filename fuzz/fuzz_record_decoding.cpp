@@ -16,6 +16,7 @@
 #include "model/ListEnvelope.h"
 #include "model/MessageRecords.h"
 #include "model/MoodleRecords.h"
+#include "model/RecordCoding.h"
 #include "model/ReviewRecords.h"
 
 #include <cstdint>
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                  KnowledgePoint, QuizItem, Lesson, Notebook, UploadDescriptor, SharedResource, PresignedUpload,
                  CompletedUploads, ResourceDownload, SignedObject, ChatMessage, MessageThread, OrvaneAIAccess,
                  OrvaneAIReply, InboxThread, DMMessage, MoodleConnection, MoodleCourse, MoodleCourseCatalog,
-                 MoodleTestResult, ReviewItem, AttemptResult, ReviewCard, ListEnvelope<Post>,
+                 MoodleTestResult, ReviewItem, AttemptResult, ReviewCard, ReviewTodayEnvelope, ListEnvelope<Post>,
                  ListEnvelope<OrvaneNotification>>(json);
     return 0;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -25,22 +23,7 @@ struct OrvaneUser
     // Programme and year, whichever are present and not empty, joined with " · ".
     QString programmeLine() const;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &OrvaneUser::id),
-                          field("email", &OrvaneUser::email),
-                          field("name", &OrvaneUser::name),
-                          field("initials", &OrvaneUser::initials),
-                          field("program", &OrvaneUser::program),
-                          field("yearLabel", &OrvaneUser::yearLabel),
-                          field("avatarUrl", &OrvaneUser::avatarUrl),
-                          field("bio", &OrvaneUser::bio),
-                          field("timezone", &OrvaneUser::timezone),
-                          field("profileCompleted", &OrvaneUser::profileCompleted),
-                          field("onboardingCompleted", &OrvaneUser::onboardingCompleted)};
-    }
-    ORVANE_RECORD_EQUALITY(OrvaneUser)
+    friend bool operator==(const OrvaneUser &, const OrvaneUser &);
 };
 
 // Not comparable: it carries secrets that nothing should compare or keep around.
@@ -51,16 +34,6 @@ struct AuthTokens
     std::optional<qint64> expiresIn;
     std::optional<QString> sessionId;
     std::optional<OrvaneUser> user;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("accessToken", &AuthTokens::accessToken),
-                          field("refreshToken", &AuthTokens::refreshToken),
-                          field("expiresIn", &AuthTokens::expiresIn),
-                          field("sessionId", &AuthTokens::sessionId),
-                          field("user", &AuthTokens::user)};
-    }
 };
 
 struct SendCodeResponse
@@ -70,16 +43,6 @@ struct SendCodeResponse
     std::optional<qint64> expiresInSeconds;
     std::optional<qint64> resendAfterSeconds;
     std::optional<QString> devCode;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("accepted", &SendCodeResponse::accepted),
-                          field("maskedEmail", &SendCodeResponse::maskedEmail),
-                          field("expiresInSeconds", &SendCodeResponse::expiresInSeconds),
-                          field("resendAfterSeconds", &SendCodeResponse::resendAfterSeconds),
-                          field("devCode", &SendCodeResponse::devCode)};
-    }
 };
 
 struct OrvaneNotification
@@ -95,21 +58,7 @@ struct OrvaneNotification
     bool read = false;
     QString createdAt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &OrvaneNotification::id),
-                          field("kind", &OrvaneNotification::kind),
-                          field("title", &OrvaneNotification::title),
-                          field("body", &OrvaneNotification::body),
-                          field("actionUrl", &OrvaneNotification::actionUrl),
-                          field("entityType", &OrvaneNotification::entityType),
-                          field("entityId", &OrvaneNotification::entityId),
-                          field("readAt", &OrvaneNotification::readAt),
-                          field("read", &OrvaneNotification::read),
-                          field("createdAt", &OrvaneNotification::createdAt)};
-    }
-    ORVANE_RECORD_EQUALITY(OrvaneNotification)
+    friend bool operator==(const OrvaneNotification &, const OrvaneNotification &);
 };
 
 struct BillingPlan
@@ -124,17 +73,7 @@ struct BillingPlan
     // The benefit lines as the settings window words them: credit lines in the product's terms.
     std::vector<QString> displayBenefits() const;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &BillingPlan::id),
-                          field("name", &BillingPlan::name),
-                          field("monthlyCredits", &BillingPlan::monthlyCredits),
-                          field("memberBonusCredits", &BillingPlan::memberBonusCredits),
-                          field("products", &BillingPlan::products),
-                          field("benefits", &BillingPlan::benefits)};
-    }
-    ORVANE_RECORD_EQUALITY(BillingPlan)
+    friend bool operator==(const BillingPlan &, const BillingPlan &);
 };
 
 struct CreditGrant
@@ -148,19 +87,7 @@ struct CreditGrant
     std::optional<QString> expiresAt;
     bool requiresActiveSubscription = false;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &CreditGrant::id),
-                          field("type", &CreditGrant::type),
-                          field("plan", &CreditGrant::plan),
-                          field("amount", &CreditGrant::amount),
-                          field("used", &CreditGrant::used),
-                          field("available", &CreditGrant::available),
-                          field("expiresAt", &CreditGrant::expiresAt),
-                          field("requiresActiveSubscription", &CreditGrant::requiresActiveSubscription)};
-    }
-    ORVANE_RECORD_EQUALITY(CreditGrant)
+    friend bool operator==(const CreditGrant &, const CreditGrant &);
 };
 
 struct BillingEntitlement
@@ -171,16 +98,7 @@ struct BillingEntitlement
     QString status;
     std::optional<QString> periodEndAt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("source", &BillingEntitlement::source),
-                          field("productId", &BillingEntitlement::productId),
-                          field("plan", &BillingEntitlement::plan),
-                          field("status", &BillingEntitlement::status),
-                          field("periodEndAt", &BillingEntitlement::periodEndAt)};
-    }
-    ORVANE_RECORD_EQUALITY(BillingEntitlement)
+    friend bool operator==(const BillingEntitlement &, const BillingEntitlement &);
 };
 
 struct BillingCreditUsage
@@ -188,13 +106,7 @@ struct BillingCreditUsage
     double remainingPercent = 0;
     qint64 remaining = 0;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("remainingPercent", &BillingCreditUsage::remainingPercent),
-                          field("remaining", &BillingCreditUsage::remaining)};
-    }
-    ORVANE_RECORD_EQUALITY(BillingCreditUsage)
+    friend bool operator==(const BillingCreditUsage &, const BillingCreditUsage &);
 };
 
 struct BillingSummary
@@ -215,21 +127,5 @@ struct BillingSummary
     // "Orvane " and the current plan's name, once; the capitalised plan id when no plan matches.
     QString currentPlanName() const;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("brand", &BillingSummary::brand),
-                          field("creditTokenRatio", &BillingSummary::creditTokenRatio),
-                          field("plan", &BillingSummary::plan),
-                          field("availableCredits", &BillingSummary::availableCredits),
-                          field("creditUsage", &BillingSummary::creditUsage),
-                          field("unlimitedCredits", &BillingSummary::unlimitedCredits),
-                          field("isInternalPlan", &BillingSummary::isInternalPlan),
-                          field("lifetimeCreditsUsed", &BillingSummary::lifetimeCreditsUsed),
-                          field("outstandingCredits", &BillingSummary::outstandingCredits),
-                          field("entitlement", &BillingSummary::entitlement),
-                          field("grants", &BillingSummary::grants),
-                          field("plans", &BillingSummary::plans)};
-    }
-    ORVANE_RECORD_EQUALITY(BillingSummary)
+    friend bool operator==(const BillingSummary &, const BillingSummary &);
 };

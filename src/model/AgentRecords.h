@@ -2,7 +2,6 @@
 
 #include "model/CourseRecords.h"
 #include "model/JSONValue.h"
-#include "model/JsonCoding.h"
 
 #include <QString>
 
@@ -18,15 +17,7 @@ struct AgentThreadMessage
     QString content;
     QString createdAt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentThreadMessage::id),
-                          field("role", &AgentThreadMessage::role),
-                          field("content", &AgentThreadMessage::content),
-                          field("createdAt", &AgentThreadMessage::createdAt)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentThreadMessage)
+    friend bool operator==(const AgentThreadMessage &, const AgentThreadMessage &);
 };
 
 // One stage of a generation job. Identified by `id`.
@@ -38,16 +29,7 @@ struct AgentStage
     std::optional<JSONValue::Object> output;
     std::optional<QString> errorCode;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentStage::id),
-                          field("stageName", &AgentStage::stageName),
-                          field("state", &AgentStage::state),
-                          field("output", &AgentStage::output),
-                          field("errorCode", &AgentStage::errorCode)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentStage)
+    friend bool operator==(const AgentStage &, const AgentStage &);
 };
 
 // One product of a generation job. Identified by `id`.
@@ -62,20 +44,7 @@ struct AgentArtifact
     JSONValue content;
     QString updatedAt;
 
-    static JSONValue decodeContent(const Json *value);
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentArtifact::id),
-                          field("artifactType", &AgentArtifact::artifactType),
-                          field("title", &AgentArtifact::title),
-                          field("state", &AgentArtifact::state),
-                          coding::custom("content", &AgentArtifact::content, &AgentArtifact::decodeContent,
-                                         [](const JSONValue &v) { return std::optional<Json>(encodeJson(v)); }),
-                          field("updatedAt", &AgentArtifact::updatedAt)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentArtifact)
+    friend bool operator==(const AgentArtifact &, const AgentArtifact &);
 };
 
 // One generation run with its stages and artifacts. Identified by `id`.
@@ -92,21 +61,7 @@ struct AgentJob
     std::vector<AgentArtifact> artifacts;
     std::optional<JSONValue::Object> generationSpec;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentJob::id),
-                          field("state", &AgentJob::state),
-                          field("currentStage", &AgentJob::currentStage),
-                          field("progress", &AgentJob::progress),
-                          field("errorCode", &AgentJob::errorCode),
-                          field("resultLessonId", &AgentJob::resultLessonId),
-                          field("approvalState", &AgentJob::approvalState),
-                          field("stages", &AgentJob::stages),
-                          field("artifacts", &AgentJob::artifacts),
-                          field("generationSpec", &AgentJob::generationSpec)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentJob)
+    friend bool operator==(const AgentJob &, const AgentJob &);
 };
 
 // One conversation between the student and the agent about one courseware unit. Identified by `id`.
@@ -123,21 +78,7 @@ struct AgentThread
     std::optional<AgentJob> latestJob;
     std::optional<QString> streamUrl; // reported only; the event stream is opened by job id
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentThread::id),
-                          field("logicalCoursewareId", &AgentThread::logicalCoursewareId),
-                          field("mode", &AgentThread::mode),
-                          field("title", &AgentThread::title),
-                          field("state", &AgentThread::state),
-                          field("generationSpec", &AgentThread::generationSpec),
-                          field("messages", &AgentThread::messages),
-                          field("courseware", &AgentThread::courseware),
-                          field("latestJob", &AgentThread::latestJob),
-                          field("streamUrl", &AgentThread::streamUrl)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentThread)
+    friend bool operator==(const AgentThread &, const AgentThread &);
 };
 
 // One event of a job's live stream. Identified by `id`; every field is required.
@@ -149,14 +90,5 @@ struct AgentEvent
     JSONValue::Object data; // "stage" and "message" are the entries the client reads
     QString createdAt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AgentEvent::id),
-                          field("sequence", &AgentEvent::sequence),
-                          field("eventType", &AgentEvent::eventType),
-                          field("data", &AgentEvent::data),
-                          field("createdAt", &AgentEvent::createdAt)};
-    }
-    ORVANE_RECORD_EQUALITY(AgentEvent)
+    friend bool operator==(const AgentEvent &, const AgentEvent &);
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
-
 #include <QString>
 
 #include <optional>
@@ -17,14 +15,7 @@ struct AssistantReply
         std::optional<QString> source;
         std::optional<QString> pages;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("label", &Citation::label),
-                              field("source", &Citation::source),
-                              field("pages", &Citation::pages)};
-        }
-        ORVANE_RECORD_EQUALITY(Citation)
+        friend bool operator==(const Citation &, const Citation &);
     };
 
     std::optional<QString> id;
@@ -34,18 +25,6 @@ struct AssistantReply
     std::optional<std::vector<QString>> suggestions;
     std::optional<qint64> retrievedSourceCount;
     std::optional<QString> model;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AssistantReply::id),
-                          field("conversationId", &AssistantReply::conversationId),
-                          field("answer", &AssistantReply::answer),
-                          field("citations", &AssistantReply::citations),
-                          field("suggestions", &AssistantReply::suggestions),
-                          field("retrievedSourceCount", &AssistantReply::retrievedSourceCount),
-                          field("model", &AssistantReply::model)};
-    }
 };
 
 // The stored assistant conversation. Not comparable.
@@ -58,16 +37,6 @@ struct AssistantHistory
         QString title;
         QString createdAt;
         QString updatedAt;
-
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &Conversation::id),
-                              field("courseId", &Conversation::courseId),
-                              field("title", &Conversation::title),
-                              field("createdAt", &Conversation::createdAt),
-                              field("updatedAt", &Conversation::updatedAt)};
-        }
     };
 
     // One stored message; "user" is the student, any other role the assistant. Identified by `id`.
@@ -80,31 +49,11 @@ struct AssistantHistory
         std::optional<QString> courseId;
         std::optional<QString> lessonId;
         QString createdAt;
-
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &StoredMessage::id),
-                              field("role", &StoredMessage::role),
-                              field("content", &StoredMessage::content),
-                              field("citations", &StoredMessage::citations),
-                              field("courseId", &StoredMessage::courseId),
-                              field("lessonId", &StoredMessage::lessonId),
-                              field("createdAt", &StoredMessage::createdAt)};
-        }
     };
 
     std::optional<Conversation> conversation;
     std::vector<StoredMessage> items;
     qint64 total = 0;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("conversation", &AssistantHistory::conversation),
-                          field("items", &AssistantHistory::items),
-                          field("total", &AssistantHistory::total)};
-    }
 };
 
 // The stream's opening event: which conversation and message the answer belongs to.
@@ -112,22 +61,12 @@ struct AssistantStreamMeta
 {
     QString conversationId;
     QString messageId;
-
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::field("conversationId", &AssistantStreamMeta::conversationId),
-                          coding::field("messageId", &AssistantStreamMeta::messageId)};
-    }
 };
 
 // One piece of answer text; an empty piece is valid.
 struct AssistantStreamDelta
 {
     QString delta;
-
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields() { return std::tuple{coding::field("delta", &AssistantStreamDelta::delta)}; }
 };
 
 // The end of a streamed answer.
@@ -137,14 +76,4 @@ struct AssistantStreamDone
     QString conversationId;
     std::vector<AssistantReply::Citation> citations; // may be empty, never missing
     std::optional<QString> model;
-
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &AssistantStreamDone::id),
-                          field("conversationId", &AssistantStreamDone::conversationId),
-                          field("citations", &AssistantStreamDone::citations),
-                          field("model", &AssistantStreamDone::model)};
-    }
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/AccountRecords.h"
-#include "model/JsonCoding.h"
 
 #include <QString>
 
@@ -26,25 +25,7 @@ struct PostMedia
     std::optional<qint64> motionSizeBytes;
     std::optional<QString> motionUrl;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &PostMedia::id),
-                          field("type", &PostMedia::type),
-                          field("objectKey", &PostMedia::objectKey),
-                          field("fileName", &PostMedia::fileName),
-                          field("mimeType", &PostMedia::mimeType),
-                          field("sizeBytes", &PostMedia::sizeBytes),
-                          field("alt", &PostMedia::alt),
-                          field("url", &PostMedia::url),
-                          field("motionId", &PostMedia::motionId),
-                          field("motionObjectKey", &PostMedia::motionObjectKey),
-                          field("motionFileName", &PostMedia::motionFileName),
-                          field("motionMimeType", &PostMedia::motionMimeType),
-                          field("motionSizeBytes", &PostMedia::motionSizeBytes),
-                          field("motionUrl", &PostMedia::motionUrl)};
-    }
-    ORVANE_RECORD_EQUALITY(PostMedia)
+    friend bool operator==(const PostMedia &, const PostMedia &);
 };
 
 // One post or reply. Identified by `id`.
@@ -57,15 +38,7 @@ struct Post
         qint64 reposts = 0;
         qint64 replies = 0;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("likes", &Counts::likes),
-                              field("bookmarks", &Counts::bookmarks),
-                              field("reposts", &Counts::reposts),
-                              field("replies", &Counts::replies)};
-        }
-        ORVANE_RECORD_EQUALITY(Counts)
+        friend bool operator==(const Counts &, const Counts &);
     };
 
     // The signed-in user's own marks on the post.
@@ -75,14 +48,7 @@ struct Post
         bool bookmarked = false;
         bool reposted = false;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("liked", &Viewer::liked),
-                              field("bookmarked", &Viewer::bookmarked),
-                              field("reposted", &Viewer::reposted)};
-        }
-        ORVANE_RECORD_EQUALITY(Viewer)
+        friend bool operator==(const Viewer &, const Viewer &);
     };
 
     QString id;
@@ -101,22 +67,7 @@ struct Post
     // starts with "#" and has more, without that "#", in order and with duplicates.
     std::vector<QString> tags() const;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &Post::id),
-                          field("body", &Post::body),
-                          field("visibility", &Post::visibility),
-                          field("replyToId", &Post::replyToId),
-                          field("repostOfId", &Post::repostOfId),
-                          field("media", &Post::media),
-                          field("createdAt", &Post::createdAt),
-                          field("author", &Post::author),
-                          field("counts", &Post::counts),
-                          field("viewer", &Post::viewer),
-                          field("replies", &Post::replies)};
-    }
-    ORVANE_RECORD_EQUALITY(Post)
+    friend bool operator==(const Post &, const Post &);
 };
 
 // The answer to setting or clearing a like, bookmark or repost. Not comparable.
@@ -126,15 +77,6 @@ struct InteractionResult
     QString kind; // "likes", "bookmarks" or "reposts", as the counter it concerns
     bool active = false;
     qint64 count = 0;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("postId", &InteractionResult::postId),
-                          field("kind", &InteractionResult::kind),
-                          field("active", &InteractionResult::active),
-                          field("count", &InteractionResult::count)};
-    }
 };
 
 // A short person card. Identified by `id`.
@@ -148,16 +90,5 @@ struct CommunityPerson
     std::optional<QString> avatarUrl;
     std::optional<bool> following; // absent when the service does not say
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &CommunityPerson::id),
-                          field("name", &CommunityPerson::name),
-                          field("initials", &CommunityPerson::initials),
-                          field("program", &CommunityPerson::program),
-                          field("yearLabel", &CommunityPerson::yearLabel),
-                          field("avatarUrl", &CommunityPerson::avatarUrl),
-                          field("following", &CommunityPerson::following)};
-    }
-    ORVANE_RECORD_EQUALITY(CommunityPerson)
+    friend bool operator==(const CommunityPerson &, const CommunityPerson &);
 };

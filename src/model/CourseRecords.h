@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
 #include "model/LessonRecords.h"
 
 #include <QString>
@@ -18,14 +17,7 @@ struct Course
         QString title;
         std::optional<QString> dueAt;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &DeadlineStub::id),
-                              field("title", &DeadlineStub::title),
-                              field("dueAt", &DeadlineStub::dueAt)};
-        }
-        ORVANE_RECORD_EQUALITY(DeadlineStub)
+        friend bool operator==(const DeadlineStub &, const DeadlineStub &);
     };
 
     QString id;
@@ -46,26 +38,7 @@ struct Course
     std::optional<std::vector<Lesson>> lessons;
     std::optional<qint64> knowledgePointCount;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &Course::id),
-                          field("name", &Course::name),
-                          field("code", &Course::code),
-                          field("term", &Course::term),
-                          field("description", &Course::description),
-                          field("coverGradient", &Course::coverGradient),
-                          field("progress", &Course::progress),
-                          field("mastery", &Course::mastery),
-                          field("lessonsCount", &Course::lessonsCount),
-                          field("pendingCount", &Course::pendingCount),
-                          field("lastSyncAt", &Course::lastSyncAt),
-                          field("syncStatus", &Course::syncStatus),
-                          field("nextDeadline", &Course::nextDeadline),
-                          field("lessons", &Course::lessons),
-                          field("knowledgePointCount", &Course::knowledgePointCount)};
-    }
-    ORVANE_RECORD_EQUALITY(Course)
+    friend bool operator==(const Course &, const Course &);
 };
 
 // The lesson-generation counters of one course. No identity.
@@ -82,18 +55,7 @@ struct CourseGenerationStatus
         QString title;
         std::optional<QString> updatedAt;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &Current::id),
-                              field("state", &Current::state),
-                              field("currentStage", &Current::currentStage),
-                              field("progress", &Current::progress),
-                              field("errorCode", &Current::errorCode),
-                              field("title", &Current::title),
-                              field("updatedAt", &Current::updatedAt)};
-        }
-        ORVANE_RECORD_EQUALITY(Current)
+        friend bool operator==(const Current &, const Current &);
     };
 
     QString state; // "queued", "running", "awaiting_approval" or "idle"
@@ -108,22 +70,7 @@ struct CourseGenerationStatus
     qint64 overallProgress = 0;
     std::optional<Current> current;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("state", &CourseGenerationStatus::state),
-                          field("total", &CourseGenerationStatus::total),
-                          field("published", &CourseGenerationStatus::published),
-                          field("remaining", &CourseGenerationStatus::remaining),
-                          field("queued", &CourseGenerationStatus::queued),
-                          field("running", &CourseGenerationStatus::running),
-                          field("awaitingApproval", &CourseGenerationStatus::awaitingApproval),
-                          field("failed", &CourseGenerationStatus::failed),
-                          field("notQueued", &CourseGenerationStatus::notQueued),
-                          field("overallProgress", &CourseGenerationStatus::overallProgress),
-                          field("current", &CourseGenerationStatus::current)};
-    }
-    ORVANE_RECORD_EQUALITY(CourseGenerationStatus)
+    friend bool operator==(const CourseGenerationStatus &, const CourseGenerationStatus &);
 };
 
 // One source document of a courseware unit. Identified by `id`.
@@ -136,17 +83,7 @@ struct CoursewareSource
     std::optional<qint64> sourcePages; // the page count as one number, never a list
     std::optional<QString> sourceUrl;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &CoursewareSource::id),
-                          field("filename", &CoursewareSource::filename),
-                          field("sectionLabel", &CoursewareSource::sectionLabel),
-                          field("mimeType", &CoursewareSource::mimeType),
-                          field("sourcePages", &CoursewareSource::sourcePages),
-                          field("sourceUrl", &CoursewareSource::sourceUrl)};
-    }
-    ORVANE_RECORD_EQUALITY(CoursewareSource)
+    friend bool operator==(const CoursewareSource &, const CoursewareSource &);
 };
 
 // One courseware unit that the generation agent turns into a lesson. Identified by `id`.
@@ -156,8 +93,7 @@ struct LogicalCourseware
     {
         std::vector<CoursewareSource> sources; // may be empty, never missing
 
-        static constexpr auto jsonFields() { return std::tuple{coding::field("sources", &Manifest::sources)}; }
-        ORVANE_RECORD_EQUALITY(Manifest)
+        friend bool operator==(const Manifest &, const Manifest &);
     };
 
     // The lesson published from the unit; carries an `id` but is not identified by it.
@@ -167,14 +103,7 @@ struct LogicalCourseware
         QString title;
         QString state;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &PublishedLesson::id),
-                              field("title", &PublishedLesson::title),
-                              field("state", &PublishedLesson::state)};
-        }
-        ORVANE_RECORD_EQUALITY(PublishedLesson)
+        friend bool operator==(const PublishedLesson &, const PublishedLesson &);
     };
 
     // The unit's latest generation job in brief; carries an `id` but is not identified by it.
@@ -186,16 +115,7 @@ struct LogicalCourseware
         qint64 progress = 0;
         std::optional<QString> errorCode;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &AgentJobSummary::id),
-                              field("state", &AgentJobSummary::state),
-                              field("currentStage", &AgentJobSummary::currentStage),
-                              field("progress", &AgentJobSummary::progress),
-                              field("errorCode", &AgentJobSummary::errorCode)};
-        }
-        ORVANE_RECORD_EQUALITY(AgentJobSummary)
+        friend bool operator==(const AgentJobSummary &, const AgentJobSummary &);
     };
 
     QString id;
@@ -206,16 +126,5 @@ struct LogicalCourseware
     std::optional<PublishedLesson> lesson;
     std::optional<AgentJobSummary> latestJob;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &LogicalCourseware::id),
-                          field("title", &LogicalCourseware::title),
-                          field("courseId", &LogicalCourseware::courseId),
-                          field("createdAt", &LogicalCourseware::createdAt),
-                          field("manifest", &LogicalCourseware::manifest),
-                          field("lesson", &LogicalCourseware::lesson),
-                          field("latestJob", &LogicalCourseware::latestJob)};
-    }
-    ORVANE_RECORD_EQUALITY(LogicalCourseware)
+    friend bool operator==(const LogicalCourseware &, const LogicalCourseware &);
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
-
 #include <QString>
 
 #include <optional>
@@ -21,20 +19,5 @@ struct Deadline
     std::optional<QString> courseCode;
     std::optional<bool> isOverdue;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &Deadline::id),
-                          field("courseId", &Deadline::courseId),
-                          field("title", &Deadline::title),
-                          field("kind", &Deadline::kind),
-                          field("dueAt", &Deadline::dueAt),
-                          field("officialStatus", &Deadline::officialStatus),
-                          field("personalState", &Deadline::personalState),
-                          field("sourceUrl", &Deadline::sourceUrl),
-                          field("courseName", &Deadline::courseName),
-                          field("courseCode", &Deadline::courseCode),
-                          field("isOverdue", &Deadline::isOverdue)};
-    }
-    ORVANE_RECORD_EQUALITY(Deadline)
+    friend bool operator==(const Deadline &, const Deadline &);
 };

@@ -1,5 +1,6 @@
 #include "model/JSONValue.h"
 
+#include "model/CodingInstantiation.h"
 #include "model/Text.h"
 
 #include <cmath>
@@ -84,3 +85,80 @@ bool operator==(const JSONValue &a, const JSONValue &b)
     }
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Wire form: any JSON value, its object keys kept as written.
+
+namespace coding {
+
+JSONValue ValueCoder<JSONValue>::decode(const Json &j)
+{
+    switch (j.type()) {
+    case Json::value_t::null:
+        return JSONValue(nullptr);
+    case Json::value_t::boolean:
+        return JSONValue(j.get<bool>());
+    case Json::value_t::number_integer:
+        return JSONValue(j.get<qint64>());
+    case Json::value_t::number_unsigned: {
+        const auto u = j.get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return JSONValue(qint64(u));
+        return JSONValue(double(u));
+    }
+    case Json::value_t::number_float:
+        return JSONValue(j.get<double>());
+    case Json::value_t::string:
+        return JSONValue(ValueCoder<QString>::decode(j));
+    case Json::value_t::array: {
+        JSONValue::Array a;
+        a.reserve(j.size());
+        for (const auto &element : j)
+            a.push_back(decode(element));
+        return JSONValue(std::move(a));
+    }
+    case Json::value_t::object: {
+        JSONValue::Object o;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            o.emplace(QString::fromStdString(it.key()), decode(it.value()));
+        return JSONValue(std::move(o));
+    }
+    default:
+        fail("Unsupported JSON value");
+    }
+}
+
+Json ValueCoder<JSONValue>::encode(const JSONValue &v)
+{
+    switch (v.kind()) {
+    case JSONValue::Kind::String:
+        return v.string()->toStdString();
+    case JSONValue::Kind::Int:
+        return *v.integer();
+    case JSONValue::Kind::Double:
+        return ValueCoder<double>::encode(*v.floating());
+    case JSONValue::Kind::Bool:
+        return *v.boolean();
+    case JSONValue::Kind::Array: {
+        Json out = Json::array();
+        for (const auto &element : *v.array())
+            out.push_back(encode(element));
+        return out;
+    }
+    case JSONValue::Kind::Object: {
+        Json out = Json::object();
+        for (const auto &[key, value] : *v.object())
+            out[key.toStdString()] = encode(value);
+        return out;
+    }
+    case JSONValue::Kind::Null:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace coding
+
+// Free-form bodies, and a number written as JSON writes it.
+ORVANE_DECODABLE(JSONValue)
+ORVANE_ENCODABLE(JSONValue)

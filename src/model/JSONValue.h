@@ -3,8 +3,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <nlohmann/json.hpp>
-
 #include <map>
 #include <optional>
 #include <variant>

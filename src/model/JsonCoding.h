@@ -1,7 +1,9 @@
 #pragma once
 
-// The wire format's coding rules, applied to every record:
-// - a record lists its fields once, in declared order, with `static constexpr auto jsonFields()`;
+// The wire format's coding rules, applied to every record. Private to the .cpp files of src/model
+// and src/network (and to tests of the coding): everything else goes through model/Coding.h.
+// - a record lists its fields once, in declared order, in its `RecordFields` (below), kept in
+//   the .cpp file of its record group together with its coder's instantiation;
 // - a field's wire key is its name in snake case; on decoding every key of a record's object is
 //   converted from snake case before it is matched, so "avatar_url", "avatarUrl" and "AVATAR_URL"
 //   fill `avatarUrl`; keys of maps and free-form values are data and are never converted;
@@ -9,6 +11,7 @@
 // - a failure anywhere fails the whole value: no partial records, no skipped list elements;
 // - encoding writes required fields always and leaves optional fields without a value out.
 
+#include "model/Coding.h"
 #include "model/JSONValue.h"
 #include "model/Text.h"
 
@@ -17,10 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <concepts>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -32,18 +33,6 @@
 using Json = nlohmann::ordered_json;
 
 namespace coding {
-
-class DecodingError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class EncodingError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The deepest nesting of arrays and objects a JSON text may have; a deeper one is refused as
 // unreadable. Decoding recurses once per level, so without a bound a hostile body runs the stack
@@ -102,19 +91,15 @@ constexpr Custom<R, M, Dec, Enc> custom(std::string_view name, M R::*member, Dec
     return {name, member, decode, encode};
 }
 
-template<class T>
-concept Record = requires { T::jsonFields(); };
-
-// A record that is only ever read from the service: `static constexpr bool decodeOnly = true;`.
-// Writing one is a compile-time error rather than a silent invention of a wire form.
-template<class T>
-concept DecodeOnly = requires { requires T::decodeOnly; };
-
-// A type with hand-written coding: `static T fromJson(const Json&)` and `Json toJson() const`.
-template<class T>
-concept SelfCoded = requires(const Json &j, const T &t) {
-    { T::fromJson(j) } -> std::same_as<T>;
-};
+// A record's wire description, its fields in declared order:
+//   template<>
+//   struct coding::RecordFields<R>
+//   {
+//       static constexpr auto jsonFields() { return std::tuple{field("id", &R::id), ...}; }
+//   };
+// written in the .cpp file of the record's group, next to its coder's explicit instantiation.
+template<class R>
+struct RecordFields;
 
 template<class T>
 struct IsOptional : std::false_type
@@ -134,6 +119,9 @@ Json encodeValue(const T &value);
 [[noreturn]] void fail(const std::string &what);
 std::string kindName(const Json &j);
 
+// How one type is read from and written as JSON: `static T decode(const Json &)` and
+// `static Json encode(const T &)`; a record's coder also has `static bool equal(const T &, const T &)`.
+// A type without one cannot be coded at all.
 template<class T>
 struct ValueCoder;
 
@@ -280,26 +268,22 @@ void decodeField(const ConvertedKeys &keys, R &record, const Custom<R, M, Dec, E
     }
 }
 
-template<Record R>
-R decodeRecord(const Json &j)
+template<class R>
+R decodeFields(const Json &j)
 {
     if (!j.is_object())
         fail(" expected an object, found " + kindName(j));
     const ConvertedKeys keys(j);
     R record{};
-    std::apply([&](const auto &...fields) { (decodeField(keys, record, fields), ...); }, R::jsonFields());
+    std::apply([&](const auto &...fields) { (decodeField(keys, record, fields), ...); },
+               RecordFields<R>::jsonFields());
     return record;
 }
 
 template<class T>
 T decodeValue(const Json &j)
 {
-    if constexpr (Record<T>)
-        return decodeRecord<T>(j);
-    else if constexpr (SelfCoded<T>)
-        return T::fromJson(j);
-    else
-        return ValueCoder<T>::decode(j);
+    return ValueCoder<T>::decode(j);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -336,24 +320,19 @@ void encodeField(Json &out, const R &record, const Custom<R, M, Dec, Enc> &f)
         out[convertToSnakeCase(f.name)] = std::move(*value);
 }
 
-template<Record R>
-Json encodeRecord(const R &record)
+template<class R>
+Json encodeFields(const R &record)
 {
-    static_assert(!DecodeOnly<R>, "this record is only read from the service and has no JSON form of its own");
     Json out = Json::object();
-    std::apply([&](const auto &...fields) { (encodeField(out, record, fields), ...); }, R::jsonFields());
+    std::apply([&](const auto &...fields) { (encodeField(out, record, fields), ...); },
+               RecordFields<R>::jsonFields());
     return out;
 }
 
 template<class T>
 Json encodeValue(const T &value)
 {
-    if constexpr (Record<T>)
-        return encodeRecord(value);
-    else if constexpr (SelfCoded<T>)
-        return value.toJson();
-    else
-        return ValueCoder<T>::encode(value);
+    return ValueCoder<T>::encode(value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,10 +357,11 @@ bool fieldEqual(const R &a, const R &b, const Custom<R, M, Dec, Enc> &f)
     return valueEqual(a.*(f.member), b.*(f.member));
 }
 
-template<Record R>
-bool recordEqual(const R &a, const R &b)
+template<class R>
+bool fieldsEqual(const R &a, const R &b)
 {
-    return std::apply([&](const auto &...fields) { return (fieldEqual(a, b, fields) && ...); }, R::jsonFields());
+    return std::apply([&](const auto &...fields) { return (fieldEqual(a, b, fields) && ...); },
+                      RecordFields<R>::jsonFields());
 }
 
 template<class T>
@@ -393,7 +373,9 @@ bool valueEqual(const T &a, const T &b)
         if (a.has_value() != b.has_value())
             return false;
         return !a || valueEqual(*a, *b);
-    } else if constexpr (requires { typename T::value_type; typename T::iterator; } && !Record<T>) {
+    } else if constexpr (requires { ValueCoder<T>::equal(a, b); }) {
+        return ValueCoder<T>::equal(a, b);
+    } else if constexpr (requires { typename T::value_type; typename T::iterator; }) {
         if (a.size() != b.size())
             return false;
         auto ib = b.begin();
@@ -406,14 +388,102 @@ bool valueEqual(const T &a, const T &b)
             }
         }
         return true;
-    } else if constexpr (Record<T>) {
-        return recordEqual(a, b);
     } else {
         return a == b;
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Record coders
+//
+// A record's coder reads, writes and compares it by its RecordFields. Its functions are compiled
+// once, in the .cpp file that holds the record's fields (`template struct RecordCoder<R>;` there);
+// RecordCoding.h declares every record's coder to the other files, so a record nested in another
+// group's record is read through a call and its fields stay private to its own file.
+
+template<class R>
+struct RecordCoder
+{
+    static R decode(const Json &j);
+    static Json encode(const R &record);
+    static bool equal(const R &a, const R &b);
+};
+
+// A record that is only ever read from the service: writing one is a compile-time error rather
+// than a silent invention of a wire form.
+template<class R>
+struct RecordDecoder
+{
+    static R decode(const Json &j);
+    static bool equal(const R &a, const R &b);
+};
+
+// A request body: only ever written, never read back or compared.
+template<class R>
+struct RecordEncoder
+{
+    static Json encode(const R &record);
+};
+
+template<class R>
+R RecordCoder<R>::decode(const Json &j)
+{
+    return decodeFields<R>(j);
+}
+
+template<class R>
+Json RecordCoder<R>::encode(const R &record)
+{
+    return encodeFields(record);
+}
+
+template<class R>
+bool RecordCoder<R>::equal(const R &a, const R &b)
+{
+    return fieldsEqual(a, b);
+}
+
+template<class R>
+R RecordDecoder<R>::decode(const Json &j)
+{
+    return decodeFields<R>(j);
+}
+
+template<class R>
+bool RecordDecoder<R>::equal(const R &a, const R &b)
+{
+    return fieldsEqual(a, b);
+}
+
+template<class R>
+Json RecordEncoder<R>::encode(const R &record)
+{
+    return encodeFields(record);
+}
+
+template<class T>
+concept DecodeOnly = requires(const Json &j) { ValueCoder<T>::decode(j); }
+                     && !requires(const T &value) { ValueCoder<T>::encode(value); };
+
 } // namespace coding
+
+// Declares, at global scope, the coder of a record whose fields another .cpp file holds; that
+// file has the matching `template struct coding::RecordCoder<Type>;` (or RecordDecoder).
+#define ORVANE_RECORD_CODER(Type)                                                                                     \
+    extern template struct coding::RecordCoder<Type>;                                                                 \
+    template<>                                                                                                        \
+    struct coding::ValueCoder<Type> : coding::RecordCoder<Type>                                                       \
+    {};
+
+#define ORVANE_RECORD_DECODER(Type)                                                                                   \
+    extern template struct coding::RecordDecoder<Type>;                                                               \
+    template<>                                                                                                        \
+    struct coding::ValueCoder<Type> : coding::RecordDecoder<Type>                                                     \
+    {};
+
+// Defines the operator== a record declares: every field of its wire form counted.
+#define ORVANE_RECORD_EQUALITY(Type)                                                                                  \
+    bool operator==(const Type &a, const Type &b) { return coding::ValueCoder<Type>::equal(a, b); }
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
@@ -446,21 +516,3 @@ QByteArray encodeJsonBytes(const T &value)
     const std::string s = encodeJson(value).dump();
     return QByteArray(s.data(), qsizetype(s.size()));
 }
-
-// Turns a free-form value into a record by the record rules (its keys converted on the way);
-// no value when it does not hold such a record.
-template<class T>
-std::optional<T> decodeJSONValueAs(const JSONValue &value)
-{
-    try {
-        return decodeJson<T>(coding::ValueCoder<JSONValue>::encode(value));
-    } catch (const coding::DecodingError &) {
-        return std::nullopt;
-    } catch (const coding::EncodingError &) {
-        return std::nullopt;
-    }
-}
-
-// Field-by-field equality for a record that lists its fields.
-#define ORVANE_RECORD_EQUALITY(Type)                                                                                  \
-    friend bool operator==(const Type &a, const Type &b) { return ::coding::recordEqual(a, b); }

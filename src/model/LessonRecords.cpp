@@ -1,5 +1,8 @@
 #include "model/LessonRecords.h"
 
+#include "model/CodingInstantiation.h"
+#include "model/RecordCoding.h"
+
 #include <QList>
 #include <QTextBoundaryFinder>
 
@@ -85,7 +88,11 @@ QString LessonContent::Section::id() const
     return head + leadingGraphemes(*text, kSectionIdTextLength);
 }
 
-std::optional<qint64> LessonContent::Section::decodeLegacyImageIndex(const Json *value)
+namespace {
+
+// Older lessons wrote the figure index as a number, a label with digits or a list of either;
+// whatever cannot be read gives no figure instead of failing the lesson.
+std::optional<qint64> decodeLegacyImageIndex(const Json *value)
 {
     if (!value || value->is_null())
         return std::nullopt;
@@ -114,3 +121,161 @@ std::optional<qint64> LessonContent::Section::decodeLegacyImageIndex(const Json 
     // Booleans, objects, mixed lists and lists of lists name no figure.
     return std::nullopt;
 }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Wire form
+
+namespace coding {
+
+template<>
+struct RecordFields<LessonContent::Asset>
+{
+    using Asset = LessonContent::Asset;
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("objectKey", &Asset::objectKey),
+                          field("mimeType", &Asset::mimeType),
+                          field("page", &Asset::page),
+                          field("alt", &Asset::alt),
+                          field("url", &Asset::url)};
+    }
+};
+template struct RecordCoder<LessonContent::Asset>;
+
+template<>
+struct RecordFields<LessonContent::Section::ContentBlock>
+{
+    using ContentBlock = LessonContent::Section::ContentBlock;
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("body", &ContentBlock::body),
+                          field("sourcePages", &ContentBlock::sourcePages),
+                          field("imageIndex", &ContentBlock::imageIndex),
+                          field("pageReferenceIndex", &ContentBlock::pageReferenceIndex)};
+    }
+};
+template struct RecordCoder<LessonContent::Section::ContentBlock>;
+
+template<>
+struct RecordFields<LessonContent::Section>
+{
+    using Section = LessonContent::Section;
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("heading", &Section::heading),
+                          field("body", &Section::body),
+                          field("explanation", &Section::explanation),
+                          field("sourcePages", &Section::sourcePages),
+                          custom("imageIndex", &Section::imageIndex, &decodeLegacyImageIndex,
+                                 [](const std::optional<qint64> &v) {
+                                     return v ? std::optional<Json>(*v) : std::nullopt;
+                                 }),
+                          field("layout", &Section::layout),
+                          field("collapsed", &Section::collapsed),
+                          field("blocks", &Section::blocks)};
+    }
+};
+template struct RecordCoder<LessonContent::Section>;
+
+template<>
+struct RecordFields<LessonContent>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("objectives", &LessonContent::objectives),
+                          field("sections", &LessonContent::sections),
+                          field("assets", &LessonContent::assets)};
+    }
+};
+template struct RecordCoder<LessonContent>;
+
+template<>
+struct RecordFields<KnowledgePoint>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &KnowledgePoint::id),
+                          field("title", &KnowledgePoint::title),
+                          field("explanation", &KnowledgePoint::explanation),
+                          field("sourcePages", &KnowledgePoint::sourcePages),
+                          field("position", &KnowledgePoint::position)};
+    }
+};
+template struct RecordCoder<KnowledgePoint>;
+
+template<>
+struct RecordFields<QuizItem>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &QuizItem::id),
+                          field("knowledgePointId", &QuizItem::knowledgePointId),
+                          field("itemType", &QuizItem::itemType),
+                          field("prompt", &QuizItem::prompt),
+                          field("options", &QuizItem::options),
+                          field("explanation", &QuizItem::explanation),
+                          field("difficulty", &QuizItem::difficulty),
+                          field("sourcePages", &QuizItem::sourcePages),
+                          field("viewerAttempt", &QuizItem::viewerAttempt)};
+    }
+};
+template struct RecordCoder<QuizItem>;
+
+template<>
+struct RecordFields<Lesson::CourseRef>
+{
+    using CourseRef = Lesson::CourseRef;
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &CourseRef::id), field("name", &CourseRef::name)};
+    }
+};
+template struct RecordCoder<Lesson::CourseRef>;
+
+template<>
+struct RecordFields<Lesson>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &Lesson::id),
+                          field("courseId", &Lesson::courseId),
+                          field("title", &Lesson::title),
+                          field("summary", &Lesson::summary),
+                          field("state", &Lesson::state),
+                          field("durationMin", &Lesson::durationMin),
+                          field("progress", &Lesson::progress),
+                          field("position", &Lesson::position),
+                          field("sourceName", &Lesson::sourceName),
+                          field("sourcePages", &Lesson::sourcePages),
+                          field("updatedAt", &Lesson::updatedAt),
+                          field("courseName", &Lesson::courseName),
+                          field("course", &Lesson::course),
+                          field("content", &Lesson::content),
+                          field("knowledgePoints", &Lesson::knowledgePoints),
+                          field("quiz", &Lesson::quiz)};
+    }
+};
+template struct RecordCoder<Lesson>;
+
+} // namespace coding
+
+ORVANE_RECORD_EQUALITY(LessonContent::Asset)
+ORVANE_RECORD_EQUALITY(LessonContent::Section::ContentBlock)
+ORVANE_RECORD_EQUALITY(LessonContent::Section)
+ORVANE_RECORD_EQUALITY(LessonContent)
+ORVANE_RECORD_EQUALITY(KnowledgePoint)
+ORVANE_RECORD_EQUALITY(QuizItem)
+ORVANE_RECORD_EQUALITY(Lesson::CourseRef)
+ORVANE_RECORD_EQUALITY(Lesson)
+
+// What the service sends on its own.
+ORVANE_DECODABLE(Lesson)
+
+// A lesson draft carries its lesson in a free-form value.
+template std::optional<LessonContent> decodeJSONValueAs<LessonContent>(const JSONValue &);

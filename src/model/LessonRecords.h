@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
 #include "model/ReviewRecords.h"
 
 #include <QString>
@@ -22,16 +21,7 @@ struct LessonContent
 
         const QString &identity() const { return objectKey; }
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("objectKey", &Asset::objectKey),
-                              field("mimeType", &Asset::mimeType),
-                              field("page", &Asset::page),
-                              field("alt", &Asset::alt),
-                              field("url", &Asset::url)};
-        }
-        ORVANE_RECORD_EQUALITY(Asset)
+        friend bool operator==(const Asset &, const Asset &);
     };
 
     struct Section
@@ -44,15 +34,7 @@ struct LessonContent
             std::optional<qint64> imageIndex;               // read strictly, unlike the section's
             std::optional<qint64> pageReferenceIndex;
 
-            static constexpr auto jsonFields()
-            {
-                using coding::field;
-                return std::tuple{field("body", &ContentBlock::body),
-                                  field("sourcePages", &ContentBlock::sourcePages),
-                                  field("imageIndex", &ContentBlock::imageIndex),
-                                  field("pageReferenceIndex", &ContentBlock::pageReferenceIndex)};
-            }
-            ORVANE_RECORD_EQUALITY(ContentBlock)
+            friend bool operator==(const ContentBlock &, const ContentBlock &);
         };
 
         std::optional<QString> heading;
@@ -69,41 +51,14 @@ struct LessonContent
         // the explanation).
         QString id() const;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("heading", &Section::heading),
-                              field("body", &Section::body),
-                              field("explanation", &Section::explanation),
-                              field("sourcePages", &Section::sourcePages),
-                              coding::custom("imageIndex", &Section::imageIndex, &Section::decodeLegacyImageIndex,
-                                             [](const std::optional<qint64> &v) {
-                                                 return v ? std::optional<Json>(*v) : std::nullopt;
-                                             }),
-                              field("layout", &Section::layout),
-                              field("collapsed", &Section::collapsed),
-                              field("blocks", &Section::blocks)};
-        }
-        ORVANE_RECORD_EQUALITY(Section)
-
-    private:
-        // Older lessons wrote the figure index as a number, a label with digits or a list of
-        // either; whatever cannot be read gives no figure instead of failing the lesson.
-        static std::optional<qint64> decodeLegacyImageIndex(const Json *value);
+        friend bool operator==(const Section &, const Section &);
     };
 
     std::optional<std::vector<QString>> objectives;
     std::optional<std::vector<Section>> sections;
     std::optional<std::vector<Asset>> assets;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("objectives", &LessonContent::objectives),
-                          field("sections", &LessonContent::sections),
-                          field("assets", &LessonContent::assets)};
-    }
-    ORVANE_RECORD_EQUALITY(LessonContent)
+    friend bool operator==(const LessonContent &, const LessonContent &);
 };
 
 // Identified by `id`.
@@ -115,16 +70,7 @@ struct KnowledgePoint
     std::optional<QString> sourcePages;
     std::optional<qint64> position;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &KnowledgePoint::id),
-                          field("title", &KnowledgePoint::title),
-                          field("explanation", &KnowledgePoint::explanation),
-                          field("sourcePages", &KnowledgePoint::sourcePages),
-                          field("position", &KnowledgePoint::position)};
-    }
-    ORVANE_RECORD_EQUALITY(KnowledgePoint)
+    friend bool operator==(const KnowledgePoint &, const KnowledgePoint &);
 };
 
 // One quiz question with the viewer's attempt at it. Identified by `id`.
@@ -140,20 +86,7 @@ struct QuizItem
     std::optional<QString> sourcePages;
     std::optional<AttemptResult> viewerAttempt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &QuizItem::id),
-                          field("knowledgePointId", &QuizItem::knowledgePointId),
-                          field("itemType", &QuizItem::itemType),
-                          field("prompt", &QuizItem::prompt),
-                          field("options", &QuizItem::options),
-                          field("explanation", &QuizItem::explanation),
-                          field("difficulty", &QuizItem::difficulty),
-                          field("sourcePages", &QuizItem::sourcePages),
-                          field("viewerAttempt", &QuizItem::viewerAttempt)};
-    }
-    ORVANE_RECORD_EQUALITY(QuizItem)
+    friend bool operator==(const QuizItem &, const QuizItem &);
 };
 
 // One lesson. Identified by `id`.
@@ -165,11 +98,7 @@ struct Lesson
         QString id;
         QString name;
 
-        static constexpr auto jsonFields()
-        {
-            return std::tuple{coding::field("id", &CourseRef::id), coding::field("name", &CourseRef::name)};
-        }
-        ORVANE_RECORD_EQUALITY(CourseRef)
+        friend bool operator==(const CourseRef &, const CourseRef &);
     };
 
     QString id;
@@ -189,25 +118,5 @@ struct Lesson
     std::optional<std::vector<KnowledgePoint>> knowledgePoints;
     std::optional<std::vector<QuizItem>> quiz;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &Lesson::id),
-                          field("courseId", &Lesson::courseId),
-                          field("title", &Lesson::title),
-                          field("summary", &Lesson::summary),
-                          field("state", &Lesson::state),
-                          field("durationMin", &Lesson::durationMin),
-                          field("progress", &Lesson::progress),
-                          field("position", &Lesson::position),
-                          field("sourceName", &Lesson::sourceName),
-                          field("sourcePages", &Lesson::sourcePages),
-                          field("updatedAt", &Lesson::updatedAt),
-                          field("courseName", &Lesson::courseName),
-                          field("course", &Lesson::course),
-                          field("content", &Lesson::content),
-                          field("knowledgePoints", &Lesson::knowledgePoints),
-                          field("quiz", &Lesson::quiz)};
-    }
-    ORVANE_RECORD_EQUALITY(Lesson)
+    friend bool operator==(const Lesson &, const Lesson &);
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/AccountRecords.h"
-#include "model/JsonCoding.h"
 
 #include <QString>
 
@@ -19,14 +18,7 @@ struct Notebook
         QString name;
         QString code;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &CourseReference::id),
-                              field("name", &CourseReference::name),
-                              field("code", &CourseReference::code)};
-        }
-        ORVANE_RECORD_EQUALITY(CourseReference)
+        friend bool operator==(const CourseReference &, const CourseReference &);
     };
 
     QString id;
@@ -38,19 +30,7 @@ struct Notebook
     std::optional<qint64> characterCount;
     std::optional<CourseReference> course;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &Notebook::id),
-                          field("courseId", &Notebook::courseId),
-                          field("title", &Notebook::title),
-                          field("contentHtml", &Notebook::contentHtml),
-                          field("version", &Notebook::version),
-                          field("updatedAt", &Notebook::updatedAt),
-                          field("characterCount", &Notebook::characterCount),
-                          field("course", &Notebook::course)};
-    }
-    ORVANE_RECORD_EQUALITY(Notebook)
+    friend bool operator==(const Notebook &, const Notebook &);
 };
 
 // One presigned upload instruction. The header names are data and stay exactly as sent.
@@ -62,16 +42,7 @@ struct UploadDescriptor
     std::optional<qint64> expiresIn;
     std::optional<QString> state;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("method", &UploadDescriptor::method),
-                          field("url", &UploadDescriptor::url),
-                          field("headers", &UploadDescriptor::headers),
-                          field("expiresIn", &UploadDescriptor::expiresIn),
-                          field("state", &UploadDescriptor::state)};
-    }
-    ORVANE_RECORD_EQUALITY(UploadDescriptor)
+    friend bool operator==(const UploadDescriptor &, const UploadDescriptor &);
 };
 
 // One shared study file. Identified by `id`.
@@ -91,24 +62,7 @@ struct SharedResource
     std::optional<Notebook::CourseReference> course;
     std::optional<UploadDescriptor> upload; // carried by the answer that creates the resource
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &SharedResource::id),
-                          field("courseId", &SharedResource::courseId),
-                          field("title", &SharedResource::title),
-                          field("description", &SharedResource::description),
-                          field("category", &SharedResource::category),
-                          field("fileName", &SharedResource::fileName),
-                          field("mimeType", &SharedResource::mimeType),
-                          field("sizeBytes", &SharedResource::sizeBytes),
-                          field("downloadCount", &SharedResource::downloadCount),
-                          field("createdAt", &SharedResource::createdAt),
-                          field("owner", &SharedResource::owner),
-                          field("course", &SharedResource::course),
-                          field("upload", &SharedResource::upload)};
-    }
-    ORVANE_RECORD_EQUALITY(SharedResource)
+    friend bool operator==(const SharedResource &, const SharedResource &);
 };
 
 // The presign answer: one item per requested file, in the service's order. Not comparable;
@@ -121,27 +75,11 @@ struct PresignedUpload
         QString id;
         QString objectKey;
         UploadDescriptor upload;
-
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &Item::id),
-                              field("objectKey", &Item::objectKey),
-                              field("upload", &Item::upload)};
-        }
     };
 
     QString groupId;
     QString purpose;
     std::vector<Item> items;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("groupId", &PresignedUpload::groupId),
-                          field("purpose", &PresignedUpload::purpose),
-                          field("items", &PresignedUpload::items)};
-    }
 };
 
 // The completion answer. Not comparable.
@@ -153,24 +91,10 @@ struct CompletedUploads
         QString id;
         QString objectKey;
         QString state;
-
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &Item::id),
-                              field("objectKey", &Item::objectKey),
-                              field("state", &Item::state)};
-        }
     };
 
     std::vector<Item> items;
     qint64 total = 0;
-
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::field("items", &CompletedUploads::items),
-                          coding::field("total", &CompletedUploads::total)};
-    }
 };
 
 // The grant to download one shared file. Not comparable.
@@ -180,15 +104,6 @@ struct ResourceDownload
     QString state;
     QString downloadUrl;
     qint64 expiresIn = 0;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("resourceId", &ResourceDownload::resourceId),
-                          field("state", &ResourceDownload::state),
-                          field("downloadUrl", &ResourceDownload::downloadUrl),
-                          field("expiresIn", &ResourceDownload::expiresIn)};
-    }
 };
 
 // A short-lived read link for one stored object. Not comparable.
@@ -196,10 +111,4 @@ struct SignedObject
 {
     QString url;
     qint64 expiresIn = 0;
-
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::field("url", &SignedObject::url),
-                          coding::field("expiresIn", &SignedObject::expiresIn)};
-    }
 };

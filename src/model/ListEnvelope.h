@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonCoding.h"
+#include <QtGlobal>
 
 #include <optional>
 #include <vector>
@@ -11,9 +11,4 @@ struct ListEnvelope
 {
     std::vector<T> items;
     std::optional<qint64> total;
-
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::field("items", &ListEnvelope::items), coding::field("total", &ListEnvelope::total)};
-    }
 };

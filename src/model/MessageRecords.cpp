@@ -1,5 +1,7 @@
 #include "model/MessageRecords.h"
 
+#include "model/RecordCoding.h"
+
 bool InboxThread::isOrvaneIntelligence() const
 {
     if (isOrvaneAi.value_or(false))
@@ -7,3 +9,111 @@ bool InboxThread::isOrvaneIntelligence() const
     // A row flagged false still counts when the other person is the AI itself.
     return thread.otherUser && thread.otherUser->id == QLatin1String("orvane-intelligence");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Wire form
+
+namespace coding {
+
+template<>
+struct RecordFields<ChatMessage>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &ChatMessage::id),
+                          field("threadId", &ChatMessage::threadId),
+                          field("senderId", &ChatMessage::senderId),
+                          field("body", &ChatMessage::body),
+                          field("status", &ChatMessage::status),
+                          field("createdAt", &ChatMessage::createdAt),
+                          field("readAt", &ChatMessage::readAt)};
+    }
+};
+template struct RecordCoder<ChatMessage>;
+
+template<>
+struct RecordFields<MessageThread::Request>
+{
+    using Request = MessageThread::Request;
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &Request::id),
+                          field("senderId", &Request::senderId),
+                          field("recipientId", &Request::recipientId),
+                          field("state", &Request::state)};
+    }
+};
+template struct RecordCoder<MessageThread::Request>;
+
+template<>
+struct RecordFields<MessageThread>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &MessageThread::id),
+                          field("relationshipState", &MessageThread::relationshipState),
+                          field("updatedAt", &MessageThread::updatedAt),
+                          field("otherUser", &MessageThread::otherUser),
+                          field("lastMessage", &MessageThread::lastMessage),
+                          field("request", &MessageThread::request)};
+    }
+};
+template struct RecordCoder<MessageThread>;
+
+template<>
+struct RecordFields<OrvaneAIAccess>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("plan", &OrvaneAIAccess::plan),
+                          field("canReply", &OrvaneAIAccess::canReply),
+                          field("planUrl", &OrvaneAIAccess::planUrl)};
+    }
+};
+template struct RecordCoder<OrvaneAIAccess>;
+
+template<>
+struct RecordFields<OrvaneAIReply>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("state", &OrvaneAIReply::state),
+                          field("replyId", &OrvaneAIReply::replyId),
+                          field("errorCode", &OrvaneAIReply::errorCode)};
+    }
+};
+template struct RecordCoder<OrvaneAIReply>;
+
+template<>
+struct RecordFields<InboxThread>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{inlined(&InboxThread::thread),
+                          field("unreadCount", &InboxThread::unreadCount),
+                          field("isOrvaneAi", &InboxThread::isOrvaneAi),
+                          field("aiAccess", &InboxThread::aiAccess)};
+    }
+};
+template struct RecordCoder<InboxThread>;
+
+template<>
+struct RecordFields<DMMessage>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{inlined(&DMMessage::message), field("aiReply", &DMMessage::aiReply)};
+    }
+};
+template struct RecordDecoder<DMMessage>;
+
+} // namespace coding
+
+ORVANE_RECORD_EQUALITY(ChatMessage)
+ORVANE_RECORD_EQUALITY(MessageThread::Request)
+ORVANE_RECORD_EQUALITY(MessageThread)
+ORVANE_RECORD_EQUALITY(OrvaneAIAccess)
+ORVANE_RECORD_EQUALITY(OrvaneAIReply)
+ORVANE_RECORD_EQUALITY(InboxThread)
+ORVANE_RECORD_EQUALITY(DMMessage)

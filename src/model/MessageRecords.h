@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/CommunityRecords.h"
-#include "model/JsonCoding.h"
 
 #include <QString>
 
@@ -18,18 +17,7 @@ struct ChatMessage
     std::optional<QString> createdAt;
     std::optional<QString> readAt;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &ChatMessage::id),
-                          field("threadId", &ChatMessage::threadId),
-                          field("senderId", &ChatMessage::senderId),
-                          field("body", &ChatMessage::body),
-                          field("status", &ChatMessage::status),
-                          field("createdAt", &ChatMessage::createdAt),
-                          field("readAt", &ChatMessage::readAt)};
-    }
-    ORVANE_RECORD_EQUALITY(ChatMessage)
+    friend bool operator==(const ChatMessage &, const ChatMessage &);
 };
 
 // One conversation with one other person. Identified by `id`.
@@ -43,15 +31,7 @@ struct MessageThread
         QString recipientId;
         QString state; // "pending", "accepted" or "rejected"
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &Request::id),
-                              field("senderId", &Request::senderId),
-                              field("recipientId", &Request::recipientId),
-                              field("state", &Request::state)};
-        }
-        ORVANE_RECORD_EQUALITY(Request)
+        friend bool operator==(const Request &, const Request &);
     };
 
     QString id;
@@ -61,17 +41,7 @@ struct MessageThread
     std::optional<ChatMessage> lastMessage;
     std::optional<Request> request;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &MessageThread::id),
-                          field("relationshipState", &MessageThread::relationshipState),
-                          field("updatedAt", &MessageThread::updatedAt),
-                          field("otherUser", &MessageThread::otherUser),
-                          field("lastMessage", &MessageThread::lastMessage),
-                          field("request", &MessageThread::request)};
-    }
-    ORVANE_RECORD_EQUALITY(MessageThread)
+    friend bool operator==(const MessageThread &, const MessageThread &);
 };
 
 // The viewer's access to AI replies in one thread.
@@ -81,14 +51,7 @@ struct OrvaneAIAccess
     std::optional<bool> canReply; // false when the AI will not answer the viewer here
     std::optional<QString> planUrl;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("plan", &OrvaneAIAccess::plan),
-                          field("canReply", &OrvaneAIAccess::canReply),
-                          field("planUrl", &OrvaneAIAccess::planUrl)};
-    }
-    ORVANE_RECORD_EQUALITY(OrvaneAIAccess)
+    friend bool operator==(const OrvaneAIAccess &, const OrvaneAIAccess &);
 };
 
 // The state of the AI correspondent's reply to one message the viewer sent it.
@@ -98,14 +61,7 @@ struct OrvaneAIReply
     std::optional<QString> replyId;
     std::optional<QString> errorCode;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("state", &OrvaneAIReply::state),
-                          field("replyId", &OrvaneAIReply::replyId),
-                          field("errorCode", &OrvaneAIReply::errorCode)};
-    }
-    ORVANE_RECORD_EQUALITY(OrvaneAIReply)
+    friend bool operator==(const OrvaneAIReply &, const OrvaneAIReply &);
 };
 
 // One inbox row: a thread and, beside its keys in the same object, the row's own keys.
@@ -122,15 +78,7 @@ struct InboxThread
     // The thread with the AI correspondent: flagged so, or with the AI's own user id.
     bool isOrvaneIntelligence() const;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{coding::inlined(&InboxThread::thread),
-                          field("unreadCount", &InboxThread::unreadCount),
-                          field("isOrvaneAi", &InboxThread::isOrvaneAi),
-                          field("aiAccess", &InboxThread::aiAccess)};
-    }
-    ORVANE_RECORD_EQUALITY(InboxThread)
+    friend bool operator==(const InboxThread &, const InboxThread &);
 };
 
 // One transcript item: a message and, beside its keys, its AI reply state. Identified by
@@ -142,10 +90,5 @@ struct DMMessage
 
     const QString &identity() const { return message.id; }
 
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::inlined(&DMMessage::message), coding::field("aiReply", &DMMessage::aiReply)};
-    }
-    ORVANE_RECORD_EQUALITY(DMMessage)
+    friend bool operator==(const DMMessage &, const DMMessage &);
 };

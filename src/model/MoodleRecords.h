@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/JsonCoding.h"
-
 #include <QString>
 
 #include <optional>
@@ -21,27 +19,6 @@ struct MoodleConnection
     std::optional<QString> nextSyncAt;
     std::optional<qint64> courseCount;
     std::optional<qint64> selectedCourseCount;
-
-    static constexpr bool decodeOnly = true;
-
-    // "connected" when given; otherwise whether the status is exactly "connected".
-    static bool decodeConnected(const Json *value, const MoodleConnection &soFar);
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("status", &MoodleConnection::status),
-                          coding::custom("connected", &MoodleConnection::connected, &MoodleConnection::decodeConnected,
-                                         [](bool v) { return std::optional<Json>(v); }),
-                          field("usernameMasked", &MoodleConnection::usernameMasked),
-                          field("schedule", &MoodleConnection::schedule),
-                          field("paused", &MoodleConnection::paused),
-                          field("selectionConfirmed", &MoodleConnection::selectionConfirmed),
-                          field("lastSyncedAt", &MoodleConnection::lastSyncedAt),
-                          field("nextSyncAt", &MoodleConnection::nextSyncAt),
-                          field("courseCount", &MoodleConnection::courseCount),
-                          field("selectedCourseCount", &MoodleConnection::selectedCourseCount)};
-    }
 };
 
 // One Moodle course. Identified by `id`.
@@ -54,17 +31,7 @@ struct MoodleCourse
     std::optional<bool> isSelected;
     std::optional<bool> isAvailable; // false when Moodle no longer offers it
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &MoodleCourse::id),
-                          field("name", &MoodleCourse::name),
-                          field("term", &MoodleCourse::term),
-                          field("isArchived", &MoodleCourse::isArchived),
-                          field("isSelected", &MoodleCourse::isSelected),
-                          field("isAvailable", &MoodleCourse::isAvailable)};
-    }
-    ORVANE_RECORD_EQUALITY(MoodleCourse)
+    friend bool operator==(const MoodleCourse &, const MoodleCourse &);
 };
 
 // Not comparable.
@@ -73,14 +40,6 @@ struct MoodleCourseCatalog
     std::vector<MoodleCourse> items;
     qint64 total = 0;
     qint64 selectedCount = 0;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("items", &MoodleCourseCatalog::items),
-                          field("total", &MoodleCourseCatalog::total),
-                          field("selectedCount", &MoodleCourseCatalog::selectedCount)};
-    }
 };
 
 // The outcome of trying a pair of Moodle credentials. Not comparable.
@@ -90,13 +49,4 @@ struct MoodleTestResult
     std::optional<QString> status;
     std::optional<QString> message;
     std::optional<std::vector<MoodleCourse>> courses;
-
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("ok", &MoodleTestResult::ok),
-                          field("status", &MoodleTestResult::status),
-                          field("message", &MoodleTestResult::message),
-                          field("courses", &MoodleTestResult::courses)};
-    }
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/JSONValue.h"
-#include "model/JsonCoding.h"
 
 #include <QString>
 
@@ -29,28 +28,7 @@ struct ReviewItem
     std::optional<QString> reason;
     std::optional<QString> difficulty;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("id", &ReviewItem::id),
-                          field("knowledgePointId", &ReviewItem::knowledgePointId),
-                          field("quizItemId", &ReviewItem::quizItemId),
-                          field("title", &ReviewItem::title),
-                          field("explanation", &ReviewItem::explanation),
-                          field("prompt", &ReviewItem::prompt),
-                          field("options", &ReviewItem::options),
-                          field("mastery", &ReviewItem::mastery),
-                          field("streak", &ReviewItem::streak),
-                          field("nextReviewAt", &ReviewItem::nextReviewAt),
-                          field("lessonTitle", &ReviewItem::lessonTitle),
-                          field("lessonId", &ReviewItem::lessonId),
-                          field("courseName", &ReviewItem::courseName),
-                          field("courseId", &ReviewItem::courseId),
-                          field("sourcePages", &ReviewItem::sourcePages),
-                          field("reason", &ReviewItem::reason),
-                          field("difficulty", &ReviewItem::difficulty)};
-    }
-    ORVANE_RECORD_EQUALITY(ReviewItem)
+    friend bool operator==(const ReviewItem &, const ReviewItem &);
 };
 
 // The service's verdict on one answer. No identity.
@@ -65,16 +43,7 @@ struct AttemptResult
         QString nextReviewAt;
         QString scheduleReason;
 
-        static constexpr auto jsonFields()
-        {
-            using coding::field;
-            return std::tuple{field("id", &KnowledgePointResult::id),
-                              field("title", &KnowledgePointResult::title),
-                              field("mastery", &KnowledgePointResult::mastery),
-                              field("nextReviewAt", &KnowledgePointResult::nextReviewAt),
-                              field("scheduleReason", &KnowledgePointResult::scheduleReason)};
-        }
-        ORVANE_RECORD_EQUALITY(KnowledgePointResult)
+        friend bool operator==(const KnowledgePointResult &, const KnowledgePointResult &);
     };
 
     QString attemptId;
@@ -85,18 +54,7 @@ struct AttemptResult
     std::optional<QString> explanation;
     std::optional<KnowledgePointResult> knowledgePoint;
 
-    static constexpr auto jsonFields()
-    {
-        using coding::field;
-        return std::tuple{field("attemptId", &AttemptResult::attemptId),
-                          field("answer", &AttemptResult::answer),
-                          field("correct", &AttemptResult::correct),
-                          field("score", &AttemptResult::score),
-                          field("correctAnswer", &AttemptResult::correctAnswer),
-                          field("explanation", &AttemptResult::explanation),
-                          field("knowledgePoint", &AttemptResult::knowledgePoint)};
-    }
-    ORVANE_RECORD_EQUALITY(AttemptResult)
+    friend bool operator==(const AttemptResult &, const AttemptResult &);
 };
 
 // The review screen's card: a review item and, beside its keys in the same object, the time of the
@@ -108,10 +66,11 @@ struct ReviewCard
 
     const QString &identity() const { return item.id; }
 
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{coding::inlined(&ReviewCard::item), coding::field("lastReviewAt", &ReviewCard::lastReviewAt)};
-    }
-    ORVANE_RECORD_EQUALITY(ReviewCard)
+    friend bool operator==(const ReviewCard &, const ReviewCard &);
+};
+
+// The answer of review/today. Only `items` is read; `total` is the service's business.
+struct ReviewTodayEnvelope
+{
+    std::vector<ReviewCard> items;
 };

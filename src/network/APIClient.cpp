@@ -7,6 +7,7 @@
 #include "network/TransferError.h"
 #include "network/Uploads.h"
 #include "model/AccountRecords.h"
+#include "model/JsonCoding.h"
 #include "support/AppBus.h"
 #include "support/ErrorText.h"
 
@@ -416,7 +417,7 @@ QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
         co_return false;
     AuthTokens tokens;
     try {
-        tokens = decodeJson<AuthTokens>(answer.body);
+        tokens = decodeRecord<AuthTokens>(answer.body);
     } catch (const coding::DecodingError &) {
         co_return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonCoding.h"
+#include "model/Coding.h"
 #include "network/APIError.h"
 #include "network/CancelToken.h"
 #include "network/Endpoint.h"
@@ -23,11 +23,9 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The expected answer of calls whose answer carries nothing the client uses.
+// The expected answer of calls whose answer carries nothing the client uses; its body is never read.
 struct EmptyResponse
-{
-    static constexpr auto jsonFields() { return std::tuple{}; }
-};
+{};
 
 // The one HTTP client. All of its work runs on the GUI thread's event loop, which serialises
 // request building, answer evaluation and refresh bookkeeping, while transfers overlap.
@@ -107,7 +105,7 @@ QCoro::Task<T> APIClient::send(Endpoint endpoint)
     const bool allowRefresh = !endpoint.isAuthRoute;
     const QByteArray body = co_await perform(std::move(endpoint), allowRefresh, token);
     try {
-        co_return decodeJson<T>(body);
+        co_return decodeRecord<T>(body);
     } catch (const coding::DecodingError &e) {
         throw APIError::decoding(QString::fromUtf8(e.what()));
     }

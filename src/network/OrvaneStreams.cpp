@@ -23,17 +23,17 @@ std::optional<AgentEvent> agentEventFrom(const ServerSentEvent &event)
     if (event.event == u"keep-alive")
         return std::nullopt;
     // The kind of an event travels in its data ("event_type"), whatever the event's name.
-    return decodeJson<AgentEvent>(event.data);
+    return decodeRecord<AgentEvent>(event.data);
 }
 
 std::optional<AssistantStreamUpdate> assistantUpdateFrom(const ServerSentEvent &event)
 {
     if (event.event == u"meta")
-        return AssistantStreamUpdate{decodeJson<AssistantStreamMeta>(event.data)};
+        return AssistantStreamUpdate{decodeRecord<AssistantStreamMeta>(event.data)};
     if (event.event == u"delta")
-        return AssistantStreamUpdate{decodeJson<AssistantStreamDelta>(event.data).delta};
+        return AssistantStreamUpdate{decodeRecord<AssistantStreamDelta>(event.data).delta};
     if (event.event == u"done")
-        return AssistantStreamUpdate{decodeJson<AssistantStreamDone>(event.data)};
+        return AssistantStreamUpdate{decodeRecord<AssistantStreamDone>(event.data)};
     if (event.event == u"error")
         throw APIError::server(503, QStringLiteral("assistant_stream_failed"));
     return std::nullopt;

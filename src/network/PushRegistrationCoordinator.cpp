@@ -80,7 +80,7 @@ QCoro::Task<void> PushRegistrationCoordinator::registerDevice(QString deviceToke
 
     Endpoint endpoint{QStringLiteral("push/devices"), QStringLiteral("POST")};
     try {
-        endpoint.body = encodeJsonBytes(body);
+        endpoint.body = encodeRecord(body);
     } catch (const coding::EncodingError &) {
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/AccountRecords.h"
-#include "model/JsonCoding.h"
+#include "model/RecordCoding.h"
 
 #include <QByteArray>
 #include <QProcess>

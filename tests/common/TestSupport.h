@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonCoding.h"
+#include "model/RecordCoding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/agent/CourseAgentSummaries.h"
 
 #include "app/CourseAgentCopy.h"
-#include "model/JsonCoding.h"
+#include "model/Coding.h"
 
 #include <cmath>
 
@@ -66,7 +66,7 @@ std::optional<QString> scalarText(const JSONValue &value)
         // ".0" on integral values, switching to an exponent for large and tiny magnitudes.
         if (!std::isfinite(*number))
             return std::nullopt; // no JSON text carries one; the writer would print "null"
-        return QString::fromStdString(Json(*number).dump());
+        return QString::fromUtf8(encodeRecord(JSONValue(*number)));
     }
     return std::nullopt;
 }

@@ -1,24 +1,12 @@
 #include "features/lessons/LessonAPI.h"
 
 #include "app/Toasts.h"
-#include "model/JsonCoding.h"
 #include "network/OrvaneAPI.h"
 #include "support/ErrorText.h"
 
 namespace LessonAPI {
 
 using namespace OrvaneAPI;
-
-namespace {
-
-struct NotebookAppendBody
-{
-    QString html;
-
-    static constexpr auto jsonFields() { return std::tuple{coding::field("html", &NotebookAppendBody::html)}; }
-};
-
-} // namespace
 
 Endpoint Endpoints::lesson(const QString &id)
 {

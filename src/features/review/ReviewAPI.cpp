@@ -4,15 +4,6 @@
 
 namespace {
 
-// The answer of review/today. Only `items` is read; `total` is the service's business.
-struct ReviewTodayEnvelope
-{
-    std::vector<ReviewCard> items;
-
-    static constexpr bool decodeOnly = true;
-    static constexpr auto jsonFields() { return std::tuple{coding::field("items", &ReviewTodayEnvelope::items)}; }
-};
-
 QCoro::Task<std::vector<ReviewCard>> fetchToday(Endpoint endpoint)
 {
     ReviewTodayEnvelope envelope = co_await APIClient::shared().send<ReviewTodayEnvelope>(endpoint);
