@@ -19,7 +19,8 @@ QByteArray eventStream(qsizetype bytes)
         if (i % 7 == 0)
             out += "id: " + QByteArray::number(i) + eol + "retry: 3000" + eol;
         out += (i % 4 == 0 ? "event: meta" : "event: delta") + eol;
-        out += "data: {\"delta\":\"" + QStringLiteral("第 %1 段：β 受体阻断药的药理作用与临床应用").arg(i).toUtf8() + "\"," + eol;
+        out += "data: {\"delta\":\"" + QStringLiteral("第 %1 段：β 受体阻断药的药理作用与临床应用").arg(i).toUtf8() +
+               "\"," + eol;
         out += "data:  \"index\":" + QByteArray::number(i) + "," + eol;
         out += "data:\t\"more\":\"" + QByteArray(40 + i % 200, 'x') + "\"}" + eol;
         out += eol;

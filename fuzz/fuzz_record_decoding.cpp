@@ -26,8 +26,7 @@
 
 namespace {
 
-template<class T>
-void decodeAs(const Json &json)
+template<class T> void decodeAs(const Json &json)
 {
     T value;
     try {
@@ -52,8 +51,7 @@ void decodeAs(const Json &json)
     }
 }
 
-template<class... T>
-void decodeAsEach(const Json &json)
+template<class... T> void decodeAsEach(const Json &json)
 {
     (decodeAs<T>(json), ...);
 }

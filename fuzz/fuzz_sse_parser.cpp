@@ -18,8 +18,7 @@ struct Parsed
     qint64 scanned = 0;
 };
 
-template<class NextSize>
-Parsed parse(const QByteArray &body, NextSize nextSize)
+template<class NextSize> Parsed parse(const QByteArray &body, NextSize nextSize)
 {
     SseParser parser;
     Parsed out;

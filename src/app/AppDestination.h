@@ -29,11 +29,31 @@ QString symbolName(AppDestination destination);
 // One screen pushed above a destination's root.
 struct DetailRoute
 {
-    struct Course { QString id; friend bool operator==(const Course &, const Course &) = default; };
-    struct Lesson { QString id; friend bool operator==(const Lesson &, const Lesson &) = default; };
-    struct Post { QString id; friend bool operator==(const Post &, const Post &) = default; };
-    struct Thread { QString id; friend bool operator==(const Thread &, const Thread &) = default; };
-    struct Notebook { QString courseId; friend bool operator==(const Notebook &, const Notebook &) = default; };
+    struct Course
+    {
+        QString id;
+        friend bool operator==(const Course &, const Course &) = default;
+    };
+    struct Lesson
+    {
+        QString id;
+        friend bool operator==(const Lesson &, const Lesson &) = default;
+    };
+    struct Post
+    {
+        QString id;
+        friend bool operator==(const Post &, const Post &) = default;
+    };
+    struct Thread
+    {
+        QString id;
+        friend bool operator==(const Thread &, const Thread &) = default;
+    };
+    struct Notebook
+    {
+        QString courseId;
+        friend bool operator==(const Notebook &, const Notebook &) = default;
+    };
     struct CourseAgent
     {
         std::optional<QString> logicalId;

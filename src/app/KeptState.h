@@ -9,8 +9,7 @@
 // A value an area keeps in memory between visits of its screens (a last answer, a draft). It
 // belongs to the signed-in account, so the signed-out signal empties it; the area adds no line
 // to the shell for that.
-template<class T>
-class KeptState
+template<class T> class KeptState
 {
 public:
     KeptState()

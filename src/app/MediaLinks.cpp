@@ -1,7 +1,7 @@
 #include "app/MediaLinks.h"
 
-#include "network/APIConfig.h"
 #include "app/MediaPictureSource.h"
+#include "network/APIConfig.h"
 #include "network/OrvaneStreams.h"
 #include "network/Uploads.h"
 

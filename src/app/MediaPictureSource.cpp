@@ -19,8 +19,7 @@ NetworkPictureSource::Policy MediaPictureSource::mediaPolicy()
 MediaPictureSource::MediaPictureSource(QNetworkAccessManager &network, qint64 maximumBytes, qint64 cacheBytes,
                                        QObject *parent)
     : NetworkPictureSource(network, mediaPolicy(), maximumBytes, cacheBytes, parent)
-{
-}
+{}
 
 MediaPictureSource &MediaPictureSource::shared()
 {

@@ -21,8 +21,8 @@ int effectivePort(const QUrl &url)
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
 } // namespace
@@ -38,8 +38,7 @@ NetworkPictureSource::Policy NetworkPictureSource::controlsPolicy()
 NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, qint64 maximumBytes, qint64 cacheBytes,
                                            QObject *parent)
     : NetworkPictureSource(network, controlsPolicy(), maximumBytes, cacheBytes, parent)
-{
-}
+{}
 
 NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, Policy policy, qint64 maximumBytes,
                                            qint64 cacheBytes, QObject *parent)
@@ -48,8 +47,7 @@ NetworkPictureSource::NetworkPictureSource(QNetworkAccessManager &network, Polic
     , m_policy(std::move(policy))
     , m_maximumBytes(maximumBytes)
     , m_cache(cacheBytes)
-{
-}
+{}
 
 NetworkPictureSource::~NetworkPictureSource()
 {
@@ -65,8 +63,7 @@ NetworkPictureSource::~NetworkPictureSource()
     }
 }
 
-std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QString> &address,
-                                                      const QString &serviceHost)
+std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QString> &address, const QString &serviceHost)
 {
     if (!address || address->isEmpty())
         return std::nullopt;
@@ -110,9 +107,9 @@ void NetworkPictureSource::start(const QUrl &url)
     // Built from nothing but the address: no bearer token, no cookies of the service.
     const bool followRedirects = m_policy.redirects == Redirects::SameOrigin;
     // Not followed, a redirect ends the fetch with its 3xx status, which finish() takes as a failure.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                         : QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
+                                                                       ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                                       : QNetworkRequest::ManualRedirectPolicy);
     if (followRedirects)
         request.setMaximumRedirectsAllowed(maximumRedirects);
     request.setTransferTimeout(transferTimeoutMs);

@@ -23,7 +23,9 @@ class QNetworkReply;
 // the fetch, and decoded pictures stay in memory, keyed by address, until the least recently used
 // make room within the cache's budget. A fetch nobody waits for any more is abandoned; failures are
 // not kept, so a later request tries again.
-class NetworkPictureSource : public QObject, public PictureSource
+class NetworkPictureSource
+    : public QObject
+    , public PictureSource
 {
     Q_OBJECT
 

@@ -29,8 +29,7 @@
 // until the last keep has been let go, and then goes from the event loop (deleteLater), never
 // inside one of its own calls. In its destructor the screen still ends whatever of its own must
 // not run on (its load, its loop) and disconnects itself from the object.
-template<class T>
-class Outliving
+template<class T> class Outliving
 {
     struct Shared
     {
@@ -49,7 +48,10 @@ public:
 
     private:
         friend class Outliving;
-        Keep(std::shared_ptr<void> hold, T *object) : m_hold(std::move(hold)), m_object(object) {}
+        Keep(std::shared_ptr<void> hold, T *object)
+            : m_hold(std::move(hold))
+            , m_object(object)
+        {}
 
         std::shared_ptr<void> m_hold;
         T *m_object;

@@ -19,7 +19,8 @@ namespace {
 
 QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
 {
-    const Endpoint endpoint{QStringLiteral("notifications"), QStringLiteral("GET"),
+    const Endpoint endpoint{QStringLiteral("notifications"),
+                            QStringLiteral("GET"),
                             {{QStringLiteral("unread_only"), QStringLiteral("false")}}};
     return APIClient::shared().send<ListEnvelope<OrvaneNotification>>(endpoint);
 }
@@ -36,7 +37,8 @@ int unreadCount(const std::vector<OrvaneNotification> &items, bool messagesOnly)
 
 } // namespace
 
-ShellStore::ShellStore(QObject *parent) : QObject(parent)
+ShellStore::ShellStore(QObject *parent)
+    : QObject(parent)
 {
     m_badgeTimer.setSingleShot(true);
     m_badgeTimer.setInterval(std::chrono::seconds(300));
@@ -75,10 +77,14 @@ void ShellStore::setPath(std::vector<DetailRoute> path)
 int ShellStore::badge(AppDestination destination) const
 {
     switch (destination) {
-    case AppDestination::Review: return m_reviewsDue;
-    case AppDestination::Deadlines: return m_deadlinesOpen;
-    case AppDestination::Messages: return m_unreadMessages;
-    default: return 0;
+    case AppDestination::Review:
+        return m_reviewsDue;
+    case AppDestination::Deadlines:
+        return m_deadlinesOpen;
+    case AppDestination::Messages:
+        return m_unreadMessages;
+    default:
+        return 0;
     }
 }
 

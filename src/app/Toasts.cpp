@@ -1,6 +1,7 @@
 #include "app/Toasts.h"
 
-Toasts::Toasts(QObject *parent) : QObject(parent)
+Toasts::Toasts(QObject *parent)
+    : QObject(parent)
 {
     m_timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the line stays its whole time.

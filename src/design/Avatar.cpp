@@ -143,4 +143,3 @@ void Avatar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_picture.load(m_avatarURL);
 }
-

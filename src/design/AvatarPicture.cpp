@@ -7,8 +7,7 @@
 AvatarPicture::AvatarPicture(qreal diameter, QObject *parent)
     : QObject(parent)
     , m_diameter(diameter)
-{
-}
+{}
 
 AvatarPicture::~AvatarPicture() = default;
 

@@ -8,8 +8,7 @@
 
 HoverState::HoverState(QWidget *widget, int fadeMs)
     : HoverState(widget, fadeMs, OrganicMotion::easeOut())
-{
-}
+{}
 
 HoverState::HoverState(QWidget *widget, int fadeMs, const QEasingCurve &easing)
     : QObject(widget)

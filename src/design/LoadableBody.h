@@ -33,8 +33,8 @@ public:
     enum class Phase { Loading, Failed, Empty, Content };
 
     // Starts out loading. A null `retry` leaves the failure without a button.
-    LoadableBody(const QString &loadingText, std::function<void()> retry,
-                 std::function<QWidget *()> buildContent = {}, QWidget *parent = nullptr);
+    LoadableBody(const QString &loadingText, std::function<void()> retry, std::function<QWidget *()> buildContent = {},
+                 QWidget *parent = nullptr);
 
     // What the empty phase shows: an EmptyState with these texts and, when `below` is given, the
     // widget it builds under them (the screen's way onward).
@@ -46,8 +46,7 @@ public:
     // The phase of `state`: idle and loading show the spinner, a failure its message, a loaded
     // value the empty state when `isEmpty` says so and the content otherwise. Returns the value
     // while the content is on show, null in every other phase.
-    template<class T, class IsEmpty>
-    const T *show(const Loadable<T> &state, IsEmpty &&isEmpty)
+    template<class T, class IsEmpty> const T *show(const Loadable<T> &state, IsEmpty &&isEmpty)
     {
         if (state.isFailed()) {
             showFailed(state.message());
@@ -65,8 +64,7 @@ public:
         showContent();
         return value;
     }
-    template<class T>
-    const T *show(const Loadable<T> &state)
+    template<class T> const T *show(const Loadable<T> &state)
     {
         return show(state, [](const T &) { return false; });
     }
@@ -83,8 +81,7 @@ public:
     // Whether the screen has to draw `key` (whatever its content is drawn from) into the content:
     // true the first time after the content was built and whenever `key` differs from the one
     // given last, false while it stays equal. Remembers `key`.
-    template<class Key>
-    bool needsRender(const Key &key)
+    template<class Key> bool needsRender(const Key &key)
     {
         if (const Key *last = std::any_cast<Key>(&m_renderedKey); last && *last == key)
             return false;

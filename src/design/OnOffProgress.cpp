@@ -14,13 +14,11 @@ OnOffProgress::OnOffProgress(QWidget *widget, bool on, int durationMs, const QEa
     , m_value(on ? 1 : 0)
     , m_durationMs(std::max(0, durationMs))
     , m_easing(easing)
-{
-}
+{}
 
 OnOffProgress::OnOffProgress(QWidget *widget, bool on, int durationMs)
     : OnOffProgress(widget, on, durationMs, OrganicMotion::easeOut())
-{
-}
+{}
 
 bool OnOffProgress::setOn(bool on)
 {

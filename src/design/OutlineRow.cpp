@@ -36,7 +36,7 @@ protected:
         const OutlineRow::Badge badge = m_row.badge();
         const QColor fill = badge == OutlineRow::Badge::Done          ? Organic::accent2
                             : badge == OutlineRow::Badge::Highlighted ? Organic::accent
-                                                                           : Organic::neutral200;
+                                                                      : Organic::neutral200;
         painter.setBrush(fill);
         painter.drawEllipse(rect());
         if (badge == OutlineRow::Badge::Done) {
@@ -73,8 +73,7 @@ QColor withAlpha(QColor color, qreal alpha)
 } // namespace
 
 OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QString> &detail, qint64 progress,
-                                 bool isCurrent, bool isActive, bool compact, std::function<void()> action,
-                                 QWidget *parent)
+                       bool isCurrent, bool isActive, bool compact, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , m_index(index)
     , m_progress(progress)

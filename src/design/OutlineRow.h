@@ -19,9 +19,8 @@ public:
 
     static constexpr int hoverDurationMs = 180;
 
-    OutlineRow(int index, const QString &title, const std::optional<QString> &detail, qint64 progress,
-                    bool isCurrent, bool isActive, bool compact, std::function<void()> action,
-                    QWidget *parent = nullptr);
+    OutlineRow(int index, const QString &title, const std::optional<QString> &detail, qint64 progress, bool isCurrent,
+               bool isActive, bool compact, std::function<void()> action, QWidget *parent = nullptr);
 
     // The same lesson, reloaded: shown in place, so the row keeps its hover and focus. Whether
     // the row is compact stays as built.

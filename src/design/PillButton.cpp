@@ -287,4 +287,3 @@ void PillButton::relayout()
     updateGeometry();
     update();
 }
-

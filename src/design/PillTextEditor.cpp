@@ -12,8 +12,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include <cmath>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -79,8 +79,8 @@ void PillTextEditor::fitPlaceholder()
     // the pill ends in an ellipsis instead of a cut second line.
     const qreal margin = m_edit->document()->documentMargin();
     const int room = m_edit->viewport()->width() - int(std::ceil(2 * margin)) - 1;
-    m_edit->setPlaceholderText(
-        room > 0 ? QFontMetrics(m_edit->font()).elidedText(m_placeholder, Qt::ElideRight, room) : m_placeholder);
+    m_edit->setPlaceholderText(room > 0 ? QFontMetrics(m_edit->font()).elidedText(m_placeholder, Qt::ElideRight, room)
+                                        : m_placeholder);
 }
 
 void PillTextEditor::setSubmitOnEnter(std::function<void()> submitOnEnter)

@@ -119,4 +119,3 @@ bool PillToggle::hitButton(const QPoint &pos) const
 {
     return capsuleRect().contains(pos);
 }
-

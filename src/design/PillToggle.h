@@ -2,7 +2,6 @@
 
 #include "design/FocusRingButton.h"
 
-
 class OnOffProgress;
 
 // A capsule choice chip for filters, tabs and choices. A click emits clicked(); the chip does not

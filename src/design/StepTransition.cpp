@@ -60,7 +60,8 @@ StepTransition::StepTransition(Edge edge, const OrganicMotion::Spring &spring, c
     m_animation.setEndValue(1.0);
     m_animation.setDuration(spring.durationMs);
     m_animation.setEasingCurve(spring.curve);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setProgress(value.toReal()); });
+    connect(&m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setProgress(value.toReal()); });
     connect(&m_animation, &QVariantAnimation::finished, this, &StepTransition::finishAnimation);
     m_overlay = new Overlay(this);
     m_overlay->hide();

@@ -13,13 +13,11 @@ void fillBackground(QWidget *widget, const QColor &color)
 SurfaceWidget::SurfaceWidget(const OrganicSurface &surface, QWidget *parent)
     : QWidget(parent)
     , m_surface(surface)
-{
-}
+{}
 
 SurfaceWidget::SurfaceWidget(const QColor &fill, qreal radius, QWidget *parent)
     : SurfaceWidget(OrganicSurface{fill, Qt::transparent, 0, radius, Organic::Shadow::none()}, parent)
-{
-}
+{}
 
 void SurfaceWidget::setSurface(const OrganicSurface &surface)
 {

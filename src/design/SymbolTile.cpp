@@ -5,8 +5,8 @@
 
 #include <QVBoxLayout>
 
-SurfaceWidget *symbolTile(const QString &symbol, qreal symbolSize, const QColor &tint, const QColor &fill,
-                          qreal radius, int side)
+SurfaceWidget *symbolTile(const QString &symbol, qreal symbolSize, const QColor &tint, const QColor &fill, qreal radius,
+                          int side)
 {
     auto *tile = new SurfaceWidget(fill, radius);
     tile->setFixedSize(side, side);

@@ -59,8 +59,7 @@ std::vector<QString> BillingPlan::displayBenefits() const
 
 namespace coding {
 
-template<>
-struct RecordFields<OrvaneUser>
+template<> struct RecordFields<OrvaneUser>
 {
     static constexpr auto jsonFields()
     {
@@ -79,22 +78,18 @@ struct RecordFields<OrvaneUser>
 };
 template struct RecordCoder<OrvaneUser>;
 
-template<>
-struct RecordFields<AuthTokens>
+template<> struct RecordFields<AuthTokens>
 {
     static constexpr auto jsonFields()
     {
         return std::tuple{field("accessToken", &AuthTokens::accessToken),
-                          field("refreshToken", &AuthTokens::refreshToken),
-                          field("expiresIn", &AuthTokens::expiresIn),
-                          field("sessionId", &AuthTokens::sessionId),
-                          field("user", &AuthTokens::user)};
+                          field("refreshToken", &AuthTokens::refreshToken), field("expiresIn", &AuthTokens::expiresIn),
+                          field("sessionId", &AuthTokens::sessionId), field("user", &AuthTokens::user)};
     }
 };
 template struct RecordCoder<AuthTokens>;
 
-template<>
-struct RecordFields<SendCodeResponse>
+template<> struct RecordFields<SendCodeResponse>
 {
     static constexpr auto jsonFields()
     {
@@ -107,8 +102,7 @@ struct RecordFields<SendCodeResponse>
 };
 template struct RecordCoder<SendCodeResponse>;
 
-template<>
-struct RecordFields<OrvaneNotification>
+template<> struct RecordFields<OrvaneNotification>
 {
     static constexpr auto jsonFields()
     {
@@ -126,8 +120,7 @@ struct RecordFields<OrvaneNotification>
 };
 template struct RecordCoder<OrvaneNotification>;
 
-template<>
-struct RecordFields<BillingPlan>
+template<> struct RecordFields<BillingPlan>
 {
     static constexpr auto jsonFields()
     {
@@ -141,8 +134,7 @@ struct RecordFields<BillingPlan>
 };
 template struct RecordCoder<BillingPlan>;
 
-template<>
-struct RecordFields<CreditGrant>
+template<> struct RecordFields<CreditGrant>
 {
     static constexpr auto jsonFields()
     {
@@ -158,22 +150,19 @@ struct RecordFields<CreditGrant>
 };
 template struct RecordCoder<CreditGrant>;
 
-template<>
-struct RecordFields<BillingEntitlement>
+template<> struct RecordFields<BillingEntitlement>
 {
     static constexpr auto jsonFields()
     {
         return std::tuple{field("source", &BillingEntitlement::source),
-                          field("productId", &BillingEntitlement::productId),
-                          field("plan", &BillingEntitlement::plan),
+                          field("productId", &BillingEntitlement::productId), field("plan", &BillingEntitlement::plan),
                           field("status", &BillingEntitlement::status),
                           field("periodEndAt", &BillingEntitlement::periodEndAt)};
     }
 };
 template struct RecordCoder<BillingEntitlement>;
 
-template<>
-struct RecordFields<BillingCreditUsage>
+template<> struct RecordFields<BillingCreditUsage>
 {
     static constexpr auto jsonFields()
     {
@@ -183,8 +172,7 @@ struct RecordFields<BillingCreditUsage>
 };
 template struct RecordCoder<BillingCreditUsage>;
 
-template<>
-struct RecordFields<BillingSummary>
+template<> struct RecordFields<BillingSummary>
 {
     static constexpr auto jsonFields()
     {

@@ -20,35 +20,29 @@ JSONValue decodeArtifactContent(const Json *value)
 
 namespace coding {
 
-template<>
-struct RecordFields<AgentThreadMessage>
+template<> struct RecordFields<AgentThreadMessage>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &AgentThreadMessage::id),
-                          field("role", &AgentThreadMessage::role),
+        return std::tuple{field("id", &AgentThreadMessage::id), field("role", &AgentThreadMessage::role),
                           field("content", &AgentThreadMessage::content),
                           field("createdAt", &AgentThreadMessage::createdAt)};
     }
 };
 template struct RecordCoder<AgentThreadMessage>;
 
-template<>
-struct RecordFields<AgentStage>
+template<> struct RecordFields<AgentStage>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &AgentStage::id),
-                          field("stageName", &AgentStage::stageName),
-                          field("state", &AgentStage::state),
-                          field("output", &AgentStage::output),
+        return std::tuple{field("id", &AgentStage::id), field("stageName", &AgentStage::stageName),
+                          field("state", &AgentStage::state), field("output", &AgentStage::output),
                           field("errorCode", &AgentStage::errorCode)};
     }
 };
 template struct RecordCoder<AgentStage>;
 
-template<>
-struct RecordFields<AgentArtifact>
+template<> struct RecordFields<AgentArtifact>
 {
     static constexpr auto jsonFields()
     {
@@ -63,8 +57,7 @@ struct RecordFields<AgentArtifact>
 };
 template struct RecordCoder<AgentArtifact>;
 
-template<>
-struct RecordFields<AgentJob>
+template<> struct RecordFields<AgentJob>
 {
     static constexpr auto jsonFields()
     {
@@ -82,8 +75,7 @@ struct RecordFields<AgentJob>
 };
 template struct RecordCoder<AgentJob>;
 
-template<>
-struct RecordFields<AgentThread>
+template<> struct RecordFields<AgentThread>
 {
     static constexpr auto jsonFields()
     {
@@ -101,15 +93,12 @@ struct RecordFields<AgentThread>
 };
 template struct RecordCoder<AgentThread>;
 
-template<>
-struct RecordFields<AgentEvent>
+template<> struct RecordFields<AgentEvent>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &AgentEvent::id),
-                          field("sequence", &AgentEvent::sequence),
-                          field("eventType", &AgentEvent::eventType),
-                          field("data", &AgentEvent::data),
+        return std::tuple{field("id", &AgentEvent::id), field("sequence", &AgentEvent::sequence),
+                          field("eventType", &AgentEvent::eventType), field("data", &AgentEvent::data),
                           field("createdAt", &AgentEvent::createdAt)};
     }
 };

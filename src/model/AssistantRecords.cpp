@@ -8,22 +8,19 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<AssistantReply::Citation>
+template<> struct RecordFields<AssistantReply::Citation>
 {
     using Citation = AssistantReply::Citation;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("label", &Citation::label),
-                          field("source", &Citation::source),
+        return std::tuple{field("label", &Citation::label), field("source", &Citation::source),
                           field("pages", &Citation::pages)};
     }
 };
 template struct RecordCoder<AssistantReply::Citation>;
 
-template<>
-struct RecordFields<AssistantReply>
+template<> struct RecordFields<AssistantReply>
 {
     static constexpr auto jsonFields()
     {
@@ -38,24 +35,20 @@ struct RecordFields<AssistantReply>
 };
 template struct RecordCoder<AssistantReply>;
 
-template<>
-struct RecordFields<AssistantHistory::Conversation>
+template<> struct RecordFields<AssistantHistory::Conversation>
 {
     using Conversation = AssistantHistory::Conversation;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &Conversation::id),
-                          field("courseId", &Conversation::courseId),
-                          field("title", &Conversation::title),
-                          field("createdAt", &Conversation::createdAt),
+        return std::tuple{field("id", &Conversation::id), field("courseId", &Conversation::courseId),
+                          field("title", &Conversation::title), field("createdAt", &Conversation::createdAt),
                           field("updatedAt", &Conversation::updatedAt)};
     }
 };
 template struct RecordCoder<AssistantHistory::Conversation>;
 
-template<>
-struct RecordFields<AssistantHistory::StoredMessage>
+template<> struct RecordFields<AssistantHistory::StoredMessage>
 {
     using StoredMessage = AssistantHistory::StoredMessage;
 
@@ -72,20 +65,17 @@ struct RecordFields<AssistantHistory::StoredMessage>
 };
 template struct RecordCoder<AssistantHistory::StoredMessage>;
 
-template<>
-struct RecordFields<AssistantHistory>
+template<> struct RecordFields<AssistantHistory>
 {
     static constexpr auto jsonFields()
     {
         return std::tuple{field("conversation", &AssistantHistory::conversation),
-                          field("items", &AssistantHistory::items),
-                          field("total", &AssistantHistory::total)};
+                          field("items", &AssistantHistory::items), field("total", &AssistantHistory::total)};
     }
 };
 template struct RecordCoder<AssistantHistory>;
 
-template<>
-struct RecordFields<AssistantStreamMeta>
+template<> struct RecordFields<AssistantStreamMeta>
 {
     static constexpr auto jsonFields()
     {
@@ -95,22 +85,19 @@ struct RecordFields<AssistantStreamMeta>
 };
 template struct RecordDecoder<AssistantStreamMeta>;
 
-template<>
-struct RecordFields<AssistantStreamDelta>
+template<> struct RecordFields<AssistantStreamDelta>
 {
     static constexpr auto jsonFields() { return std::tuple{field("delta", &AssistantStreamDelta::delta)}; }
 };
 template struct RecordDecoder<AssistantStreamDelta>;
 
-template<>
-struct RecordFields<AssistantStreamDone>
+template<> struct RecordFields<AssistantStreamDone>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &AssistantStreamDone::id),
-                          field("conversationId", &AssistantStreamDone::conversationId),
-                          field("citations", &AssistantStreamDone::citations),
-                          field("model", &AssistantStreamDone::model)};
+        return std::tuple{
+            field("id", &AssistantStreamDone::id), field("conversationId", &AssistantStreamDone::conversationId),
+            field("citations", &AssistantStreamDone::citations), field("model", &AssistantStreamDone::model)};
     }
 };
 template struct RecordDecoder<AssistantStreamDone>;

@@ -41,14 +41,11 @@ public:
 } // namespace coding
 
 // The value a body holds; throws coding::DecodingError.
-template<class T>
-T decodeRecord(const QByteArray &body);
+template<class T> T decodeRecord(const QByteArray &body);
 
 // The body for a value, its fields in declared order; throws coding::EncodingError.
-template<class T>
-QByteArray encodeRecord(const T &value);
+template<class T> QByteArray encodeRecord(const T &value);
 
 // Turns a free-form value into a record by the record rules (its keys converted on the way);
 // no value when it does not hold such a record.
-template<class T>
-std::optional<T> decodeJSONValueAs(const JSONValue &value);
+template<class T> std::optional<T> decodeJSONValueAs(const JSONValue &value);

@@ -8,20 +8,17 @@
 
 #include "model/JsonCoding.h"
 
-template<class T>
-T decodeRecord(const QByteArray &body)
+template<class T> T decodeRecord(const QByteArray &body)
 {
     return decodeJson<T>(body);
 }
 
-template<class T>
-QByteArray encodeRecord(const T &value)
+template<class T> QByteArray encodeRecord(const T &value)
 {
     return encodeJsonBytes(value);
 }
 
-template<class T>
-std::optional<T> decodeJSONValueAs(const JSONValue &value)
+template<class T> std::optional<T> decodeJSONValueAs(const JSONValue &value)
 {
     try {
         return decodeJson<T>(coding::ValueCoder<JSONValue>::encode(value));

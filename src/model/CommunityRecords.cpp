@@ -44,8 +44,7 @@ std::vector<QString> Post::tags() const
 
 namespace coding {
 
-template<>
-struct RecordFields<PostMedia>
+template<> struct RecordFields<PostMedia>
 {
     static constexpr auto jsonFields()
     {
@@ -67,37 +66,31 @@ struct RecordFields<PostMedia>
 };
 template struct RecordCoder<PostMedia>;
 
-template<>
-struct RecordFields<Post::Counts>
+template<> struct RecordFields<Post::Counts>
 {
     using Counts = Post::Counts;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("likes", &Counts::likes),
-                          field("bookmarks", &Counts::bookmarks),
-                          field("reposts", &Counts::reposts),
-                          field("replies", &Counts::replies)};
+        return std::tuple{field("likes", &Counts::likes), field("bookmarks", &Counts::bookmarks),
+                          field("reposts", &Counts::reposts), field("replies", &Counts::replies)};
     }
 };
 template struct RecordCoder<Post::Counts>;
 
-template<>
-struct RecordFields<Post::Viewer>
+template<> struct RecordFields<Post::Viewer>
 {
     using Viewer = Post::Viewer;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("liked", &Viewer::liked),
-                          field("bookmarked", &Viewer::bookmarked),
+        return std::tuple{field("liked", &Viewer::liked), field("bookmarked", &Viewer::bookmarked),
                           field("reposted", &Viewer::reposted)};
     }
 };
 template struct RecordCoder<Post::Viewer>;
 
-template<>
-struct RecordFields<Post>
+template<> struct RecordFields<Post>
 {
     static constexpr auto jsonFields()
     {
@@ -116,21 +109,17 @@ struct RecordFields<Post>
 };
 template struct RecordCoder<Post>;
 
-template<>
-struct RecordFields<InteractionResult>
+template<> struct RecordFields<InteractionResult>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("postId", &InteractionResult::postId),
-                          field("kind", &InteractionResult::kind),
-                          field("active", &InteractionResult::active),
-                          field("count", &InteractionResult::count)};
+        return std::tuple{field("postId", &InteractionResult::postId), field("kind", &InteractionResult::kind),
+                          field("active", &InteractionResult::active), field("count", &InteractionResult::count)};
     }
 };
 template struct RecordCoder<InteractionResult>;
 
-template<>
-struct RecordFields<CommunityPerson>
+template<> struct RecordFields<CommunityPerson>
 {
     static constexpr auto jsonFields()
     {

@@ -8,22 +8,19 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<Course::DeadlineStub>
+template<> struct RecordFields<Course::DeadlineStub>
 {
     using DeadlineStub = Course::DeadlineStub;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &DeadlineStub::id),
-                          field("title", &DeadlineStub::title),
+        return std::tuple{field("id", &DeadlineStub::id), field("title", &DeadlineStub::title),
                           field("dueAt", &DeadlineStub::dueAt)};
     }
 };
 template struct RecordCoder<Course::DeadlineStub>;
 
-template<>
-struct RecordFields<Course>
+template<> struct RecordFields<Course>
 {
     static constexpr auto jsonFields()
     {
@@ -46,8 +43,7 @@ struct RecordFields<Course>
 };
 template struct RecordCoder<Course>;
 
-template<>
-struct RecordFields<CourseGenerationStatus::Current>
+template<> struct RecordFields<CourseGenerationStatus::Current>
 {
     using Current = CourseGenerationStatus::Current;
 
@@ -64,8 +60,7 @@ struct RecordFields<CourseGenerationStatus::Current>
 };
 template struct RecordCoder<CourseGenerationStatus::Current>;
 
-template<>
-struct RecordFields<CourseGenerationStatus>
+template<> struct RecordFields<CourseGenerationStatus>
 {
     static constexpr auto jsonFields()
     {
@@ -84,8 +79,7 @@ struct RecordFields<CourseGenerationStatus>
 };
 template struct RecordCoder<CourseGenerationStatus>;
 
-template<>
-struct RecordFields<CoursewareSource>
+template<> struct RecordFields<CoursewareSource>
 {
     static constexpr auto jsonFields()
     {
@@ -99,8 +93,7 @@ struct RecordFields<CoursewareSource>
 };
 template struct RecordCoder<CoursewareSource>;
 
-template<>
-struct RecordFields<LogicalCourseware::Manifest>
+template<> struct RecordFields<LogicalCourseware::Manifest>
 {
     using Manifest = LogicalCourseware::Manifest;
 
@@ -108,29 +101,25 @@ struct RecordFields<LogicalCourseware::Manifest>
 };
 template struct RecordCoder<LogicalCourseware::Manifest>;
 
-template<>
-struct RecordFields<LogicalCourseware::PublishedLesson>
+template<> struct RecordFields<LogicalCourseware::PublishedLesson>
 {
     using PublishedLesson = LogicalCourseware::PublishedLesson;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &PublishedLesson::id),
-                          field("title", &PublishedLesson::title),
+        return std::tuple{field("id", &PublishedLesson::id), field("title", &PublishedLesson::title),
                           field("state", &PublishedLesson::state)};
     }
 };
 template struct RecordCoder<LogicalCourseware::PublishedLesson>;
 
-template<>
-struct RecordFields<LogicalCourseware::AgentJobSummary>
+template<> struct RecordFields<LogicalCourseware::AgentJobSummary>
 {
     using AgentJobSummary = LogicalCourseware::AgentJobSummary;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &AgentJobSummary::id),
-                          field("state", &AgentJobSummary::state),
+        return std::tuple{field("id", &AgentJobSummary::id), field("state", &AgentJobSummary::state),
                           field("currentStage", &AgentJobSummary::currentStage),
                           field("progress", &AgentJobSummary::progress),
                           field("errorCode", &AgentJobSummary::errorCode)};
@@ -138,8 +127,7 @@ struct RecordFields<LogicalCourseware::AgentJobSummary>
 };
 template struct RecordCoder<LogicalCourseware::AgentJobSummary>;
 
-template<>
-struct RecordFields<LogicalCourseware>
+template<> struct RecordFields<LogicalCourseware>
 {
     static constexpr auto jsonFields()
     {

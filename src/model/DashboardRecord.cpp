@@ -8,8 +8,7 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<Dashboard::Stats>
+template<> struct RecordFields<Dashboard::Stats>
 {
     using Stats = Dashboard::Stats;
 
@@ -29,54 +28,44 @@ struct RecordFields<Dashboard::Stats>
 };
 template struct RecordCoder<Dashboard::Stats>;
 
-template<>
-struct RecordFields<Dashboard::Week::Day>
+template<> struct RecordFields<Dashboard::Week::Day>
 {
     using Day = Dashboard::Week::Day;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("date", &Day::date),
-                          field("label", &Day::label),
-                          field("attempts", &Day::attempts),
-                          field("correct", &Day::correct),
-                          field("isToday", &Day::isToday)};
+        return std::tuple{field("date", &Day::date), field("label", &Day::label), field("attempts", &Day::attempts),
+                          field("correct", &Day::correct), field("isToday", &Day::isToday)};
     }
 };
 template struct RecordCoder<Dashboard::Week::Day>;
 
-template<>
-struct RecordFields<Dashboard::Week::CourseMastery>
+template<> struct RecordFields<Dashboard::Week::CourseMastery>
 {
     using CourseMastery = Dashboard::Week::CourseMastery;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &CourseMastery::id),
-                          field("name", &CourseMastery::name),
+        return std::tuple{field("id", &CourseMastery::id), field("name", &CourseMastery::name),
                           field("totalPoints", &CourseMastery::totalPoints),
                           field("masteredPoints", &CourseMastery::masteredPoints)};
     }
 };
 template struct RecordCoder<Dashboard::Week::CourseMastery>;
 
-template<>
-struct RecordFields<Dashboard::Week>
+template<> struct RecordFields<Dashboard::Week>
 {
     using Week = Dashboard::Week;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("days", &Week::days),
-                          field("summary", &Week::summary),
-                          field("reviewsDone", &Week::reviewsDone),
-                          field("courses", &Week::courses)};
+        return std::tuple{field("days", &Week::days), field("summary", &Week::summary),
+                          field("reviewsDone", &Week::reviewsDone), field("courses", &Week::courses)};
     }
 };
 template struct RecordCoder<Dashboard::Week>;
 
-template<>
-struct RecordFields<Dashboard::Activity>
+template<> struct RecordFields<Dashboard::Activity>
 {
     using Activity = Dashboard::Activity;
 
@@ -93,24 +82,19 @@ struct RecordFields<Dashboard::Activity>
 };
 template struct RecordCoder<Dashboard::Activity>;
 
-template<>
-struct RecordFields<Dashboard::MoodleStatus::Job>
+template<> struct RecordFields<Dashboard::MoodleStatus::Job>
 {
     using Job = Dashboard::MoodleStatus::Job;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &Job::id),
-                          field("state", &Job::state),
-                          field("progress", &Job::progress),
-                          field("message", &Job::message),
-                          field("errorCode", &Job::errorCode)};
+        return std::tuple{field("id", &Job::id), field("state", &Job::state), field("progress", &Job::progress),
+                          field("message", &Job::message), field("errorCode", &Job::errorCode)};
     }
 };
 template struct RecordCoder<Dashboard::MoodleStatus::Job>;
 
-template<>
-struct RecordFields<Dashboard::MoodleStatus>
+template<> struct RecordFields<Dashboard::MoodleStatus>
 {
     using MoodleStatus = Dashboard::MoodleStatus;
 
@@ -123,8 +107,7 @@ struct RecordFields<Dashboard::MoodleStatus>
 };
 template struct RecordCoder<Dashboard::MoodleStatus>;
 
-template<>
-struct RecordFields<Dashboard>
+template<> struct RecordFields<Dashboard>
 {
     static constexpr auto jsonFields()
     {

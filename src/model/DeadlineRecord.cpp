@@ -8,8 +8,7 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<Deadline>
+template<> struct RecordFields<Deadline>
 {
     static constexpr auto jsonFields()
     {

@@ -19,14 +19,30 @@ public:
 
     JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
-    JSONValue(const QString &s) : m_value(s) {}
-    JSONValue(const char *s) : m_value(QString::fromUtf8(s)) {}
-    JSONValue(qint64 i) : m_value(i) {}
-    JSONValue(int i) : m_value(qint64(i)) {}
-    JSONValue(double d) : m_value(d) {}
-    JSONValue(bool b) : m_value(b) {}
-    JSONValue(Array a) : m_value(std::move(a)) {}
-    JSONValue(Object o) : m_value(std::move(o)) {}
+    JSONValue(const QString &s)
+        : m_value(s)
+    {}
+    JSONValue(const char *s)
+        : m_value(QString::fromUtf8(s))
+    {}
+    JSONValue(qint64 i)
+        : m_value(i)
+    {}
+    JSONValue(int i)
+        : m_value(qint64(i))
+    {}
+    JSONValue(double d)
+        : m_value(d)
+    {}
+    JSONValue(bool b)
+        : m_value(b)
+    {}
+    JSONValue(Array a)
+        : m_value(std::move(a))
+    {}
+    JSONValue(Object o)
+        : m_value(std::move(o))
+    {}
 
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isNull() const { return kind() == Kind::Null; }

@@ -69,7 +69,8 @@ std::string kindName(const Json &j)
     return j.type_name();
 }
 
-ConvertedKeys::ConvertedKeys(const Json &object) : m_object(object)
+ConvertedKeys::ConvertedKeys(const Json &object)
+    : m_object(object)
 {
     m_keys.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -176,8 +177,8 @@ private:
     void enter()
     {
         if (++m_depth > coding::maxNestingDepth)
-            throw coding::DecodingError("The data couldn't be read because it is nested more than "
-                                        + std::to_string(coding::maxNestingDepth) + " levels deep");
+            throw coding::DecodingError("The data couldn't be read because it is nested more than " +
+                                        std::to_string(coding::maxNestingDepth) + " levels deep");
     }
 
     int m_depth = 0;

@@ -45,8 +45,7 @@ std::string convertToSnakeCase(std::string_view name);
 // ---------------------------------------------------------------------------------------------
 // Field descriptors
 
-template<class R, class M>
-struct Field
+template<class R, class M> struct Field
 {
     std::string_view name;
     M R::*member;
@@ -54,8 +53,7 @@ struct Field
 
 // The inner record of a record that extends another: read from the whole object, written
 // into the same object as the extra fields.
-template<class R, class M>
-struct Inline
+template<class R, class M> struct Inline
 {
     M R::*member;
 };
@@ -64,8 +62,7 @@ struct Inline
 // value under the field's key, or nullptr when the key is missing; `encode` returns the value to
 // write, or std::nullopt to leave the key out. A default that depends on fields declared before
 // this one can take the record read so far as a second argument: `decode(const Json *, const R &)`.
-template<class R, class M, class Dec, class Enc>
-struct Custom
+template<class R, class M, class Dec, class Enc> struct Custom
 {
     std::string_view name;
     M R::*member;
@@ -73,14 +70,12 @@ struct Custom
     Enc encode;
 };
 
-template<class R, class M>
-constexpr Field<R, M> field(std::string_view name, M R::*member)
+template<class R, class M> constexpr Field<R, M> field(std::string_view name, M R::*member)
 {
     return {name, member};
 }
 
-template<class R, class M>
-constexpr Inline<R, M> inlined(M R::*member)
+template<class R, class M> constexpr Inline<R, M> inlined(M R::*member)
 {
     return {member};
 }
@@ -98,23 +93,18 @@ constexpr Custom<R, M, Dec, Enc> custom(std::string_view name, M R::*member, Dec
 //       static constexpr auto jsonFields() { return std::tuple{field("id", &R::id), ...}; }
 //   };
 // written in the .cpp file of the record's group, next to its coder's explicit instantiation.
-template<class R>
-struct RecordFields;
+template<class R> struct RecordFields;
 
-template<class T>
-struct IsOptional : std::false_type
+template<class T> struct IsOptional : std::false_type
 {};
-template<class T>
-struct IsOptional<std::optional<T>> : std::true_type
+template<class T> struct IsOptional<std::optional<T>> : std::true_type
 {};
 
 // ---------------------------------------------------------------------------------------------
 // Decoding values
 
-template<class T>
-T decodeValue(const Json &j);
-template<class T>
-Json encodeValue(const T &value);
+template<class T> T decodeValue(const Json &j);
+template<class T> Json encodeValue(const T &value);
 
 [[noreturn]] void fail(const std::string &what);
 std::string kindName(const Json &j);
@@ -122,46 +112,39 @@ std::string kindName(const Json &j);
 // How one type is read from and written as JSON: `static T decode(const Json &)` and
 // `static Json encode(const T &)`; a record's coder also has `static bool equal(const T &, const T &)`.
 // A type without one cannot be coded at all.
-template<class T>
-struct ValueCoder;
+template<class T> struct ValueCoder;
 
-template<>
-struct ValueCoder<QString>
+template<> struct ValueCoder<QString>
 {
     static QString decode(const Json &j);
     static Json encode(const QString &s) { return s.toStdString(); }
 };
 
-template<>
-struct ValueCoder<qint64>
+template<> struct ValueCoder<qint64>
 {
     static qint64 decode(const Json &j);
     static Json encode(qint64 v) { return v; }
 };
 
-template<>
-struct ValueCoder<double>
+template<> struct ValueCoder<double>
 {
     static double decode(const Json &j);
     static Json encode(double v);
 };
 
-template<>
-struct ValueCoder<bool>
+template<> struct ValueCoder<bool>
 {
     static bool decode(const Json &j);
     static Json encode(bool v) { return v; }
 };
 
-template<>
-struct ValueCoder<JSONValue>
+template<> struct ValueCoder<JSONValue>
 {
     static JSONValue decode(const Json &j);
     static Json encode(const JSONValue &v);
 };
 
-template<class T>
-struct ValueCoder<std::vector<T>>
+template<class T> struct ValueCoder<std::vector<T>>
 {
     static std::vector<T> decode(const Json &j)
     {
@@ -189,8 +172,7 @@ struct ValueCoder<std::vector<T>>
     }
 };
 
-template<class T>
-struct ValueCoder<std::map<QString, T>>
+template<class T> struct ValueCoder<std::map<QString, T>>
 {
     static std::map<QString, T> decode(const Json &j)
     {
@@ -229,8 +211,7 @@ private:
     std::vector<std::pair<std::string, const Json *>> m_keys;
 };
 
-template<class R, class M>
-void decodeField(const ConvertedKeys &keys, R &record, const Field<R, M> &f)
+template<class R, class M> void decodeField(const ConvertedKeys &keys, R &record, const Field<R, M> &f)
 {
     const Json *value = keys.find(f.name);
     try {
@@ -249,8 +230,7 @@ void decodeField(const ConvertedKeys &keys, R &record, const Field<R, M> &f)
     }
 }
 
-template<class R, class M>
-void decodeField(const ConvertedKeys &keys, R &record, const Inline<R, M> &f)
+template<class R, class M> void decodeField(const ConvertedKeys &keys, R &record, const Inline<R, M> &f)
 {
     record.*(f.member) = decodeValue<M>(keys.object());
 }
@@ -268,20 +248,17 @@ void decodeField(const ConvertedKeys &keys, R &record, const Custom<R, M, Dec, E
     }
 }
 
-template<class R>
-R decodeFields(const Json &j)
+template<class R> R decodeFields(const Json &j)
 {
     if (!j.is_object())
         fail(" expected an object, found " + kindName(j));
     const ConvertedKeys keys(j);
     R record{};
-    std::apply([&](const auto &...fields) { (decodeField(keys, record, fields), ...); },
-               RecordFields<R>::jsonFields());
+    std::apply([&](const auto &...fields) { (decodeField(keys, record, fields), ...); }, RecordFields<R>::jsonFields());
     return record;
 }
 
-template<class T>
-T decodeValue(const Json &j)
+template<class T> T decodeValue(const Json &j)
 {
     return ValueCoder<T>::decode(j);
 }
@@ -289,11 +266,9 @@ T decodeValue(const Json &j)
 // ---------------------------------------------------------------------------------------------
 // Encoding values
 
-template<class T>
-Json encodeValue(const T &value);
+template<class T> Json encodeValue(const T &value);
 
-template<class R, class M>
-void encodeField(Json &out, const R &record, const Field<R, M> &f)
+template<class R, class M> void encodeField(Json &out, const R &record, const Field<R, M> &f)
 {
     const auto &value = record.*(f.member);
     if constexpr (IsOptional<M>::value) {
@@ -304,8 +279,7 @@ void encodeField(Json &out, const R &record, const Field<R, M> &f)
     }
 }
 
-template<class R, class M>
-void encodeField(Json &out, const R &record, const Inline<R, M> &f)
+template<class R, class M> void encodeField(Json &out, const R &record, const Inline<R, M> &f)
 {
     const Json inner = encodeValue(record.*(f.member));
     for (auto it = inner.begin(); it != inner.end(); ++it)
@@ -320,17 +294,14 @@ void encodeField(Json &out, const R &record, const Custom<R, M, Dec, Enc> &f)
         out[convertToSnakeCase(f.name)] = std::move(*value);
 }
 
-template<class R>
-Json encodeFields(const R &record)
+template<class R> Json encodeFields(const R &record)
 {
     Json out = Json::object();
-    std::apply([&](const auto &...fields) { (encodeField(out, record, fields), ...); },
-               RecordFields<R>::jsonFields());
+    std::apply([&](const auto &...fields) { (encodeField(out, record, fields), ...); }, RecordFields<R>::jsonFields());
     return out;
 }
 
-template<class T>
-Json encodeValue(const T &value)
+template<class T> Json encodeValue(const T &value)
 {
     return ValueCoder<T>::encode(value);
 }
@@ -338,16 +309,13 @@ Json encodeValue(const T &value)
 // ---------------------------------------------------------------------------------------------
 // Equality: every field counted, texts canonically equivalent, doubles by IEEE equality.
 
-template<class T>
-bool valueEqual(const T &a, const T &b);
+template<class T> bool valueEqual(const T &a, const T &b);
 
-template<class R, class M>
-bool fieldEqual(const R &a, const R &b, const Field<R, M> &f)
+template<class R, class M> bool fieldEqual(const R &a, const R &b, const Field<R, M> &f)
 {
     return valueEqual(a.*(f.member), b.*(f.member));
 }
-template<class R, class M>
-bool fieldEqual(const R &a, const R &b, const Inline<R, M> &f)
+template<class R, class M> bool fieldEqual(const R &a, const R &b, const Inline<R, M> &f)
 {
     return valueEqual(a.*(f.member), b.*(f.member));
 }
@@ -357,15 +325,13 @@ bool fieldEqual(const R &a, const R &b, const Custom<R, M, Dec, Enc> &f)
     return valueEqual(a.*(f.member), b.*(f.member));
 }
 
-template<class R>
-bool fieldsEqual(const R &a, const R &b)
+template<class R> bool fieldsEqual(const R &a, const R &b)
 {
     return std::apply([&](const auto &...fields) { return (fieldEqual(a, b, fields) && ...); },
                       RecordFields<R>::jsonFields());
 }
 
-template<class T>
-bool valueEqual(const T &a, const T &b)
+template<class T> bool valueEqual(const T &a, const T &b)
 {
     if constexpr (std::is_same_v<T, QString>) {
         return text::canonicallyEqual(a, b);
@@ -375,12 +341,18 @@ bool valueEqual(const T &a, const T &b)
         return !a || valueEqual(*a, *b);
     } else if constexpr (requires { ValueCoder<T>::equal(a, b); }) {
         return ValueCoder<T>::equal(a, b);
-    } else if constexpr (requires { typename T::value_type; typename T::iterator; }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             typename T::iterator;
+                         }) {
         if (a.size() != b.size())
             return false;
         auto ib = b.begin();
         for (auto ia = a.begin(); ia != a.end(); ++ia, ++ib) {
-            if constexpr (requires { ia->first; ia->second; }) {
+            if constexpr (requires {
+                              ia->first;
+                              ia->second;
+                          }) {
                 if (ia->first != ib->first || !valueEqual(ia->second, ib->second))
                     return false;
             } else if (!valueEqual(*ia, *ib)) {
@@ -401,8 +373,7 @@ bool valueEqual(const T &a, const T &b)
 // RecordCoding.h declares every record's coder to the other files, so a record nested in another
 // group's record is read through a call and its fields stay private to its own file.
 
-template<class R>
-struct RecordCoder
+template<class R> struct RecordCoder
 {
     static R decode(const Json &j);
     static Json encode(const R &record);
@@ -411,107 +382,102 @@ struct RecordCoder
 
 // A record that is only ever read from the service: writing one is a compile-time error rather
 // than a silent invention of a wire form.
-template<class R>
-struct RecordDecoder
+template<class R> struct RecordDecoder
 {
     static R decode(const Json &j);
     static bool equal(const R &a, const R &b);
 };
 
 // A request body: only ever written, never read back or compared.
-template<class R>
-struct RecordEncoder
+template<class R> struct RecordEncoder
 {
     static Json encode(const R &record);
 };
 
-template<class R>
-R RecordCoder<R>::decode(const Json &j)
+template<class R> R RecordCoder<R>::decode(const Json &j)
 {
     return decodeFields<R>(j);
 }
 
-template<class R>
-Json RecordCoder<R>::encode(const R &record)
+template<class R> Json RecordCoder<R>::encode(const R &record)
 {
     return encodeFields(record);
 }
 
-template<class R>
-bool RecordCoder<R>::equal(const R &a, const R &b)
+template<class R> bool RecordCoder<R>::equal(const R &a, const R &b)
 {
     return fieldsEqual(a, b);
 }
 
-template<class R>
-R RecordDecoder<R>::decode(const Json &j)
+template<class R> R RecordDecoder<R>::decode(const Json &j)
 {
     return decodeFields<R>(j);
 }
 
-template<class R>
-bool RecordDecoder<R>::equal(const R &a, const R &b)
+template<class R> bool RecordDecoder<R>::equal(const R &a, const R &b)
 {
     return fieldsEqual(a, b);
 }
 
-template<class R>
-Json RecordEncoder<R>::encode(const R &record)
+template<class R> Json RecordEncoder<R>::encode(const R &record)
 {
     return encodeFields(record);
 }
 
 template<class T>
-concept DecodeOnly = requires(const Json &j) { ValueCoder<T>::decode(j); }
-                     && !requires(const T &value) { ValueCoder<T>::encode(value); };
+concept DecodeOnly = requires(const Json &j)
+{
+    ValueCoder<T>::decode(j);
+}
+&&!requires(const T &value)
+{
+    ValueCoder<T>::encode(value);
+};
 
 } // namespace coding
 
 // Declares, at global scope, the coder of a record whose fields another .cpp file holds; that
 // file has the matching `template struct coding::RecordCoder<Type>;` (or RecordDecoder).
-#define ORVANE_RECORD_CODER(Type)                                                                                     \
-    extern template struct coding::RecordCoder<Type>;                                                                 \
-    template<>                                                                                                        \
-    struct coding::ValueCoder<Type> : coding::RecordCoder<Type>                                                       \
+#define ORVANE_RECORD_CODER(Type)                                                                                      \
+    extern template struct coding::RecordCoder<Type>;                                                                  \
+    template<> struct coding::ValueCoder<Type> : coding::RecordCoder<Type>                                             \
     {};
 
-#define ORVANE_RECORD_DECODER(Type)                                                                                   \
-    extern template struct coding::RecordDecoder<Type>;                                                               \
-    template<>                                                                                                        \
-    struct coding::ValueCoder<Type> : coding::RecordDecoder<Type>                                                     \
+#define ORVANE_RECORD_DECODER(Type)                                                                                    \
+    extern template struct coding::RecordDecoder<Type>;                                                                \
+    template<> struct coding::ValueCoder<Type> : coding::RecordDecoder<Type>                                           \
     {};
 
 // Defines the operator== a record declares: every field of its wire form counted.
-#define ORVANE_RECORD_EQUALITY(Type)                                                                                  \
-    bool operator==(const Type &a, const Type &b) { return coding::ValueCoder<Type>::equal(a, b); }
+#define ORVANE_RECORD_EQUALITY(Type)                                                                                   \
+    bool operator==(const Type &a, const Type &b)                                                                      \
+    {                                                                                                                  \
+        return coding::ValueCoder<Type>::equal(a, b);                                                                  \
+    }
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
 // Decodes a record (or any codable value) from parsed JSON; throws coding::DecodingError.
-template<class T>
-T decodeJson(const Json &j)
+template<class T> T decodeJson(const Json &j)
 {
     return coding::decodeValue<T>(j);
 }
 
 Json parseJson(const QByteArray &bytes); // throws coding::DecodingError on malformed JSON
 
-template<class T>
-T decodeJson(const QByteArray &bytes)
+template<class T> T decodeJson(const QByteArray &bytes)
 {
     return decodeJson<T>(parseJson(bytes));
 }
 
 // Encodes to a JSON value; throws coding::EncodingError for a non-finite number.
-template<class T>
-Json encodeJson(const T &value)
+template<class T> Json encodeJson(const T &value)
 {
     return coding::encodeValue(value);
 }
 
-template<class T>
-QByteArray encodeJsonBytes(const T &value)
+template<class T> QByteArray encodeJsonBytes(const T &value)
 {
     const std::string s = encodeJson(value).dump();
     return QByteArray(s.data(), qsizetype(s.size()));

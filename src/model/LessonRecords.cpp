@@ -129,78 +129,66 @@ std::optional<qint64> decodeLegacyImageIndex(const Json *value)
 
 namespace coding {
 
-template<>
-struct RecordFields<LessonContent::Asset>
+template<> struct RecordFields<LessonContent::Asset>
 {
     using Asset = LessonContent::Asset;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("objectKey", &Asset::objectKey),
-                          field("mimeType", &Asset::mimeType),
-                          field("page", &Asset::page),
-                          field("alt", &Asset::alt),
-                          field("url", &Asset::url)};
+        return std::tuple{field("objectKey", &Asset::objectKey), field("mimeType", &Asset::mimeType),
+                          field("page", &Asset::page), field("alt", &Asset::alt), field("url", &Asset::url)};
     }
 };
 template struct RecordCoder<LessonContent::Asset>;
 
-template<>
-struct RecordFields<LessonContent::Section::ContentBlock>
+template<> struct RecordFields<LessonContent::Section::ContentBlock>
 {
     using ContentBlock = LessonContent::Section::ContentBlock;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("body", &ContentBlock::body),
-                          field("sourcePages", &ContentBlock::sourcePages),
+        return std::tuple{field("body", &ContentBlock::body), field("sourcePages", &ContentBlock::sourcePages),
                           field("imageIndex", &ContentBlock::imageIndex),
                           field("pageReferenceIndex", &ContentBlock::pageReferenceIndex)};
     }
 };
 template struct RecordCoder<LessonContent::Section::ContentBlock>;
 
-template<>
-struct RecordFields<LessonContent::Section>
+template<> struct RecordFields<LessonContent::Section>
 {
     using Section = LessonContent::Section;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("heading", &Section::heading),
-                          field("body", &Section::body),
-                          field("explanation", &Section::explanation),
-                          field("sourcePages", &Section::sourcePages),
-                          custom("imageIndex", &Section::imageIndex, &decodeLegacyImageIndex,
-                                 [](const std::optional<qint64> &v) {
-                                     return v ? std::optional<Json>(*v) : std::nullopt;
-                                 }),
-                          field("layout", &Section::layout),
-                          field("collapsed", &Section::collapsed),
-                          field("blocks", &Section::blocks)};
+        return std::tuple{
+            field("heading", &Section::heading),
+            field("body", &Section::body),
+            field("explanation", &Section::explanation),
+            field("sourcePages", &Section::sourcePages),
+            custom("imageIndex", &Section::imageIndex, &decodeLegacyImageIndex,
+                   [](const std::optional<qint64> &v) { return v ? std::optional<Json>(*v) : std::nullopt; }),
+            field("layout", &Section::layout),
+            field("collapsed", &Section::collapsed),
+            field("blocks", &Section::blocks)};
     }
 };
 template struct RecordCoder<LessonContent::Section>;
 
-template<>
-struct RecordFields<LessonContent>
+template<> struct RecordFields<LessonContent>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("objectives", &LessonContent::objectives),
-                          field("sections", &LessonContent::sections),
+        return std::tuple{field("objectives", &LessonContent::objectives), field("sections", &LessonContent::sections),
                           field("assets", &LessonContent::assets)};
     }
 };
 template struct RecordCoder<LessonContent>;
 
-template<>
-struct RecordFields<KnowledgePoint>
+template<> struct RecordFields<KnowledgePoint>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &KnowledgePoint::id),
-                          field("title", &KnowledgePoint::title),
+        return std::tuple{field("id", &KnowledgePoint::id), field("title", &KnowledgePoint::title),
                           field("explanation", &KnowledgePoint::explanation),
                           field("sourcePages", &KnowledgePoint::sourcePages),
                           field("position", &KnowledgePoint::position)};
@@ -208,8 +196,7 @@ struct RecordFields<KnowledgePoint>
 };
 template struct RecordCoder<KnowledgePoint>;
 
-template<>
-struct RecordFields<QuizItem>
+template<> struct RecordFields<QuizItem>
 {
     static constexpr auto jsonFields()
     {
@@ -226,8 +213,7 @@ struct RecordFields<QuizItem>
 };
 template struct RecordCoder<QuizItem>;
 
-template<>
-struct RecordFields<Lesson::CourseRef>
+template<> struct RecordFields<Lesson::CourseRef>
 {
     using CourseRef = Lesson::CourseRef;
 
@@ -238,8 +224,7 @@ struct RecordFields<Lesson::CourseRef>
 };
 template struct RecordCoder<Lesson::CourseRef>;
 
-template<>
-struct RecordFields<Lesson>
+template<> struct RecordFields<Lesson>
 {
     static constexpr auto jsonFields()
     {

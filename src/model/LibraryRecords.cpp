@@ -8,22 +8,19 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<Notebook::CourseReference>
+template<> struct RecordFields<Notebook::CourseReference>
 {
     using CourseReference = Notebook::CourseReference;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &CourseReference::id),
-                          field("name", &CourseReference::name),
+        return std::tuple{field("id", &CourseReference::id), field("name", &CourseReference::name),
                           field("code", &CourseReference::code)};
     }
 };
 template struct RecordCoder<Notebook::CourseReference>;
 
-template<>
-struct RecordFields<Notebook>
+template<> struct RecordFields<Notebook>
 {
     static constexpr auto jsonFields()
     {
@@ -39,22 +36,18 @@ struct RecordFields<Notebook>
 };
 template struct RecordCoder<Notebook>;
 
-template<>
-struct RecordFields<UploadDescriptor>
+template<> struct RecordFields<UploadDescriptor>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("method", &UploadDescriptor::method),
-                          field("url", &UploadDescriptor::url),
+        return std::tuple{field("method", &UploadDescriptor::method), field("url", &UploadDescriptor::url),
                           field("headers", &UploadDescriptor::headers),
-                          field("expiresIn", &UploadDescriptor::expiresIn),
-                          field("state", &UploadDescriptor::state)};
+                          field("expiresIn", &UploadDescriptor::expiresIn), field("state", &UploadDescriptor::state)};
     }
 };
 template struct RecordCoder<UploadDescriptor>;
 
-template<>
-struct RecordFields<SharedResource>
+template<> struct RecordFields<SharedResource>
 {
     static constexpr auto jsonFields()
     {
@@ -75,77 +68,63 @@ struct RecordFields<SharedResource>
 };
 template struct RecordCoder<SharedResource>;
 
-template<>
-struct RecordFields<PresignedUpload::Item>
+template<> struct RecordFields<PresignedUpload::Item>
 {
     using Item = PresignedUpload::Item;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &Item::id),
-                          field("objectKey", &Item::objectKey),
-                          field("upload", &Item::upload)};
+        return std::tuple{field("id", &Item::id), field("objectKey", &Item::objectKey), field("upload", &Item::upload)};
     }
 };
 template struct RecordCoder<PresignedUpload::Item>;
 
-template<>
-struct RecordFields<PresignedUpload>
+template<> struct RecordFields<PresignedUpload>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("groupId", &PresignedUpload::groupId),
-                          field("purpose", &PresignedUpload::purpose),
+        return std::tuple{field("groupId", &PresignedUpload::groupId), field("purpose", &PresignedUpload::purpose),
                           field("items", &PresignedUpload::items)};
     }
 };
 template struct RecordCoder<PresignedUpload>;
 
-template<>
-struct RecordFields<CompletedUploads::Item>
+template<> struct RecordFields<CompletedUploads::Item>
 {
     using Item = CompletedUploads::Item;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &Item::id),
-                          field("objectKey", &Item::objectKey),
-                          field("state", &Item::state)};
+        return std::tuple{field("id", &Item::id), field("objectKey", &Item::objectKey), field("state", &Item::state)};
     }
 };
 template struct RecordCoder<CompletedUploads::Item>;
 
-template<>
-struct RecordFields<CompletedUploads>
+template<> struct RecordFields<CompletedUploads>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("items", &CompletedUploads::items),
-                          field("total", &CompletedUploads::total)};
+        return std::tuple{field("items", &CompletedUploads::items), field("total", &CompletedUploads::total)};
     }
 };
 template struct RecordCoder<CompletedUploads>;
 
-template<>
-struct RecordFields<ResourceDownload>
+template<> struct RecordFields<ResourceDownload>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("resourceId", &ResourceDownload::resourceId),
-                          field("state", &ResourceDownload::state),
+        return std::tuple{field("resourceId", &ResourceDownload::resourceId), field("state", &ResourceDownload::state),
                           field("downloadUrl", &ResourceDownload::downloadUrl),
                           field("expiresIn", &ResourceDownload::expiresIn)};
     }
 };
 template struct RecordCoder<ResourceDownload>;
 
-template<>
-struct RecordFields<SignedObject>
+template<> struct RecordFields<SignedObject>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("url", &SignedObject::url),
-                          field("expiresIn", &SignedObject::expiresIn)};
+        return std::tuple{field("url", &SignedObject::url), field("expiresIn", &SignedObject::expiresIn)};
     }
 };
 template struct RecordCoder<SignedObject>;

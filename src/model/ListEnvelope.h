@@ -6,8 +6,7 @@
 #include <vector>
 
 // The answer of every list endpoint.
-template<class T>
-struct ListEnvelope
+template<class T> struct ListEnvelope
 {
     std::vector<T> items;
     std::optional<qint64> total;

@@ -15,8 +15,7 @@ bool InboxThread::isOrvaneIntelligence() const
 
 namespace coding {
 
-template<>
-struct RecordFields<ChatMessage>
+template<> struct RecordFields<ChatMessage>
 {
     static constexpr auto jsonFields()
     {
@@ -31,23 +30,19 @@ struct RecordFields<ChatMessage>
 };
 template struct RecordCoder<ChatMessage>;
 
-template<>
-struct RecordFields<MessageThread::Request>
+template<> struct RecordFields<MessageThread::Request>
 {
     using Request = MessageThread::Request;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &Request::id),
-                          field("senderId", &Request::senderId),
-                          field("recipientId", &Request::recipientId),
-                          field("state", &Request::state)};
+        return std::tuple{field("id", &Request::id), field("senderId", &Request::senderId),
+                          field("recipientId", &Request::recipientId), field("state", &Request::state)};
     }
 };
 template struct RecordCoder<MessageThread::Request>;
 
-template<>
-struct RecordFields<MessageThread>
+template<> struct RecordFields<MessageThread>
 {
     static constexpr auto jsonFields()
     {
@@ -61,45 +56,37 @@ struct RecordFields<MessageThread>
 };
 template struct RecordCoder<MessageThread>;
 
-template<>
-struct RecordFields<OrvaneAIAccess>
+template<> struct RecordFields<OrvaneAIAccess>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("plan", &OrvaneAIAccess::plan),
-                          field("canReply", &OrvaneAIAccess::canReply),
+        return std::tuple{field("plan", &OrvaneAIAccess::plan), field("canReply", &OrvaneAIAccess::canReply),
                           field("planUrl", &OrvaneAIAccess::planUrl)};
     }
 };
 template struct RecordCoder<OrvaneAIAccess>;
 
-template<>
-struct RecordFields<OrvaneAIReply>
+template<> struct RecordFields<OrvaneAIReply>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("state", &OrvaneAIReply::state),
-                          field("replyId", &OrvaneAIReply::replyId),
+        return std::tuple{field("state", &OrvaneAIReply::state), field("replyId", &OrvaneAIReply::replyId),
                           field("errorCode", &OrvaneAIReply::errorCode)};
     }
 };
 template struct RecordCoder<OrvaneAIReply>;
 
-template<>
-struct RecordFields<InboxThread>
+template<> struct RecordFields<InboxThread>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{inlined(&InboxThread::thread),
-                          field("unreadCount", &InboxThread::unreadCount),
-                          field("isOrvaneAi", &InboxThread::isOrvaneAi),
-                          field("aiAccess", &InboxThread::aiAccess)};
+        return std::tuple{inlined(&InboxThread::thread), field("unreadCount", &InboxThread::unreadCount),
+                          field("isOrvaneAi", &InboxThread::isOrvaneAi), field("aiAccess", &InboxThread::aiAccess)};
     }
 };
 template struct RecordCoder<InboxThread>;
 
-template<>
-struct RecordFields<DMMessage>
+template<> struct RecordFields<DMMessage>
 {
     static constexpr auto jsonFields()
     {

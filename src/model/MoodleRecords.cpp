@@ -21,8 +21,7 @@ bool decodeConnected(const Json *value, const MoodleConnection &soFar)
 
 namespace coding {
 
-template<>
-struct RecordFields<MoodleConnection>
+template<> struct RecordFields<MoodleConnection>
 {
     static constexpr auto jsonFields()
     {
@@ -41,8 +40,7 @@ struct RecordFields<MoodleConnection>
 };
 template struct RecordDecoder<MoodleConnection>;
 
-template<>
-struct RecordFields<MoodleCourse>
+template<> struct RecordFields<MoodleCourse>
 {
     static constexpr auto jsonFields()
     {
@@ -56,27 +54,22 @@ struct RecordFields<MoodleCourse>
 };
 template struct RecordCoder<MoodleCourse>;
 
-template<>
-struct RecordFields<MoodleCourseCatalog>
+template<> struct RecordFields<MoodleCourseCatalog>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("items", &MoodleCourseCatalog::items),
-                          field("total", &MoodleCourseCatalog::total),
+        return std::tuple{field("items", &MoodleCourseCatalog::items), field("total", &MoodleCourseCatalog::total),
                           field("selectedCount", &MoodleCourseCatalog::selectedCount)};
     }
 };
 template struct RecordCoder<MoodleCourseCatalog>;
 
-template<>
-struct RecordFields<MoodleTestResult>
+template<> struct RecordFields<MoodleTestResult>
 {
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("ok", &MoodleTestResult::ok),
-                          field("status", &MoodleTestResult::status),
-                          field("message", &MoodleTestResult::message),
-                          field("courses", &MoodleTestResult::courses)};
+        return std::tuple{field("ok", &MoodleTestResult::ok), field("status", &MoodleTestResult::status),
+                          field("message", &MoodleTestResult::message), field("courses", &MoodleTestResult::courses)};
     }
 };
 template struct RecordCoder<MoodleTestResult>;

@@ -130,8 +130,7 @@ ORVANE_RECORD_DECODER(ReviewTodayEnvelope)
 
 namespace coding {
 
-template<class T>
-struct RecordFields<ListEnvelope<T>>
+template<class T> struct RecordFields<ListEnvelope<T>>
 {
     static constexpr auto jsonFields()
     {
@@ -139,8 +138,7 @@ struct RecordFields<ListEnvelope<T>>
     }
 };
 
-template<class T>
-struct ValueCoder<ListEnvelope<T>> : RecordCoder<ListEnvelope<T>>
+template<class T> struct ValueCoder<ListEnvelope<T>> : RecordCoder<ListEnvelope<T>>
 {};
 
 } // namespace coding

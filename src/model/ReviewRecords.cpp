@@ -8,8 +8,7 @@
 
 namespace coding {
 
-template<>
-struct RecordFields<ReviewItem>
+template<> struct RecordFields<ReviewItem>
 {
     static constexpr auto jsonFields()
     {
@@ -34,15 +33,13 @@ struct RecordFields<ReviewItem>
 };
 template struct RecordCoder<ReviewItem>;
 
-template<>
-struct RecordFields<AttemptResult::KnowledgePointResult>
+template<> struct RecordFields<AttemptResult::KnowledgePointResult>
 {
     using KnowledgePointResult = AttemptResult::KnowledgePointResult;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &KnowledgePointResult::id),
-                          field("title", &KnowledgePointResult::title),
+        return std::tuple{field("id", &KnowledgePointResult::id), field("title", &KnowledgePointResult::title),
                           field("mastery", &KnowledgePointResult::mastery),
                           field("nextReviewAt", &KnowledgePointResult::nextReviewAt),
                           field("scheduleReason", &KnowledgePointResult::scheduleReason)};
@@ -50,8 +47,7 @@ struct RecordFields<AttemptResult::KnowledgePointResult>
 };
 template struct RecordCoder<AttemptResult::KnowledgePointResult>;
 
-template<>
-struct RecordFields<AttemptResult>
+template<> struct RecordFields<AttemptResult>
 {
     static constexpr auto jsonFields()
     {
@@ -66,8 +62,7 @@ struct RecordFields<AttemptResult>
 };
 template struct RecordCoder<AttemptResult>;
 
-template<>
-struct RecordFields<ReviewCard>
+template<> struct RecordFields<ReviewCard>
 {
     static constexpr auto jsonFields()
     {
@@ -76,8 +71,7 @@ struct RecordFields<ReviewCard>
 };
 template struct RecordDecoder<ReviewCard>;
 
-template<>
-struct RecordFields<ReviewTodayEnvelope>
+template<> struct RecordFields<ReviewTodayEnvelope>
 {
     static constexpr auto jsonFields() { return std::tuple{field("items", &ReviewTodayEnvelope::items)}; }
 };

@@ -1,13 +1,13 @@
 #include "network/APIClient.h"
 
+#include "model/AccountRecords.h"
+#include "model/JsonCoding.h"
 #include "network/APIConfig.h"
 #include "network/ReplyActivity.h"
 #include "network/ReplyAwaiter.h"
 #include "network/TokenStore.h"
 #include "network/TransferError.h"
 #include "network/Uploads.h"
-#include "model/AccountRecords.h"
-#include "model/JsonCoding.h"
 #include "support/AppBus.h"
 #include "support/ErrorText.h"
 
@@ -99,8 +99,8 @@ constexpr qsizetype errorBodyLimit = 65'536;
 // A failure of the connection itself, as opposed to the error Qt derives from an HTTP status.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolFailure;
 }
 
 // Qt 6.4 ends a transfer whose inactivity timeout fires by aborting it, so an "operation
@@ -137,7 +137,8 @@ class StreamReply
 {
 public:
     StreamReply(QNetworkReply *reply, CancelToken token, StreamChannel<ServerSentEvent> &channel)
-        : m_reply(reply), m_token(std::move(token))
+        : m_reply(reply)
+        , m_token(std::move(token))
     {
         m_token.attach(reply);
         channel.setOnClose([target = QPointer<QNetworkReply>(reply)] {
@@ -183,7 +184,8 @@ APIClient &APIClient::shared()
     return *client;
 }
 
-APIClient::APIClient() : m_network(new QNetworkAccessManager(this))
+APIClient::APIClient()
+    : m_network(new QNetworkAccessManager(this))
 {
     m_network->setCookieJar(new NoCookieJar(m_network));
     m_network->setAutoDeleteReplies(false);
@@ -261,8 +263,8 @@ APIError APIClient::error(int status, const QByteArray &body)
 }
 
 QCoro::Task<APIClient::Answer> APIClient::exchange(QNetworkRequest request, QString method,
-                                                  std::optional<QByteArray> body, CancelToken token,
-                                                  bool knowsOffline, APIError fallback)
+                                                   std::optional<QByteArray> body, CancelToken token, bool knowsOffline,
+                                                   APIError fallback)
 {
     QNetworkReply *started = start(request, method, body);
     token.attach(started);
@@ -388,7 +390,8 @@ QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
     if (m_refresh == state)
         m_refresh.reset();
     for (const auto handle : std::exchange(state->waiters, {}))
-        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> APIClient::runRefresh(quint64 generation)

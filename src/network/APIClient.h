@@ -37,8 +37,7 @@ public:
     static APIClient &shared();
 
     // Decodes a 2xx answer into T; fails with APIError, OperationCancelled, or the transfer's own error.
-    template<class T>
-    QCoro::Task<T> send(Endpoint endpoint);
+    template<class T> QCoro::Task<T> send(Endpoint endpoint);
     QCoro::Task<EmptyResponse> send(Endpoint endpoint);
     // The body of a 2xx answer, undecoded.
     QCoro::Task<QByteArray> data(Endpoint endpoint);
@@ -98,8 +97,7 @@ private:
     std::shared_ptr<struct RefreshState> m_refresh;
 };
 
-template<class T>
-QCoro::Task<T> APIClient::send(Endpoint endpoint)
+template<class T> QCoro::Task<T> APIClient::send(Endpoint endpoint)
 {
     const CancelToken token = CancelToken::current();
     const bool allowRefresh = !endpoint.isAuthRoute;

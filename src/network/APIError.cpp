@@ -4,7 +4,9 @@
 
 #include <QHash>
 
-APIError::APIError(Kind kind) : m_kind(kind) {}
+APIError::APIError(Kind kind)
+    : m_kind(kind)
+{}
 
 APIError APIError::rateLimited(std::optional<qint64> retryAfter)
 {
@@ -96,23 +98,25 @@ std::optional<QString> APIError::friendly(const std::optional<QString> &code)
         return QHash<QString, QString>{
             {QStringLiteral("invalid_or_expired_code"), QStringLiteral("验证码不对或已过期，重新发一次吧。")},
             {QStringLiteral("verification_code_rate_limited"), QStringLiteral("验证码发得太频繁了，稍等一会儿。")},
-            {QStringLiteral("school_email_required"),
-             QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() + QStringLiteral(" 或 @")
-                 + APIConfig::staffMailDomain() + QStringLiteral(" 枫大邮箱。")},
+            {QStringLiteral("school_email_required"), QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() +
+                                                          QStringLiteral(" 或 @") + APIConfig::staffMailDomain() +
+                                                          QStringLiteral(" 枫大邮箱。")},
             {QStringLiteral("moodle_account_already_bound"),
              QStringLiteral("该 Moodle 账号已绑定其他 Orvane 账号，请使用原 Orvane 账号登录。")},
             {QStringLiteral("orvane_account_already_bound"),
              QStringLiteral("当前 Orvane 账号已强绑定 Moodle，请重新连接原账号。")},
             {QStringLiteral("moodle_identity_unverified"),
              QStringLiteral("暂时无法确认 Moodle 账号身份，未建立绑定，请稍后重试。")},
-            {QStringLiteral("moodle_binding_migration_pending"), QStringLiteral("历史绑定正在核验，请稍后重试或联系管理员。")},
+            {QStringLiteral("moodle_binding_migration_pending"),
+             QStringLiteral("历史绑定正在核验，请稍后重试或联系管理员。")},
             {QStringLiteral("email_provider_not_configured"),
              QStringLiteral("邮件服务暂时不可用，请联系 ") + APIConfig::supportAddress() + QStringLiteral("。")},
             {QStringLiteral("session_expired"), expired},
             {QStringLiteral("authentication_required"), expired},
             {QStringLiteral("moodle_not_connected"), QStringLiteral("还没有连接 Moodle。")},
             {QStringLiteral("moodle_sync_paused"), QStringLiteral("Moodle 同步已暂停。")},
-            {QStringLiteral("moodle_course_selection_required"), QStringLiteral("请至少选择一门要同步的 Moodle 课程。")},
+            {QStringLiteral("moodle_course_selection_required"),
+             QStringLiteral("请至少选择一门要同步的 Moodle 课程。")},
             {QStringLiteral("moodle_credentials_rejected"), QStringLiteral("Moodle 用户名或密码无效。")},
             {QStringLiteral("moodle_course_catalog_empty"), QStringLiteral("Moodle 没有返回可选课程。")},
             {QStringLiteral("only_one_message_allowed_until_request_is_accepted"),
@@ -124,10 +128,12 @@ std::optional<QString> APIError::friendly(const std::optional<QString> &code)
             {QStringLiteral("model_gateway_not_configured"), intelligence},
             {QStringLiteral("orvane_intelligence_credits_exhausted"),
              QStringLiteral("本期 Credits 已用完，升级方案或等待下个额度周期后继续。")},
-            {QStringLiteral("resource_not_cleared_for_download"), QStringLiteral("这份资料还在安全扫描中，稍后再下载。")},
+            {QStringLiteral("resource_not_cleared_for_download"),
+             QStringLiteral("这份资料还在安全扫描中，稍后再下载。")},
             {QStringLiteral("notebook_version_conflict"), QStringLiteral("笔记在另一台设备上被改过了，请重新打开。")},
             {QStringLiteral("profile_avatar_required"), QStringLiteral("请先上传一张头像。")},
-            {QStringLiteral("avatar_file_invalid"), QStringLiteral("请选择不超过 8 MB 的 JPG、PNG、WebP 或 GIF 图片。")},
+            {QStringLiteral("avatar_file_invalid"),
+             QStringLiteral("请选择不超过 8 MB 的 JPG、PNG、WebP 或 GIF 图片。")},
             {QStringLiteral("avatar_upload_required"), QStringLiteral("请通过头像上传入口更换头像。")},
             {QStringLiteral("avatar_object_not_found"), avatarMissing},
             {QStringLiteral("uploaded_object_not_found"), avatarMissing},

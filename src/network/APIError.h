@@ -9,7 +9,9 @@
 #include <string>
 
 // The one error type of the service client. Each value carries its Chinese user text.
-class APIError : public std::exception, public DescribedError
+class APIError
+    : public std::exception
+    , public DescribedError
 {
 public:
     enum class Kind { RateLimited, Server, Decoding, Unknown, Offline, TimedOut, Unauthorized };

@@ -21,7 +21,9 @@ std::shared_ptr<CancelState> &currentState()
 
 CancelToken::CancelToken() = default;
 
-CancelToken::CancelToken(std::shared_ptr<CancelState> state) : m_state(std::move(state)) {}
+CancelToken::CancelToken(std::shared_ptr<CancelState> state)
+    : m_state(std::move(state))
+{}
 
 CancelToken CancelToken::create()
 {
@@ -94,7 +96,9 @@ CancelToken CancelToken::current()
     return CancelToken(currentState());
 }
 
-CancelToken::Use::Use(const CancelToken &token) : m_previous(std::exchange(currentState(), token.m_state)) {}
+CancelToken::Use::Use(const CancelToken &token)
+    : m_previous(std::exchange(currentState(), token.m_state))
+{}
 
 CancelToken::Use::~Use()
 {

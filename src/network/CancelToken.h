@@ -34,8 +34,7 @@ public:
 
     // Starts `call` (a coroutine call, eager until its first suspension) with this token current.
     // The token is current only while the call starts, never across a suspension.
-    template<class F>
-    auto start(F &&call) const
+    template<class F> auto start(F &&call) const
     {
         Use use(*this);
         return call();

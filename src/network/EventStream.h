@@ -21,8 +21,7 @@
 // them. It has no limit: a reader that falls behind lets values pile up until the stream ends.
 // Readers are always resumed from the event loop, never from inside push(), finish() or
 // close(), so neither side runs the other's code in the middle of its own.
-template<class T>
-class StreamChannel : public std::enable_shared_from_this<StreamChannel<T>>
+template<class T> class StreamChannel : public std::enable_shared_from_this<StreamChannel<T>>
 {
 public:
     // --- producer side
@@ -140,14 +139,15 @@ private:
 // that is the scope's, anywhere else one that is never cancelled (fine for code that owns the
 // stream on its own stack, wrong for a store). Cancelling a read's token ends the read with
 // OperationCancelled and closes the stream, as letting go of the handle would.
-template<class T>
-class EventStream
+template<class T> class EventStream
 {
 public:
     using Channel = StreamChannel<T>;
 
     EventStream() = default; // an empty stream: next() gives its end at once
-    explicit EventStream(std::shared_ptr<Channel> channel) : m_channel(std::move(channel)) {}
+    explicit EventStream(std::shared_ptr<Channel> channel)
+        : m_channel(std::move(channel))
+    {}
     EventStream(EventStream &&other) noexcept = default;
     EventStream &operator=(EventStream &&other) noexcept
     {
@@ -232,8 +232,7 @@ QCoro::Task<void> pumpEventStream(EventStream<S> source, std::shared_ptr<StreamC
 // A stream of step(value) for each value of `source`, in order. `step` gives nullopt to skip a
 // value; an exception from it ends the stream with that error and closes `source`. The new
 // stream ends as `source` ends, with the same error; closing it closes `source`.
-template<class T, class S>
-EventStream<T> mapEventStream(EventStream<S> source, std::optional<T> (*step)(const S &))
+template<class T, class S> EventStream<T> mapEventStream(EventStream<S> source, std::optional<T> (*step)(const S &))
 {
     auto out = std::make_shared<StreamChannel<T>>();
     const std::weak_ptr<StreamChannel<S>> inner = source.channel();

@@ -69,8 +69,7 @@ struct LoaderPolicy
 // stale. `Answer` is what the call brings back when it is not the value itself; `adopt` turns
 // the newest answer into the value, and is the place for what must be ready before the value
 // shows (derived state, a registry the screen reads).
-template<class T, class Answer = T>
-class Loader
+template<class T, class Answer = T> class Loader
 {
 public:
     using Adopt = std::function<T(Answer)>;

@@ -14,7 +14,9 @@
 class ReplyActivity
 {
 public:
-    explicit ReplyActivity(QNetworkReply *reply) : m_reply(reply) {}
+    explicit ReplyActivity(QNetworkReply *reply)
+        : m_reply(reply)
+    {}
 
     bool await_ready() const { return !m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0; }
 

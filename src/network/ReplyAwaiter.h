@@ -13,7 +13,9 @@
 class ReplyFinished
 {
 public:
-    explicit ReplyFinished(QNetworkReply *reply) : m_reply(reply) {}
+    explicit ReplyFinished(QNetworkReply *reply)
+        : m_reply(reply)
+    {}
 
     bool await_ready() const { return !m_reply || m_reply->isFinished(); }
 

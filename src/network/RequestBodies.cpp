@@ -21,54 +21,44 @@ JSONValue mediaValue(const PostMediaBody &media)
 
 namespace coding {
 
-template<>
-struct RecordFields<OrvaneAPI::SendCodeBody>
+template<> struct RecordFields<OrvaneAPI::SendCodeBody>
 {
     using SendCodeBody = OrvaneAPI::SendCodeBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("email", &SendCodeBody::email)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::SendCodeBody> : RecordEncoder<OrvaneAPI::SendCodeBody>
+template<> struct ValueCoder<OrvaneAPI::SendCodeBody> : RecordEncoder<OrvaneAPI::SendCodeBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::VerifyCodeBody>
+template<> struct RecordFields<OrvaneAPI::VerifyCodeBody>
 {
     using VerifyCodeBody = OrvaneAPI::VerifyCodeBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("email", &VerifyCodeBody::email),
-                          field("code", &VerifyCodeBody::code),
+        return std::tuple{field("email", &VerifyCodeBody::email), field("code", &VerifyCodeBody::code),
                           field("deviceName", &VerifyCodeBody::deviceName),
                           field("clientType", &VerifyCodeBody::clientType)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::VerifyCodeBody> : RecordEncoder<OrvaneAPI::VerifyCodeBody>
+template<> struct ValueCoder<OrvaneAPI::VerifyCodeBody> : RecordEncoder<OrvaneAPI::VerifyCodeBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::ProfilePatch>
+template<> struct RecordFields<OrvaneAPI::ProfilePatch>
 {
     using ProfilePatch = OrvaneAPI::ProfilePatch;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("name", &ProfilePatch::name),
-                          field("program", &ProfilePatch::program),
-                          field("yearLabel", &ProfilePatch::yearLabel),
-                          field("bio", &ProfilePatch::bio),
+        return std::tuple{field("name", &ProfilePatch::name), field("program", &ProfilePatch::program),
+                          field("yearLabel", &ProfilePatch::yearLabel), field("bio", &ProfilePatch::bio),
                           field("onboardingCompleted", &ProfilePatch::onboardingCompleted)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::ProfilePatch> : RecordEncoder<OrvaneAPI::ProfilePatch>
+template<> struct ValueCoder<OrvaneAPI::ProfilePatch> : RecordEncoder<OrvaneAPI::ProfilePatch>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::IdentityUpdateBody>
+template<> struct RecordFields<OrvaneAPI::IdentityUpdateBody>
 {
     using IdentityUpdateBody = OrvaneAPI::IdentityUpdateBody;
 
@@ -79,12 +69,10 @@ struct RecordFields<OrvaneAPI::IdentityUpdateBody>
                           field("markComplete", &IdentityUpdateBody::markComplete)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::IdentityUpdateBody> : RecordEncoder<OrvaneAPI::IdentityUpdateBody>
+template<> struct ValueCoder<OrvaneAPI::IdentityUpdateBody> : RecordEncoder<OrvaneAPI::IdentityUpdateBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::PushDeviceBody>
+template<> struct RecordFields<OrvaneAPI::PushDeviceBody>
 {
     using PushDeviceBody = OrvaneAPI::PushDeviceBody;
 
@@ -98,12 +86,10 @@ struct RecordFields<OrvaneAPI::PushDeviceBody>
                           field("locale", &PushDeviceBody::locale)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::PushDeviceBody> : RecordEncoder<OrvaneAPI::PushDeviceBody>
+template<> struct ValueCoder<OrvaneAPI::PushDeviceBody> : RecordEncoder<OrvaneAPI::PushDeviceBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MoodleCredentials>
+template<> struct RecordFields<OrvaneAPI::MoodleCredentials>
 {
     using MoodleCredentials = OrvaneAPI::MoodleCredentials;
 
@@ -113,12 +99,10 @@ struct RecordFields<OrvaneAPI::MoodleCredentials>
                           field("password", &MoodleCredentials::password)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MoodleCredentials> : RecordEncoder<OrvaneAPI::MoodleCredentials>
+template<> struct ValueCoder<OrvaneAPI::MoodleCredentials> : RecordEncoder<OrvaneAPI::MoodleCredentials>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MoodleConnectBody>
+template<> struct RecordFields<OrvaneAPI::MoodleConnectBody>
 {
     using MoodleConnectBody = OrvaneAPI::MoodleConnectBody;
 
@@ -130,12 +114,10 @@ struct RecordFields<OrvaneAPI::MoodleConnectBody>
                           field("selectedCourseIds", &MoodleConnectBody::selectedCourseIds)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MoodleConnectBody> : RecordEncoder<OrvaneAPI::MoodleConnectBody>
+template<> struct ValueCoder<OrvaneAPI::MoodleConnectBody> : RecordEncoder<OrvaneAPI::MoodleConnectBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MoodleSelectionBody>
+template<> struct RecordFields<OrvaneAPI::MoodleSelectionBody>
 {
     using MoodleSelectionBody = OrvaneAPI::MoodleSelectionBody;
 
@@ -144,78 +126,65 @@ struct RecordFields<OrvaneAPI::MoodleSelectionBody>
         return std::tuple{field("selectedCourseIds", &MoodleSelectionBody::selectedCourseIds)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MoodleSelectionBody> : RecordEncoder<OrvaneAPI::MoodleSelectionBody>
+template<> struct ValueCoder<OrvaneAPI::MoodleSelectionBody> : RecordEncoder<OrvaneAPI::MoodleSelectionBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MoodleScheduleBody>
+template<> struct RecordFields<OrvaneAPI::MoodleScheduleBody>
 {
     using MoodleScheduleBody = OrvaneAPI::MoodleScheduleBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("schedule", &MoodleScheduleBody::schedule), field("paused", &MoodleScheduleBody::paused)};
+        return std::tuple{field("schedule", &MoodleScheduleBody::schedule),
+                          field("paused", &MoodleScheduleBody::paused)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MoodleScheduleBody> : RecordEncoder<OrvaneAPI::MoodleScheduleBody>
+template<> struct ValueCoder<OrvaneAPI::MoodleScheduleBody> : RecordEncoder<OrvaneAPI::MoodleScheduleBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::QuizAttemptBody>
+template<> struct RecordFields<OrvaneAPI::QuizAttemptBody>
 {
     using QuizAttemptBody = OrvaneAPI::QuizAttemptBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("quizItemId", &QuizAttemptBody::quizItemId),
-                          field("answer", &QuizAttemptBody::answer),
+        return std::tuple{field("quizItemId", &QuizAttemptBody::quizItemId), field("answer", &QuizAttemptBody::answer),
                           field("usedHint", &QuizAttemptBody::usedHint)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::QuizAttemptBody> : RecordEncoder<OrvaneAPI::QuizAttemptBody>
+template<> struct ValueCoder<OrvaneAPI::QuizAttemptBody> : RecordEncoder<OrvaneAPI::QuizAttemptBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::SelfGradeBody>
+template<> struct RecordFields<OrvaneAPI::SelfGradeBody>
 {
     using SelfGradeBody = OrvaneAPI::SelfGradeBody;
 
     static constexpr auto jsonFields()
     {
         return std::tuple{field("knowledgePointId", &SelfGradeBody::knowledgePointId),
-                          field("quizItemId", &SelfGradeBody::quizItemId),
-                          field("answer", &SelfGradeBody::answer),
-                          field("usedHint", &SelfGradeBody::usedHint),
-                          field("selfGrade", &SelfGradeBody::selfGrade)};
+                          field("quizItemId", &SelfGradeBody::quizItemId), field("answer", &SelfGradeBody::answer),
+                          field("usedHint", &SelfGradeBody::usedHint), field("selfGrade", &SelfGradeBody::selfGrade)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::SelfGradeBody> : RecordEncoder<OrvaneAPI::SelfGradeBody>
+template<> struct ValueCoder<OrvaneAPI::SelfGradeBody> : RecordEncoder<OrvaneAPI::SelfGradeBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::AssistantBody>
+template<> struct RecordFields<OrvaneAPI::AssistantBody>
 {
     using AssistantBody = OrvaneAPI::AssistantBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("message", &AssistantBody::message),
-                          field("lessonId", &AssistantBody::lessonId),
+        return std::tuple{field("message", &AssistantBody::message), field("lessonId", &AssistantBody::lessonId),
                           field("courseId", &AssistantBody::courseId),
                           field("conversationId", &AssistantBody::conversationId),
                           field("selectedText", &AssistantBody::selectedText)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::AssistantBody> : RecordEncoder<OrvaneAPI::AssistantBody>
+template<> struct ValueCoder<OrvaneAPI::AssistantBody> : RecordEncoder<OrvaneAPI::AssistantBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::CreateAgentThreadBody>
+template<> struct RecordFields<OrvaneAPI::CreateAgentThreadBody>
 {
     using CreateAgentThreadBody = OrvaneAPI::CreateAgentThreadBody;
 
@@ -225,12 +194,10 @@ struct RecordFields<OrvaneAPI::CreateAgentThreadBody>
                           field("mode", &CreateAgentThreadBody::mode)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::CreateAgentThreadBody> : RecordEncoder<OrvaneAPI::CreateAgentThreadBody>
+template<> struct ValueCoder<OrvaneAPI::CreateAgentThreadBody> : RecordEncoder<OrvaneAPI::CreateAgentThreadBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::AgentThreadMessageBody>
+template<> struct RecordFields<OrvaneAPI::AgentThreadMessageBody>
 {
     using AgentThreadMessageBody = OrvaneAPI::AgentThreadMessageBody;
 
@@ -241,23 +208,19 @@ struct RecordFields<OrvaneAPI::AgentThreadMessageBody>
                           field("generationSpec", &AgentThreadMessageBody::generationSpec)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::AgentThreadMessageBody> : RecordEncoder<OrvaneAPI::AgentThreadMessageBody>
+template<> struct ValueCoder<OrvaneAPI::AgentThreadMessageBody> : RecordEncoder<OrvaneAPI::AgentThreadMessageBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::DeadlineStateBody>
+template<> struct RecordFields<OrvaneAPI::DeadlineStateBody>
 {
     using DeadlineStateBody = OrvaneAPI::DeadlineStateBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("personalState", &DeadlineStateBody::personalState)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::DeadlineStateBody> : RecordEncoder<OrvaneAPI::DeadlineStateBody>
+template<> struct ValueCoder<OrvaneAPI::DeadlineStateBody> : RecordEncoder<OrvaneAPI::DeadlineStateBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::NotebookBody>
+template<> struct RecordFields<OrvaneAPI::NotebookBody>
 {
     using NotebookBody = OrvaneAPI::NotebookBody;
 
@@ -267,70 +230,59 @@ struct RecordFields<OrvaneAPI::NotebookBody>
                           field("expectedVersion", &NotebookBody::expectedVersion)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::NotebookBody> : RecordEncoder<OrvaneAPI::NotebookBody>
+template<> struct ValueCoder<OrvaneAPI::NotebookBody> : RecordEncoder<OrvaneAPI::NotebookBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::NotebookAppendBody>
+template<> struct RecordFields<OrvaneAPI::NotebookAppendBody>
 {
     using NotebookAppendBody = OrvaneAPI::NotebookAppendBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("html", &NotebookAppendBody::html)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::NotebookAppendBody> : RecordEncoder<OrvaneAPI::NotebookAppendBody>
+template<> struct ValueCoder<OrvaneAPI::NotebookAppendBody> : RecordEncoder<OrvaneAPI::NotebookAppendBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::ResourceBody>
+template<> struct RecordFields<OrvaneAPI::ResourceBody>
 {
     using ResourceBody = OrvaneAPI::ResourceBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("title", &ResourceBody::title),
-                          field("description", &ResourceBody::description),
-                          field("category", &ResourceBody::category),
-                          field("courseId", &ResourceBody::courseId),
-                          field("fileName", &ResourceBody::fileName),
-                          field("mimeType", &ResourceBody::mimeType),
+        return std::tuple{field("title", &ResourceBody::title),        field("description", &ResourceBody::description),
+                          field("category", &ResourceBody::category),  field("courseId", &ResourceBody::courseId),
+                          field("fileName", &ResourceBody::fileName),  field("mimeType", &ResourceBody::mimeType),
                           field("sizeBytes", &ResourceBody::sizeBytes)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::ResourceBody> : RecordEncoder<OrvaneAPI::ResourceBody>
+template<> struct ValueCoder<OrvaneAPI::ResourceBody> : RecordEncoder<OrvaneAPI::ResourceBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::ResourceCompleteBody>
+template<> struct RecordFields<OrvaneAPI::ResourceCompleteBody>
 {
     using ResourceCompleteBody = OrvaneAPI::ResourceCompleteBody;
 
-    static constexpr auto jsonFields() { return std::tuple{field("expectedSize", &ResourceCompleteBody::expectedSize)}; }
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("expectedSize", &ResourceCompleteBody::expectedSize)};
+    }
 };
-template<>
-struct ValueCoder<OrvaneAPI::ResourceCompleteBody> : RecordEncoder<OrvaneAPI::ResourceCompleteBody>
+template<> struct ValueCoder<OrvaneAPI::ResourceCompleteBody> : RecordEncoder<OrvaneAPI::ResourceCompleteBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::UploadFileBody>
+template<> struct RecordFields<OrvaneAPI::UploadFileBody>
 {
     using UploadFileBody = OrvaneAPI::UploadFileBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("fileName", &UploadFileBody::fileName),
-                          field("mimeType", &UploadFileBody::mimeType),
+        return std::tuple{field("fileName", &UploadFileBody::fileName), field("mimeType", &UploadFileBody::mimeType),
                           field("sizeBytes", &UploadFileBody::sizeBytes)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::UploadFileBody> : RecordEncoder<OrvaneAPI::UploadFileBody>
+template<> struct ValueCoder<OrvaneAPI::UploadFileBody> : RecordEncoder<OrvaneAPI::UploadFileBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::UploadPresignBody>
+template<> struct RecordFields<OrvaneAPI::UploadPresignBody>
 {
     using UploadPresignBody = OrvaneAPI::UploadPresignBody;
 
@@ -339,78 +291,63 @@ struct RecordFields<OrvaneAPI::UploadPresignBody>
         return std::tuple{field("purpose", &UploadPresignBody::purpose), field("files", &UploadPresignBody::files)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::UploadPresignBody> : RecordEncoder<OrvaneAPI::UploadPresignBody>
+template<> struct ValueCoder<OrvaneAPI::UploadPresignBody> : RecordEncoder<OrvaneAPI::UploadPresignBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::UploadCompleteBody>
+template<> struct RecordFields<OrvaneAPI::UploadCompleteBody>
 {
     using UploadCompleteBody = OrvaneAPI::UploadCompleteBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("objectIds", &UploadCompleteBody::objectIds)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::UploadCompleteBody> : RecordEncoder<OrvaneAPI::UploadCompleteBody>
+template<> struct ValueCoder<OrvaneAPI::UploadCompleteBody> : RecordEncoder<OrvaneAPI::UploadCompleteBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::ObjectSignBody>
+template<> struct RecordFields<OrvaneAPI::ObjectSignBody>
 {
     using ObjectSignBody = OrvaneAPI::ObjectSignBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("objectKey", &ObjectSignBody::objectKey)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::ObjectSignBody> : RecordEncoder<OrvaneAPI::ObjectSignBody>
+template<> struct ValueCoder<OrvaneAPI::ObjectSignBody> : RecordEncoder<OrvaneAPI::ObjectSignBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::CreatePostBody>
+template<> struct RecordFields<OrvaneAPI::CreatePostBody>
 {
     using CreatePostBody = OrvaneAPI::CreatePostBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("body", &CreatePostBody::body),
-                          field("visibility", &CreatePostBody::visibility),
-                          field("replyToId", &CreatePostBody::replyToId),
-                          field("media", &CreatePostBody::media)};
+        return std::tuple{field("body", &CreatePostBody::body), field("visibility", &CreatePostBody::visibility),
+                          field("replyToId", &CreatePostBody::replyToId), field("media", &CreatePostBody::media)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::CreatePostBody> : RecordEncoder<OrvaneAPI::CreatePostBody>
+template<> struct ValueCoder<OrvaneAPI::CreatePostBody> : RecordEncoder<OrvaneAPI::CreatePostBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::PostMediaBody>
+template<> struct RecordFields<OrvaneAPI::PostMediaBody>
 {
     using PostMediaBody = OrvaneAPI::PostMediaBody;
 
     static constexpr auto jsonFields()
     {
-        return std::tuple{field("id", &PostMediaBody::id),
-                          field("motionId", &PostMediaBody::motionId),
+        return std::tuple{field("id", &PostMediaBody::id), field("motionId", &PostMediaBody::motionId),
                           field("alt", &PostMediaBody::alt)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::PostMediaBody> : RecordEncoder<OrvaneAPI::PostMediaBody>
+template<> struct ValueCoder<OrvaneAPI::PostMediaBody> : RecordEncoder<OrvaneAPI::PostMediaBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MessageBody>
+template<> struct RecordFields<OrvaneAPI::MessageBody>
 {
     using MessageBody = OrvaneAPI::MessageBody;
 
     static constexpr auto jsonFields() { return std::tuple{field("body", &MessageBody::body)}; }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MessageBody> : RecordEncoder<OrvaneAPI::MessageBody>
+template<> struct ValueCoder<OrvaneAPI::MessageBody> : RecordEncoder<OrvaneAPI::MessageBody>
 {};
 
-template<>
-struct RecordFields<OrvaneAPI::MessageRequestBody>
+template<> struct RecordFields<OrvaneAPI::MessageRequestBody>
 {
     using MessageRequestBody = OrvaneAPI::MessageRequestBody;
 
@@ -420,8 +357,7 @@ struct RecordFields<OrvaneAPI::MessageRequestBody>
                           field("body", &MessageRequestBody::body)};
     }
 };
-template<>
-struct ValueCoder<OrvaneAPI::MessageRequestBody> : RecordEncoder<OrvaneAPI::MessageRequestBody>
+template<> struct ValueCoder<OrvaneAPI::MessageRequestBody> : RecordEncoder<OrvaneAPI::MessageRequestBody>
 {};
 
 } // namespace coding

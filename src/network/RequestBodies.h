@@ -20,8 +20,7 @@ namespace OrvaneAPI {
 // The bytes of `body` for an Endpoint, or none when it holds a value JSON cannot carry (a
 // non-finite free-form number). Such a request then goes without a body and so without a
 // Content-Type; the failure is deliberately not reported.
-template<class B>
-std::optional<QByteArray> encodeBody(const B &body)
+template<class B> std::optional<QByteArray> encodeBody(const B &body)
 {
     try {
         return encodeRecord(body);

@@ -16,7 +16,8 @@ bool RequestScope::ResumeFromEventLoop::await_ready() const noexcept
 
 void RequestScope::ResumeFromEventLoop::await_suspend(std::coroutine_handle<> handle) const
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 RequestScope::Call RequestScope::begin(const QString &kind)

@@ -10,8 +10,8 @@
 #include <coroutine>
 #include <exception>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -37,8 +37,7 @@ struct OwnerGone
 struct Superseded
 {};
 
-template<class T>
-class EventStream;
+template<class T> class EventStream;
 
 // The requests of one owner (a store). Every store keeps one, declared as its last member so
 // it goes first when the store is destroyed, and starts all of its service calls, and reads
@@ -80,8 +79,7 @@ public:
     RequestScope(const RequestScope &) = delete;
     RequestScope &operator=(const RequestScope &) = delete;
 
-    template<class F, class... Args>
-    auto run(QString kind, F call, Args... args) -> std::invoke_result_t<F, Args...>
+    template<class F, class... Args> auto run(QString kind, F call, Args... args) -> std::invoke_result_t<F, Args...>
     {
         using Task = std::invoke_result_t<F, Args...>;
         using T = typename Task::value_type;
@@ -124,8 +122,7 @@ public:
     // ends as the calls of run() do. Only the read's start looks at `stream`; a store that
     // replaces its stream starts the read of the new one with the same kind in the same step,
     // so the read of the old one ends superseded rather than cancelled.
-    template<class T>
-    QCoro::Task<std::optional<T>> next(QString kind, EventStream<T> &stream)
+    template<class T> QCoro::Task<std::optional<T>> next(QString kind, EventStream<T> &stream)
     {
         return run(std::move(kind), &readNext<T>, &stream);
     }
@@ -150,8 +147,7 @@ private:
         std::shared_ptr<bool> superseded;
     };
 
-    template<class T>
-    static QCoro::Task<std::optional<T>> readNext(EventStream<T> *stream)
+    template<class T> static QCoro::Task<std::optional<T>> readNext(EventStream<T> *stream)
     {
         // Takes the scope's token, current while the call starts, and lets go of `stream`
         // before its first suspension.

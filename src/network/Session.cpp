@@ -25,7 +25,8 @@ Session::Phase phaseFor(const std::optional<OrvaneUser> &user)
 
 } // namespace
 
-Session::Session(QObject *parent) : QObject(parent)
+Session::Session(QObject *parent)
+    : QObject(parent)
 {
     // Queued: the client posts while it unwinds a failed request; the session reacts afterwards.
     connect(&AppBus::instance(), &AppBus::sessionExpired, this, &Session::sessionExpired, Qt::QueuedConnection);

@@ -115,8 +115,8 @@ private:
 
     static bool isUnreachable(QKeychain::Error error)
     {
-        return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-            || error == QKeychain::OtherError;
+        return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+               error == QKeychain::OtherError;
     }
 
     bool m_memoryOnly = false;
@@ -160,7 +160,8 @@ void wake(StoreState &state)
 {
     // Queued: a waiter starts its own pass outside of the one that just ended.
     for (const auto handle : std::exchange(state.waiters, {}))
-        QMetaObject::invokeMethod(&TokenStore::notifier(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &TokenStore::notifier(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<StoreState> &currentState()
@@ -289,7 +290,6 @@ std::shared_ptr<TokenBackend> makeMemoryTokenBackend()
 {
     return std::make_shared<MemoryTokenBackend>();
 }
-
 
 namespace TokenStore {
 

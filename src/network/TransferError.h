@@ -11,11 +11,15 @@
 // A transfer that failed after the service had begun to answer (an event stream whose
 // connection dropped or went silent for too long). It is the network layer's own failure,
 // passed on as it is rather than turned into an APIError; its text is Qt's description.
-class TransferError : public std::exception, public DescribedError
+class TransferError
+    : public std::exception
+    , public DescribedError
 {
 public:
     TransferError(QNetworkReply::NetworkError code, QString text)
-        : m_code(code), m_text(std::move(text)), m_what(m_text.toStdString())
+        : m_code(code)
+        , m_text(std::move(text))
+        , m_what(m_text.toStdString())
     {}
 
     QNetworkReply::NetworkError code() const { return m_code; }

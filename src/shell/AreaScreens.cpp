@@ -1,7 +1,7 @@
 #include "shell/AreaScreens.h"
 
-#include "features/agent/AgentScreens.h"
 #include "features/account/AccountScreens.h"
+#include "features/agent/AgentScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"

@@ -20,7 +20,10 @@ const QString comingSoon = QStringLiteral("这里的内容正在准备中。");
 } // namespace
 
 MainSplitView::MainSplitView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell), m_screens(screens)
+    : QWidget(parent)
+    , m_session(session)
+    , m_shell(shell)
+    , m_screens(screens)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -94,8 +97,8 @@ void MainSplitView::rebuildStack()
     const int destination = int(m_shell.destination());
     const std::optional<int> serial =
         m_shell.threadRequest() ? std::optional<int>(m_shell.threadRequest()->serial) : std::nullopt;
-    const bool fresh = destination != m_builtDestination
-        || (m_shell.destination() == AppDestination::Messages && serial != m_builtThreadSerial);
+    const bool fresh = destination != m_builtDestination ||
+                       (m_shell.destination() == AppDestination::Messages && serial != m_builtThreadSerial);
     if (fresh) {
         // A new destination, or a new thread request, starts on a fresh root with nothing pushed.
         while (m_stack->count() > 0) {
@@ -116,8 +119,8 @@ void MainSplitView::rebuildStack()
         ++kept;
     // The top screen moved to another route of its kind at the same depth (the reader's next
     // lesson): a screen that can follow keeps its state.
-    if (kept + 1 == path.size() && kept + 1 == m_builtPath.size() && path[kept].kind() == m_builtPath[kept].kind()
-        && m_screens.retarget(m_stack->widget(int(kept) + 1), path[kept])) {
+    if (kept + 1 == path.size() && kept + 1 == m_builtPath.size() && path[kept].kind() == m_builtPath[kept].kind() &&
+        m_screens.retarget(m_stack->widget(int(kept) + 1), path[kept])) {
         m_builtPath[kept] = path[kept];
         ++kept;
     }
@@ -168,6 +171,7 @@ void MainSplitView::presentSheet()
     }
     // Closing the sheet in any way (its button, Esc, the window manager) clears it in the store;
     // the store's change then removes the dialog, after the dialog has finished its own handling.
-    connect(m_sheet, &QDialog::finished, this, [this, kind] { m_shell.dismissSheet(kind); }, Qt::QueuedConnection);
+    connect(
+        m_sheet, &QDialog::finished, this, [this, kind] { m_shell.dismissSheet(kind); }, Qt::QueuedConnection);
     m_sheet->open();
 }

@@ -10,7 +10,9 @@
 #include <QMenuBar>
 
 MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
-    : QMainWindow(parent), m_session(session), m_shell(shell)
+    : QMainWindow(parent)
+    , m_session(session)
+    , m_shell(shell)
 {
     setMinimumSize(1180, 720);
     resize(1440, 900);
@@ -35,7 +37,7 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
 
     // The menu's order differs from the sidebar's: messages come sixth.
     QMenu *study = menuBar()->addMenu(QStringLiteral("学习"));
-    const AppDestination order[] = {AppDestination::Home,      AppDestination::Courses,  AppDestination::Review,
+    const AppDestination order[] = {AppDestination::Home,      AppDestination::Courses,   AppDestination::Review,
                                     AppDestination::Deadlines, AppDestination::Community, AppDestination::Messages,
                                     AppDestination::Bookmarks, AppDestination::Resources, AppDestination::Notebooks};
     int digit = 1;

@@ -15,7 +15,8 @@ PlaceholderScreen::PlaceholderScreen(const QString &title, const QString &detail
     layout->setSpacing(18);
     QWidget *trailing = nullptr;
     if (back) {
-        auto *backButton = new PillButton(QStringLiteral("返回"), QStringLiteral("chevron.left"), PillButton::Style::Ghost, PillButton::Size::Compact);
+        auto *backButton = new PillButton(QStringLiteral("返回"), QStringLiteral("chevron.left"),
+                                          PillButton::Style::Ghost, PillButton::Size::Compact);
         connect(backButton, &QAbstractButton::clicked, this, [back] { back(); });
         trailing = backButton;
     }

@@ -28,7 +28,10 @@ QCoro::Task<void> retryStartUp(Session *session)
 } // namespace
 
 RootView::RootView(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell), m_screens(screens)
+    : QWidget(parent)
+    , m_session(session)
+    , m_shell(shell)
+    , m_screens(screens)
 {
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -108,7 +111,8 @@ void RootView::showPhase()
         discard->setFlat(true);
         discard->setCursor(Qt::PointingHandCursor);
         discard->setFont(OrganicFont::body(13, QFont::Bold));
-        discard->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(Organic::accent700.name()));
+        discard->setStyleSheet(
+            QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(Organic::accent700.name()));
         connect(discard, &QPushButton::clicked, this, [session] { session->discardUnavailableSession(); });
         column->addSpacing(-16);
         column->addWidget(discard, 0, Qt::AlignHCenter);

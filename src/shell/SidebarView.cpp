@@ -1,7 +1,6 @@
 #include "shell/SidebarView.h"
 
 #include "app/ShellStore.h"
-#include "design/PlainLabel.h"
 #include "design/ActivitySpinner.h"
 #include "design/Avatar.h"
 #include "design/HoverState.h"
@@ -9,6 +8,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadow.h"
+#include "design/PlainLabel.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
 
@@ -48,7 +48,8 @@ qreal badgeWidth(const QString &text)
 class SyncButton : public QAbstractButton
 {
 public:
-    explicit SyncButton(QWidget *parent) : QAbstractButton(parent)
+    explicit SyncButton(QWidget *parent)
+        : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("同步 Moodle"));
@@ -83,8 +84,8 @@ protected:
         if (m_syncing)
             m_spinner->move(icon.topLeft().toPoint());
         else
-            painter.drawPixmap(icon.toRect(), OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 16, Qt::white,
-                                                                 devicePixelRatioF()));
+            painter.drawPixmap(icon.toRect(), OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 16,
+                                                                  Qt::white, devicePixelRatioF()));
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(QRectF(left + 24, capsule.top(), textWidth + 2, capsule.height()), Qt::AlignVCenter, text());
@@ -98,7 +99,9 @@ private:
 } // namespace
 
 SidebarPill::SidebarPill(AppDestination item, QWidget *parent)
-    : QAbstractButton(parent), m_item(item), m_hover(new HoverState(this))
+    : QAbstractButton(parent)
+    , m_item(item)
+    , m_hover(new HoverState(this))
 {
     setText(Destinations::title(item));
     setAccessibleName(text());
@@ -143,18 +146,23 @@ void SidebarPill::paintEvent(QPaintEvent *)
     const QRectF content = box.adjusted(15, 0, -15, 0);
     const QColor iconColor = m_on ? QColor(Qt::white) : Organic::neutral600;
     const QRectF icon(content.left() + 1, content.center().y() - 9, 18, 18);
-    painter.drawPixmap(icon.toRect(), OrganicIcon::pixmap(Destinations::symbolName(m_item), 18, iconColor, devicePixelRatioF()));
+    painter.drawPixmap(icon.toRect(),
+                       OrganicIcon::pixmap(Destinations::symbolName(m_item), 18, iconColor, devicePixelRatioF()));
     const QString badge = badgeText(m_badge);
     painter.setFont(OrganicFont::fixedBody(13.5, m_on ? QFont::Bold : QFont::DemiBold));
     painter.setPen(m_on ? QColor(Qt::white) : Organic::neutral800);
-    const QRectF title(content.left() + 31, content.top(), content.width() - 31 - badgeWidth(badge) - 6, content.height());
+    const QRectF title(content.left() + 31, content.top(), content.width() - 31 - badgeWidth(badge) - 6,
+                       content.height());
     painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft, text());
     if (!badge.isEmpty())
-        drawBadge(painter, content, badge, m_on ? QColor(Qt::white) : Organic::accent, m_on ? Organic::accent800 : QColor(Qt::white));
+        drawBadge(painter, content, badge, m_on ? QColor(Qt::white) : Organic::accent,
+                  m_on ? Organic::accent800 : QColor(Qt::white));
 }
 
 FooterRow::FooterRow(const QString &symbol, const QString &label, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_hover(new HoverState(this))
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_hover(new HoverState(this))
 {
     setText(label);
     setAccessibleName(label);
@@ -190,14 +198,17 @@ void FooterRow::paintEvent(QPaintEvent *)
     const QString badge = m_badge >= 1 ? QString::number(m_badge) : QString();
     painter.setFont(OrganicFont::fixedBody(12.5, QFont::DemiBold));
     painter.setPen(ink);
-    painter.drawText(QRectF(content.left() + 28, content.top(), content.width() - 28 - badgeWidth(badge) - 6, content.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(
+        QRectF(content.left() + 28, content.top(), content.width() - 28 - badgeWidth(badge) - 6, content.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, text());
     if (!badge.isEmpty())
         drawBadge(painter, content, badge, Organic::accent, Qt::white);
 }
 
 SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell)
+    : QWidget(parent)
+    , m_session(session)
+    , m_shell(shell)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 22, 18, 18);
@@ -217,7 +228,8 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     auto *brandText = new QVBoxLayout;
     brandText->setSpacing(2);
     brandText->addWidget(plainLabel(QStringLiteral("Orvane"), OrganicFont::fixedHeading(20), Organic::accent700));
-    brandText->addWidget(plainLabel(QStringLiteral("VRQA Academic Hub"), OrganicFont::fixedBody(11), Organic::neutral600));
+    brandText->addWidget(
+        plainLabel(QStringLiteral("VRQA Academic Hub"), OrganicFont::fixedBody(11), Organic::neutral600));
     brandRow->addLayout(brandText);
     brandRow->addStretch();
     column->addWidget(brand);
@@ -228,7 +240,8 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     card->setCursor(Qt::PointingHandCursor);
     card->setToolTip(QStringLiteral("编辑个人资料"));
     card->setObjectName(QStringLiteral("userCard"));
-    card->setStyleSheet(QStringLiteral("#userCard{background:%1;border-radius:24px;border:none;}").arg(Organic::accent100.name()));
+    card->setStyleSheet(
+        QStringLiteral("#userCard{background:%1;border-radius:24px;border:none;}").arg(Organic::accent100.name()));
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(14, 12, 14, 12);
     cardRow->setSpacing(11);
@@ -277,7 +290,8 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     footer->addLayout(dividerRow);
     footer->addSpacing(10);
     m_notificationsRow = new FooterRow(QStringLiteral("bell"), QStringLiteral("通知"));
-    connect(m_notificationsRow, &QAbstractButton::clicked, this, [this] { m_shell.showSheet(AppSheet::Notifications); });
+    connect(m_notificationsRow, &QAbstractButton::clicked, this,
+            [this] { m_shell.showSheet(AppSheet::Notifications); });
     footer->addWidget(m_notificationsRow);
     auto *settingsRow = new FooterRow(QStringLiteral("gearshape"), QStringLiteral("连接设置"));
     connect(settingsRow, &QAbstractButton::clicked, this, [this] { m_shell.showSheet(AppSheet::MoodleSettings); });

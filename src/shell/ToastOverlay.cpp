@@ -7,7 +7,10 @@
 #include <QWidget>
 
 ToastOverlay::ToastOverlay(Toasts &toasts, QWidget *host, std::function<bool()> claims)
-    : QObject(host), m_toasts(toasts), m_host(host), m_claims(std::move(claims))
+    : QObject(host)
+    , m_toasts(toasts)
+    , m_host(host)
+    , m_claims(std::move(claims))
 {
     m_view = new ToastView(QString(), host);
     m_view->hide();
@@ -42,7 +45,8 @@ void ToastOverlay::place()
     const int width = bubbleWidth + room.left() + room.right();
     const int height = m_view->heightForWidth(width);
     const int bubbleHeight = height - room.top() - room.bottom();
-    m_view->setGeometry((m_host->width() - width) / 2, m_host->height() - 28 - bubbleHeight - room.top(), width, height);
+    m_view->setGeometry((m_host->width() - width) / 2, m_host->height() - 28 - bubbleHeight - room.top(), width,
+                        height);
 }
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)

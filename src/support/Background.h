@@ -15,8 +15,7 @@
 
 namespace BackgroundDetail {
 
-template<class R, class F>
-QFuture<R> start(F work)
+template<class R, class F> QFuture<R> start(F work)
 {
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
@@ -48,8 +47,7 @@ QFuture<R> start(F work)
 // Takes a plain callable, never a coroutine; g++ 12 wants it built outside the co_await:
 //     const auto convert = [data] { return encode(data); };
 //     auto jpeg = co_await inBackground(convert);
-template<class F, class R = std::invoke_result_t<F &>>
-QCoro::Task<R> inBackground(F work)
+template<class F, class R = std::invoke_result_t<F &>> QCoro::Task<R> inBackground(F work)
 {
     QFuture<R> future = BackgroundDetail::start<R>(std::move(work));
     if constexpr (std::is_void_v<R>) {

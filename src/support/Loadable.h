@@ -8,8 +8,7 @@
 // What a store publishes for something it loads. The states are told apart by position in
 // the variant, not by type, so a Loadable<QString> keeps a loaded text and a failure message
 // distinct.
-template<class T>
-class Loadable
+template<class T> class Loadable
 {
 public:
     // Idle, so a store's member starts out with nothing asked for.
@@ -18,10 +17,7 @@ public:
     static Loadable idle() { return Loadable(std::in_place_index<Idle>); }
     static Loadable loading() { return Loadable(std::in_place_index<Loading>); }
     static Loadable loaded(T value) { return Loadable(std::in_place_index<Loaded>, std::move(value)); }
-    static Loadable failed(QString message)
-    {
-        return Loadable(std::in_place_index<Failed>, std::move(message));
-    }
+    static Loadable failed(QString message) { return Loadable(std::in_place_index<Failed>, std::move(message)); }
 
     bool isIdle() const { return m_state.index() == Idle; }
     bool isLoading() const { return m_state.index() == Loading; }
@@ -48,8 +44,7 @@ private:
     template<std::size_t I, class... Args>
     explicit Loadable(std::in_place_index_t<I> index, Args &&...args)
         : m_state(index, std::forward<Args>(args)...)
-    {
-    }
+    {}
 
     std::variant<std::monostate, std::monostate, T, QString> m_state;
 };

@@ -11,7 +11,9 @@ namespace {
 class Reader
 {
 public:
-    explicit Reader(QStringView text) : m_text(text) {}
+    explicit Reader(QStringView text)
+        : m_text(text)
+    {}
 
     bool atEnd() const { return m_pos == m_text.size(); }
 

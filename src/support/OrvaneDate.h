@@ -23,8 +23,7 @@ QString time(const std::optional<QString> &text);
 
 // "刚刚", "5 分钟前", "3 小时前", "2 天前", and from seven days on the dayAndTime text;
 // "刚刚" as well for a missing or unreadable text and for instants after now.
-QString relative(const std::optional<QString> &text,
-                 const QDateTime &now = QDateTime::currentDateTimeUtc());
+QString relative(const std::optional<QString> &text, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // "3 月 5 日 · 星期二".
 QString todayHeadline(const QDateTime &instant = QDateTime::currentDateTimeUtc());

@@ -1,4 +1,5 @@
 #include "app/MediaLinks.h"
+#include "app/MediaPictureSource.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -8,7 +9,6 @@
 #include "design/media/RemoteImage.h"
 #include "model/LessonRecords.h"
 #include "network/APIClient.h"
-#include "app/MediaPictureSource.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -81,10 +81,10 @@ private Q_SLOTS:
         QTest::newRow("port, query and fragment")
             << std::optional<QString>("https://storage.test:8443/x?sig=1#p") << storage << true;
         QTest::newRow("plain http") << std::optional<QString>("http://storage.test/x") << storage << false;
-        QTest::newRow("label glued in front") << std::optional<QString>("https://evilstorage.test/x") << storage
-                                              << false;
-        QTest::newRow("domain followed by another") << std::optional<QString>("https://storage.test.evil/x")
-                                                    << storage << false;
+        QTest::newRow("label glued in front")
+            << std::optional<QString>("https://evilstorage.test/x") << storage << false;
+        QTest::newRow("domain followed by another")
+            << std::optional<QString>("https://storage.test.evil/x") << storage << false;
         QTest::newRow("trailing dot") << std::optional<QString>("https://storage.test./x") << storage << false;
         QTest::newRow("elsewhere") << std::optional<QString>("https://example.com/x") << storage << false;
         QTest::newRow("empty") << std::optional<QString>("") << storage << false;

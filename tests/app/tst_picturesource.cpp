@@ -1,9 +1,9 @@
-#include "common/TestMain.h"
+#include "app/NetworkPictureSource.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "network/APIClient.h"
-#include "app/NetworkPictureSource.h"
 #include "network/TokenStore.h"
 
 #include <QBuffer>
@@ -182,8 +182,7 @@ private Q_SLOTS:
         m_server.route("/b.png", {200, pngBytes()});
         m_server.route("/text", {200, "not a picture"});
         m_server.route("/gone", {404, ""});
-        m_server.route("/elsewhere",
-                       {302, "", "http://localhost:" + QByteArray::number(m_server.port()) + "/b.png"});
+        m_server.route("/elsewhere", {302, "", "http://localhost:" + QByteArray::number(m_server.port()) + "/b.png"});
         m_server.route("/other-port", {302, "", other + "/b.png"});
         m_server.route("/same-host", {302, "", "/b.png"});
         m_server.route("/slow", {200, pngBytes(), {}, true});
@@ -193,10 +192,7 @@ private Q_SLOTS:
         m_server.route("/small-unannounced", {200, pngBytes(), {}, false, false});
     }
 
-    void cleanupTestCase()
-    {
-        m_service.reset();
-    }
+    void cleanupTestCase() { m_service.reset(); }
 
     // --- which addresses ---------------------------------------------------------------------
 
@@ -285,7 +281,8 @@ private Q_SLOTS:
         QTest::newRow("not found") << QStringLiteral("/gone") << QByteArray("/gone") << false;
         QTest::newRow("not an image") << QStringLiteral("/text") << QByteArray("/text") << false;
         QTest::newRow("redirect to another host") << QStringLiteral("/elsewhere") << QByteArray("/elsewhere") << false;
-        QTest::newRow("redirect to another port") << QStringLiteral("/other-port") << QByteArray("/other-port") << false;
+        QTest::newRow("redirect to another port")
+            << QStringLiteral("/other-port") << QByteArray("/other-port") << false;
         QTest::newRow("redirect on the same origin") << QStringLiteral("/same-host") << QByteArray("/b.png") << true;
     }
 
@@ -336,8 +333,8 @@ private Q_SLOTS:
         const qsizetype before = m_server.count("/slow");
         const auto first = pictures.source.request(m_server.url(QStringLiteral("/slow")));
         // The same address spelt with capitals in scheme and host is the same picture.
-        const auto second = pictures.source.request(m_server.url(QStringLiteral("/slow")).replace(
-            QStringLiteral("http://"), QStringLiteral("HTTP://")));
+        const auto second = pictures.source.request(
+            m_server.url(QStringLiteral("/slow")).replace(QStringLiteral("http://"), QStringLiteral("HTTP://")));
         QTRY_COMPARE(m_server.count("/slow"), before + 1);
         auto third = pictures.source.request(m_server.url(QStringLiteral("/slow")));
         third.reset(); // one waiter leaving does not end the fetch for the others

@@ -24,9 +24,9 @@ namespace {
 
 Json notification(const char *id, const char *kind, bool hasReadAt, bool read)
 {
-    Json n = {{"id", id},          {"kind", kind},     {"title", "标题"},         {"body", "内容"},
-              {"action_url", "/"}, {"entity_type", "post"}, {"entity_id", "p1"}, {"read", read},
-              {"created_at", "2026-12-01T08:00:00Z"}};
+    Json n = {{"id", id},          {"kind", kind},      {"title", "标题"},
+              {"body", "内容"},    {"action_url", "/"}, {"entity_type", "post"},
+              {"entity_id", "p1"}, {"read", read},      {"created_at", "2026-12-01T08:00:00Z"}};
     n["read_at"] = hasReadAt ? Json("2026-12-01T09:00:00Z") : Json(nullptr);
     return n;
 }
@@ -74,11 +74,16 @@ private Q_SLOTS:
         QTest::addColumn<DetailRoute>("a");
         QTest::addColumn<DetailRoute>("b");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("course vs lesson") << DetailRoute::course(QStringLiteral("x")) << DetailRoute::lesson(QStringLiteral("x")) << false;
-        QTest::newRow("notebook vs course") << DetailRoute::notebook(QStringLiteral("x")) << DetailRoute::course(QStringLiteral("x")) << false;
-        QTest::newRow("same course") << DetailRoute::course(QStringLiteral("x")) << DetailRoute::course(QStringLiteral("x")) << true;
-        QTest::newRow("agent none vs none") << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(std::nullopt) << true;
-        QTest::newRow("agent none vs empty") << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(QString()) << false;
+        QTest::newRow("course vs lesson")
+            << DetailRoute::course(QStringLiteral("x")) << DetailRoute::lesson(QStringLiteral("x")) << false;
+        QTest::newRow("notebook vs course")
+            << DetailRoute::notebook(QStringLiteral("x")) << DetailRoute::course(QStringLiteral("x")) << false;
+        QTest::newRow("same course") << DetailRoute::course(QStringLiteral("x"))
+                                     << DetailRoute::course(QStringLiteral("x")) << true;
+        QTest::newRow("agent none vs none")
+            << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(std::nullopt) << true;
+        QTest::newRow("agent none vs empty")
+            << DetailRoute::courseAgent(std::nullopt) << DetailRoute::courseAgent(QString()) << false;
     }
     void routeIdentity()
     {
@@ -121,8 +126,9 @@ private Q_SLOTS:
     void badgesCountByReadAt()
     {
         service->signIn();
-        const Json items = Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", false, true),
-                                        notification("n3", "reply", false, false), notification("n4", "mention", true, false)});
+        const Json items =
+            Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", false, true),
+                         notification("n3", "reply", false, false), notification("n4", "mention", true, false)});
         serveBadges(7, 4, items);
         ShellStore shell;
         await(shell.refreshBadges());
@@ -168,7 +174,7 @@ private Q_SLOTS:
         });
         shell.setBadgeRefreshInterval(std::chrono::milliseconds(300));
         shell.startBadgeRefresh();
-        shell.startBadgeRefresh(); // does not double the loop
+        shell.startBadgeRefresh();           // does not double the loop
         QTRY_COMPARE(shell.reviewsDue(), 1); // at once
         // One loop: after the first two starts, each refresh follows the last one's answer by the
         // interval. Two loops would answer twice per interval; a slow machine only spreads them.
@@ -233,7 +239,9 @@ private Q_SLOTS:
     void markRead()
     {
         service->signIn();
-        serveBadges(0, 0, Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", true, false)}));
+        serveBadges(
+            0, 0,
+            Json::array({notification("n1", "direct_message", false, false), notification("n2", "like", true, false)}));
         ShellStore shell;
         await(shell.refreshBadges());
         QCOMPARE(shell.unreadNotifications(), 1);
@@ -280,7 +288,8 @@ private Q_SLOTS:
         shell.dismissSheet(AppSheet::MoodleSettings);
         service->answer("POST", "integrations/moodle/sync", 500, {{"detail", "moodle_storage_limit"}});
         await(shell.syncMoodle(session));
-        QCOMPARE(toasts.last(), std::optional(QStringLiteral("Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral(
+                                    "Free 的 500 MB 课件空间不足，已同步的课件和笔记会保留；升级会员后可继续同步。")));
         QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
 
         shell.dismissSheet(AppSheet::MoodleSettings);

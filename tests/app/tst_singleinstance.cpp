@@ -1,5 +1,5 @@
-#include "common/TestMain.h"
 #include "app/SingleInstance.h"
+#include "common/TestMain.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -46,9 +46,9 @@ QCoro::Task<void> drive(QCoro::Task<T> task, QEventLoop &loop, bool &done, std::
 // it is reported as a failure at the awaiting line and the run ends here.
 [[noreturn]] inline void reportHung(std::chrono::milliseconds limit, const std::source_location &where)
 {
-    const QByteArray message = "await() in " + QByteArray(where.function_name())
-                               + ": the coroutine did not finish within " + QByteArray::number(qint64(limit.count()))
-                               + " ms";
+    const QByteArray message = "await() in " + QByteArray(where.function_name()) +
+                               ": the coroutine did not finish within " + QByteArray::number(qint64(limit.count())) +
+                               " ms";
     QTest::qFail(message.constData(), where.file_name(), int(where.line()));
     qFatal("%s (%s:%u)", message.constData(), where.file_name(), unsigned(where.line()));
 }
@@ -79,8 +79,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit,
         return std::move(*result);
 }
 
-template<class T>
-T await(QCoro::Task<T> task, const std::source_location &where = std::source_location::current())
+template<class T> T await(QCoro::Task<T> task, const std::source_location &where = std::source_location::current())
 {
     return await(std::move(task), awaitLimit, where);
 }

@@ -18,7 +18,9 @@
 class ManualSleepClock final : public SleepClock
 {
 public:
-    explicit ManualSleepClock(bool automatic = false) : m_automatic(automatic) {}
+    explicit ManualSleepClock(bool automatic = false)
+        : m_automatic(automatic)
+    {}
     explicit ManualSleepClock(QDateTime start, bool automatic = false)
         : m_automatic(automatic)
         , m_start(std::move(start))

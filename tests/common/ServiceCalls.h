@@ -62,7 +62,7 @@ inline void endpointColumns()
 {
     QTest::addColumn<Endpoint>("endpoint");
     QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("target"); // path and query as the URL carries them
+    QTest::addColumn<QString>("target");  // path and query as the URL carries them
     QTest::addColumn<QByteArray>("body"); // empty: no body at all
     QTest::addColumn<double>("timeout");
     QTest::addColumn<bool>("authRoute");
@@ -137,22 +137,22 @@ inline void checkRefusedId(StudyService &service)
 // with single quotes.
 inline QByteArray fault(const char *method, const char *path, int status, const QByteArray &body)
 {
-    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
-           + ",'body':" + body + "}";
+    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path +
+           "','status':" + QByteArray::number(status) + ",'body':" + body + "}";
 }
 
 // The same with a body that need not be JSON.
 inline QByteArray rawFault(const char *method, const char *path, int status, const char *raw)
 {
-    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "','status':" + QByteArray::number(status)
-           + ",'raw_body':'" + raw + "'}";
+    return QByteArray("{'method':'") + method + "','path':'/api/v1/" + path +
+           "','status':" + QByteArray::number(status) + ",'raw_body':'" + raw + "'}";
 }
 
 inline void roundTripColumns()
 {
     QTest::addColumn<QByteArray>("answer"); // the fault that answers the call
     QTest::addColumn<Call>("call");
-    QTest::addColumn<QString>("result");    // or "decoding", or "server <status> <code>"
+    QTest::addColumn<QString>("result"); // or "decoding", or "server <status> <code>"
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path"); // as sent, below /api/v1/
     QTest::addColumn<QString>("query");

@@ -26,7 +26,8 @@ Json pattern(const std::string &method, const std::string &path)
 
 } // namespace
 
-StudyService::StudyService() : m_network(std::make_unique<QNetworkAccessManager>())
+StudyService::StudyService()
+    : m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_process.setProgram(QStringLiteral(ORVANE_STUDY_SERVICE_PATH));
     m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--exit-with-parent")});

@@ -14,8 +14,7 @@ inline Json fixture(const char *text)
 }
 
 // Decodes a fixture, reporting a failure as no value so tables can state "fails" plainly.
-template<class T>
-std::optional<T> tryDecode(const Json &j)
+template<class T> std::optional<T> tryDecode(const Json &j)
 {
     try {
         return decodeJson<T>(j);
@@ -24,8 +23,7 @@ std::optional<T> tryDecode(const Json &j)
     }
 }
 
-template<class T>
-std::optional<T> tryDecode(const char *text)
+template<class T> std::optional<T> tryDecode(const char *text)
 {
     return tryDecode<T>(fixture(text));
 }

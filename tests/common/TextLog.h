@@ -14,7 +14,10 @@ class TextLog
 public:
     const std::vector<QString> &texts() const { return m_texts; }
     std::optional<QString> last() const { return m_texts.empty() ? std::nullopt : std::optional(m_texts.back()); }
-    bool contains(const QString &text) const { return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end(); }
+    bool contains(const QString &text) const
+    {
+        return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end();
+    }
 
 protected:
     void record(const QString &text) { m_texts.push_back(text); }

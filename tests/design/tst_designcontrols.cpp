@@ -31,19 +31,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFontMetricsF>
-#include <QtMath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QFontMetrics>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <QScrollBar>
 
@@ -94,13 +94,15 @@ private Q_SLOTS:
         text.resize(qRound(QFontMetricsF(font).height() * 0.9), 10);
         QCOMPARE(text.lineCount(), 9);
 
-        text.setRuns({{QStringLiteral("我们已向 "), false}, {QStringLiteral("a@b.cn"), true}, {QStringLiteral(" 发送"), false}});
+        text.setRuns(
+            {{QStringLiteral("我们已向 "), false}, {QStringLiteral("a@b.cn"), true}, {QStringLiteral(" 发送"), false}});
         QCOMPARE(text.text(), QStringLiteral("我们已向 a@b.cn 发送"));
         QCOMPARE(text.accessibleName(), text.text());
         SpacedText plain(text.text(), font, Organic::neutral700, 4);
         QVERIFY(text.sizeHint().width() > plain.sizeHint().width()); // the bold run is wider
         SpacedText markup(QStringLiteral("<b>x</b>"), font, Organic::neutral700, 4);
-        QVERIFY(markup.sizeHint().width() > SpacedText(QStringLiteral("x"), font, Organic::neutral700, 4).sizeHint().width() * 4);
+        QVERIFY(markup.sizeHint().width() >
+                SpacedText(QStringLiteral("x"), font, Organic::neutral700, 4).sizeHint().width() * 4);
     }
 
     // A change of page slides and fades on the spring while the height follows; hidden, it is
@@ -110,7 +112,8 @@ private Q_SLOTS:
         AnimationClock clock;
         QWidget window;
         auto *column = new QVBoxLayout(&window);
-        auto *steps = new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
+        auto *steps =
+            new StepTransition(StepTransition::Edge::Bottom, OrganicMotion::signInStepSpring(), Organic::neutral100);
         auto *small = new QWidget;
         small->setFixedHeight(40);
         QPalette red = small->palette();
@@ -313,12 +316,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("titleSize");
         QTest::addColumn<double>("iconSize");
         QTest::addColumn<QMargins>("padding");
-        QTest::newRow("regular") << PillButton::Style::Accent << PillButton::Size::Regular << 13.5 << 14.0 << QMargins(20, 12, 20, 12);
-        QTest::newRow("compact") << PillButton::Style::Soft << PillButton::Size::Compact << 12.5 << 12.0 << QMargins(14, 8, 14, 8);
-        QTest::newRow("ink regular") << PillButton::Style::Ink << PillButton::Size::Regular << 14.5 << 14.0 << QMargins(20, 12, 20, 12);
-        QTest::newRow("ink compact") << PillButton::Style::Ink << PillButton::Size::Compact << 13.0 << 12.0 << QMargins(14, 8, 14, 8);
-        QTest::newRow("large") << PillButton::Style::Accent << PillButton::Size::Large << 14.5 << 14.0 << QMargins(24, 15, 24, 15);
-        QTest::newRow("ink large") << PillButton::Style::Ink << PillButton::Size::Large << 15.0 << 14.0 << QMargins(24, 15, 24, 15);
+        QTest::newRow("regular") << PillButton::Style::Accent << PillButton::Size::Regular << 13.5 << 14.0
+                                 << QMargins(20, 12, 20, 12);
+        QTest::newRow("compact") << PillButton::Style::Soft << PillButton::Size::Compact << 12.5 << 12.0
+                                 << QMargins(14, 8, 14, 8);
+        QTest::newRow("ink regular") << PillButton::Style::Ink << PillButton::Size::Regular << 14.5 << 14.0
+                                     << QMargins(20, 12, 20, 12);
+        QTest::newRow("ink compact") << PillButton::Style::Ink << PillButton::Size::Compact << 13.0 << 12.0
+                                     << QMargins(14, 8, 14, 8);
+        QTest::newRow("large") << PillButton::Style::Accent << PillButton::Size::Large << 14.5 << 14.0
+                               << QMargins(24, 15, 24, 15);
+        QTest::newRow("ink large") << PillButton::Style::Ink << PillButton::Size::Large << 15.0 << 14.0
+                                   << QMargins(24, 15, 24, 15);
     }
 
     void pillButtonHoverAndSizes()

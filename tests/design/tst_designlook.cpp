@@ -1,6 +1,6 @@
-#include "common/TestMain.h"
 #include "ControlSamples.h"
 #include "common/Legibility.h"
+#include "common/TestMain.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicProgressBar.h"

@@ -1,10 +1,10 @@
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
+#include "design/PictureSource.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
-#include "design/media/ZoomCanvas.h"
-#include "design/PictureSource.h"
 #include "design/media/RemoteImage.h"
+#include "design/media/ZoomCanvas.h"
 
 #include <QAbstractButton>
 #include <QLabel>

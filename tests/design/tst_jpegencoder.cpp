@@ -180,7 +180,8 @@ private Q_SLOTS:
         QTest::addColumn<Quadrants>("colours"); // empty: not checked
 
         const Quadrants pattern = {red, green, blue, yellow};
-        const QImage translucent = quadrantImage({64, 48}, {Qt::transparent, red, QColor(0, 0, 0, 128), Qt::transparent});
+        const QImage translucent =
+            quadrantImage({64, 48}, {Qt::transparent, red, QColor(0, 0, 0, 128), Qt::transparent});
         QTest::newRow("transparent areas take a white background")
             << encoded(translucent, "png") << 1024 << white << QSize(64, 48)
             << Quadrants{white, red, QColor(127, 127, 127), white};
@@ -207,9 +208,10 @@ private Q_SLOTS:
         QTest::newRow("sideways photo comes out upright")
             << withExifOrientation(sideways, 6) << 1024 << white << QSize(512, 1024) << pattern;
 
-        QTest::newRow("animated GIF gives its first frame") << twoFrameGif(32) << 1024 << white << QSize(32, 32) << pattern;
-        QTest::newRow("WebP") << encoded(quadrantImage({64, 64}, pattern), "webp", 100) << 1024 << white << QSize(64, 64)
-                              << pattern;
+        QTest::newRow("animated GIF gives its first frame")
+            << twoFrameGif(32) << 1024 << white << QSize(32, 32) << pattern;
+        QTest::newRow("WebP") << encoded(quadrantImage({64, 64}, pattern), "webp", 100) << 1024 << white
+                              << QSize(64, 64) << pattern;
         QTest::newRow("TIFF") << encoded(quadrantImage({64, 64}, pattern), "tiff") << 1024 << white << QSize(64, 64)
                               << pattern;
         QTest::newRow("BMP") << encoded(quadrantImage({64, 64}, pattern), "bmp") << 1024 << white << QSize(64, 64)
@@ -225,8 +227,8 @@ private Q_SLOTS:
         QTest::newRow("wide-gamut colours are matched to sRGB")
             << encoded(tagged, "png") << 1024 << white << QSize(64, 64) << matched;
 
-        QTest::newRow("text with an image name") << QByteArray("not a picture, just notes\n") << 1024 << white << QSize()
-                                                 << Quadrants{};
+        QTest::newRow("text with an image name")
+            << QByteArray("not a picture, just notes\n") << 1024 << white << QSize() << Quadrants{};
         QTest::newRow("empty bytes") << QByteArray() << 1024 << white << QSize() << Quadrants{};
         QTest::newRow("PNG signature only")
             << encoded(quadrantImage({8, 8}, pattern), "png").left(16) << 1024 << white << QSize() << Quadrants{};

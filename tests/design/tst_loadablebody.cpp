@@ -82,10 +82,12 @@ private Q_SLOTS:
         int rendered = 0;
         int retries = 0;
         QLabel *content = nullptr;
-        LoadableBody body(QStringLiteral("正在读取…"), [&retries] { ++retries; }, [&] {
-            ++built;
-            return content = new QLabel;
-        });
+        LoadableBody body(
+            QStringLiteral("正在读取…"), [&retries] { ++retries; },
+            [&] {
+                ++built;
+                return content = new QLabel;
+            });
         body.setEmpty(QStringLiteral("还没有内容"), QStringLiteral("稍后再来。"),
                       [] { return new QPushButton(QStringLiteral("去上课")); });
         body.show();

@@ -1,11 +1,11 @@
 #include "common/TestMain.h"
 #include "design/AvatarTone.h"
-#include "design/SubjectTone.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
-#include "design/chat/BubbleShape.h"
 #include "design/OrganicShadow.h"
+#include "design/SubjectTone.h"
+#include "design/chat/BubbleShape.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -208,14 +208,15 @@ private Q_SLOTS:
         // Opaque and barely blurred, so the outline shows in the shadow.
         const Organic::Shadow sharp{QColor(0, 0, 0), 1, 2};
         const QImage byPath = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, sharp); });
-        const QImage bySmallCorners = shadowOf([&](QPainter &p) {
-            OrganicShadow::paint(p, bubble, BubbleShape::speakerRadius, sharp);
-        });
+        const QImage bySmallCorners =
+            shadowOf([&](QPainter &p) { OrganicShadow::paint(p, bubble, BubbleShape::speakerRadius, sharp); });
         // Just inside the bounds at the top right, where the outline is round: the outline's
         // shadow is far fainter than a shadow with small corners there.
         const QPoint topRight(int(bubble.right()) - 4, int(bubble.top()) + 4);
         QVERIFY2(qAlpha(byPath.pixel(topRight)) * 2 < qAlpha(bySmallCorners.pixel(topRight)),
-                 qPrintable(QStringLiteral("%1 vs %2").arg(qAlpha(byPath.pixel(topRight))).arg(qAlpha(bySmallCorners.pixel(topRight)))));
+                 qPrintable(QStringLiteral("%1 vs %2")
+                                .arg(qAlpha(byPath.pixel(topRight)))
+                                .arg(qAlpha(bySmallCorners.pixel(topRight)))));
         // The speaker's small corner (bottom left) still casts right next to it.
         const QPoint speaker(int(bubble.left()) + 6, int(bubble.bottom()) + 1);
         QVERIFY(qAlpha(byPath.pixel(speaker)) > 100);

@@ -1,8 +1,8 @@
 #include "common/TestMain.h"
-#include "design/text/Prose.h"
-#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QStringList reports;
         SelectableText text(*rendered(QStringLiteral(" 第一段 \n\n第二段")),
-                                  [&](const QString &selected) { reports << selected; });
+                            [&](const QString &selected) { reports << selected; });
         text.resize(400, 10);
         QTextCursor cursor(text.document());
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);

@@ -64,10 +64,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("canZoomOut");
         QTest::addColumn<bool>("canZoomIn");
 
-        QTest::newRow("pinch below 1 stays at 1") << QList<Gesture>{pinchTo(0.6)} << 1.0 << QPointF() << "100%" << false
-                                                  << true;
-        QTest::newRow("pinch past 5 stops at 5") << QList<Gesture>{pinchTo(7)} << 5.0 << QPointF() << "500%" << true
-                                                 << false;
+        QTest::newRow("pinch below 1 stays at 1")
+            << QList<Gesture>{pinchTo(0.6)} << 1.0 << QPointF() << "100%" << false << true;
+        QTest::newRow("pinch past 5 stops at 5")
+            << QList<Gesture>{pinchTo(7)} << 5.0 << QPointF() << "500%" << true << false;
         QTest::newRow("released at 1.04 springs back, centred")
             << (zoomedTo(2) << drag({50, 40}) << endDrag() << pinchTo(0.52) << releasePinch()) << 1.0 << QPointF()
             << "100%" << false << true;
@@ -81,18 +81,18 @@ private Q_SLOTS:
             << (zoomedTo(2.5) << drag({5000, -5000})) << 2.5 << QPointF(600, -450) << "250%" << true << true;
         QTest::newRow("pan reaches the other edge")
             << (zoomedTo(2.5) << drag({-599, 449}) << endDrag()) << 2.5 << QPointF(-599, 449) << "250%" << true << true;
-        QTest::newRow("drag at 1 moves nothing") << QList<Gesture>{drag({120, 90}), endDrag()} << 1.0 << QPointF()
-                                                 << "100%" << false << true;
-        QTest::newRow("minus from 1.3 stops at 1") << (zoomedTo(1.3) << step(-0.5)) << 1.0 << QPointF() << "100%"
-                                                   << false << true;
-        QTest::newRow("plus from 4.8 stops at 5") << (zoomedTo(4.8) << step(0.5)) << 5.0 << QPointF() << "500%" << true
-                                                  << false;
+        QTest::newRow("drag at 1 moves nothing")
+            << QList<Gesture>{drag({120, 90}), endDrag()} << 1.0 << QPointF() << "100%" << false << true;
+        QTest::newRow("minus from 1.3 stops at 1")
+            << (zoomedTo(1.3) << step(-0.5)) << 1.0 << QPointF() << "100%" << false << true;
+        QTest::newRow("plus from 4.8 stops at 5")
+            << (zoomedTo(4.8) << step(0.5)) << 5.0 << QPointF() << "500%" << true << false;
         QTest::newRow("1.25 reads 125%") << zoomedTo(1.25) << 1.25 << QPointF() << "125%" << true << true;
         QTest::newRow("zooming out pulls the pan back in")
             << (zoomedTo(3) << drag({800, 600}) << endDrag() << step(-0.5)) << 2.5 << QPointF(600, 450) << "250%"
             << true << true;
-        QTest::newRow("a new pinch multiplies the stored zoom") << (zoomedTo(2) << pinchTo(1.5)) << 3.0 << QPointF()
-                                                                << "300%" << true << true;
+        QTest::newRow("a new pinch multiplies the stored zoom")
+            << (zoomedTo(2) << pinchTo(1.5)) << 3.0 << QPointF() << "300%" << true << true;
         QTest::newRow("a new drag adds to the stored pan")
             << (zoomedTo(3) << drag({100, 0}) << endDrag() << drag({50, 20})) << 3.0 << QPointF(150, 20) << "300%"
             << true << true;

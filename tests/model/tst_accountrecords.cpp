@@ -8,7 +8,10 @@ class TestAccountRecords : public QObject
 {
     Q_OBJECT
 
-    static std::optional<QString> opt(const char *s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
+    static std::optional<QString> opt(const char *s)
+    {
+        return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt;
+    }
 
 private Q_SLOTS:
     void programmeLine_data()
@@ -18,10 +21,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         // A null QString here stands for a missing key.
         QTest::newRow("neither") << QString() << QString() << "";
-        QTest::newRow("empty program, year") << "" << "大三" << "大三";
+        QTest::newRow("empty program, year") << ""
+                                             << "大三"
+                                             << "大三";
         QTest::newRow("program only") << "药学" << QString() << "药学";
-        QTest::newRow("both") << "药学" << "大三" << "药学 · 大三";
-        QTest::newRow("both empty") << "" << "" << "";
+        QTest::newRow("both") << "药学"
+                              << "大三"
+                              << "药学 · 大三";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "";
     }
     void programmeLine()
     {
@@ -69,10 +78,11 @@ private Q_SLOTS:
     {
         BillingPlan plan;
         plan.benefits = {QStringLiteral("1,000 Credits each month"), QStringLiteral("每月赠送额度 500"),
-                         QStringLiteral("赠送学习徽章"), QStringLiteral("优先支持"), QStringLiteral("extra CREDIT pack")};
-        const std::vector<QString> expected = {QStringLiteral("Orvane Intelligence 使用额度"),
-                                               QStringLiteral("会员专属赠送额度"), QStringLiteral("赠送学习徽章"),
-                                               QStringLiteral("优先支持"), QStringLiteral("Orvane Intelligence 使用额度")};
+                         QStringLiteral("赠送学习徽章"), QStringLiteral("优先支持"),
+                         QStringLiteral("extra CREDIT pack")};
+        const std::vector<QString> expected = {
+            QStringLiteral("Orvane Intelligence 使用额度"), QStringLiteral("会员专属赠送额度"),
+            QStringLiteral("赠送学习徽章"), QStringLiteral("优先支持"), QStringLiteral("Orvane Intelligence 使用额度")};
         QCOMPARE(plan.displayBenefits(), expected);
         QVERIFY(BillingPlan{}.displayBenefits().empty());
     }
@@ -92,7 +102,8 @@ private Q_SLOTS:
         const char *summary = "{'brand':'Orvane','credit_token_ratio':'1:1000','plan':'plus',"
                               "'credit_usage':{'remaining_percent':40,'remaining':400},"
                               "'lifetime_credits_used':10,'outstanding_credits':0,%1'plans':[]}";
-        const auto withGrants = tryDecode<BillingSummary>(QString::fromLatin1(summary).arg("'grants':[],").toUtf8().constData());
+        const auto withGrants =
+            tryDecode<BillingSummary>(QString::fromLatin1(summary).arg("'grants':[],").toUtf8().constData());
         QVERIFY(withGrants);
         QCOMPARE(withGrants->creditUsage->remainingPercent, 40.0);
         QVERIFY(!tryDecode<BillingSummary>(QString::fromLatin1(summary).arg("").toUtf8().constData()));

@@ -154,15 +154,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("converted");
-        QTest::newRow("snake") << "avatar_url" << "avatarUrl";
-        QTest::newRow("camel stays") << "avatarUrl" << "avatarUrl";
-        QTest::newRow("capitals") << "AVATAR_URL" << "avatarUrl";
-        QTest::newRow("acronym stays") << "avatarURL" << "avatarURL";
-        QTest::newRow("single part stays") << "ID" << "ID";
-        QTest::newRow("underscore runs") << "a__b___c" << "aBC";
-        QTest::newRow("leading and trailing") << "__a_b__" << "__aB__";
-        QTest::newRow("only underscores") << "___" << "___";
-        QTest::newRow("three words") << "selected_course_count" << "selectedCourseCount";
+        QTest::newRow("snake") << "avatar_url"
+                               << "avatarUrl";
+        QTest::newRow("camel stays") << "avatarUrl"
+                                     << "avatarUrl";
+        QTest::newRow("capitals") << "AVATAR_URL"
+                                  << "avatarUrl";
+        QTest::newRow("acronym stays") << "avatarURL"
+                                       << "avatarURL";
+        QTest::newRow("single part stays") << "ID"
+                                           << "ID";
+        QTest::newRow("underscore runs") << "a__b___c"
+                                         << "aBC";
+        QTest::newRow("leading and trailing") << "__a_b__"
+                                              << "__aB__";
+        QTest::newRow("only underscores") << "___"
+                                          << "___";
+        QTest::newRow("three words") << "selected_course_count"
+                                     << "selectedCourseCount";
     }
     void keyConversion()
     {
@@ -192,7 +201,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(bool, fills);
-        const QByteArray json = jq("{'id':'u1','name':'林','initials':'L','") + key.toUtf8() + jq("':'https://x/a.png'}");
+        const QByteArray json =
+            jq("{'id':'u1','name':'林','initials':'L','") + key.toUtf8() + jq("':'https://x/a.png'}");
         const auto user = decodeJson<OrvaneUser>(json);
         QCOMPARE(user.avatarUrl.has_value(), fills);
     }
@@ -255,7 +265,8 @@ private Q_SLOTS:
                            "'entity_id':'p1','read':false,'created_at':'2024-03-05T01:02:03.120Z'}";
         const QByteArray good = QString::fromLatin1(note).arg(1).toUtf8();
         const QByteArray bad = QString::fromLatin1(note).arg(2).toUtf8().replace(",'read':false", "");
-        const auto whole = tryDecode<ListEnvelope<OrvaneNotification>>(("{'items':[" + good + "," + good + "],'total':9}").constData());
+        const auto whole = tryDecode<ListEnvelope<OrvaneNotification>>(
+            ("{'items':[" + good + "," + good + "],'total':9}").constData());
         QVERIFY(whole);
         QCOMPARE(whole->items.size(), std::size_t(2));
         QCOMPARE(whole->total, std::optional<qint64>(9));

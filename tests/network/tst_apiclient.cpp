@@ -33,8 +33,7 @@ struct Outcome
     bool ok() const { return !error && !cancelled; }
 };
 
-template<class T>
-Outcome outcomeOf(QCoro::Task<T> task)
+template<class T> Outcome outcomeOf(QCoro::Task<T> task)
 {
     Outcome outcome;
     try {
@@ -111,7 +110,9 @@ public:
 class ListStore
 {
 public:
-    explicit ListStore(QStringList *log) : m_log(log) {}
+    explicit ListStore(QStringList *log)
+        : m_log(log)
+    {}
 
     QCoro::Task<void> reload()
     {
@@ -170,7 +171,6 @@ class TestAPIClient : public QObject
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
     QString storedRefresh() { return await(TokenStore::refreshToken()).value_or(QString()); }
 
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -193,21 +193,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("suffix");
         Endpoint plain{QStringLiteral("courses")};
         QTest::newRow("no query, no ?") << plain << "/courses";
-        Endpoint pdf{QStringLiteral("courses/") + Endpoint::segment(QStringLiteral("c1")) + QStringLiteral("/notebook.pdf")};
+        Endpoint pdf{QStringLiteral("courses/") + Endpoint::segment(QStringLiteral("c1")) +
+                     QStringLiteral("/notebook.pdf")};
         QTest::newRow("segments") << pdf << "/courses/c1/notebook.pdf";
         Endpoint hostile{QStringLiteral("posts/") + Endpoint::segment(QStringLiteral("../a/b?x#y 药"))};
         QTest::newRow("id stays one segment") << hostile << "/posts/..%2Fa%2Fb%3Fx%23y%20%E8%8D%AF";
         Endpoint raw{QStringLiteral("search/a?b#c")};
         QTest::newRow("? and # in a path stay in the path") << raw << "/search/a%3Fb%23c";
-        Endpoint query{QStringLiteral("notifications"), QStringLiteral("GET"), {{QStringLiteral("unread_only"), QStringLiteral("false")}}};
+        Endpoint query{QStringLiteral("notifications"),
+                       QStringLiteral("GET"),
+                       {{QStringLiteral("unread_only"), QStringLiteral("false")}}};
         QTest::newRow("one query item") << query << "/notifications?unread_only=false";
-        Endpoint several{QStringLiteral("community/feed"), QStringLiteral("GET"),
+        Endpoint several{QStringLiteral("community/feed"),
+                         QStringLiteral("GET"),
                          {{QStringLiteral("mode"), QStringLiteral("following")},
                           {QStringLiteral("limit"), QStringLiteral("30")},
                           {QStringLiteral("q"), QStringLiteral("a&b=c 药")},
                           {QStringLiteral("flag"), std::nullopt}}};
-        QTest::newRow("several items keep order") << several
-                                                  << "/community/feed?mode=following&limit=30&q=a%26b%3Dc%20%E8%8D%AF&flag";
+        QTest::newRow("several items keep order")
+            << several << "/community/feed?mode=following&limit=30&q=a%26b%3Dc%20%E8%8D%AF&flag";
     }
     void urls()
     {
@@ -224,15 +228,20 @@ private Q_SLOTS:
         service->signIn();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
-        Endpoint withBody{QStringLiteral("auth/email/send-code"), QStringLiteral("POST"), {},
-                          QByteArray("{\"email\":\"linzhixia@stu.fengda.edu.cn\"}"), 30, true};
+        Endpoint withBody{QStringLiteral("auth/email/send-code"),
+                          QStringLiteral("POST"),
+                          {},
+                          QByteArray("{\"email\":\"linzhixia@stu.fengda.edu.cn\"}"),
+                          30,
+                          true};
         QVERIFY(outcomeOf(APIClient::shared().send<SendCodeResponse>(withBody)).ok());
         // The send-code answer set a cookie; it is not sent back.
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
 
         const auto meCalls = service->requestsTo(QStringLiteral("/me"), "GET");
         QCOMPARE(meCalls.size(), std::size_t(4));
-        const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
+        const QRegularExpression uuid(
+            QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"));
         for (const auto &entry : meCalls) {
             QCOMPARE(StudyService::header(entry, "accept"), QStringLiteral("application/json"));
             QVERIFY(uuid.match(StudyService::header(entry, "x-request-id")).hasMatch());
@@ -266,13 +275,16 @@ private Q_SLOTS:
             << std::optional(APIError::rateLimited(30));
         QTest::newRow("429 text detail") << 429 << jq("{'detail':'verification_code_rate_limited'}")
                                          << std::optional(APIError::rateLimited(std::nullopt));
-        QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << std::optional(APIError::server(500, std::nullopt));
+        QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>")
+                                  << std::optional(APIError::server(500, std::nullopt));
         QTest::newRow("409 code") << 409 << jq("{'detail':'moodle_not_connected'}")
                                   << std::optional(APIError::server(409, QStringLiteral("moodle_not_connected")));
-        QTest::newRow("409 numeric code") << 409 << jq("{'detail':{'code':7}}") << std::optional(APIError::server(409, std::nullopt));
-        QTest::newRow("409 list detail") << 409 << jq("{'detail':['x']}") << std::optional(APIError::server(409, std::nullopt));
-        QTest::newRow("missing required field") << 200 << jq("{'id':'u1','name':'林知夏'}")
-                                                << std::optional(APIError::decoding(QString()));
+        QTest::newRow("409 numeric code")
+            << 409 << jq("{'detail':{'code':7}}") << std::optional(APIError::server(409, std::nullopt));
+        QTest::newRow("409 list detail") << 409 << jq("{'detail':['x']}")
+                                         << std::optional(APIError::server(409, std::nullopt));
+        QTest::newRow("missing required field")
+            << 200 << jq("{'id':'u1','name':'林知夏'}") << std::optional(APIError::decoding(QString()));
         QTest::newRow("empty 204") << 204 << QByteArray() << std::optional(APIError::decoding(QString()));
     }
     void answers()
@@ -296,10 +308,14 @@ private Q_SLOTS:
     {
         service->signIn();
         service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 204}, {"raw_body", ""}});
-        QVERIFY(outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
-        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 200}, {"raw_body", "not json"}});
-        QVERIFY(outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
-        service->fault({{"method", "GET"}, {"path", "/api/v1/notebook.pdf"}, {"status", 200}, {"raw_body", "%PDF-1.4 \x01"}});
+        QVERIFY(
+            outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
+        service->fault(
+            {{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"status", 200}, {"raw_body", "not json"}});
+        QVERIFY(
+            outcomeOf(APIClient::shared().send(Endpoint{QStringLiteral("auth/logout"), QStringLiteral("POST")})).ok());
+        service->fault(
+            {{"method", "GET"}, {"path", "/api/v1/notebook.pdf"}, {"status", 200}, {"raw_body", "%PDF-1.4 \x01"}});
         QCOMPARE(await(APIClient::shared().data(Endpoint{QStringLiteral("notebook.pdf")})),
                  QByteArray("%PDF-1.4 \x01"));
     }
@@ -326,9 +342,14 @@ private Q_SLOTS:
     void authRoute401NeverRefreshes()
     {
         service->signIn();
-        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/email/verify-code"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
-        Endpoint verify{QStringLiteral("auth/email/verify-code"), QStringLiteral("POST"), {}, QByteArray("{}"), 30, true};
-        QCOMPARE(outcomeOf(APIClient::shared().send<AuthTokens>(verify)).error, std::optional(APIError::unauthorized()));
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/auth/email/verify-code"},
+                        {"status", 401},
+                        {"body", {{"detail", "session_expired"}}}});
+        Endpoint verify{
+            QStringLiteral("auth/email/verify-code"), QStringLiteral("POST"), {}, QByteArray("{}"), 30, true};
+        QCOMPARE(outcomeOf(APIClient::shared().send<AuthTokens>(verify)).error,
+                 std::optional(APIError::unauthorized()));
         QVERIFY(service->requestsTo(QStringLiteral("/auth/refresh")).empty());
         QVERIFY(!storedAccess().isEmpty());
     }
@@ -340,7 +361,8 @@ private Q_SLOTS:
         const QString oldRefresh = storedRefresh();
         service->expireAccessTokens();
         // The refresh answers slowly, so the second 401 arrives while it runs.
-        service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 300}, {"passthrough", true}});
+        service->fault(
+            {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 300}, {"passthrough", true}});
         auto first = APIClient::shared().send<OrvaneUser>(me());
         auto second = APIClient::shared().send<OrvaneUser>(me());
         QVERIFY(outcomeOf(std::move(first)).ok());
@@ -381,13 +403,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeRefreshToken");
         QTest::addColumn<bool>("tokenWriteThrows");
         QTest::addColumn<int>("refreshRequests");
-        const Json slowRefresh = {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}};
-        QTest::newRow("refresh answered 401") << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}, {"delay_ms", 200}})
-                                              << true << false << 1;
-        QTest::newRow("refresh without refresh_token")
-            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 200}, {"delay_ms", 200},
-                     {"body", {{"access_token", "a"}}}})
-            << true << false << 1;
+        const Json slowRefresh = {
+            {"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}};
+        QTest::newRow("refresh answered 401")
+            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}, {"delay_ms", 200}}) << true
+            << false << 1;
+        QTest::newRow("refresh without refresh_token") << Json({{"method", "POST"},
+                                                                {"path", "/api/v1/auth/refresh"},
+                                                                {"status", 200},
+                                                                {"delay_ms", 200},
+                                                                {"body", {{"access_token", "a"}}}})
+                                                       << true << false << 1;
         QTest::newRow("no refresh token stored") << Json() << false << false << 0;
         // The refresh coroutine itself throws (QCoro drops what an unawaited coroutine throws).
         QTest::newRow("storing the new tokens throws") << slowRefresh << true << true << 1;
@@ -436,14 +462,18 @@ private Q_SLOTS:
             QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
         service->expireAccessTokens();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok()); // through a refresh
-        QCOMPARE(backend->reads, 2); // the access and the refresh token, once
+        QCOMPARE(backend->reads, 2);                                         // the access and the refresh token, once
     }
 
     void repeated401KeepsTheNewTokens()
     {
         service->signIn();
         service->expireAccessTokens();
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 401}, {"times", 2}, {"body", {{"detail", "session_expired"}}}});
+        service->fault({{"method", "GET"},
+                        {"path", "/api/v1/me"},
+                        {"status", 401},
+                        {"times", 2},
+                        {"body", {{"detail", "session_expired"}}}});
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::unauthorized()));
         QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
@@ -467,7 +497,8 @@ private Q_SLOTS:
         const QString held = duringRefresh ? QStringLiteral("/auth/refresh") : QStringLiteral("/me");
         if (duringRefresh) {
             service->expireAccessTokens();
-            service->fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
+            service->fault(
+                {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
         } else {
             service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 3000}, {"passthrough", true}});
         }
@@ -504,7 +535,10 @@ private Q_SLOTS:
         QTest::newRow("superseded by the next load")
             << "supersede" << QStringList{"loading", "loading", "|", "ended: superseded", "loaded"};
         QTest::newRow("owner gone") << "destroy" << QStringList{"loading", "ended: owner gone", "|"};
-        QTest::newRow("failed") << "fail" << QStringList{"loading", "|", "failed: " + orvaneMessage(APIError::server(500, std::nullopt)), "ended"};
+        QTest::newRow("failed") << "fail"
+                                << QStringList{"loading", "|",
+                                               "failed: " + orvaneMessage(APIError::server(500, std::nullopt)),
+                                               "ended"};
         QTest::newRow("cancelled by the user") << "cancel" << QStringList{"loading", "|", "idle", "ended"};
     }
     void whatTheStoreShows()

@@ -1,7 +1,7 @@
-#include "common/TestMain.h"
 #include "common/Await.h"
 #include "common/ServiceCalls.h"
 #include "common/StudyService.h"
+#include "common/TestMain.h"
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
 #include "network/OrvaneAPI/Courses.h"

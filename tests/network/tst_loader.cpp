@@ -54,10 +54,14 @@ struct ListStore
 QString endName(LoadOutcome::End end)
 {
     switch (end) {
-    case LoadOutcome::End::Loaded: return QStringLiteral("loaded");
-    case LoadOutcome::End::Failed: return QStringLiteral("failed");
-    case LoadOutcome::End::Cancelled: return QStringLiteral("cancelled");
-    case LoadOutcome::End::Superseded: return QStringLiteral("superseded");
+    case LoadOutcome::End::Loaded:
+        return QStringLiteral("loaded");
+    case LoadOutcome::End::Failed:
+        return QStringLiteral("failed");
+    case LoadOutcome::End::Cancelled:
+        return QStringLiteral("cancelled");
+    case LoadOutcome::End::Superseded:
+        return QStringLiteral("superseded");
     }
     return {};
 }
@@ -97,15 +101,15 @@ private Q_SLOTS:
     // arrive later is held far longer than the one before it can take, even on a starved machine.
     void overlappingLoads_data()
     {
-        QTest::addColumn<int>("shown");           // courses on show before the older load, 0: none
-        QTest::addColumn<int>("olderAnswer");     // courses the older load gets, -1: a failure
+        QTest::addColumn<int>("shown");       // courses on show before the older load, 0: none
+        QTest::addColumn<int>("olderAnswer"); // courses the older load gets, -1: a failure
         QTest::addColumn<int>("olderDelayMs");
         QTest::addColumn<QString>("olderKind");
         QTest::addColumn<bool>("cancelOlder");
-        QTest::addColumn<int>("newerAnswer");     // -1: no newer load
+        QTest::addColumn<int>("newerAnswer"); // -1: no newer load
         QTest::addColumn<int>("newerDelayMs");
         QTest::addColumn<QString>("newerKind");
-        QTest::addColumn<QStringList>("events");  // what is published and how the loads end
+        QTest::addColumn<QStringList>("events"); // what is published and how the loads end
         QTest::addColumn<QString>("final");
 
         QTest::newRow("newer wins over an older one that finishes later")
@@ -117,12 +121,10 @@ private Q_SLOTS:
         QTest::newRow("failure with a list shown keeps the list")
             << 3 << -1 << 0 << "list" << false << -1 << 0 << ""
             << QStringList{"3 refreshing", "3", "older: failed with text"} << "3";
-        QTest::newRow("first-load failure")
-            << 0 << -1 << 0 << "list" << false << -1 << 0 << ""
-            << QStringList{"loading", "failed", "older: failed with text"} << "failed";
-        QTest::newRow("first-load cancel")
-            << 0 << 1 << 6000 << "list" << true << -1 << 0 << ""
-            << QStringList{"loading", "idle", "older: cancelled"} << "idle";
+        QTest::newRow("first-load failure") << 0 << -1 << 0 << "list" << false << -1 << 0 << ""
+                                            << QStringList{"loading", "failed", "older: failed with text"} << "failed";
+        QTest::newRow("first-load cancel") << 0 << 1 << 6000 << "list" << true << -1 << 0 << ""
+                                           << QStringList{"loading", "idle", "older: cancelled"} << "idle";
     }
 
     void overlappingLoads()

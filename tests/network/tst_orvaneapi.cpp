@@ -43,9 +43,9 @@ const char *const user = "{'id':'u1','name':'林知夏','initials':'林'}";
 
 QByteArray postJson(const char *id)
 {
-    return QByteArray("{'id':'") + id + "','body':'b','author':" + user
-           + ",'counts':{'likes':0,'bookmarks':0,'reposts':0,'replies':0},"
-             "'viewer':{'liked':false,'bookmarked':false,'reposted':false}}";
+    return QByteArray("{'id':'") + id + "','body':'b','author':" + user +
+           ",'counts':{'likes':0,'bookmarks':0,'reposts':0,'replies':0},"
+           "'viewer':{'liked':false,'bookmarked':false,'reposted':false}}";
 }
 
 } // namespace
@@ -85,8 +85,8 @@ private Q_SLOTS:
         row("course", E::course(hostileId), "GET", withId("courses/{id}"));
         row("courses", E::courses(), "GET", "courses");
         row("assistantChatStream: absent ids left out, long",
-            E::assistantChatStream({QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt,
-                                    std::nullopt}),
+            E::assistantChatStream(
+                {QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt, std::nullopt}),
             "POST", "assistant/chat/stream", "{'message':'问题','lesson_id':'l1','course_id':'c1'}", 120);
 
         // Library, community and messages
@@ -147,7 +147,8 @@ private Q_SLOTS:
         row("presignUploads", E::presignUploads(QStringLiteral("note_image"), files), "POST", "uploads/presign",
             "{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':10},"
             "{'file_name':'b.jpg','mime_type':'image/jpeg','size_bytes':20}]}");
-        row("completeUploads: empty, long", E::completeUploads({}), "POST", "uploads/complete", "{'object_ids':[]}", 120);
+        row("completeUploads: empty, long", E::completeUploads({}), "POST", "uploads/complete", "{'object_ids':[]}",
+            120);
         row("signUploadedObject", E::signUploadedObject(QStringLiteral("notes/a.png")), "POST", "uploads/sign",
             "{'object_key':'notes/a.png'}");
     }
@@ -164,9 +165,11 @@ private Q_SLOTS:
             << encodeBody(PushDeviceBody{"t", "production", "local.qovi.orvane", "i1", "1.0", "zh_CN"})
             << jq("{'device_token':'t','environment':'production','bundle_id':'local.qovi.orvane',"
                   "'installation_id':'i1','app_version':'1.0','locale':'zh_CN'}");
-        QTest::newRow("assistant: message only") << encodeBody(AssistantBody{"m", {}, {}, {}, {}}) << jq("{'message':'m'}");
+        QTest::newRow("assistant: message only")
+            << encodeBody(AssistantBody{"m", {}, {}, {}, {}}) << jq("{'message':'m'}");
         QTest::newRow("assistant: everything")
-            << encodeBody(AssistantBody{"m", QStringLiteral("l1"), QStringLiteral("c1"), QStringLiteral("v1"), QStringLiteral("s")})
+            << encodeBody(AssistantBody{"m", QStringLiteral("l1"), QStringLiteral("c1"), QStringLiteral("v1"),
+                                        QStringLiteral("s")})
             << jq("{'message':'m','lesson_id':'l1','course_id':'c1','conversation_id':'v1','selected_text':'s'}");
         QTest::newRow("self grade: null answer written as null")
             << encodeBody(SelfGradeBody{"k1", "q1", JSONValue(), true, "good"})
@@ -183,15 +186,16 @@ private Q_SLOTS:
             << encodeBody(MoodleConnectBody{"s", "p", "daily", {QStringLiteral("m1")}})
             << jq("{'username':'s','password':'p','schedule':'daily','selected_course_ids':['m1']}");
         QTest::newRow("message") << encodeBody(MessageBody{"hi"}) << jq("{'body':'hi'}");
-        QTest::newRow("post medium by itself")
-            << encodeBody(PostMediaBody{"i1", QStringLiteral("m1"), "a"}) << jq("{'id':'i1','motion_id':'m1','alt':'a'}");
+        QTest::newRow("post medium by itself") << encodeBody(PostMediaBody{"i1", QStringLiteral("m1"), "a"})
+                                               << jq("{'id':'i1','motion_id':'m1','alt':'a'}");
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("non-finite answer") << encodeBody(SelfGradeBody{"k", "q", JSONValue(nan), false, "again"})
-                                           << QByteArray();
+        QTest::newRow("non-finite answer")
+            << encodeBody(SelfGradeBody{"k", "q", JSONValue(nan), false, "again"}) << QByteArray();
         QTest::newRow("non-finite deep in a spec")
-            << encodeBody(AgentThreadMessageBody{"go", true, {{QStringLiteral("w"), JSONValue::Array{1, JSONValue(inf)}}}})
+            << encodeBody(
+                   AgentThreadMessageBody{"go", true, {{QStringLiteral("w"), JSONValue::Array{1, JSONValue(inf)}}}})
             << QByteArray();
     }
     void bodies()
@@ -237,7 +241,8 @@ private Q_SLOTS:
             {"markNotificationRead", [](const QString &id) { await(markNotificationRead(id)); }},
             {"course", [](const QString &id) { await(course(id)); }},
             {"post", [](const QString &id) { await(post(id)); }},
-            {"setInteraction: post", [](const QString &id) { await(setInteraction(id, QStringLiteral("likes"), true)); }},
+            {"setInteraction: post",
+             [](const QString &id) { await(setInteraction(id, QStringLiteral("likes"), true)); }},
             {"setInteraction: kind", [ok](const QString &id) { await(setInteraction(ok, id, false)); }},
             {"setFollow", [](const QString &id) { await(setFollow(id, true)); }},
             {"acceptMessageRequest", [](const QString &id) { await(acceptMessageRequest(id)); }},
@@ -283,60 +288,88 @@ private Q_SLOTS:
         QTest::newRow("feed: items in order, total dropped")
             << fault("GET", "feed", 200, "{'items':[" + postJson("p2") + "," + postJson("p1") + "],'total':99}")
             << Call([ids] { return ids(await(OrvaneAPI::feed(QStringLiteral("following"), 30))); }) << "p2,p1"
-            << "GET" << "feed" << "mode=following&limit=30" << false;
+            << "GET"
+            << "feed"
+            << "mode=following&limit=30" << false;
         QTest::newRow("feed: one bad element fails the list")
             << fault("GET", "feed", 200, "{'items':[" + postJson("p1") + ",{'id':'p2'}]}")
-            << Call([ids] { return ids(await(OrvaneAPI::feed(QStringLiteral("recommended"), 30))); })
-            << "decoding" << "GET" << "feed" << "mode=recommended&limit=30" << false;
+            << Call([ids] { return ids(await(OrvaneAPI::feed(QStringLiteral("recommended"), 30))); }) << "decoding"
+            << "GET"
+            << "feed"
+            << "mode=recommended&limit=30" << false;
         QTest::newRow("interaction off: DELETE")
-            << fault("DELETE", "posts/*", 200, "{'post_id':'p/1','kind':'likes','active':false,'count':3}")
-            << Call([] {
-                   const auto r = await(OrvaneAPI::setInteraction(QStringLiteral("p/1"), QStringLiteral("likes"), false));
+            << fault("DELETE", "posts/*", 200, "{'post_id':'p/1','kind':'likes','active':false,'count':3}") << Call([] {
+                   const auto r =
+                       await(OrvaneAPI::setInteraction(QStringLiteral("p/1"), QStringLiteral("likes"), false));
                    return QStringLiteral("%1 %2 %3").arg(r.kind).arg(r.active).arg(r.count);
                })
-            << "likes 0 3" << "DELETE" << "posts/p%2F1/likes" << "" << false;
+            << "likes 0 3"
+            << "DELETE"
+            << "posts/p%2F1/likes"
+            << "" << false;
         QTest::newRow("unfollow: DELETE, any 2xx body")
             << rawFault("DELETE", "users/*", 200, "not json")
             << Call([] { return await(OrvaneAPI::setFollow(QStringLiteral("u2"), false)), QStringLiteral("ok"); })
-            << "ok" << "DELETE" << "users/u2/follow" << "" << false;
+            << "ok"
+            << "DELETE"
+            << "users/u2/follow"
+            << "" << false;
         QTest::newRow("accept: POST without body, 204")
             << rawFault("POST", "message-requests/*", 204, "")
             << Call([] { return await(OrvaneAPI::acceptMessageRequest(QStringLiteral("r1"))), QStringLiteral("ok"); })
-            << "ok" << "POST" << "message-requests/r1/accept" << "" << false;
+            << "ok"
+            << "POST"
+            << "message-requests/r1/accept"
+            << "" << false;
         QTest::newRow("reject: POST without body")
             << fault("POST", "message-requests/*", 200, "{}")
             << Call([] { return await(OrvaneAPI::rejectMessageRequest(QStringLiteral("r1"))), QStringLiteral("ok"); })
-            << "ok" << "POST" << "message-requests/r1/reject" << "" << false;
+            << "ok"
+            << "POST"
+            << "message-requests/r1/reject"
+            << "" << false;
         QTest::newRow("notebook PDF: bytes unchanged")
             << rawFault("GET", "courses/*", 200, "%PDF-1.7\\n%\\u00e2\\u00e3\\r\\n\\u0000end")
             << Call([] { return QString::fromLatin1(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).toHex()); })
             << QString::fromLatin1(QByteArray(pdfBytes, sizeof(pdfBytes) - 1).toHex()) << "GET"
-            << "courses/c1/notebook.pdf" << "" << false;
+            << "courses/c1/notebook.pdf"
+            << "" << false;
         QTest::newRow("notebook PDF: empty body")
             << rawFault("GET", "courses/*", 200, "")
             << Call([] { return QString::number(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).size()); }) << "0"
-            << "GET" << "courses/c1/notebook.pdf" << "" << false;
+            << "GET"
+            << "courses/c1/notebook.pdf"
+            << "" << false;
         QTest::newRow("notebook save: conflict reaches the caller")
             << fault("PUT", "courses/*", 409, "{'detail':'notebook_version_conflict'}")
             << Call([] { return await(OrvaneAPI::saveNotebook(QStringLiteral("c1"), QStringLiteral("<p/>"), 3)).id; })
-            << "server 409 notebook_version_conflict" << "PUT" << "courses/c1/notebook" << "" << true;
+            << "server 409 notebook_version_conflict"
+            << "PUT"
+            << "courses/c1/notebook"
+            << "" << true;
         QTest::newRow("people: a space is sent")
             << fault("GET", "users", 200, "{'items':[{'id':'u2','name':'周','initials':'周'}]}")
-            << Call([ids] { return ids(await(OrvaneAPI::people(QStringLiteral(" ")))); }) << "u2" << "GET" << "users"
+            << Call([ids] { return ids(await(OrvaneAPI::people(QStringLiteral(" ")))); }) << "u2"
+            << "GET"
+            << "users"
             << "search=%20" << false;
         QTest::newRow("deadlines: empty state is sent")
             << fault("GET", "deadlines", 200, "{'items':[]}")
-            << Call([ids] { return ids(await(OrvaneAPI::deadlines(QString()))); }) << "" << "GET" << "deadlines"
+            << Call([ids] { return ids(await(OrvaneAPI::deadlines(QString()))); }) << ""
+            << "GET"
+            << "deadlines"
             << "personal_state=" << false;
         QTest::newRow("body that cannot be encoded goes without one")
-            << fault("POST", "review/attempts", 200, "{}")
-            << Call([] {
+            << fault("POST", "review/attempts", 200, "{}") << Call([] {
                    Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
                    endpoint.body = OrvaneAPI::encodeBody(OrvaneAPI::SelfGradeBody{
                        "k", "q", JSONValue(std::numeric_limits<double>::infinity()), false, "again"});
                    return await(APIClient::shared().send(endpoint)), QStringLiteral("ok");
                })
-            << "ok" << "POST" << "review/attempts" << "" << false;
+            << "ok"
+            << "POST"
+            << "review/attempts"
+            << "" << false;
     }
     void roundTrips() { checkRoundTrip(*service); }
 };

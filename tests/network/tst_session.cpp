@@ -1,6 +1,6 @@
 #include "common/Await.h"
-#include "common/StudyService.h"
 #include "common/NoticeLog.h"
+#include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "network/APIConfig.h"
@@ -93,10 +93,7 @@ class TestSession : public QObject
             await(TokenStore::write(TokenStore::accessAccount, std::nullopt));
     }
 
-    static AuthTokens signInAnswer(const Json &pair)
-    {
-        return decodeJson<AuthTokens>(pair);
-    }
+    static AuthTokens signInAnswer(const Json &pair) { return decodeJson<AuthTokens>(pair); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -128,15 +125,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         const QString student = QStringLiteral("linzhixia@stu.fengda.edu.cn");
         QTest::newRow("no tokens") << "none" << student << Json() << Session::Phase::signedOut() << false << QString();
-        QTest::newRow("refresh only, onboarded") << "refresh only" << student << Json() << Session::Phase::ready() << true
-                                                 << QString();
-        QTest::newRow("refresh only, not onboarded") << "refresh only" << newStudent << Json()
-                                                     << Session::Phase::onboarding() << true << QString();
-        QTest::newRow("me 500") << "both" << student << Json({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 500}})
-                                << Session::Phase::unavailable(QStringLiteral("服务端返回了错误（500）。")) << true << QString();
-        QTest::newRow("refresh rejected") << "refresh only" << student
-                                          << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}})
-                                          << Session::Phase::signedOut() << false << expiredText;
+        QTest::newRow("refresh only, onboarded")
+            << "refresh only" << student << Json() << Session::Phase::ready() << true << QString();
+        QTest::newRow("refresh only, not onboarded")
+            << "refresh only" << newStudent << Json() << Session::Phase::onboarding() << true << QString();
+        QTest::newRow("me 500") << "both" << student
+                                << Json({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 500}})
+                                << Session::Phase::unavailable(QStringLiteral("服务端返回了错误（500）。")) << true
+                                << QString();
+        QTest::newRow("refresh rejected")
+            << "refresh only" << student
+            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}})
+            << Session::Phase::signedOut() << false << expiredText;
     }
     void bootstrap()
     {
@@ -195,8 +195,11 @@ private Q_SLOTS:
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("网络似乎断开了，检查连接后再试。")));
 
         // Ready even when the answer still says onboarding is not completed.
-        service->fault({{"method", "PATCH"}, {"path", "/api/v1/me"}, {"status", 200},
-                        {"body", {{"id", "u9"}, {"name", "新生"}, {"initials", "新"}, {"onboarding_completed", false}}}});
+        service->fault(
+            {{"method", "PATCH"},
+             {"path", "/api/v1/me"},
+             {"status", 200},
+             {"body", {{"id", "u9"}, {"name", "新生"}, {"initials", "新"}, {"onboarding_completed", false}}}});
         await(session.finishOnboarding(QStringLiteral("药学"), QStringLiteral("大一")));
         QCOMPARE(session.phase(), Session::Phase::ready());
         QCOMPARE(session.user()->id, QStringLiteral("u9"));
@@ -223,7 +226,8 @@ private Q_SLOTS:
 
         const Json entries = service->log();
         QCOMPARE(entries.size(), std::size_t(2));
-        const QRegularExpression installation(QStringLiteral("^/api/v1/push/devices/[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
+        const QRegularExpression installation(
+            QStringLiteral("^/api/v1/push/devices/[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"));
         QCOMPARE(entries[0].at("method").get<std::string>(), std::string("DELETE"));
         QVERIFY(installation.match(QString::fromStdString(entries[0].at("path").get<std::string>())).hasMatch());
         QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
@@ -259,7 +263,8 @@ private Q_SLOTS:
     void phaseEquality()
     {
         QVERIFY(Session::Phase::unavailable(QStringLiteral("a")) == Session::Phase::unavailable(QStringLiteral("a")));
-        QVERIFY(!(Session::Phase::unavailable(QStringLiteral("a")) == Session::Phase::unavailable(QStringLiteral("b"))));
+        QVERIFY(
+            !(Session::Phase::unavailable(QStringLiteral("a")) == Session::Phase::unavailable(QStringLiteral("b"))));
         QVERIFY(Session::Phase::launching() == Session::Phase::launching());
         QVERIFY(!(Session::Phase::launching() == Session::Phase::signedOut()));
     }
@@ -285,7 +290,8 @@ private Q_SLOTS:
         QCOMPARE(settings.value(QStringLiteral("local.qovi.orvane.installation-id")).toString(), id);
 
         QCOMPARE(PushRegistrationCoordinator::appVersion(QStringLiteral("1.2"), QString()), QStringLiteral("1.2"));
-        QCOMPARE(PushRegistrationCoordinator::appVersion(QStringLiteral("1.2"), QStringLiteral("45")), QStringLiteral("1.2 (45)"));
+        QCOMPARE(PushRegistrationCoordinator::appVersion(QStringLiteral("1.2"), QStringLiteral("45")),
+                 QStringLiteral("1.2 (45)"));
         QCOMPARE(PushRegistrationCoordinator::appVersion(QString(), QStringLiteral("45")), QStringLiteral(" (45)"));
         QCOMPARE(PushRegistrationCoordinator::appVersion().section(u' ', 0, 0), APIConfig::appVersion());
     }
@@ -349,7 +355,8 @@ private Q_SLOTS:
         await(std::move(signIn));
         await(std::move(cleared));
         QTest::qWait(50);
-        const bool signedIn = session.phase() == Session::Phase::ready() || session.phase() == Session::Phase::onboarding();
+        const bool signedIn =
+            session.phase() == Session::Phase::ready() || session.phase() == Session::Phase::onboarding();
         QVERIFY(!signedIn || hasTokens());
     }
 };

@@ -46,9 +46,11 @@ private Q_SLOTS:
         QTest::newRow("LF") << Chunks{"event: delta\ndata: a\n\ndata: b\n\n"} << QStringList{"delta|a", "message|b"};
         QTest::newRow("CRLF") << Chunks{"event: delta\r\ndata: a\r\n\r\ndata: b\r\n\r\n"}
                               << QStringList{"delta|a", "message|b"};
-        QTest::newRow("lone CR") << Chunks{"event: delta\rdata: a\r\rdata: b\r\r"} << QStringList{"delta|a", "message|b"};
+        QTest::newRow("lone CR") << Chunks{"event: delta\rdata: a\r\rdata: b\r\r"}
+                                 << QStringList{"delta|a", "message|b"};
         QTest::newRow("mixed endings") << Chunks{"data: a\r\ndata: b\rdata: c\n\r\n"} << QStringList{"message|a\nb\nc"};
-        QTest::newRow("multi-line data joined with LF") << Chunks{"data: a\ndata: b\n\n"} << QStringList{"message|a\nb"};
+        QTest::newRow("multi-line data joined with LF")
+            << Chunks{"data: a\ndata: b\n\n"} << QStringList{"message|a\nb"};
         QTest::newRow("next event: line and the end of the body complete events")
             << Chunks{"event: meta\ndata: 1\nevent: done\ndata: 2"} << QStringList{"meta|1", "done|2"};
         QTest::newRow("event without data is not dispatched, its name stays")
@@ -61,7 +63,8 @@ private Q_SLOTS:
         QTest::newRow("empty data") << Chunks{"data:\n\n"} << QStringList{"message|"};
         QTest::newRow("empty event name") << Chunks{"event:\ndata: a\n\n"} << QStringList{"|a"};
         QTest::newRow("comments, other fields, wrong case and fields without colon ignored")
-            << Chunks{": comment\nid: 7\nretry: 10\nData: no\nDATA: no\nEVENT: no\ndata\nevent\nfoo: bar\ndata: yes\n\n"}
+            << Chunks{": comment\nid: 7\nretry: 10\nData: no\nDATA: no\nEVENT: no\ndata\nevent\nfoo: bar\ndata: "
+                      "yes\n\n"}
             << QStringList{"message|yes"};
         QTest::newRow("name resets to message after each event")
             << Chunks{"event: a\ndata: 1\n\ndata: 2\n\n"} << QStringList{"a|1", "message|2"};
@@ -98,8 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("one trailing CR removed") << QStringList{"data: x\r", "\r"} << QStringList{"message|x"};
-        QTest::newRow("of two trailing CRs the first stays") << QStringList{"data: x\r\r", ""}
-                                                             << QStringList{"message|x\r"};
+        QTest::newRow("of two trailing CRs the first stays")
+            << QStringList{"data: x\r\r", ""} << QStringList{"message|x\r"};
         QTest::newRow("CR is not trimmed as whitespace") << QStringList{"data: \rx", ""} << QStringList{"message|\rx"};
     }
     void lines()

@@ -1,7 +1,7 @@
 #include "common/Await.h"
-#include "common/TaskEnd.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
+#include "common/TaskEnd.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
@@ -67,8 +67,7 @@ QString endOf(const std::exception_ptr &error)
     return QStringLiteral("other");
 }
 
-template<class T>
-QString endOfCall(QCoro::Task<T> task)
+template<class T> QString endOfCall(QCoro::Task<T> task)
 {
     try {
         await(std::move(task));
@@ -108,8 +107,7 @@ struct Drained
     QString end;
 };
 
-template<class T>
-Drained drain(EventStream<T> &stream)
+template<class T> Drained drain(EventStream<T> &stream)
 {
     Drained out;
     try {
@@ -132,19 +130,17 @@ Json chunk(const QByteArray &bytes, int delayMs = 0)
     return Json{{"hex", bytes.toHex(' ').toStdString()}, {"delay_ms", delayMs}};
 }
 
-
-
 QByteArray agentEventJson(int sequence, const char *type)
 {
-    return QByteArray("{\"id\":\"e") + QByteArray::number(sequence) + "\",\"sequence\":" + QByteArray::number(sequence)
-        + ",\"event_type\":\"" + type + "\",\"data\":{\"stage\":\"outline\"},\"created_at\":\"2025-03-01T08:00:00Z\"}";
+    return QByteArray("{\"id\":\"e") + QByteArray::number(sequence) +
+           "\",\"sequence\":" + QByteArray::number(sequence) + ",\"event_type\":\"" + type +
+           "\",\"data\":{\"stage\":\"outline\"},\"created_at\":\"2025-03-01T08:00:00Z\"}";
 }
 
 // A store that shows a stream as it arrives, as the lesson assistant and the agent job view
 // do: it holds the stream and its request scope, and writes to itself after every read, so a
 // read that resumes into a dead store shows up under ASan.
-template<class T>
-class ReaderStore
+template<class T> class ReaderStore
 {
 public:
     EventStream<T> events;
@@ -170,8 +166,7 @@ public:
 };
 
 // Destroys a ReaderStore of `stream` once it has shown its first item; how its read ended.
-template<class T>
-QString destroyMidRead(EventStream<T> stream, const QString &first)
+template<class T> QString destroyMidRead(EventStream<T> stream, const QString &first)
 {
     auto store = std::make_unique<ReaderStore<T>>();
     store->events = std::move(stream);
@@ -308,7 +303,8 @@ private Q_SLOTS:
             service->scriptStream("*", "/api/v1/agent-jobs/j1/events",
                                   Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
                                                chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
-            ending = destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")), QStringLiteral("run_created#1"));
+            ending =
+                destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")), QStringLiteral("run_created#1"));
         } else {
             service->scriptStream("*", "/api/v1/test/events",
                                   Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
@@ -345,7 +341,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<bool>("tokensKept");
         QTest::addColumn<int>("expiries");
-        QTest::newRow("refresh, then the repeat's events") << 1 << false << QStringList{"message|again"} << "end" << true << 0;
+        QTest::newRow("refresh, then the repeat's events")
+            << 1 << false << QStringList{"message|again"} << "end" << true << 0;
         QTest::newRow("401 again on the repeat") << 2 << false << QStringList{} << "unauthorized" << true << 0;
         QTest::newRow("refresh fails") << 1 << true << QStringList{} << "unauthorized" << false << 1;
     }
@@ -359,10 +356,13 @@ private Q_SLOTS:
         QFETCH(int, expiries);
         service->signIn();
         const QString oldAccess = storedAccess();
-        service->fault({{"path", "/api/v1/test/events"}, {"status", 401}, {"times", rejections},
+        service->fault({{"path", "/api/v1/test/events"},
+                        {"status", 401},
+                        {"times", rejections},
                         {"body", {{"detail", "session_expired"}}}});
         if (refreshFails)
-            service->fault({{"path", "/api/v1/auth/refresh"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
+            service->fault(
+                {{"path", "/api/v1/auth/refresh"}, {"status", 401}, {"body", {{"detail", "session_expired"}}}});
         service->scriptStream("*", "/api/v1/test/events", Json::array({chunk("data: again\n\n")}));
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
 
@@ -399,19 +399,21 @@ private Q_SLOTS:
         QTest::newRow("503 with a code, before any event")
             << Json{{"status", 503}, {"body", {{"detail", "model_gateway_not_configured"}}}} << noChunks << 120.0
             << QStringList{} << "server(503,model_gateway_not_configured)";
-        QTest::newRow("429") << Json{{"status", 429}, {"body", {{"detail", {{"code", "x"}, {"retry_after_seconds", 5}}}}}}
+        QTest::newRow("429") << Json{{"status", 429},
+                                     {"body", {{"detail", {{"code", "x"}, {"retry_after_seconds", 5}}}}}}
                              << noChunks << 120.0 << QStringList{} << "rateLimited";
         QTest::newRow("error body within the limit is read")
-            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad60k}}}} << noChunks
-            << 120.0 << QStringList{} << "server(500,model_gateway_not_configured)";
+            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad60k}}}}
+            << noChunks << 120.0 << QStringList{} << "server(500,model_gateway_not_configured)";
         QTest::newRow("error body over 64 KiB is cut before it is read")
-            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad70k}}}} << noChunks
-            << 120.0 << QStringList{} << "server(500,-)";
+            << Json{{"status", 500}, {"body", {{"detail", "model_gateway_not_configured"}, {"pad", pad70k}}}}
+            << noChunks << 120.0 << QStringList{} << "server(500,-)";
         // The timeouts are far from the service's pauses, so a starved machine cannot turn one into the other.
-        QTest::newRow("no head within the timeout") << Json{{"delay_ms", 10000}} << Json::array({chunk("data: late\n\n")})
-                                                     << 0.3 << QStringList{} << "timedOut";
-        QTest::newRow("connection dropped before the head") << Json{{"drop", true}} << noChunks << 120.0 << QStringList{}
-                                                            << "unknown";
+        QTest::newRow("no head within the timeout")
+            << Json{{"delay_ms", 10000}} << Json::array({chunk("data: late\n\n")}) << 0.3 << QStringList{}
+            << "timedOut";
+        QTest::newRow("connection dropped before the head")
+            << Json{{"drop", true}} << noChunks << 120.0 << QStringList{} << "unknown";
         QTest::newRow("silent mid-body for longer than the timeout")
             << none << Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 10000)}) << 0.4
             << QStringList{"message|one"} << "transfer";
@@ -423,7 +425,8 @@ private Q_SLOTS:
         }
         QTest::newRow("busy for longer than the timeout") << none << busy << 2.5 << busyEvents << "end";
         QTest::newRow("pending event delivered at the end of the body")
-            << none << Json::array({chunk("event: a\r\ndata: 1\r"), chunk("\nevent: b\rdata: \xe8", 30), chunk("\x8d\xaf", 30)})
+            << none
+            << Json::array({chunk("event: a\r\ndata: 1\r"), chunk("\nevent: b\rdata: \xe8", 30), chunk("\x8d\xaf", 30)})
             << 120.0 << QStringList{"a|1", QStringLiteral("b|药")} << "end";
     }
     void endings()
@@ -447,7 +450,9 @@ private Q_SLOTS:
 
     void redirectsAreNotFollowed()
     {
-        service->fault({{"path", "/api/v1/test/events"}, {"status", 302}, {"raw_body", ""},
+        service->fault({{"path", "/api/v1/test/events"},
+                        {"status", 302},
+                        {"raw_body", ""},
                         {"headers", {{"Location", "/api/v1/test/elsewhere"}}}});
         service->scriptStream("*", "/api/v1/test/elsewhere", Json::array({chunk("data: followed\n\n")}));
         EventStream<ServerSentEvent> stream = APIClient::shared().stream(testEvents(), false);
@@ -477,9 +482,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, reducedMotion);
         service->signIn();
-        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(
-            QStringLiteral("半衰期是什么？"), QStringLiteral("l_pk_halflife"), QStringLiteral("c_pharmacology"), std::nullopt,
-            std::nullopt, reducedMotion);
+        EventStream<AssistantStreamUpdate> answer =
+            OrvaneAPI::streamAssistant(QStringLiteral("半衰期是什么？"), QStringLiteral("l_pk_halflife"),
+                                       QStringLiteral("c_pharmacology"), std::nullopt, std::nullopt, reducedMotion);
         const Drained updates = drain(answer);
         QCOMPARE(updates.end, QStringLiteral("end"));
         QVERIFY(updates.items.size() >= 3);
@@ -497,7 +502,8 @@ private Q_SLOTS:
             QCOMPARE(StudyService::header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
         // A new conversation: the absent ids are absent keys, not nulls.
         const Json body = Json::parse(chats[0].at("body").get<std::string>());
-        const Json expected{{"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
+        const Json expected{
+            {"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
         QVERIFY2(body == expected, body.dump().c_str());
 
         // The agent stream never asks for reduced motion here (no desktop setting to read).
@@ -527,23 +533,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         const QByteArray meta = jq("event: meta\ndata: {'conversation_id':'c1','message_id':'m1'}\n\n");
         const QByteArray done = jq("event: done\ndata: {'id':'r1','conversation_id':'c1','citations':[]}\n\n");
-        auto delta = [](const char *text) { return jq(QByteArray("event: delta\ndata: {'delta':'" + QByteArray(text) + "'}\n\n")); };
+        auto delta = [](const char *text) {
+            return jq(QByteArray("event: delta\ndata: {'delta':'" + QByteArray(text) + "'}\n\n"));
+        };
 
-        QTest::newRow("meta, three deltas, done") << meta + delta("半衰") + delta("期是") + delta("……") + done
-                                                  << QStringList{"meta:c1/m1", "delta:半衰", "delta:期是", "delta:……", "done:r1"}
-                                                  << "end";
+        QTest::newRow("meta, three deltas, done")
+            << meta + delta("半衰") + delta("期是") + delta("……") + done
+            << QStringList{"meta:c1/m1", "delta:半衰", "delta:期是", "delta:……", "done:r1"} << "end";
         QTest::newRow("a delta after done is handed over")
             << meta + done + delta("P.S.") << QStringList{"meta:c1/m1", "done:r1", "delta:P.S."} << "end";
         QTest::newRow("error ends the stream whatever its data, earlier updates kept")
             << meta + delta("a") + "event: error\ndata: not json\n\n" + delta("b")
             << QStringList{"meta:c1/m1", "delta:a"} << "server(503,assistant_stream_failed)";
         QTest::newRow("other names skipped, exactly compared")
-            << meta + jq("event: Delta\ndata: {'delta':'x'}\n\ndata: {'delta':'y'}\n\nevent: keep-alive\ndata: {}\n\n") + done
+            << meta +
+                   jq("event: Delta\ndata: {'delta':'x'}\n\ndata: {'delta':'y'}\n\nevent: keep-alive\ndata: {}\n\n") +
+                   done
             << QStringList{"meta:c1/m1", "done:r1"} << "end";
-        QTest::newRow("undecodable delta") << meta + jq("event: delta\ndata: {'text':'x'}\n\n") + done
-                                           << QStringList{"meta:c1/m1"} << "decoding";
-        QTest::newRow("done without citations") << meta + jq("event: done\ndata: {'id':'r1','conversation_id':'c1'}\n\n")
-                                                << QStringList{"meta:c1/m1"} << "decoding";
+        QTest::newRow("undecodable delta")
+            << meta + jq("event: delta\ndata: {'text':'x'}\n\n") + done << QStringList{"meta:c1/m1"} << "decoding";
+        QTest::newRow("done without citations")
+            << meta + jq("event: done\ndata: {'id':'r1','conversation_id':'c1'}\n\n") << QStringList{"meta:c1/m1"}
+            << "decoding";
     }
     void assistantUpdates()
     {
@@ -551,8 +562,8 @@ private Q_SLOTS:
         QFETCH(QStringList, updates);
         QFETCH(QString, end);
         service->scriptStream("*", "/api/v1/assistant/chat/stream", Json::array({chunk(body)}));
-        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(QStringLiteral("q"), std::nullopt, std::nullopt,
-                                                                               QStringLiteral("c1"), std::nullopt, false);
+        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(
+            QStringLiteral("q"), std::nullopt, std::nullopt, QStringLiteral("c1"), std::nullopt, false);
         const Drained drained = drain(answer);
         QCOMPARE(drained.items, updates);
         QCOMPARE(drained.end, end);
@@ -564,13 +575,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QString>("end");
         const QByteArray keepAlive = ": keep-alive\n\nevent: keep-alive\ndata: {}\n\n";
-        QTest::newRow("keep-alives skipped") << keepAlive + "event: message\ndata: " + agentEventJson(1, "stage_started")
-                + "\n\n" + keepAlive
-                                             << QStringList{"stage_started#1"} << "end";
-        QTest::newRow("any other name decoded alike") << "event: progress\ndata: " + agentEventJson(3, "stage_progress") + "\n\n"
-                                                      << QStringList{"stage_progress#3"} << "end";
+        QTest::newRow("keep-alives skipped")
+            << keepAlive + "event: message\ndata: " + agentEventJson(1, "stage_started") + "\n\n" + keepAlive
+            << QStringList{"stage_started#1"} << "end";
+        QTest::newRow("any other name decoded alike")
+            << "event: progress\ndata: " + agentEventJson(3, "stage_progress") + "\n\n"
+            << QStringList{"stage_progress#3"} << "end";
         QTest::newRow("data that is no JSON ends the stream before valid events")
-            << "data: " + agentEventJson(1, "run_created") + "\n\ndata: {oops\n\ndata: " + agentEventJson(2, "done") + "\n\n"
+            << "data: " + agentEventJson(1, "run_created") + "\n\ndata: {oops\n\ndata: " + agentEventJson(2, "done") +
+                   "\n\n"
             << QStringList{"run_created#1"} << "decoding";
     }
     void agentEvents()
@@ -594,16 +607,20 @@ private Q_SLOTS:
         QTest::newRow("https on the domain") << "https://objects.orvane.test/k" << storage << true;
         QTest::newRow("scheme and host in capitals") << "HTTPS://OBJECTS.ORVANE.TEST/k" << storage << true;
         QTest::newRow("two levels below") << "https://a.b.objects.orvane.test/k" << storage << true;
-        QTest::newRow("port, path and query not looked at") << "https://objects.orvane.test:8443/a/b?c=d" << storage << true;
+        QTest::newRow("port, path and query not looked at")
+            << "https://objects.orvane.test:8443/a/b?c=d" << storage << true;
         QTest::newRow("suffix without a dot") << "https://evilobjects.orvane.test/k" << storage << false;
         QTest::newRow("domain followed by more") << "https://objects.orvane.test.evil.com/k" << storage << false;
         QTest::newRow("http on a real domain") << "http://objects.orvane.test/k" << storage << false;
         QTest::newRow("other scheme") << "ftp://objects.orvane.test/k" << storage << false;
         QTest::newRow("no scheme") << "//objects.orvane.test/k" << storage << false;
         QTest::newRow("no host") << "https:///k" << storage << false;
-        QTest::newRow("http on a loopback storage domain") << "http://127.0.0.1:8765/_objects/k" << "127.0.0.1" << true;
-        QTest::newRow("http on localhost storage") << "http://localhost:8765/_objects/k" << "localhost" << true;
-        QTest::newRow("loopback storage, other host") << "http://localhost:8765/_objects/k" << "127.0.0.1" << false;
+        QTest::newRow("http on a loopback storage domain") << "http://127.0.0.1:8765/_objects/k"
+                                                           << "127.0.0.1" << true;
+        QTest::newRow("http on localhost storage") << "http://localhost:8765/_objects/k"
+                                                   << "localhost" << true;
+        QTest::newRow("loopback storage, other host") << "http://localhost:8765/_objects/k"
+                                                      << "127.0.0.1" << false;
     }
     void trustedDestinations()
     {
@@ -617,8 +634,11 @@ private Q_SLOTS:
     void uploadRoundTrip()
     {
         service->signIn();
-        Endpoint presign{QStringLiteral("uploads/presign"), QStringLiteral("POST"), {},
-                         jq("{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':6}]}")};
+        Endpoint presign{
+            QStringLiteral("uploads/presign"),
+            QStringLiteral("POST"),
+            {},
+            jq("{'purpose':'note_image','files':[{'file_name':'a.png','mime_type':'image/png','size_bytes':6}]}")};
         const PresignedUpload presigned = await(APIClient::shared().send<PresignedUpload>(presign));
         QCOMPARE(presigned.items.size(), std::size_t(1));
         const PresignedUpload::Item item = presigned.items[0];
@@ -639,7 +659,9 @@ private Q_SLOTS:
         QVERIFY(!StudyService::hasHeader(put, "x-request-id"));
         QVERIFY(!StudyService::hasHeader(put, "prefer"));
 
-        Endpoint complete{QStringLiteral("uploads/complete"), QStringLiteral("POST"), {},
+        Endpoint complete{QStringLiteral("uploads/complete"),
+                          QStringLiteral("POST"),
+                          {},
                           QByteArray("{\"object_ids\":[\"") + item.id.toUtf8() + "\"]}"};
         const CompletedUploads completed = await(APIClient::shared().send<CompletedUploads>(complete));
         QCOMPARE(completed.items.size(), std::size_t(1));
@@ -651,10 +673,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::newRow("403") << Json{{"status", 403}, {"body", {{"detail", "signature_does_not_match"}}}}
                              << "server(403,object_upload_failed)";
-        QTest::newRow("401 is no reason to refresh") << Json{{"status", 401}, {"raw_body", ""}} << "server(401,object_upload_failed)";
+        QTest::newRow("401 is no reason to refresh")
+            << Json{{"status", 401}, {"raw_body", ""}} << "server(401,object_upload_failed)";
         QTest::newRow("204") << Json{{"status", 204}, {"raw_body", ""}} << "end";
-        QTest::newRow("a redirect is not followed") << Json{{"status", 307}, {"headers", {{"Location", "/_objects/other"}}}, {"raw_body", ""}}
-                                                    << "server(307,object_upload_failed)";
+        QTest::newRow("a redirect is not followed")
+            << Json{{"status", 307}, {"headers", {{"Location", "/_objects/other"}}}, {"raw_body", ""}}
+            << "server(307,object_upload_failed)";
     }
     void uploadAnswers()
     {
@@ -679,10 +703,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("end");
-        QTest::newRow("not a URL") << "http://127.0.0.1:%1/_objects/a b" << "server(0,invalid_upload_url)";
-        QTest::newRow("empty") << "" << "server(0,invalid_upload_url)";
-        QTest::newRow("untrusted host") << "http://localhost:%1/_objects/k" << "server(0,unsafe_upload_destination)";
-        QTest::newRow("relative") << "_objects/k" << "server(0,unsafe_upload_destination)";
+        QTest::newRow("not a URL") << "http://127.0.0.1:%1/_objects/a b"
+                                   << "server(0,invalid_upload_url)";
+        QTest::newRow("empty") << ""
+                               << "server(0,invalid_upload_url)";
+        QTest::newRow("untrusted host") << "http://localhost:%1/_objects/k"
+                                        << "server(0,unsafe_upload_destination)";
+        QTest::newRow("relative") << "_objects/k"
+                                  << "server(0,unsafe_upload_destination)";
     }
     void refusedBeforeSending()
     {

@@ -1,6 +1,6 @@
 #include "common/Await.h"
-#include "common/StudyService.h"
 #include "common/NoticeLog.h"
+#include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "model/AccountRecords.h"
 #include "network/APIClient.h"

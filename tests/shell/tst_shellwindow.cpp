@@ -10,7 +10,6 @@
 #include "design/LoadingState.h"
 #include "design/ToastView.h"
 #include "network/Session.h"
-#include "support/AppBus.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
@@ -18,14 +17,15 @@
 #include "shell/RootView.h"
 #include "shell/SettingsWindow.h"
 #include "shell/SidebarView.h"
+#include "support/AppBus.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(Session::Phase)
 
@@ -149,8 +149,8 @@ private Q_SLOTS:
         ShellStore shell;
         MainWindow window(session, shell, screens);
         const QList<QAction *> actions = window.studyActions();
-        const QStringList titles = {"首页", "课程", "复习", "Deadline", "社区", "消息", "收藏", "资源", "笔记本",
-                                    "通知", "Moodle 连接设置…", "同步 Moodle"};
+        const QStringList titles = {"首页", "课程",   "复习", "Deadline",         "社区",       "消息", "收藏",
+                                    "资源", "笔记本", "通知", "Moodle 连接设置…", "同步 Moodle"};
         QCOMPARE(actions.size(), titles.size());
         for (int i = 0; i < actions.size(); ++i)
             QCOMPARE(actions[i]->text(), titles[i]);

@@ -1,6 +1,6 @@
-#include "common/TestMain.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
+#include "common/TestMain.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/PlaceholderScreen.h"
@@ -96,9 +96,8 @@ private Q_SLOTS:
             return screenNamed(QStringLiteral("courses"));
         });
         for (const auto kind : {DetailRoute::Kind::Course, DetailRoute::Kind::Lesson}) {
-            screens.addRoute(kind, [](const ScreenContext &, const DetailRoute &route) {
-                return screenNamed(routeName(route));
-            });
+            screens.addRoute(
+                kind, [](const ScreenContext &, const DetailRoute &route) { return screenNamed(routeName(route)); });
         }
         Session session;
         ShellStore shell;
@@ -145,15 +144,15 @@ private Q_SLOTS:
     {
         ScreenRegistry screens;
         for (const auto kind : {DetailRoute::Kind::Course, DetailRoute::Kind::Lesson}) {
-            screens.addRoute(kind, [](const ScreenContext &, const DetailRoute &route) {
-                return screenNamed(routeName(route));
-            });
+            screens.addRoute(
+                kind, [](const ScreenContext &, const DetailRoute &route) { return screenNamed(routeName(route)); });
         }
         Session session;
         ShellStore shell;
         MainSplitView split(session, shell, screens);
         shell.setPath({DetailRoute::course(QStringLiteral("c1")), DetailRoute::lesson(QStringLiteral("l1"))});
-        QPointer<QWidget> course = split.currentScreen()->parentWidget()->findChild<QWidget *>(QStringLiteral("course c1"));
+        QPointer<QWidget> course =
+            split.currentScreen()->parentWidget()->findChild<QWidget *>(QStringLiteral("course c1"));
         QVERIFY(course);
         QPointer<QWidget> first = split.currentScreen();
 

@@ -47,39 +47,35 @@ private Q_SLOTS:
                              << utc(2024, 3, 5, 1, 2, 3);
         QTest::newRow("milliseconds") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.456Z"))
                                       << utc(2024, 3, 5, 1, 2, 3, 456);
-        QTest::newRow("one fraction digit") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.5Z"))
-                                            << utc(2024, 3, 5, 1, 2, 3, 500);
+        QTest::newRow("one fraction digit")
+            << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.5Z")) << utc(2024, 3, 5, 1, 2, 3, 500);
         QTest::newRow("microseconds truncated")
             << std::optional<QString>(QStringLiteral("2024-03-05T01:02:59.999999Z")) << utc(2024, 3, 5, 1, 2, 59, 999);
         QTest::newRow("positive offset") << std::optional<QString>(QStringLiteral("2024-03-05T09:02:03+08:00"))
                                          << utc(2024, 3, 5, 1, 2, 3);
         QTest::newRow("negative offset across midnight")
             << std::optional<QString>(QStringLiteral("2024-03-04T20:32:03-05:30")) << utc(2024, 3, 5, 2, 2, 3);
-        QTest::newRow("offset into leap day")
-            << std::optional<QString>(QStringLiteral("2024-03-01T07:30:00.250+08:00"))
-            << utc(2024, 2, 29, 23, 30, 0, 250);
-        QTest::newRow("lower-case t and z") << std::optional<QString>(QStringLiteral("2024-03-05t01:02:03z"))
-                                            << utc(2024, 3, 5, 1, 2, 3);
+        QTest::newRow("offset into leap day") << std::optional<QString>(QStringLiteral("2024-03-01T07:30:00.250+08:00"))
+                                              << utc(2024, 2, 29, 23, 30, 0, 250);
+        QTest::newRow("lower-case t and z")
+            << std::optional<QString>(QStringLiteral("2024-03-05t01:02:03z")) << utc(2024, 3, 5, 1, 2, 3);
 
         QTest::newRow("no text") << std::optional<QString>() << none;
         QTest::newRow("empty") << std::optional<QString>(QString()) << none;
         QTest::newRow("bare date") << std::optional<QString>(QStringLiteral("2024-03-05")) << none;
         QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03")) << none;
-        QTest::newRow("no zone, fraction") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.456"))
-                                           << none;
+        QTest::newRow("no zone, fraction") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.456")) << none;
         QTest::newRow("no seconds") << std::optional<QString>(QStringLiteral("2024-03-05T01:02Z")) << none;
         QTest::newRow("space separator") << std::optional<QString>(QStringLiteral("2024-03-05 01:02:03Z")) << none;
-        QTest::newRow("dot without digits") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.Z"))
-                                            << none;
-        QTest::newRow("offset without colon") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03+0800"))
-                                              << none;
+        QTest::newRow("dot without digits") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.Z")) << none;
+        QTest::newRow("offset without colon")
+            << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03+0800")) << none;
         QTest::newRow("single-digit month") << std::optional<QString>(QStringLiteral("2024-3-05T01:02:03Z")) << none;
         QTest::newRow("basic format") << std::optional<QString>(QStringLiteral("20240305T010203Z")) << none;
         QTest::newRow("30 February") << std::optional<QString>(QStringLiteral("2024-02-30T01:02:03Z")) << none;
         QTest::newRow("hour 24") << std::optional<QString>(QStringLiteral("2024-03-05T24:00:00Z")) << none;
         QTest::newRow("trailing text") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03Z ")) << none;
-        QTest::newRow("full-width digit")
-            << std::optional<QString>(QStringLiteral("２024-03-05T01:02:03Z")) << none;
+        QTest::newRow("full-width digit") << std::optional<QString>(QStringLiteral("２024-03-05T01:02:03Z")) << none;
     }
     void parse()
     {
@@ -99,24 +95,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dayAndTime");
         QTest::addColumn<QString>("time");
 
-        QTest::newRow("utc shown in local time")
-            << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03Z")) << QStringLiteral("3 月 5 日 09:02")
-            << QStringLiteral("09:02");
+        QTest::newRow("utc shown in local time") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03Z"))
+                                                 << QStringLiteral("3 月 5 日 09:02") << QStringLiteral("09:02");
         QTest::newRow("same instant with offset")
             << std::optional<QString>(QStringLiteral("2024-03-05T09:02:03.999+08:00"))
             << QStringLiteral("3 月 5 日 09:02") << QStringLiteral("09:02");
-        QTest::newRow("new year only in local time")
-            << std::optional<QString>(QStringLiteral("2024-12-31T16:30:00Z")) << QStringLiteral("1 月 1 日 00:30")
-            << QStringLiteral("00:30");
-        QTest::newRow("two-digit month and day")
-            << std::optional<QString>(QStringLiteral("2024-11-23T15:45:00Z")) << QStringLiteral("11 月 23 日 23:45")
-            << QStringLiteral("23:45");
+        QTest::newRow("new year only in local time") << std::optional<QString>(QStringLiteral("2024-12-31T16:30:00Z"))
+                                                     << QStringLiteral("1 月 1 日 00:30") << QStringLiteral("00:30");
+        QTest::newRow("two-digit month and day") << std::optional<QString>(QStringLiteral("2024-11-23T15:45:00Z"))
+                                                 << QStringLiteral("11 月 23 日 23:45") << QStringLiteral("23:45");
         QTest::newRow("no text") << std::optional<QString>() << QStringLiteral("时间待定") << QString();
         QTest::newRow("empty") << std::optional<QString>(QString()) << QStringLiteral("时间待定") << QString();
         QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03"))
                                  << QStringLiteral("时间待定") << QString();
-        QTest::newRow("bare date") << std::optional<QString>(QStringLiteral("2024-03-05"))
-                                   << QStringLiteral("时间待定") << QString();
+        QTest::newRow("bare date") << std::optional<QString>(QStringLiteral("2024-03-05")) << QStringLiteral("时间待定")
+                                   << QString();
     }
     void dayAndTimeAndTime()
     {
@@ -156,14 +149,13 @@ private Q_SLOTS:
         QTest::newRow("7 d") << stamp << after(7 * day) << QStringLiteral("3 月 5 日 09:02");
         QTest::newRow("a year") << stamp << after(366 * day) << QStringLiteral("3 月 5 日 09:02");
         // The fraction counts: 00.500 to 60.499 is still under a minute.
-        QTest::newRow("fraction kept")
-            << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.500Z")) << at.addMSecs(60499)
-            << QStringLiteral("刚刚");
+        QTest::newRow("fraction kept") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03.500Z"))
+                                       << at.addMSecs(60499) << QStringLiteral("刚刚");
         QTest::newRow("no text") << std::optional<QString>() << at << QStringLiteral("刚刚");
-        QTest::newRow("no text, a year later") << std::optional<QString>() << after(366 * day)
-                                               << QStringLiteral("刚刚");
-        QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03"))
-                                 << after(hour) << QStringLiteral("刚刚");
+        QTest::newRow("no text, a year later")
+            << std::optional<QString>() << after(366 * day) << QStringLiteral("刚刚");
+        QTest::newRow("no zone") << std::optional<QString>(QStringLiteral("2024-03-05T01:02:03")) << after(hour)
+                                 << QStringLiteral("刚刚");
         QTest::newRow("empty") << std::optional<QString>(QString()) << after(hour) << QStringLiteral("刚刚");
     }
     void relative()

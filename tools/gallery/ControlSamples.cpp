@@ -2,7 +2,6 @@
 
 #include "design/Avatar.h"
 #include "design/AvatarTone.h"
-#include "design/SubjectTone.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -19,6 +18,7 @@
 #include "design/RoundIconButton.h"
 #include "design/ScreenHeader.h"
 #include "design/ScreenScroll.h"
+#include "design/SubjectTone.h"
 #include "design/Tag.h"
 #include "design/ToastView.h"
 

@@ -2,6 +2,8 @@
 // people to look at: `orvane-gallery <folder>`. It checks nothing; the tests do.
 #include "ControlSamples.h"
 
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -24,8 +26,6 @@
 #include "features/review/ReviewView.h"
 #include "network/Session.h"
 #include "network/TokenStore.h"
-#include "app/ScreenRegistry.h"
-#include "app/ShellStore.h"
 #include "shell/AreaScreens.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
@@ -150,8 +150,8 @@ void shell(Gallery &gallery, StudyService &service)
         window.show();
         // The split view opens on the home page; its picture waits for the day's dashboard.
         waitFor([&] {
-            return window.rootView()->splitView() != nullptr
-                   && window.findChild<QWidget *>(QStringLiteral("homeContent")) != nullptr;
+            return window.rootView()->splitView() != nullptr &&
+                   window.findChild<QWidget *>(QStringLiteral("homeContent")) != nullptr;
         });
         gallery.save(*window.rootView(), QStringLiteral("shell-split-view"));
     }

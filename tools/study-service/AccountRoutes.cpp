@@ -28,8 +28,7 @@ void patchOptionalText(const Json &body, const char *key, std::optional<std::str
 
 AccountRoutes::AccountRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void AccountRoutes::registerRoutes(Router &router)
 {
@@ -104,8 +103,8 @@ Reply AccountRoutes::putProfile(RouteCall &call)
     if (avatarObjectId) {
         // Only a completed avatar upload of the caller's own can become the avatar.
         const StoredObject *object = m_state.objectById(*avatarObjectId);
-        if (!object || object->ownerId != call.userId || object->state != "completed"
-            || (object->purpose != "avatar" && object->id != user.avatarObjectId))
+        if (!object || object->ownerId != call.userId || object->state != "completed" ||
+            (object->purpose != "avatar" && object->id != user.avatarObjectId))
             throw ServiceError(404, "avatar_object_not_found");
         changed.avatarObjectId = *avatarObjectId;
         changed.avatarUrl = m_state.signedReadUrl(object->objectKey, 365ll * 24 * 3600);

@@ -6,7 +6,8 @@
 namespace studyservice {
 
 // The signed-in student's own things: profile, push devices, notifications and plan summary.
-class AccountRoutes {
+class AccountRoutes
+{
 public:
     explicit AccountRoutes(StudyState &state);
 

@@ -15,13 +15,13 @@ std::string now(bool milliseconds = false)
 
 AgentRoutes::AgentRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void AgentRoutes::registerRoutes(Router &router)
 {
     router.add("GET", "logical-courseware", Access::SignedIn, [this](RouteCall &call) { return coursewareList(call); });
-    router.add("GET", "logical-courseware/{id}", Access::SignedIn, [this](RouteCall &call) { return courseware(call); });
+    router.add("GET", "logical-courseware/{id}", Access::SignedIn,
+               [this](RouteCall &call) { return courseware(call); });
     router.add("GET", "agent-threads", Access::SignedIn, [this](RouteCall &call) { return threadList(call); });
     router.add("POST", "agent-threads", Access::SignedIn, [this](RouteCall &call) { return createThread(call); });
     router.add("GET", "agent-threads/{id}", Access::SignedIn, [this](RouteCall &call) { return thread(call); });
@@ -80,9 +80,9 @@ Json AgentRoutes::threadJson(const Json &thread) const
             out["courseware"] = coursewareJson(unit);
     const Json &jobId = thread.at("_job_id");
     out["latest_job"] = jobId.is_null() ? Json(nullptr) : jobJson(jobId.get<std::string>());
-    out["stream_url"] = jobId.is_null() ? Json(nullptr)
-                                        : Json(m_state.publicBaseUrl + "/api/v1/agent-jobs/"
-                                               + jobId.get<std::string>() + "/events");
+    out["stream_url"] =
+        jobId.is_null() ? Json(nullptr)
+                        : Json(m_state.publicBaseUrl + "/api/v1/agent-jobs/" + jobId.get<std::string>() + "/events");
     return out;
 }
 
@@ -147,8 +147,11 @@ std::string AgentRoutes::startJob(Json &unit, const Json &spec)
     const std::string id = "job_" + randomHex(6);
     Json stages = Json::array();
     for (const std::string &name : agentrun::stageNames())
-        stages.push_back(Json{{"id", id + "_" + name}, {"stage_name", name}, {"state", "pending"},
-                              {"output", nullptr}, {"error_code", nullptr}});
+        stages.push_back(Json{{"id", id + "_" + name},
+                              {"stage_name", name},
+                              {"state", "pending"},
+                              {"output", nullptr},
+                              {"error_code", nullptr}});
     Json &job = m_state.agentJobs[id] = Json{{"id", id},
                                              {"state", "queued"},
                                              {"current_stage", "ingestion"},
@@ -181,13 +184,15 @@ Reply AgentRoutes::createThread(RouteCall &call)
     if (mode == "guided") {
         messages.push_back(Json{{"id", "am_" + randomHex(6)},
                                 {"role", "agent"},
-                                {"content", "我读完了《" + unit->at("title").get<std::string>()
-                                                + "》。你希望课时侧重哪些内容？告诉我后我再开始生成。"},
+                                {"content", "我读完了《" + unit->at("title").get<std::string>() +
+                                                "》。你希望课时侧重哪些内容？告诉我后我再开始生成。"},
                                 {"created_at", now()}});
     } else {
         jobId = startJob(*unit, Json::object());
-        messages.push_back(Json{{"id", "am_" + randomHex(6)}, {"role", "agent"},
-                                {"content", "已开始生成课时，完成后会请你确认发布。"}, {"created_at", now()}});
+        messages.push_back(Json{{"id", "am_" + randomHex(6)},
+                                {"role", "agent"},
+                                {"content", "已开始生成课时，完成后会请你确认发布。"},
+                                {"created_at", now()}});
     }
     Json &thread = m_state.agentThreads[id] = Json{{"id", id},
                                                    {"logical_courseware_id", unitId},
@@ -239,8 +244,10 @@ Reply AgentRoutes::postMessage(RouteCall &call)
         }
         thread["_job_id"] = startJob(*unit, thread.at("generation_spec"));
         thread["state"] = "generating";
-        thread["messages"].push_back(Json{{"id", "am_" + randomHex(6)}, {"role", "agent"},
-                                          {"content", "收到，按这些要求开始生成。"}, {"created_at", now()}});
+        thread["messages"].push_back(Json{{"id", "am_" + randomHex(6)},
+                                          {"role", "agent"},
+                                          {"content", "收到，按这些要求开始生成。"},
+                                          {"created_at", now()}});
     } else {
         thread["messages"].push_back(Json{{"id", "am_" + randomHex(6)},
                                           {"role", "agent"},
@@ -323,10 +330,11 @@ Json AgentRoutes::publishedLesson(const std::string &lessonId, const Json &unit,
                 {"updated_at", now()},
                 {"course_name", courseName},
                 {"course", Json{{"id", courseId}, {"name", courseName}}},
-                {"content", Json{{"objectives", Json::array({"掌握本章核心概念"})},
-                                 {"sections", Json::array({Json{{"heading", "本章要点"},
-                                                                {"body", "本课时由 Orvane 根据课件生成，请结合原课件复习。"}}})},
-                                 {"assets", Json::array()}}},
+                {"content",
+                 Json{{"objectives", Json::array({"掌握本章核心概念"})},
+                      {"sections", Json::array({Json{{"heading", "本章要点"},
+                                                     {"body", "本课时由 Orvane 根据课件生成，请结合原课件复习。"}}})},
+                      {"assets", Json::array()}}},
                 {"knowledge_points", Json::array()},
                 {"quiz", Json::array()}};
     // The student approved the draft: the lesson is that draft, figures and all.

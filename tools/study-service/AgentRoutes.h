@@ -6,7 +6,8 @@
 namespace studyservice {
 
 // Courseware units, the generation agent's threads and jobs, and the jobs' event streams.
-class AgentRoutes {
+class AgentRoutes
+{
 public:
     explicit AgentRoutes(StudyState &state);
 

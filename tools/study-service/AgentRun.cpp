@@ -13,10 +13,15 @@ namespace {
 // What the stream says a stage does, in the student's language.
 std::string stageWork(const std::string &stage)
 {
-    static const std::vector<std::pair<std::string, std::string>> work = {
-        {"ingestion", "读取课件"},           {"parse", "解析页面与版式"},     {"visual_audit", "审核页面图像"},
-        {"knowledge_plan", "规划知识单元"},  {"lesson_write", "撰写课时正文"},  {"quiz_generate", "生成练习题"},
-        {"coverage_validate", "核对知识覆盖"}, {"preview", "整理课时预览"},      {"publish", "发布课时"}};
+    static const std::vector<std::pair<std::string, std::string>> work = {{"ingestion", "读取课件"},
+                                                                          {"parse", "解析页面与版式"},
+                                                                          {"visual_audit", "审核页面图像"},
+                                                                          {"knowledge_plan", "规划知识单元"},
+                                                                          {"lesson_write", "撰写课时正文"},
+                                                                          {"quiz_generate", "生成练习题"},
+                                                                          {"coverage_validate", "核对知识覆盖"},
+                                                                          {"preview", "整理课时预览"},
+                                                                          {"publish", "发布课时"}};
     for (const auto &[key, text] : work)
         if (key == stage)
             return text;
@@ -100,9 +105,9 @@ Json asset(StudyState &state, const std::string &owner, std::size_t index, int p
 
 const std::vector<std::string> &stageNames()
 {
-    static const std::vector<std::string> names = {"ingestion",    "parse",         "visual_audit",
-                                                   "knowledge_plan", "lesson_write",  "quiz_generate",
-                                                   "coverage_validate", "preview",  "publish"};
+    static const std::vector<std::string> names = {"ingestion",         "parse",        "visual_audit",
+                                                   "knowledge_plan",    "lesson_write", "quiz_generate",
+                                                   "coverage_validate", "preview",      "publish"};
     return names;
 }
 
@@ -169,7 +174,9 @@ Json lessonDraftArtifact(StudyState &state, const std::string &jobId, const Draf
              {"layout", "knowledge_unit"},
              {"collapsed", false},
              {"blocks", std::move(blocks)}},
-        Json{{"heading", text.plainHeading}, {"body", text.plainBody}, {"source_pages", text.plainPages},
+        Json{{"heading", text.plainHeading},
+             {"body", text.plainBody},
+             {"source_pages", text.plainPages},
              {"image_index", 2}},
         Json{{"body", text.backMatter}, {"collapsed", true}},
     });
@@ -255,10 +262,10 @@ Json pipelineRun(const std::string &from, const Json &artifacts, bool withProgre
         if (withProgressEvents)
             run.push_back(step("stage_progress", Json{{"stage", name}, {"message", stageWork(name) + "进行中"}},
                                Json{{"progress", 8 + 10 * i}}));
-        run.push_back(step("stage_completed", Json{{"stage", name}, {"message", "完成" + stageWork(name)}},
-                           Json{{"progress", 10 + 10 * i},
-                                {"stage", Json{{"name", name}, {"state", "succeeded"},
-                                               {"output", Json{{"summary", "完成"}}}}}}));
+        run.push_back(
+            step("stage_completed", Json{{"stage", name}, {"message", "完成" + stageWork(name)}},
+                 Json{{"progress", 10 + 10 * i},
+                      {"stage", Json{{"name", name}, {"state", "succeeded"}, {"output", Json{{"summary", "完成"}}}}}}));
         if (const Json *artifact = madeAfter(name)) {
             // No "stage" in the data: the event is about the artifact, not the stage.
             run.push_back(step("artifact_updated",

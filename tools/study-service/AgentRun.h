@@ -21,7 +21,8 @@ long long clockMilliseconds();
 Json step(const std::string &eventType, Json data, Json effect = Json::object());
 
 // What a new lesson draft is written from.
-struct DraftText {
+struct DraftText
+{
     std::string lessonTitle;
     std::string summary;
     std::vector<std::string> objectives;
@@ -30,7 +31,7 @@ struct DraftText {
     std::string unitHeading, unitBody, unitPages;
     std::vector<std::string> unitBlocks; // two: the first shows figure 1, the second refers to the page
     std::string plainHeading, plainBody, plainPages;
-    std::string backMatter; // a folded page without heading
+    std::string backMatter;                                  // a folded page without heading
     std::vector<std::pair<std::string, std::string>> points; // knowledge points: title, explanation
 };
 

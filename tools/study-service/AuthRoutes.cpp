@@ -22,8 +22,7 @@ AuthRoutes::AuthRoutes(StudyState &state, TokenRegistry &tokens, const ServiceOp
     : m_state(state)
     , m_tokens(tokens)
     , m_options(options)
-{
-}
+{}
 
 void AuthRoutes::registerRoutes(Router &router)
 {
@@ -36,12 +35,8 @@ void AuthRoutes::registerRoutes(Router &router)
 Json AuthRoutes::tokensJson(const TokenPair &pair, const Json &user)
 {
     return Json{
-        {"access_token", pair.accessToken},
-        {"refresh_token", pair.refreshToken},
-        {"token_type", "bearer"},
-        {"expires_in", pair.expiresIn},
-        {"session_id", pair.sessionId},
-        {"user", user},
+        {"access_token", pair.accessToken}, {"refresh_token", pair.refreshToken}, {"token_type", "bearer"},
+        {"expires_in", pair.expiresIn},     {"session_id", pair.sessionId},       {"user", user},
     };
 }
 
@@ -82,8 +77,8 @@ Reply AuthRoutes::sendCode(RouteCall &call)
             const auto waited = now - pending->second.sentAt;
             if (waited < m_options.resendAfter) {
                 const auto left = std::chrono::ceil<std::chrono::seconds>(m_options.resendAfter - waited).count();
-                Reply reply = Reply::error(429, Json{{"code", "verification_code_rate_limited"},
-                                                     {"retry_after_seconds", left}});
+                Reply reply =
+                    Reply::error(429, Json{{"code", "verification_code_rate_limited"}, {"retry_after_seconds", left}});
                 reply.headers.emplace_back("Retry-After", std::to_string(left));
                 return reply;
             }
@@ -115,8 +110,8 @@ Reply AuthRoutes::verifyCode(RouteCall &call)
     {
         std::lock_guard lock(m_state.mutex);
         auto pending = m_state.pendingCodes.find(email);
-        if (pending == m_state.pendingCodes.end() || std::chrono::steady_clock::now() >= pending->second.expiresAt
-            || pending->second.code != code)
+        if (pending == m_state.pendingCodes.end() || std::chrono::steady_clock::now() >= pending->second.expiresAt ||
+            pending->second.code != code)
             throw ServiceError(400, kInvalidOrExpiredCode);
         m_state.pendingCodes.erase(pending);
         User &found = m_state.findOrCreateUser(email);

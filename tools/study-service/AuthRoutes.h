@@ -8,7 +8,8 @@
 namespace studyservice {
 
 // E-mail code sign-in, token refresh and sign-out.
-class AuthRoutes {
+class AuthRoutes
+{
 public:
     AuthRoutes(StudyState &state, TokenRegistry &tokens, const ServiceOptions &options);
 

@@ -22,8 +22,7 @@ bool knownInteraction(const std::string &kind)
 
 CommunityRoutes::CommunityRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void CommunityRoutes::registerRoutes(Router &router)
 {
@@ -87,7 +86,8 @@ Json CommunityRoutes::postJson(const Json &post, const std::string &viewerId, bo
                          {"bookmarks", count("bookmarks")},
                          {"reposts", count("reposts")},
                          {"replies", replies.size()}};
-    out["viewer"] = Json{{"liked", marked("likes")}, {"bookmarked", marked("bookmarks")}, {"reposted", marked("reposts")}};
+    out["viewer"] =
+        Json{{"liked", marked("likes")}, {"bookmarked", marked("bookmarks")}, {"reposted", marked("reposts")}};
     if (withReplies)
         out["replies"] = std::move(replies);
     return out;
@@ -151,8 +151,8 @@ Json CommunityRoutes::mediaEntry(const Json &wanted, const std::string &ownerId)
     const auto motionId = optionalText(wanted, "motion_id");
     auto uploaded = [&](const std::string &objectId) -> const StoredObject & {
         const StoredObject *object = m_state.objectById(objectId);
-        if (!object || object->ownerId != ownerId || object->purpose != "community_image"
-            || object->state == "presigned")
+        if (!object || object->ownerId != ownerId || object->purpose != "community_image" ||
+            object->state == "presigned")
             throw ServiceError(404, "uploaded_object_not_found");
         return *object;
     };
@@ -242,8 +242,8 @@ Reply CommunityRoutes::deletePost(RouteCall &call)
         grew = false;
         for (const Json &post : m_state.posts) {
             const Json &parent = post.at("reply_to_id");
-            if (parent.is_string() && doomed.count(parent.get<std::string>())
-                && doomed.insert(post.at("id").get<std::string>()).second)
+            if (parent.is_string() && doomed.count(parent.get<std::string>()) &&
+                doomed.insert(post.at("id").get<std::string>()).second)
                 grew = true;
         }
     }
@@ -304,9 +304,9 @@ Reply CommunityRoutes::people(RouteCall &call)
         // onboarding have no profile to show yet.
         if (id == call.userId || id == kAiCorrespondent || !user.onboardingCompleted)
             continue;
-        if (!search.empty() && !containsIgnoringCase(user.name, search)
-            && !containsIgnoringCase(user.program.value_or(""), search)
-            && !containsIgnoringCase(user.yearLabel.value_or(""), search))
+        if (!search.empty() && !containsIgnoringCase(user.name, search) &&
+            !containsIgnoringCase(user.program.value_or(""), search) &&
+            !containsIgnoringCase(user.yearLabel.value_or(""), search))
             continue;
         found.emplace_back(followerCount(id), m_state.personCard(id, call.userId));
     }

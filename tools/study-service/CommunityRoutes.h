@@ -7,7 +7,8 @@ namespace studyservice {
 
 // The community: feed tabs, posts with replies and media, likes, bookmarks and reposts, people
 // (search, profiles) and follows.
-class CommunityRoutes {
+class CommunityRoutes
+{
 public:
     explicit CommunityRoutes(StudyState &state);
 

@@ -22,8 +22,7 @@ ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faul
     , m_log(log)
     , m_scripted(scripted)
     , m_streams(streams)
-{
-}
+{}
 
 void ControlApi::registerRoutes(Router &router)
 {

@@ -12,7 +12,8 @@ namespace studyservice {
 
 // The test hooks under /_control: reseeding, planned faults, the request log and shortcuts past
 // the sign-in. They answer JSON and never appear in the request log.
-class ControlApi {
+class ControlApi
+{
 public:
     ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log, ScriptedStreams &scripted,
                StreamRegistry &streams);

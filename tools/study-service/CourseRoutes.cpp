@@ -40,8 +40,7 @@ std::optional<long long> answerIndex(const Json &answer)
 
 CourseRoutes::CourseRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void CourseRoutes::registerRoutes(Router &router)
 {
@@ -326,12 +325,11 @@ Reply CourseRoutes::reviewAttempt(RouteCall &call)
             {"score", correct ? 1.0 : 0.0},
             {"correct_answer", right},
             {"explanation", card.at("explanation")},
-            {"knowledge_point",
-             Json{{"id", kpId},
-                  {"title", card.at("title")},
-                  {"mastery", std::max(0.0, mastery)},
-                  {"next_review_at", isoTimestamp(std::chrono::system_clock::now() + days * 24h)},
-                  {"schedule_reason", std::to_string(days) + " 天后再复习。"}}}});
+            {"knowledge_point", Json{{"id", kpId},
+                                     {"title", card.at("title")},
+                                     {"mastery", std::max(0.0, mastery)},
+                                     {"next_review_at", isoTimestamp(std::chrono::system_clock::now() + days * 24h)},
+                                     {"schedule_reason", std::to_string(days) + " 天后再复习。"}}}});
     }
     throw ServiceError(404, "review_item_not_found");
 }
@@ -386,9 +384,8 @@ Reply CourseRoutes::assistantStream(RouteCall &call)
         answer = "关于「" + lesson->at("title").get<std::string>() + "」：";
         for (const Json &kp : lesson->at("knowledge_points")) {
             answer += kp.at("title").get<std::string>() + "——" + kp.at("explanation").get<std::string>();
-            citations.push_back(Json{{"label", kp.at("title")},
-                                     {"source", lesson->at("source_name")},
-                                     {"pages", kp.at("source_pages")}});
+            citations.push_back(Json{
+                {"label", kp.at("title")}, {"source", lesson->at("source_name")}, {"pages", kp.at("source_pages")}});
         }
         answer += "如果还有疑问，可以把不懂的那一句发给我。";
     } else {
@@ -414,24 +411,26 @@ Reply CourseRoutes::assistantStream(RouteCall &call)
                                             return cut + "…";
                                         }()
                                       : question;
-        conversation = &(m_state.assistantConversations[id] = Json{{"id", id},
-                                                                   {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
-                                                                   {"title", title},
-                                                                   {"created_at", stamp},
-                                                                   {"updated_at", stamp},
-                                                                   {"_owner_id", call.userId},
-                                                                   {"_messages", Json::array()}});
+        conversation =
+            &(m_state.assistantConversations[id] = Json{{"id", id},
+                                                        {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
+                                                        {"title", title},
+                                                        {"created_at", stamp},
+                                                        {"updated_at", stamp},
+                                                        {"_owner_id", call.userId},
+                                                        {"_messages", Json::array()}});
     }
     const std::string convId = conversation->at("id").get<std::string>();
     const std::string questionId = "msg_" + randomHex(6);
     const std::string answerId = "msg_" + randomHex(6);
-    conversation->at("_messages").push_back(Json{{"id", questionId},
-                                                 {"role", "user"},
-                                                 {"content", question},
-                                                 {"citations", Json::array()},
-                                                 {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
-                                                 {"lesson_id", lessonId ? Json(*lessonId) : Json(nullptr)},
-                                                 {"created_at", stamp}});
+    conversation->at("_messages")
+        .push_back(Json{{"id", questionId},
+                        {"role", "user"},
+                        {"content", question},
+                        {"citations", Json::array()},
+                        {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
+                        {"lesson_id", lessonId ? Json(*lessonId) : Json(nullptr)},
+                        {"created_at", stamp}});
     conversation->at("updated_at") = stamp;
 
     // A question that asks for it ends in an "error" event, for the client's failure path.
@@ -457,13 +456,14 @@ Reply CourseRoutes::assistantStream(RouteCall &call)
                                                      {"citations", citations},
                                                      {"model", "orvane-tutor-1"}})),
                       pause});
-    conversation->at("_messages").push_back(Json{{"id", answerId},
-                                                 {"role", "assistant"},
-                                                 {"content", answer},
-                                                 {"citations", citations},
-                                                 {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
-                                                 {"lesson_id", lessonId ? Json(*lessonId) : Json(nullptr)},
-                                                 {"created_at", stamp}});
+    conversation->at("_messages")
+        .push_back(Json{{"id", answerId},
+                        {"role", "assistant"},
+                        {"content", answer},
+                        {"citations", citations},
+                        {"course_id", courseId ? Json(*courseId) : Json(nullptr)},
+                        {"lesson_id", lessonId ? Json(*lessonId) : Json(nullptr)},
+                        {"created_at", stamp}});
     return Reply::eventStream(std::move(chunks));
 }
 

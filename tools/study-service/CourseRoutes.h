@@ -6,7 +6,8 @@
 namespace studyservice {
 
 // Courses, lessons and their quizzes, the daily review and the lesson assistant (history and stream).
-class CourseRoutes {
+class CourseRoutes
+{
 public:
     explicit CourseRoutes(StudyState &state);
 

@@ -34,8 +34,7 @@ const char *const kWeekdayNames[] = {"日", "一", "二", "三", "四", "五", "
 
 DashboardRoutes::DashboardRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void DashboardRoutes::registerRoutes(Router &router)
 {
@@ -136,8 +135,8 @@ Reply DashboardRoutes::dashboard(RouteCall &call)
                          : local.tm_hour < 13 ? "中午好"
                          : local.tm_hour < 18 ? "下午好"
                                               : "晚上好";
-    const std::string today = std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) + "日 星期"
-                              + kWeekdayNames[local.tm_wday];
+    const std::string today = std::to_string(local.tm_mon + 1) + "月" + std::to_string(local.tm_mday) + "日 星期" +
+                              kWeekdayNames[local.tm_wday];
 
     Json courses = Json::array();
     for (const Json &course : m_state.courses)

@@ -7,7 +7,8 @@ namespace studyservice {
 
 // The home dashboard: the day summed up from the other areas (due reviews, open deadlines, mastery,
 // the week's practice, community chatter and the Moodle link).
-class DashboardRoutes {
+class DashboardRoutes
+{
 public:
     explicit DashboardRoutes(StudyState &state);
 

@@ -14,7 +14,8 @@
 namespace studyservice {
 
 // One planned misbehaviour for requests that match a method and a path.
-struct Fault {
+struct Fault
+{
     RequestPattern pattern;
     std::optional<int> status; // none: only the delay applies, then the real answer follows
     std::optional<std::string> body;
@@ -31,7 +32,8 @@ struct Fault {
 };
 
 // What a fault is matched against.
-struct RequestFacts {
+struct RequestFacts
+{
     std::string method;
     std::string rawPath;
     std::string decodedPath;
@@ -40,7 +42,8 @@ struct RequestFacts {
 };
 
 // The queue of planned faults. The first fault that matches a request answers it.
-class FaultPlan {
+class FaultPlan
+{
 public:
     void add(Fault fault);
     // Consumes one use of the first matching fault. Both the raw and the decoded path are tried,
@@ -54,7 +57,8 @@ public:
     Json toJson() const;
 
 private:
-    struct RecentDrop {
+    struct RecentDrop
+    {
         std::string identity;
         Fault fault;
         std::chrono::steady_clock::time_point at;

@@ -17,10 +17,10 @@ constexpr long long kScanMilliseconds = 1500;
 
 bool allowedResourceType(const std::string &mimeType)
 {
-    return mimeType == "application/pdf" || mimeType == "application/vnd.ms-powerpoint"
-           || mimeType == "application/vnd.openxmlformats-officedocument.presentationml.presentation"
-           || mimeType == "application/msword"
-           || mimeType == "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    return mimeType == "application/pdf" || mimeType == "application/vnd.ms-powerpoint" ||
+           mimeType == "application/vnd.openxmlformats-officedocument.presentationml.presentation" ||
+           mimeType == "application/msword" ||
+           mimeType == "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
 }
 
 // The standard PDF fonts know only Latin text, so the export keeps the ASCII part of each line.
@@ -39,8 +39,7 @@ std::string asciiOnly(const std::string &text)
 
 LibraryRoutes::LibraryRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void LibraryRoutes::registerRoutes(Router &router)
 {
@@ -130,18 +129,18 @@ Json &LibraryRoutes::notebookOf(const std::string &userId, const std::string &co
     if (it == mine.end()) {
         // Every course has its notebook; it comes into being empty when first asked for.
         const std::string name = course->at("name").get<std::string>();
-        it = mine.emplace(courseId, Json{{"id", "nb_" + courseId + "_" + randomHex(3)},
-                                         {"course_id", courseId},
-                                         {"title", name + " 笔记"},
-                                         {"content_html", ""},
-                                         {"version", 1},
-                                         {"updated_at", nullptr},
-                                         {"character_count", 0},
-                                         {"course", Json{{"id", courseId}, {"name", name}, {"code", course->at("code")}}}})
+        it = mine.emplace(courseId,
+                          Json{{"id", "nb_" + courseId + "_" + randomHex(3)},
+                               {"course_id", courseId},
+                               {"title", name + " 笔记"},
+                               {"content_html", ""},
+                               {"version", 1},
+                               {"updated_at", nullptr},
+                               {"character_count", 0},
+                               {"course", Json{{"id", courseId}, {"name", name}, {"code", course->at("code")}}}})
                  .first;
     }
-    it->second["character_count"] =
-        visibleCharacterCount(textOfHtml(it->second.value("content_html", std::string())));
+    it->second["character_count"] = visibleCharacterCount(textOfHtml(it->second.value("content_html", std::string())));
     return it->second;
 }
 
@@ -209,9 +208,9 @@ Reply LibraryRoutes::notebookPdf(RouteCall &call)
         const std::string code = stored.at("course").at("code").get<std::string>();
         title = "Orvane notebook " + code;
         fileName = "notebook-" + code + "-v" + std::to_string(stored.at("version").get<long long>()) + ".pdf";
-        lines = "Version " + std::to_string(stored.at("version").get<long long>()) + ", updated "
-                + (stored.at("updated_at").is_string() ? stored.at("updated_at").get<std::string>() : "never") + ", "
-                + std::to_string(stored.at("character_count").get<long long>()) + " characters\n";
+        lines = "Version " + std::to_string(stored.at("version").get<long long>()) + ", updated " +
+                (stored.at("updated_at").is_string() ? stored.at("updated_at").get<std::string>() : "never") + ", " +
+                std::to_string(stored.at("character_count").get<long long>()) + " characters\n";
         for (const std::string &line : [&] {
                  std::vector<std::string> split;
                  const std::string text = asciiOnly(textOfHtml(stored.value("content_html", std::string())));
@@ -279,9 +278,9 @@ Reply LibraryRoutes::resources(RouteCall &call)
             continue;
         if (!category.empty() && resource.value("category", "") != category)
             continue;
-        if (!search.empty() && !containsIgnoringCase(resource.value("title", ""), search)
-            && !containsIgnoringCase(resource.value("description", ""), search)
-            && !containsIgnoringCase(resource.value("file_name", ""), search))
+        if (!search.empty() && !containsIgnoringCase(resource.value("title", ""), search) &&
+            !containsIgnoringCase(resource.value("description", ""), search) &&
+            !containsIgnoringCase(resource.value("file_name", ""), search))
             continue;
         items.push_back(resourceJson(resource));
     }
@@ -365,17 +364,18 @@ Reply LibraryRoutes::resourceDownload(RouteCall &call)
 {
     std::lock_guard lock(m_state.mutex);
     Json *resource = resourceById(call.params.at(0));
-    if (!resource || (resource->value("_scan_state", "") == "awaiting_upload" && resource->at("_owner_id") != call.userId))
+    if (!resource ||
+        (resource->value("_scan_state", "") == "awaiting_upload" && resource->at("_owner_id") != call.userId))
         throw ServiceError(404, "resource_not_found");
     settleScan(*resource);
     if (resource->value("_scan_state", "") != "clean")
         throw ServiceError(409, "resource_not_cleared_for_download");
     (*resource)["download_count"] = resource->value("download_count", 0) + 1;
-    return Reply::json(Json{{"resource_id", resource->at("id")},
-                            {"state", "clean"},
-                            {"download_url", m_state.signedReadUrl(resource->at("_object_key").get<std::string>(),
-                                                                   kReadLifetime)},
-                            {"expires_in", kReadLifetime}});
+    return Reply::json(
+        Json{{"resource_id", resource->at("id")},
+             {"state", "clean"},
+             {"download_url", m_state.signedReadUrl(resource->at("_object_key").get<std::string>(), kReadLifetime)},
+             {"expires_in", kReadLifetime}});
 }
 
 } // namespace studyservice

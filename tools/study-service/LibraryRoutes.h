@@ -7,7 +7,8 @@ namespace studyservice {
 
 // Deadlines with the student's done-marks, the course notebooks (with their PDF and the append of
 // lesson passages) and the shared resources library (create, complete after the upload, download).
-class LibraryRoutes {
+class LibraryRoutes
+{
 public:
     explicit LibraryRoutes(StudyState &state);
 

@@ -22,13 +22,13 @@ std::string isoFromMilliseconds(long long milliseconds)
 
 MessageRoutes::MessageRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void MessageRoutes::registerRoutes(Router &router)
 {
     router.add("GET", "threads", Access::SignedIn, [this](RouteCall &call) { return threads(call); });
-    router.add("GET", "threads/{id}/messages", Access::SignedIn, [this](RouteCall &call) { return conversation(call); });
+    router.add("GET", "threads/{id}/messages", Access::SignedIn,
+               [this](RouteCall &call) { return conversation(call); });
     router.add("POST", "threads/{id}/messages", Access::SignedIn, [this](RouteCall &call) { return send(call); });
     router.add("POST", "threads/{id}/messages/{messageId}/ai-retry", Access::SignedIn,
                [this](RouteCall &call) { return retryAiReply(call); });
@@ -95,9 +95,10 @@ Json MessageRoutes::aiReplyJson(const Json &message) const
     Json out{{"state", reply.at("state")}};
     if (reply.at("state") == "queued" || reply.at("state") == "running") {
         // Between fetches the state moves on by the clock alone.
-        out["state"] = nowMilliseconds() < reply.at("_due_ms").get<long long>() - (kAiReplyMilliseconds - kAiQueuedMilliseconds)
-                           ? "queued"
-                           : "running";
+        out["state"] =
+            nowMilliseconds() < reply.at("_due_ms").get<long long>() - (kAiReplyMilliseconds - kAiQueuedMilliseconds)
+                ? "queued"
+                : "running";
     }
     out["reply_id"] = reply.value("reply_id", Json(nullptr));
     out["error_code"] = reply.value("error_code", Json(nullptr));
@@ -187,15 +188,16 @@ void MessageRoutes::scheduleAiReply(Json &message, bool allowFailure)
 {
     const std::string question = message.at("body").get<std::string>();
     // A message that asks for it fails, for the client's failure path; a retry then succeeds.
-    const bool fail = allowFailure
-                      && (question.find("#error") != std::string::npos || question.find("触发错误") != std::string::npos);
+    const bool fail = allowFailure &&
+                      (question.find("#error") != std::string::npos || question.find("触发错误") != std::string::npos);
     const bool noCredits = allowFailure && question.find("#credits") != std::string::npos;
     message["_ai_reply"] = Json{{"state", "queued"},
                                 {"reply_id", nullptr},
                                 {"error_code", nullptr},
                                 {"_due_ms", nowMilliseconds() + kAiReplyMilliseconds},
-                                {"_fail_with", fail ? Json("response_interrupted")
-                                                    : noCredits ? Json("credits_exhausted") : Json(nullptr)}};
+                                {"_fail_with", fail        ? Json("response_interrupted")
+                                               : noCredits ? Json("credits_exhausted")
+                                                           : Json(nullptr)}};
 }
 
 void MessageRoutes::settleAiReplies()
@@ -232,21 +234,19 @@ void MessageRoutes::settleAiReplies()
                         head += characters[i];
                     if (!answer.empty() || head.empty() || question.find(head) == std::string::npos)
                         continue;
-                    answer = "「" + kp.at("title").get<std::string>() + "」：" + kp.at("explanation").get<std::string>()
-                             + "这部分在《" + lesson.at("title").get<std::string>() + "》第 "
-                             + kp.at("source_pages").get<std::string>() + " 页，可以回到课时再看一遍，再做两道练习题巩固。";
+                    answer =
+                        "「" + kp.at("title").get<std::string>() + "」：" + kp.at("explanation").get<std::string>() +
+                        "这部分在《" + lesson.at("title").get<std::string>() + "》第 " +
+                        kp.at("source_pages").get<std::string>() + " 页，可以回到课时再看一遍，再做两道练习题巩固。";
                 }
             }
             if (answer.empty())
-                answer = "收到！关于「" + clippedText(question, 20)
-                         + "」，建议先回到相关课时复习知识点讲解，再用一两道练习题检验自己。需要的话，我可以帮你出几道题。";
-            Json answerMessage{{"id", "m_" + randomHex(6)},
-                               {"thread_id", threadId},
-                               {"sender_id", kAiUserId},
-                               {"body", answer},
-                               {"status", "sent"},
-                               {"created_at", due},
-                               {"read_at", nullptr}};
+                answer =
+                    "收到！关于「" + clippedText(question, 20) +
+                    "」，建议先回到相关课时复习知识点讲解，再用一两道练习题检验自己。需要的话，我可以帮你出几道题。";
+            Json answerMessage{
+                {"id", "m_" + randomHex(6)}, {"thread_id", threadId}, {"sender_id", kAiUserId}, {"body", answer},
+                {"status", "sent"},          {"created_at", due},     {"read_at", nullptr}};
             reply["state"] = "completed";
             reply["reply_id"] = answerMessage.at("id");
             answers.push_back(std::move(answerMessage));
@@ -362,9 +362,9 @@ Reply MessageRoutes::createRequest(RouteCall &call)
     // A rejected request does not stand in the way of a new one.
     for (const Json &thread : m_state.dmThreads) {
         const Json &members = thread.at("_members");
-        if (std::find(members.begin(), members.end(), Json(call.userId)) != members.end()
-            && std::find(members.begin(), members.end(), Json(recipient)) != members.end()
-            && thread.at("relationship_state") != "rejected")
+        if (std::find(members.begin(), members.end(), Json(call.userId)) != members.end() &&
+            std::find(members.begin(), members.end(), Json(recipient)) != members.end() &&
+            thread.at("relationship_state") != "rejected")
             throw ServiceError(409, "message_relationship_already_exists");
     }
     const std::string threadId = "t_" + randomHex(6);

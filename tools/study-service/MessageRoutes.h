@@ -7,7 +7,8 @@ namespace studyservice {
 
 // Direct messages: the inbox, transcripts, sending (with the replies of the AI correspondent
 // "Orvane Intelligence"), read receipts and message requests.
-class MessageRoutes {
+class MessageRoutes
+{
 public:
     explicit MessageRoutes(StudyState &state);
 

@@ -61,8 +61,7 @@ long long selectedCount(const Json &catalogue)
 
 MoodleRoutes::MoodleRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void MoodleRoutes::registerRoutes(Router &router)
 {
@@ -70,8 +69,7 @@ void MoodleRoutes::registerRoutes(Router &router)
     router.add("PUT", "integrations/moodle", Access::SignedIn, [this](RouteCall &call) { return connect(call); });
     router.add("PATCH", "integrations/moodle", Access::SignedIn,
                [this](RouteCall &call) { return updateSchedule(call); });
-    router.add("DELETE", "integrations/moodle", Access::SignedIn,
-               [this](RouteCall &call) { return disconnect(call); });
+    router.add("DELETE", "integrations/moodle", Access::SignedIn, [this](RouteCall &call) { return disconnect(call); });
     router.add("POST", "integrations/moodle/test", Access::SignedIn, [this](RouteCall &call) { return test(call); });
     router.add("GET", "integrations/moodle/courses", Access::SignedIn,
                [this](RouteCall &call) { return courses(call); });
@@ -163,8 +161,8 @@ void MoodleRoutes::settleSync(StudyState &state, const std::string &userId)
         return;
     }
     if (now - started < kSyncMilliseconds) {
-        const long long done = (now - started - kSyncQueuedMilliseconds) * courses
-                               / (kSyncMilliseconds - kSyncQueuedMilliseconds);
+        const long long done =
+            (now - started - kSyncQueuedMilliseconds) * courses / (kSyncMilliseconds - kSyncQueuedMilliseconds);
         job["state"] = "running";
         job["progress"] = 5 + (now - started) * 90 / kSyncMilliseconds;
         job["message"] = "正在同步 " + std::to_string(done + 1) + "/" + std::to_string(courses) + " 门课程";
@@ -220,10 +218,11 @@ Reply MoodleRoutes::test(RouteCall &call)
         throw ServiceError(409, "moodle_policy_acceptance_required");
     checkBinding(call.userId, username);
     Json &found = link(call.userId);
-    return Reply::json(Json{{"ok", true},
-                            {"status", "ok"},
-                            {"message", "已读取 " + std::to_string(found.at("_catalogue").size()) + " 门 Moodle 课程。"},
-                            {"courses", found.at("_catalogue")}});
+    return Reply::json(
+        Json{{"ok", true},
+             {"status", "ok"},
+             {"message", "已读取 " + std::to_string(found.at("_catalogue").size()) + " 门 Moodle 课程。"},
+             {"courses", found.at("_catalogue")}});
 }
 
 Reply MoodleRoutes::connect(RouteCall &call)
@@ -245,8 +244,8 @@ Reply MoodleRoutes::connect(RouteCall &call)
     Json catalogue = found.at("_catalogue");
     long long chosen = 0;
     for (Json &course : catalogue) {
-        const bool pick = course.value("is_available", true)
-                          && std::find(wanted.begin(), wanted.end(), course.at("id").get<std::string>()) != wanted.end();
+        const bool pick = course.value("is_available", true) &&
+                          std::find(wanted.begin(), wanted.end(), course.at("id").get<std::string>()) != wanted.end();
         course["is_selected"] = pick;
         chosen += pick ? 1 : 0;
     }
@@ -312,8 +311,8 @@ Reply MoodleRoutes::selectCourses(RouteCall &call)
     long long chosen = 0;
     for (Json &course : catalogue) {
         // A course that Moodle no longer offers cannot be chosen.
-        const bool pick = course.value("is_available", true)
-                          && std::find(wanted.begin(), wanted.end(), course.at("id").get<std::string>()) != wanted.end();
+        const bool pick = course.value("is_available", true) &&
+                          std::find(wanted.begin(), wanted.end(), course.at("id").get<std::string>()) != wanted.end();
         course["is_selected"] = pick;
         chosen += pick ? 1 : 0;
     }
@@ -330,8 +329,8 @@ Reply MoodleRoutes::refreshCatalogue(RouteCall &call)
     Json &found = connectedLink(call.userId);
     Json &catalogue = found["_catalogue"];
     // Reading the site again finds the course that the school opened since.
-    const bool known = std::any_of(catalogue.begin(), catalogue.end(),
-                                   [](const Json &course) { return course.at("id") == "m_1208"; });
+    const bool known =
+        std::any_of(catalogue.begin(), catalogue.end(), [](const Json &course) { return course.at("id") == "m_1208"; });
     if (!known)
         catalogue.push_back(Json{{"id", "m_1208"},
                                  {"name", "临床药物治疗学（2024-2025-2）"},
@@ -353,12 +352,9 @@ Reply MoodleRoutes::sync(RouteCall &call)
     const Json &current = found.at("_job");
     // A run that is under way is the answer to a second request.
     if (!current.is_object() || (current.at("state") != "queued" && current.at("state") != "running"))
-        found["_job"] = Json{{"id", "ms_job_" + randomHex(4)},
-                             {"state", "queued"},
-                             {"progress", 0},
-                             {"message", "已加入同步队列"},
-                             {"error_code", nullptr},
-                             {"_started_ms", nowMilliseconds()}};
+        found["_job"] =
+            Json{{"id", "ms_job_" + randomHex(4)}, {"state", "queued"},     {"progress", 0},
+                 {"message", "已加入同步队列"},    {"error_code", nullptr}, {"_started_ms", nowMilliseconds()}};
     return Reply::json(Json{{"job", publicJson(found.at("_job"))}}, 202);
 }
 

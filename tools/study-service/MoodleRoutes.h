@@ -7,7 +7,8 @@ namespace studyservice {
 
 // The link to the school's Moodle site: credential test, connect, course selection and catalogue
 // re-read, schedule and pause, sync runs and disconnect.
-class MoodleRoutes {
+class MoodleRoutes
+{
 public:
     explicit MoodleRoutes(StudyState &state);
 

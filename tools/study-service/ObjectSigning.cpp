@@ -41,8 +41,8 @@ std::string encodeObjectKey(const std::string &objectKey)
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : objectKey) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-                           || c == '_' || c == '.' || c == '~' || c == '/';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.' || c == '~' || c == '/';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -58,8 +58,8 @@ std::string safeFileName(const std::string &fileName)
 {
     std::string out;
     for (unsigned char c : fileName) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-            || c == '.')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.')
             out += static_cast<char>(c);
     }
     if (out.empty() || out.front() == '.')

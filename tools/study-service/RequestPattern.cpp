@@ -24,8 +24,8 @@ RequestPattern RequestPattern::fromJson(const Json &description)
 {
     RequestPattern pattern;
     auto path = description.find("path");
-    if (path == description.end() || !path->is_string() || path->get<std::string>().empty()
-        || path->get<std::string>().front() != '/')
+    if (path == description.end() || !path->is_string() || path->get<std::string>().empty() ||
+        path->get<std::string>().front() != '/')
         refuse("\"path\" must be a text that starts with /");
     pattern.path = path->get<std::string>();
     if (pattern.path.back() == '*') {

@@ -8,7 +8,8 @@ namespace studyservice {
 
 // Which requests a planned answer (a fault or a scripted stream) applies to: a method, or any,
 // and an exact path, or a prefix when the control API's path ends in "*".
-struct RequestPattern {
+struct RequestPattern
+{
     std::string method; // upper-case; empty matches every method
     std::string path;   // without the trailing "*" of a prefix
     bool prefix = false;

@@ -11,8 +11,7 @@ std::string nowText()
 
 long long nowMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -56,8 +55,9 @@ bool containsIgnoringCase(const std::string &haystack, const std::string &needle
 
 std::string textOfHtml(const std::string &html)
 {
-    static const std::vector<std::string> blockTags = {"p", "/p", "br", "br/", "li", "/li", "h1", "h2", "h3",
-                                                       "/h1", "/h2", "/h3", "blockquote", "/blockquote", "div", "/div"};
+    static const std::vector<std::string> blockTags = {"p",          "/p",          "br",  "br/", "li",  "/li",
+                                                       "h1",         "h2",          "h3",  "/h1", "/h2", "/h3",
+                                                       "blockquote", "/blockquote", "div", "/div"};
     std::string out;
     std::size_t i = 0;
     while (i < html.size()) {
@@ -68,8 +68,8 @@ std::string textOfHtml(const std::string &html)
                 break;
             std::string tag = asciiLower(html.substr(i + 1, end - i - 1));
             tag = tag.substr(0, tag.find(' '));
-            if (std::find(blockTags.begin(), blockTags.end(), tag) != blockTags.end() && !out.empty()
-                && out.back() != '\n')
+            if (std::find(blockTags.begin(), blockTags.end(), tag) != blockTags.end() && !out.empty() &&
+                out.back() != '\n')
                 out += '\n';
             i = end + 1;
         } else if (c == '&') {
@@ -103,8 +103,8 @@ long long visibleCharacterCount(const std::string &text)
 {
     long long count = 0;
     for (const std::string &character : utf8Characters(text)) {
-        if (character == " " || character == "\n" || character == "\t" || character == "\r"
-            || character == "\xe3\x80\x80") // ideographic space
+        if (character == " " || character == "\n" || character == "\t" || character == "\r" ||
+            character == "\xe3\x80\x80") // ideographic space
             continue;
         ++count;
     }

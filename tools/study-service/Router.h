@@ -19,7 +19,8 @@ enum class Access {
 
 // What a route handler gets: the request, the decoded path parameters in pattern order, and for
 // signed-in routes who is calling.
-struct RouteCall {
+struct RouteCall
+{
     const httplib::Request &request;
     std::vector<std::string> params;
     std::string userId;
@@ -40,19 +41,22 @@ using RouteHandler = std::function<Reply(RouteCall &)>;
 
 // Matches raw request paths segment by segment, so that an id that arrives percent-encoded
 // ("a%2Fb") stays one segment and reaches the handler decoded.
-class Router {
+class Router
+{
 public:
     // `pattern` is relative to the router's base, e.g. "notifications/{id}/read".
     void add(const std::string &method, const std::string &pattern, Access access, RouteHandler handler);
 
-    struct Route {
+    struct Route
+    {
         std::string method;
         std::vector<std::string> segments; // "{…}" marks a parameter
         Access access;
         RouteHandler handler;
     };
 
-    struct Match {
+    struct Match
+    {
         const Route *route = nullptr;
         std::vector<std::string> params;
         bool pathKnown = false; // some route has this path, perhaps with another method

@@ -12,7 +12,8 @@ namespace studyservice {
 
 // Answers that a test writes byte for byte: the next matching requests get the planned status,
 // headers and body, the body written chunk by chunk with the planned pauses.
-class ScriptedStreams {
+class ScriptedStreams
+{
 public:
     // Reads the control API's description; a malformed one is a 422.
     void add(const Json &description);
@@ -22,7 +23,8 @@ public:
     void clear();
 
 private:
-    struct Plan {
+    struct Plan
+    {
         RequestPattern pattern;
         Reply reply;
         int remaining = 1; // 0 or less: until cleared

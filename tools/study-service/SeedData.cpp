@@ -26,8 +26,8 @@ User student(const char *id, const char *email, const char *name, const char *pr
     return user;
 }
 
-Notification notification(const char *id, const char *kind, const char *title, const char *body,
-                          const char *actionUrl, const char *entityType, const char *entityId, std::string createdAt,
+Notification notification(const char *id, const char *kind, const char *title, const char *body, const char *actionUrl,
+                          const char *entityType, const char *entityId, std::string createdAt,
                           std::optional<std::string> readAt = std::nullopt)
 {
     Notification n;
@@ -78,8 +78,8 @@ void SeedData::seed(StudyState &state, system_clock::time_point now)
                      "t_zhouyiming", isoTimestamp(now - 2h - 13min, false, 8 * 60)),
         notification("n_reply_hplc_notes", "reply", "陈思远 回复了你的帖子",
                      "《药物分析》第五章的色谱图我也整理了一份，可以一起对照看看。",
-                     "/community/posts/p_hplc_notes?reply=r_hplc_31", "post", "p_hplc_notes",
-                     isoTimestamp(now - 26h), isoTimestamp(now - 20h)),
+                     "/community/posts/p_hplc_notes?reply=r_hplc_31", "post", "p_hplc_notes", isoTimestamp(now - 26h),
+                     isoTimestamp(now - 20h)),
         notification("n_like_pharmaceutics", "like", "许若楠 赞了你的帖子", "期末药剂学重点梳理（附思维导图）",
                      "/community/posts/p_pharmaceutics_review", "post", "p_pharmaceutics_review",
                      isoTimestamp(now - 72h - 3h), isoTimestamp(now - 70h)),
@@ -107,25 +107,24 @@ void SeedData::seed(StudyState &state, system_clock::time_point now)
              {"status", "active"},
              {"period_end_at", periodEnd},
          }},
-        {"grants",
-         Json::array({
-             Json{{"id", "g_monthly_base_plus"},
-                  {"type", "monthly_base"},
-                  {"plan", "plus"},
-                  {"amount", 2000},
-                  {"used", 740},
-                  {"available", 1260},
-                  {"expires_at", periodEnd},
-                  {"requires_active_subscription", true}},
-             Json{{"id", "g_new_user_bonus"},
-                  {"type", "new_user_bonus"},
-                  {"plan", "plus"},
-                  {"amount", 1000},
-                  {"used", 400},
-                  {"available", 600},
-                  {"expires_at", isoTimestamp(now + 9 * 24h)},
-                  {"requires_active_subscription", false}},
-         })},
+        {"grants", Json::array({
+                       Json{{"id", "g_monthly_base_plus"},
+                            {"type", "monthly_base"},
+                            {"plan", "plus"},
+                            {"amount", 2000},
+                            {"used", 740},
+                            {"available", 1260},
+                            {"expires_at", periodEnd},
+                            {"requires_active_subscription", true}},
+                       Json{{"id", "g_new_user_bonus"},
+                            {"type", "new_user_bonus"},
+                            {"plan", "plus"},
+                            {"amount", 1000},
+                            {"used", 400},
+                            {"available", 600},
+                            {"expires_at", isoTimestamp(now + 9 * 24h)},
+                            {"requires_active_subscription", false}},
+                   })},
         {"plans", plans()},
     };
 }
@@ -143,17 +142,16 @@ Json SeedData::starterBillingSummary(system_clock::time_point now)
         {"lifetime_credits_used", 0},
         {"outstanding_credits", 0},
         {"entitlement", nullptr},
-        {"grants",
-         Json::array({
-             Json{{"id", "g_welcome_" + randomHex(4)},
-                  {"type", "new_user_bonus"},
-                  {"plan", "plus"},
-                  {"amount", 1000},
-                  {"used", 0},
-                  {"available", 1000},
-                  {"expires_at", isoTimestamp(now + 30 * 24h)},
-                  {"requires_active_subscription", false}},
-         })},
+        {"grants", Json::array({
+                       Json{{"id", "g_welcome_" + randomHex(4)},
+                            {"type", "new_user_bonus"},
+                            {"plan", "plus"},
+                            {"amount", 1000},
+                            {"used", 0},
+                            {"available", 1000},
+                            {"expires_at", isoTimestamp(now + 30 * 24h)},
+                            {"requires_active_subscription", false}},
+                   })},
         {"plans", plans()},
     };
 }
@@ -173,15 +171,15 @@ Json SeedData::plans()
              {"monthly_credits", 6000},
              {"member_bonus_credits", 600},
              {"products", Json::array({"local.qovi.orvane.pro.monthly", "local.qovi.orvane.pro.yearly"})},
-             {"benefits", Json::array({"Monthly credits: 6,000", "会员赠送额度 600 Credits", "优先生成队列",
-                                       "笔记导出 PDF"})}},
+             {"benefits",
+              Json::array({"Monthly credits: 6,000", "会员赠送额度 600 Credits", "优先生成队列", "笔记导出 PDF"})}},
         Json{{"id", "ultra"},
              {"name", "Ultra"},
              {"monthly_credits", 20000},
              {"member_bonus_credits", 3000},
              {"products", Json::array({"local.qovi.orvane.ultra.monthly"})},
-             {"benefits", Json::array({"每月 20,000 Credits 使用额度", "个性化讲解风格（即将开放）",
-                                       "优先生成队列", "笔记导出 PDF"})}},
+             {"benefits", Json::array({"每月 20,000 Credits 使用额度", "个性化讲解风格（即将开放）", "优先生成队列",
+                                       "笔记导出 PDF"})}},
     });
 }
 

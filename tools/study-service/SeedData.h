@@ -8,7 +8,8 @@ namespace studyservice {
 
 // The demo's world: a pharmacy college, its demo student and her classmates. Times are laid out
 // relative to `now` so that relative labels ("5 分钟前") read naturally whenever the service starts.
-class SeedData {
+class SeedData
+{
 public:
     static constexpr const char *kDemoStudentId = "u_linzhixia";
     static constexpr const char *kDemoStudentEmail = "linzhixia@stu.fengda.edu.cn";

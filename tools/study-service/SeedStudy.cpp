@@ -31,7 +31,8 @@ Json course(const char *id, const char *name, const char *code, const char *desc
                 {"knowledge_point_count", points}};
 }
 
-struct QuizSeed {
+struct QuizSeed
+{
     const char *id;
     const char *kp;
     const char *prompt;
@@ -42,14 +43,16 @@ struct QuizSeed {
     const char *pages;
 };
 
-struct KpSeed {
+struct KpSeed
+{
     const char *id;
     const char *title;
     const char *explanation;
     const char *pages;
 };
 
-struct SectionSeed {
+struct SectionSeed
+{
     const char *heading;
     const char *body;
     const char *pages;
@@ -65,10 +68,10 @@ Json lesson(StudyState &state, const char *id, const char *courseId, const char 
     Json assets = Json::array();
     int page = 3;
     for (const char *alt : figures) {
-        const std::string key = seedObject(state, std::string("obj_fig_") + id + "_" + std::to_string(assets.size()),
-                                           std::string("lessons/") + id + "/figure-" + std::to_string(assets.size())
-                                               + ".png",
-                                           "image/png", pagePng(page + int(assets.size())));
+        const std::string key =
+            seedObject(state, std::string("obj_fig_") + id + "_" + std::to_string(assets.size()),
+                       std::string("lessons/") + id + "/figure-" + std::to_string(assets.size()) + ".png", "image/png",
+                       pagePng(page + int(assets.size())));
         assets.push_back(Json{{"object_key", key},
                               {"mime_type", "image/png"},
                               {"page", page},
@@ -148,12 +151,12 @@ Json stage(const std::string &jobId, const char *name, const char *state, Json o
     return s;
 }
 
-const std::vector<const char *> kStages = {"ingestion", "parse", "visual_audit", "knowledge_plan", "lesson_write",
-                                           "quiz_generate", "coverage_validate", "preview", "publish"};
+const std::vector<const char *> kStages = {"ingestion",         "parse",        "visual_audit",
+                                           "knowledge_plan",    "lesson_write", "quiz_generate",
+                                           "coverage_validate", "preview",      "publish"};
 
 // Stages up to `current` done, `current` in `currentState`, the rest waiting.
-Json stages(const std::string &jobId, const std::string &current, const char *currentState,
-            const char *error = nullptr)
+Json stages(const std::string &jobId, const std::string &current, const char *currentState, const char *error = nullptr)
 {
     Json list = Json::array();
     bool reached = false;
@@ -172,22 +175,22 @@ Json stages(const std::string &jobId, const std::string &current, const char *cu
 Json artifacts(const std::string &jobId, const std::string &updatedAt, const char *lessonTitle, bool withDraft)
 {
     Json list = Json::array();
-    list.push_back(Json{{"id", jobId + "_outline"},
-                        {"artifact_type", "knowledge_outline"},
-                        {"title", "知识大纲"},
-                        {"state", "ready"},
-                        {"content", Json{{"units", Json::array({"药物剂量与效应关系", "量效曲线的类型", "效能与效价强度"})}}},
-                        {"updated_at", updatedAt}});
+    list.push_back(
+        Json{{"id", jobId + "_outline"},
+             {"artifact_type", "knowledge_outline"},
+             {"title", "知识大纲"},
+             {"state", "ready"},
+             {"content", Json{{"units", Json::array({"药物剂量与效应关系", "量效曲线的类型", "效能与效价强度"})}}},
+             {"updated_at", updatedAt}});
     list.push_back(Json{{"id", jobId + "_audit"},
                         {"artifact_type", "visual_audit"},
                         {"title", "页面图像审核"},
                         {"state", "ready"},
-                        {"content",
-                         Json{{"policy", "original-pages-v4"},
-                              {"ai_review_enabled", true},
-                              {"ai_review_status", "passed"},
-                              {"approved_count", 14},
-                              {"rejected_count", 2}}},
+                        {"content", Json{{"policy", "original-pages-v4"},
+                                         {"ai_review_enabled", true},
+                                         {"ai_review_status", "passed"},
+                                         {"approved_count", 14},
+                                         {"rejected_count", 2}}},
                         {"updated_at", updatedAt}});
     if (withDraft) {
         list.push_back(Json{
@@ -243,8 +246,8 @@ agentrun::DraftText betaLactamDraft()
     return text;
 }
 
-Json deadline(const char *id, const char *courseId, const char *courseName, const char *courseCode,
-              const char *title, const char *kind, std::string dueAt, const char *official)
+Json deadline(const char *id, const char *courseId, const char *courseName, const char *courseCode, const char *title,
+              const char *kind, std::string dueAt, const char *official)
 {
     return Json{{"id", id},
                 {"course_id", courseId},
@@ -259,7 +262,6 @@ Json deadline(const char *id, const char *courseId, const char *courseName, cons
                 {"is_overdue", false}};
 }
 
-
 // A lesson laid out the way generated lessons come: a courseware page shown as a picture, a
 // knowledge unit whose blocks show figures in full or as page references, a plain section with a
 // figure after it, folded non-teaching pages, and one figure linked through "localhost" rather
@@ -272,9 +274,9 @@ Json laidOutLesson(StudyState &state, std::string updatedAt)
         {12, "包衣片剖面"}, {14, "薄膜包衣工艺流程"}, {15, "糖衣层"}};
     for (const auto &[page, alt] : figures) {
         const std::string index = std::to_string(assets.size());
-        const std::string key = seedObject(state, std::string("obj_fig_") + id + "_" + index,
-                                           std::string("lessons/") + id + "/figure-" + index + ".png", "image/png",
-                                           pagePng(page));
+        const std::string key =
+            seedObject(state, std::string("obj_fig_") + id + "_" + index,
+                       std::string("lessons/") + id + "/figure-" + index + ".png", "image/png", pagePng(page));
         assets.push_back(Json{{"object_key", key},
                               {"mime_type", "image/png"},
                               {"page", page},
@@ -314,17 +316,20 @@ Json laidOutLesson(StudyState &state, std::string updatedAt)
              {"explanation", "包衣片应检查外观、崩解时限与释放度；肠溶衣片须在人工胃液中保持完整。"},
              {"source_pages", "16"},
              {"image_index", 1}},
-        Json{{"heading", "附录"},
-             {"body", "本章思考题与参考文献。"},
-             {"source_pages", "18"},
-             {"collapsed", true}},
+        Json{{"heading", "附录"}, {"body", "本章思考题与参考文献。"}, {"source_pages", "18"}, {"collapsed", true}},
         Json{{"body", "课件封底。"}, {"source_pages", "19"}, {"collapsed", true}},
     });
     Json points = Json::array({
-        Json{{"id", "kp_coating_purpose"}, {"title", "包衣的目的"}, {"explanation", "掩味、防潮避光、控制释放。"},
-             {"source_pages", "12-13"}, {"position", 1}},
-        Json{{"id", "kp_enteric_coating"}, {"title", "肠溶包衣"}, {"explanation", "胃中不溶，肠中溶解。"},
-             {"source_pages", "14-15"}, {"position", 2}},
+        Json{{"id", "kp_coating_purpose"},
+             {"title", "包衣的目的"},
+             {"explanation", "掩味、防潮避光、控制释放。"},
+             {"source_pages", "12-13"},
+             {"position", 1}},
+        Json{{"id", "kp_enteric_coating"},
+             {"title", "肠溶包衣"},
+             {"explanation", "胃中不溶，肠中溶解。"},
+             {"source_pages", "14-15"},
+             {"position", 2}},
     });
     const auto question = [](const char *qid, const char *kp, const char *prompt, std::vector<const char *> options,
                              int answer, const char *explanation) {
@@ -394,18 +399,17 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     const auto at = [&](system_clock::duration offset) { return isoTimestamp(now + offset); };
 
     state.courses = Json::array({
-        course("c_pharmacology", "药理学", "PHAR301", "药物与机体相互作用的规律：药效学、药动学及各系统药物。",
-               "sage", 46, 58, 2, 42),
-        course("c_medchem", "药物化学", "PHAR302", "药物的化学结构、理化性质、合成路线与构效关系。", "terracotta",
-               38, 44, 1, 36),
-        course("c_pharmaceutics", "药剂学", "PHAR303", "剂型设计、制备工艺与质量评价，从片剂到新型给药系统。",
-               "sand", 61, 66, 0, 30),
-        course("c_pharm_analysis", "药物分析", "PHAR304", "药品质量标准与检验方法：色谱、光谱与含量测定。",
-               "sky", 52, 49, 1, 28),
-        course("c_biochem", "生物化学", "BIOC201", "生物大分子的结构与功能、酶学与物质代谢。", "plum", 73, 71, 1,
-               40),
-        course("c_natural_products", "天然药物化学", "PHAR306",
-               "天然产物中活性成分的提取、分离与结构鉴定。", "moss", 29, 35, 0, 24),
+        course("c_pharmacology", "药理学", "PHAR301", "药物与机体相互作用的规律：药效学、药动学及各系统药物。", "sage",
+               46, 58, 2, 42),
+        course("c_medchem", "药物化学", "PHAR302", "药物的化学结构、理化性质、合成路线与构效关系。", "terracotta", 38,
+               44, 1, 36),
+        course("c_pharmaceutics", "药剂学", "PHAR303", "剂型设计、制备工艺与质量评价，从片剂到新型给药系统。", "sand",
+               61, 66, 0, 30),
+        course("c_pharm_analysis", "药物分析", "PHAR304", "药品质量标准与检验方法：色谱、光谱与含量测定。", "sky", 52,
+               49, 1, 28),
+        course("c_biochem", "生物化学", "BIOC201", "生物大分子的结构与功能、酶学与物质代谢。", "plum", 73, 71, 1, 40),
+        course("c_natural_products", "天然药物化学", "PHAR306", "天然产物中活性成分的提取、分离与结构鉴定。", "moss",
+               29, 35, 0, 24),
         course("c_toxicology", "药物毒理学", "PHAR308", "药物的毒性作用、机制与安全性评价。", "sand", 18, 22, 3, 15),
     });
     // Its lessons are being generated: every status poll publishes one more (see CourseRoutes).
@@ -416,83 +420,149 @@ void seedStudy(StudyState &state, system_clock::time_point now)
         const std::string id = item.at("id").get<std::string>();
         state.lessons[id] = std::move(item);
     };
-    add(lesson(state, "l_pk_halflife", "c_pharmacology", "药理学", "一级消除动力学与半衰期",
-               "恒比消除的规律、半衰期的意义以及多次给药后的稳态血药浓度。", 25, 60, 1,
-               "第二章 药物代谢动力学.pdf", "21-34", at(-42min),
-               {"说出一级消除动力学的特点", "用半衰期估算达稳态时间", "理解负荷剂量的用途"},
-               {{"一级消除动力学", "单位时间内消除恒定比例的药物，消除速率与血药浓度成正比；绝大多数药物在治疗剂量下按一级动力学消除。", "21-23", 0},
-                {"半衰期 t1/2", "血药浓度下降一半所需的时间，t1/2 = 0.693/k，与初始浓度无关。一次给药后约经 5 个半衰期药物基本消除。", "24-26", 1},
-                {"稳态血药浓度", "按固定间隔、固定剂量多次给药，约经 4～5 个半衰期达到稳态；负荷剂量可以让血药浓度迅速达到稳态水平。", "28-31", -1}},
-               {"药-时曲线（一级消除）", "多次给药达稳态示意图"},
-               {{"kp_first_order", "一级消除动力学", "恒比消除，半衰期恒定。", "21-23"},
-                {"kp_half_life", "半衰期的计算与意义", "t1/2 = 0.693/k；5 个半衰期基本消除。", "24-26"},
-                {"kp_steady_state", "稳态血药浓度", "4～5 个半衰期达稳态。", "28-31"}},
-               {{"q_pk_1", "kp_first_order", "按一级动力学消除的药物，下列说法正确的是：",
-                 {"单位时间内消除恒定的量", "单位时间内消除恒定的比例", "半衰期随剂量增加而延长", "消除速率与血药浓度无关"},
-                 1, "一级消除是恒比消除，半衰期与剂量无关。", "easy", "21-22"},
-                {"q_pk_2", "kp_half_life", "某药 t1/2 为 4 小时，一次静脉给药后基本消除约需：",
-                 {"8 小时", "12 小时", "20 小时", "40 小时"}, 2, "约 5 个半衰期，即 20 小时。", "medium", "25"},
-                {"q_pk_3", "kp_steady_state", "恒速恒量多次给药，达到稳态血药浓度约需：",
-                 {"1 个半衰期", "2 个半衰期", "4～5 个半衰期", "10 个半衰期"}, 2,
-                 "稳态在约 4～5 个半衰期后达到，与剂量大小无关。", "easy", "29"}}));
-    add(lesson(state, "l_receptor_theory", "c_pharmacology", "药理学", "受体与药物作用",
-               "受体的特性、激动药与拮抗药，以及亲和力与内在活性。", 30, 100, 2, "第三章 药物效应动力学.pptx", "8-19",
-               at(-5min), {"说出受体的五个特性", "区分完全激动药、部分激动药与拮抗药"},
-               {{"受体的特性", "受体具有特异性、灵敏性、饱和性、可逆性和多样性。", "8-10", 0},
-                {"激动药与拮抗药", "激动药既有亲和力又有内在活性；竞争性拮抗药有亲和力而无内在活性，使激动药量效曲线平行右移。", "12-16", -1}},
-               {"竞争性拮抗药使量效曲线右移"},
-               {{"kp_receptor_props", "受体的特性", "特异性、灵敏性、饱和性、可逆性、多样性。", "8-10"},
-                {"kp_agonist_antagonist", "激动药与拮抗药", "亲和力与内在活性。", "12-16"}},
-               {{"q_rc_1", "kp_agonist_antagonist", "竞争性拮抗药对激动药量效曲线的影响是：",
-                 {"平行右移，最大效应不变", "平行左移", "最大效应降低", "曲线不变"}, 0,
-                 "增加激动药浓度仍可达到原最大效应。", "medium", "15"},
-                {"q_rc_2", "kp_receptor_props", "下列哪项不是受体的特性？",
-                 {"饱和性", "特异性", "不可逆性", "灵敏性"}, 2, "受体与配体的结合通常是可逆的。", "easy", "9"}}));
+    add(lesson(
+        state, "l_pk_halflife", "c_pharmacology", "药理学", "一级消除动力学与半衰期",
+        "恒比消除的规律、半衰期的意义以及多次给药后的稳态血药浓度。", 25, 60, 1, "第二章 药物代谢动力学.pdf", "21-34",
+        at(-42min), {"说出一级消除动力学的特点", "用半衰期估算达稳态时间", "理解负荷剂量的用途"},
+        {{"一级消除动力学",
+          "单位时间内消除恒定比例的药物，消除速率与血药浓度成正比；绝大多数药物在治疗剂量下按一级动力学消除。", "21-23",
+          0},
+         {"半衰期 t1/2",
+          "血药浓度下降一半所需的时间，t1/2 = 0.693/k，与初始浓度无关。一次给药后约经 5 个半衰期药物基本消除。",
+          "24-26", 1},
+         {"稳态血药浓度",
+          "按固定间隔、固定剂量多次给药，约经 4～5 个半衰期达到稳态；负荷剂量可以让血药浓度迅速达到稳态水平。", "28-31",
+          -1}},
+        {"药-时曲线（一级消除）", "多次给药达稳态示意图"},
+        {{"kp_first_order", "一级消除动力学", "恒比消除，半衰期恒定。", "21-23"},
+         {"kp_half_life", "半衰期的计算与意义", "t1/2 = 0.693/k；5 个半衰期基本消除。", "24-26"},
+         {"kp_steady_state", "稳态血药浓度", "4～5 个半衰期达稳态。", "28-31"}},
+        {{"q_pk_1",
+          "kp_first_order",
+          "按一级动力学消除的药物，下列说法正确的是：",
+          {"单位时间内消除恒定的量", "单位时间内消除恒定的比例", "半衰期随剂量增加而延长", "消除速率与血药浓度无关"},
+          1,
+          "一级消除是恒比消除，半衰期与剂量无关。",
+          "easy",
+          "21-22"},
+         {"q_pk_2",
+          "kp_half_life",
+          "某药 t1/2 为 4 小时，一次静脉给药后基本消除约需：",
+          {"8 小时", "12 小时", "20 小时", "40 小时"},
+          2,
+          "约 5 个半衰期，即 20 小时。",
+          "medium",
+          "25"},
+         {"q_pk_3",
+          "kp_steady_state",
+          "恒速恒量多次给药，达到稳态血药浓度约需：",
+          {"1 个半衰期", "2 个半衰期", "4～5 个半衰期", "10 个半衰期"},
+          2,
+          "稳态在约 4～5 个半衰期后达到，与剂量大小无关。",
+          "easy",
+          "29"}}));
+    add(lesson(
+        state, "l_receptor_theory", "c_pharmacology", "药理学", "受体与药物作用",
+        "受体的特性、激动药与拮抗药，以及亲和力与内在活性。", 30, 100, 2, "第三章 药物效应动力学.pptx", "8-19",
+        at(-5min), {"说出受体的五个特性", "区分完全激动药、部分激动药与拮抗药"},
+        {{"受体的特性", "受体具有特异性、灵敏性、饱和性、可逆性和多样性。", "8-10", 0},
+         {"激动药与拮抗药",
+          "激动药既有亲和力又有内在活性；竞争性拮抗药有亲和力而无内在活性，使激动药量效曲线平行右移。", "12-16", -1}},
+        {"竞争性拮抗药使量效曲线右移"},
+        {{"kp_receptor_props", "受体的特性", "特异性、灵敏性、饱和性、可逆性、多样性。", "8-10"},
+         {"kp_agonist_antagonist", "激动药与拮抗药", "亲和力与内在活性。", "12-16"}},
+        {{"q_rc_1",
+          "kp_agonist_antagonist",
+          "竞争性拮抗药对激动药量效曲线的影响是：",
+          {"平行右移，最大效应不变", "平行左移", "最大效应降低", "曲线不变"},
+          0,
+          "增加激动药浓度仍可达到原最大效应。",
+          "medium",
+          "15"},
+         {"q_rc_2",
+          "kp_receptor_props",
+          "下列哪项不是受体的特性？",
+          {"饱和性", "特异性", "不可逆性", "灵敏性"},
+          2,
+          "受体与配体的结合通常是可逆的。",
+          "easy",
+          "9"}}));
     add(lesson(state, "l_sar_sulfonamides", "c_medchem", "药物化学", "磺胺类药物的构效关系",
-               "对氨基苯磺酰胺是必需结构，N1 取代影响抗菌活性与药代性质。", 28, 35, 1, "第八章 合成抗菌药.pdf",
-               "44-57", at(-26h), {"写出磺胺类药物的基本结构", "说出 N1 杂环取代的作用"},
+               "对氨基苯磺酰胺是必需结构，N1 取代影响抗菌活性与药代性质。", 28, 35, 1, "第八章 合成抗菌药.pdf", "44-57",
+               at(-26h), {"写出磺胺类药物的基本结构", "说出 N1 杂环取代的作用"},
                {{"基本结构", "对氨基苯磺酰胺是抗菌活性的必需结构，苯环上氨基与磺酰胺基必须处于对位。", "44-46", 0},
                 {"N1 取代", "N1 单取代杂环可显著增强抗菌活性，如磺胺甲噁唑；N1 双取代则活性消失。", "48-51", -1}},
                {"对氨基苯磺酰胺母核"},
                {{"kp_sulfa_core", "磺胺类基本结构", "对位氨基与磺酰胺基。", "44-46"},
                 {"kp_sulfa_n1", "N1 取代规律", "单取代杂环增效。", "48-51"}},
-               {{"q_sa_1", "kp_sulfa_core", "磺胺类药物保持抗菌活性，氨基与磺酰胺基必须处于：",
-                 {"邻位", "间位", "对位", "任意位置"}, 2, "对位是必需结构。", "easy", "45"},
-                {"q_sa_2", "kp_sulfa_n1", "磺胺类药物 N1 上引入杂环单取代的结果是：",
-                 {"活性消失", "活性增强", "毒性消失", "不影响活性"}, 1, "N1 单取代杂环可增强活性。", "medium", "49"}}));
-    add(lesson(state, "l_tablet_dissolution", "c_pharmaceutics", "药剂学", "片剂的崩解与溶出",
-               "崩解剂的作用机制、溶出度试验与影响溶出的因素。", 22, 80, 1, "第五章 片剂.pdf", "60-72", at(-3 * 24h),
-               {"说出常用崩解剂", "解释 Noyes-Whitney 方程"},
-               {{"崩解剂", "羧甲基淀粉钠、交联聚维酮、低取代羟丙纤维素等通过吸水膨胀或毛细管作用使片剂崩解。", "60-63", 0},
-                {"溶出速率", "Noyes-Whitney 方程 dC/dt = kS(Cs - C)：增大表面积、提高溶解度可加快溶出。", "66-70", -1}},
-               {"崩解剂吸水膨胀示意"},
-               {{"kp_disintegrant", "崩解剂", "吸水膨胀、毛细管作用。", "60-63"},
-                {"kp_noyes_whitney", "Noyes-Whitney 方程", "表面积与溶解度决定溶出速率。", "66-70"}},
-               {{"q_td_1", "kp_disintegrant", "下列属于超级崩解剂的是：",
-                 {"微晶纤维素", "交联聚维酮", "硬脂酸镁", "乳糖"}, 1, "交联聚维酮（PVPP）是常用超级崩解剂。", "easy",
-                 "61"}}));
+               {{"q_sa_1",
+                 "kp_sulfa_core",
+                 "磺胺类药物保持抗菌活性，氨基与磺酰胺基必须处于：",
+                 {"邻位", "间位", "对位", "任意位置"},
+                 2,
+                 "对位是必需结构。",
+                 "easy",
+                 "45"},
+                {"q_sa_2",
+                 "kp_sulfa_n1",
+                 "磺胺类药物 N1 上引入杂环单取代的结果是：",
+                 {"活性消失", "活性增强", "毒性消失", "不影响活性"},
+                 1,
+                 "N1 单取代杂环可增强活性。",
+                 "medium",
+                 "49"}}));
+    add(lesson(
+        state, "l_tablet_dissolution", "c_pharmaceutics", "药剂学", "片剂的崩解与溶出",
+        "崩解剂的作用机制、溶出度试验与影响溶出的因素。", 22, 80, 1, "第五章 片剂.pdf", "60-72", at(-3 * 24h),
+        {"说出常用崩解剂", "解释 Noyes-Whitney 方程"},
+        {{"崩解剂", "羧甲基淀粉钠、交联聚维酮、低取代羟丙纤维素等通过吸水膨胀或毛细管作用使片剂崩解。", "60-63", 0},
+         {"溶出速率", "Noyes-Whitney 方程 dC/dt = kS(Cs - C)：增大表面积、提高溶解度可加快溶出。", "66-70", -1}},
+        {"崩解剂吸水膨胀示意"},
+        {{"kp_disintegrant", "崩解剂", "吸水膨胀、毛细管作用。", "60-63"},
+         {"kp_noyes_whitney", "Noyes-Whitney 方程", "表面积与溶解度决定溶出速率。", "66-70"}},
+        {{"q_td_1",
+          "kp_disintegrant",
+          "下列属于超级崩解剂的是：",
+          {"微晶纤维素", "交联聚维酮", "硬脂酸镁", "乳糖"},
+          1,
+          "交联聚维酮（PVPP）是常用超级崩解剂。",
+          "easy",
+          "61"}}));
     add(laidOutLesson(state, at(-4 * 24h)));
     add(lesson(state, "l_hplc_suitability", "c_pharm_analysis", "药物分析", "HPLC 系统适用性试验",
-               "理论板数、分离度、拖尾因子与重复性的要求。", 26, 20, 1, "第五章 色谱分析法.pptx", "30-41",
-               at(-2 * 24h), {"列出系统适用性的四项参数", "计算分离度"},
-               {{"系统适用性参数", "包括理论板数 n、分离度 R、拖尾因子 T 和重复性 RSD；除另有规定外，分离度应大于 1.5。", "30-34", 0},
+               "理论板数、分离度、拖尾因子与重复性的要求。", 26, 20, 1, "第五章 色谱分析法.pptx", "30-41", at(-2 * 24h),
+               {"列出系统适用性的四项参数", "计算分离度"},
+               {{"系统适用性参数",
+                 "包括理论板数 n、分离度 R、拖尾因子 T 和重复性 RSD；除另有规定外，分离度应大于 1.5。", "30-34", 0},
                 {"分离度计算", "R = 2(tR2 - tR1)/(W1 + W2)，R ≥ 1.5 时两峰基线分离。", "35-38", -1}},
                {"分离度示意色谱图"},
                {{"kp_hplc_params", "系统适用性参数", "n、R、T、RSD。", "30-34"},
                 {"kp_resolution", "分离度", "R ≥ 1.5 基线分离。", "35-38"}},
-               {{"q_hp_1", "kp_resolution", "除另有规定外，HPLC 中待测峰与相邻峰的分离度应大于：",
-                 {"0.5", "1.0", "1.5", "3.0"}, 2, "《中国药典》规定分离度应大于 1.5。", "easy", "36"}}));
-    add(lesson(state, "l_enzyme_kinetics", "c_biochem", "生物化学", "酶促反应动力学与米氏方程",
-               "Km 的意义、双倒数作图与三种可逆抑制。", 32, 90, 1, "第六章 酶.pdf", "101-118", at(-5 * 24h),
-               {"解释 Km 的含义", "区分竞争性与非竞争性抑制"},
-               {{"米氏方程", "v = Vmax[S]/(Km + [S])；Km 是反应速度为最大速度一半时的底物浓度。", "101-105", 0},
-                {"可逆抑制", "竞争性抑制使表观 Km 增大而 Vmax 不变；非竞争性抑制使 Vmax 降低而 Km 不变。", "110-116", -1}},
-               {"双倒数作图"},
-               {{"kp_km", "Km 的意义", "v = Vmax/2 时的底物浓度。", "101-105"},
-                {"kp_inhibition", "可逆抑制类型", "竞争性、非竞争性、反竞争性。", "110-116"}},
-               {{"q_ek_1", "kp_inhibition", "竞争性抑制剂对酶促反应的影响是：",
-                 {"Km 增大，Vmax 不变", "Km 不变，Vmax 降低", "Km、Vmax 均降低", "Km 减小，Vmax 不变"}, 0,
-                 "竞争性抑制可被增加底物浓度解除。", "medium", "112"}}));
+               {{"q_hp_1",
+                 "kp_resolution",
+                 "除另有规定外，HPLC 中待测峰与相邻峰的分离度应大于：",
+                 {"0.5", "1.0", "1.5", "3.0"},
+                 2,
+                 "《中国药典》规定分离度应大于 1.5。",
+                 "easy",
+                 "36"}}));
+    add(lesson(
+        state, "l_enzyme_kinetics", "c_biochem", "生物化学", "酶促反应动力学与米氏方程",
+        "Km 的意义、双倒数作图与三种可逆抑制。", 32, 90, 1, "第六章 酶.pdf", "101-118", at(-5 * 24h),
+        {"解释 Km 的含义", "区分竞争性与非竞争性抑制"},
+        {{"米氏方程", "v = Vmax[S]/(Km + [S])；Km 是反应速度为最大速度一半时的底物浓度。", "101-105", 0},
+         {"可逆抑制", "竞争性抑制使表观 Km 增大而 Vmax 不变；非竞争性抑制使 Vmax 降低而 Km 不变。", "110-116", -1}},
+        {"双倒数作图"},
+        {{"kp_km", "Km 的意义", "v = Vmax/2 时的底物浓度。", "101-105"},
+         {"kp_inhibition", "可逆抑制类型", "竞争性、非竞争性、反竞争性。", "110-116"}},
+        {{"q_ek_1",
+          "kp_inhibition",
+          "竞争性抑制剂对酶促反应的影响是：",
+          {"Km 增大，Vmax 不变", "Km 不变，Vmax 降低", "Km、Vmax 均降低", "Km 减小，Vmax 不变"},
+          0,
+          "竞争性抑制可被增加底物浓度解除。",
+          "medium",
+          "112"}}));
     // A not yet started lesson whose summary runs over two paragraphs (the reader's notebook
     // button quotes a selection across them).
     add(lesson(state, "l_glycolysis", "c_biochem", "生物化学", "糖酵解与乳酸生成",
@@ -500,22 +570,35 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                "缺氧时丙酮酸还原为乳酸，使 NAD+ 得以再生，糖酵解才能持续进行。",
                18, 0, 2, "第七章 糖代谢.pdf", "130-142", at(-12 * 24h), {"说出糖酵解的三个关键酶"},
                {{"关键酶", "己糖激酶、磷酸果糖激酶-1 和丙酮酸激酶催化不可逆反应，是糖酵解的调节点。", "132-136", -1}},
-               {},
-               {{"kp_glycolysis_enzymes", "糖酵解关键酶", "己糖激酶、磷酸果糖激酶-1、丙酮酸激酶。", "132-136"}},
-               {{"q_gl_1", "kp_glycolysis_enzymes", "糖酵解中最重要的限速酶是：",
-                 {"己糖激酶", "磷酸果糖激酶-1", "丙酮酸激酶", "乳酸脱氢酶"}, 1,
-                 "磷酸果糖激酶-1 是糖酵解最主要的限速酶。", "easy", "134"}}));
+               {}, {{"kp_glycolysis_enzymes", "糖酵解关键酶", "己糖激酶、磷酸果糖激酶-1、丙酮酸激酶。", "132-136"}},
+               {{"q_gl_1",
+                 "kp_glycolysis_enzymes",
+                 "糖酵解中最重要的限速酶是：",
+                 {"己糖激酶", "磷酸果糖激酶-1", "丙酮酸激酶", "乳酸脱氢酶"},
+                 1,
+                 "磷酸果糖激酶-1 是糖酵解最主要的限速酶。",
+                 "easy",
+                 "134"}}));
 
     // The demo student has already answered two questions.
-    state.quizAttempts[kDemo]["q_rc_1"] = Json{
-        {"attempt_id", "att_seed_rc1"}, {"answer", 0}, {"correct", true}, {"score", 1.0}, {"correct_answer", 0},
-        {"explanation", "增加激动药浓度仍可达到原最大效应。"}, {"knowledge_point", nullptr}};
-    state.quizAttempts[kDemo]["q_rc_2"] = Json{
-        {"attempt_id", "att_seed_rc2"}, {"answer", 1}, {"correct", false}, {"score", 0.0}, {"correct_answer", 2},
-        {"explanation", "受体与配体的结合通常是可逆的。"}, {"knowledge_point", nullptr}};
+    state.quizAttempts[kDemo]["q_rc_1"] = Json{{"attempt_id", "att_seed_rc1"},
+                                               {"answer", 0},
+                                               {"correct", true},
+                                               {"score", 1.0},
+                                               {"correct_answer", 0},
+                                               {"explanation", "增加激动药浓度仍可达到原最大效应。"},
+                                               {"knowledge_point", nullptr}};
+    state.quizAttempts[kDemo]["q_rc_2"] = Json{{"attempt_id", "att_seed_rc2"},
+                                               {"answer", 1},
+                                               {"correct", false},
+                                               {"score", 0.0},
+                                               {"correct_answer", 2},
+                                               {"explanation", "受体与配体的结合通常是可逆的。"},
+                                               {"knowledge_point", nullptr}};
 
     // Review cards due today, in due order.
-    struct CardSeed {
+    struct CardSeed
+    {
         const char *id, *lessonId, *quizId, *reason;
         double mastery;
         int streak;
@@ -560,8 +643,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     }
 
     // Courseware units and their generation work.
-    auto unit = [&](const char *id, const char *title, const char *courseId, system_clock::duration age,
-                    Json sources, Json lessonRef) {
+    auto unit = [&](const char *id, const char *title, const char *courseId, system_clock::duration age, Json sources,
+                    Json lessonRef) {
         return Json{{"id", id},
                     {"title", title},
                     {"course_id", courseId},
@@ -595,15 +678,14 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                                  "application/vnd.openxmlformats-officedocument.presentationml.presentation", 44)}),
              nullptr),
         unit("lc_biochem_ch8", "第八章 糖代谢", "c_biochem", -30h,
-             Json::array({source("src_biochem_ch8", "第八章 糖代谢.pdf", "第 7 周 · 物质代谢", "application/pdf",
-                                 60)}),
+             Json::array({source("src_biochem_ch8", "第八章 糖代谢.pdf", "第 7 周 · 物质代谢", "application/pdf", 60)}),
              nullptr),
     });
     state.coursewares[0]["_pending"] = false;
 
-    auto job = [&](const std::string &id, const char *stateText, const char *current, int progress,
-                   const char *error, const char *approval, Json stageList, Json artifactList, Json runEvents,
-                   const char *endState, const char *resultLesson = nullptr) {
+    auto job = [&](const std::string &id, const char *stateText, const char *current, int progress, const char *error,
+                   const char *approval, Json stageList, Json artifactList, Json runEvents, const char *endState,
+                   const char *resultLesson = nullptr) {
         Json j{{"id", id},
                {"state", stateText},
                {"current_stage", current},
@@ -624,11 +706,11 @@ void seedStudy(StudyState &state, system_clock::time_point now)
         "l_receptor_theory");
     job("job_pharm_ch5", "running", "lesson_write", 55, nullptr, "not_requested",
         stages("job_pharm_ch5", "lesson_write", "running"), artifacts("job_pharm_ch5", updated, "量效关系", false),
-        agentrun::pipelineRun("lesson_write",
-                              Json::array({agentrun::lessonDraftArtifact(state, "job_pharm_ch5",
-                                                                         agentrun::draftTextFor("第五章 量效关系与治疗指数"),
-                                                                         updated)}),
-                              true),
+        agentrun::pipelineRun(
+            "lesson_write",
+            Json::array({agentrun::lessonDraftArtifact(state, "job_pharm_ch5",
+                                                       agentrun::draftTextFor("第五章 量效关系与治疗指数"), updated)}),
+            true),
         "awaiting_approval");
     Json medchemArtifacts = artifacts("job_medchem_ch9", at(-3h), "β-内酰胺类抗生素", false);
     medchemArtifacts.push_back(agentrun::lessonDraftArtifact(state, "job_medchem_ch9", betaLactamDraft(), at(-3h)));
@@ -637,8 +719,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
         run("approval_required", "课时草稿已生成，等待你确认发布"), "awaiting_approval");
     job("job_analysis_ch6", "failed", "visual_audit", 23, "source_pages_unreadable", "not_requested",
         stages("job_analysis_ch6", "visual_audit", "failed", "source_pages_unreadable"),
-        artifacts("job_analysis_ch6", at(-4 * 24h), "紫外-可见分光光度法", false),
-        run("error", "第 12 页图像无法识别"), "failed");
+        artifacts("job_analysis_ch6", at(-4 * 24h), "紫外-可见分光光度法", false), run("error", "第 12 页图像无法识别"),
+        "failed");
     state.coursewares[0]["_job_id"] = "job_pharm_ch3";
     state.coursewares[2]["_job_id"] = "job_pharm_ch5";
     state.coursewares[3]["_job_id"] = "job_medchem_ch9";
@@ -646,7 +728,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
 
     // 药物毒理学 in mid-generation: two of five chapters published, the third being written, the
     // last two queued. The drafts wait in their units until a status poll publishes them.
-    struct ToxChapter {
+    struct ToxChapter
+    {
         const char *unit;
         const char *lesson;
         const char *title;
@@ -687,7 +770,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
         } else {
             const bool writing = chapterIndex == 2;
             job(jobId, writing ? "running" : "queued", writing ? "lesson_write" : "ingestion", writing ? 40 : 0,
-                nullptr, "not_requested", stages(jobId, writing ? "lesson_write" : "ingestion", writing ? "running" : "pending"),
+                nullptr, "not_requested",
+                stages(jobId, writing ? "lesson_write" : "ingestion", writing ? "running" : "pending"),
                 artifacts(jobId, updated, chapter.title, false), run("approval_required", "课时草稿已生成"),
                 "succeeded", chapter.lesson);
             unitJson["_job_id"] = jobId;
@@ -715,13 +799,13 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     thread("at_pharm_ch3", "lc_pharm_ch3", "standard", "第三章 药物效应动力学", "completed", "job_pharm_ch3",
            Json::array({message("am_ch3_1", "agent", "第三章课件已解析，共 38 页，开始生成课时。", -9 * 24h)}));
     thread("at_pharm_ch5", "lc_pharm_ch5", "guided", "第五章 量效关系与治疗指数", "generating", "job_pharm_ch5",
-           Json::array({message("am_ch5_1", "agent", "我读完了《第五章 量效关系》。你希望课时更侧重计算还是概念理解？", -50min),
-                        message("am_ch5_2", "user", "侧重概念，但请保留治疗指数的计算例题。", -45min),
-                        message("am_ch5_3", "agent", "好的：概念为主，附 2 道治疗指数计算题。现在开始生成。", -44min)}));
+           Json::array(
+               {message("am_ch5_1", "agent", "我读完了《第五章 量效关系》。你希望课时更侧重计算还是概念理解？", -50min),
+                message("am_ch5_2", "user", "侧重概念，但请保留治疗指数的计算例题。", -45min),
+                message("am_ch5_3", "agent", "好的：概念为主，附 2 道治疗指数计算题。现在开始生成。", -44min)}));
     thread("at_medchem_ch9", "lc_medchem_ch9", "standard", "第九章 抗生素", "awaiting_approval", "job_medchem_ch9",
            Json::array({message("am_mc9_1", "agent", "课时草稿已完成，请预览后确认发布。", -3h)}));
-    thread("at_analysis_ch6", "lc_analysis_ch6", "standard", "第六章 紫外-可见分光光度法", "failed",
-           "job_analysis_ch6",
+    thread("at_analysis_ch6", "lc_analysis_ch6", "standard", "第六章 紫外-可见分光光度法", "failed", "job_analysis_ch6",
            Json::array({message("am_an6_1", "agent", "第 12 页的图像无法识别，生成已停止。可以重试。", -4 * 24h)}));
 
     // Deadlines of the linked Moodle courses; the demo student has marked two as done.
@@ -736,8 +820,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                  at(6 * 24h), "not_submitted"),
         deadline("dl_biochem_case", "c_biochem", "生物化学", "BIOC201", "糖尿病病例分析（小组）", "assignment",
                  at(-5 * 24h), "submitted"),
-        deadline("dl_natural_lab2", "c_natural_products", "天然药物化学", "PHAR306", "实验二：芦丁的提取与鉴定 实验报告",
-                 "lab_report", at(-1 * 24h - 3h), "not_submitted"),
+        deadline("dl_natural_lab2", "c_natural_products", "天然药物化学", "PHAR306",
+                 "实验二：芦丁的提取与鉴定 实验报告", "lab_report", at(-1 * 24h - 3h), "not_submitted"),
         deadline("dl_pharm_midterm", "c_pharmacology", "药理学", "PHAR301", "期中在线测验（第一至五章）", "quiz",
                  at(9 * 24h), "not_submitted"),
     });
@@ -749,22 +833,22 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                         system_clock::duration age, int version) {
         const std::string text = html;
         state.notebooks[kDemo][courseId] = Json{{"id", std::string("nb_") + courseId},
-                                               {"course_id", courseId},
-                                               {"title", std::string(name) + " 笔记"},
-                                               {"content_html", text},
-                                               {"version", version},
-                                               {"updated_at", at(age)},
-                                               {"character_count", 0},
-                                               {"course", Json{{"id", courseId}, {"name", name}, {"code", code}}}};
+                                                {"course_id", courseId},
+                                                {"title", std::string(name) + " 笔记"},
+                                                {"content_html", text},
+                                                {"version", version},
+                                                {"updated_at", at(age)},
+                                                {"character_count", 0},
+                                                {"course", Json{{"id", courseId}, {"name", name}, {"code", code}}}};
     };
     notebook("c_pharmacology", "药理学", "PHAR301",
              "<h2>第二章 药动学</h2><p>一级消除：<strong>恒比</strong>消除，t<sub>1/2</sub> = 0.693/k。</p>"
              "<ul><li>5 个半衰期基本消除</li><li>4～5 个半衰期达稳态</li></ul>",
              -3h, 7);
-    notebook("c_medchem", "药物化学", "PHAR302",
-             "<h2>磺胺类</h2><p>对氨基苯磺酰胺是必需结构；N1 单取代杂环增效。</p>", -2 * 24h, 3);
-    notebook("c_pharm_analysis", "药物分析", "PHAR304",
-             "<h2>HPLC 系统适用性</h2><p>n、R、T、RSD；R ≥ 1.5。</p>", -4 * 24h, 2);
+    notebook("c_medchem", "药物化学", "PHAR302", "<h2>磺胺类</h2><p>对氨基苯磺酰胺是必需结构；N1 单取代杂环增效。</p>",
+             -2 * 24h, 3);
+    notebook("c_pharm_analysis", "药物分析", "PHAR304", "<h2>HPLC 系统适用性</h2><p>n、R、T、RSD；R ≥ 1.5。</p>",
+             -4 * 24h, 2);
     notebook("c_biochem", "生物化学", "BIOC201",
              "<h2>酶动力学</h2><p>竞争性抑制：Km↑，Vmax 不变。</p><p>非竞争性抑制：Km 不变，Vmax↓。</p>", -6 * 24h, 5);
 
@@ -780,8 +864,11 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                                {"last_synced_at", at(-3h)},
                                {"next_sync_at", at(21h)},
                                {"_catalogue", catalogue},
-                               {"_job", Json{{"id", "ms_job_seed"}, {"state", "succeeded"}, {"progress", 100},
-                                             {"message", "同步完成：2 份新课件"}, {"error_code", nullptr}}}};
+                               {"_job", Json{{"id", "ms_job_seed"},
+                                             {"state", "succeeded"},
+                                             {"progress", 100},
+                                             {"message", "同步完成：2 份新课件"},
+                                             {"error_code", nullptr}}}};
     for (Json &c : state.courses)
         c["last_sync_at"] = at(-3h);
 
@@ -806,10 +893,11 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     }
     Json masteries = Json::array();
     for (const Json &c : state.courses)
-        masteries.push_back(Json{{"id", c.at("id")},
-                                 {"name", c.at("name")},
-                                 {"total_points", c.at("knowledge_point_count")},
-                                 {"mastered_points", c.at("knowledge_point_count").get<int>() * c.at("mastery").get<int>() / 100}});
+        masteries.push_back(
+            Json{{"id", c.at("id")},
+                 {"name", c.at("name")},
+                 {"total_points", c.at("knowledge_point_count")},
+                 {"mastered_points", c.at("knowledge_point_count").get<int>() * c.at("mastery").get<int>() / 100}});
     state.weeks[kDemo] = Json{{"days", days},
                               {"summary", "本周已完成 93 道练习，正确率 78%，比上周提高 6 个百分点。"},
                               {"reviews_done", 27},

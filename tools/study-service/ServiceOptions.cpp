@@ -85,8 +85,8 @@ std::optional<ServiceOptions> ServiceOptions::parse(const std::vector<std::strin
             options.exitWithParent = true;
             continue;
         }
-        static const char *const known[] = {"--port",      "--host",       "--student-domain", "--staff-domain",
-                                            "--dev-code",  "--access-ttl", "--resend-after",   "--threads"};
+        static const char *const known[] = {"--port",     "--host",       "--student-domain", "--staff-domain",
+                                            "--dev-code", "--access-ttl", "--resend-after",   "--threads"};
         if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
             error = "unknown option " + name + "\n" + usage();
             return std::nullopt;

@@ -8,7 +8,8 @@
 namespace studyservice {
 
 // What the command line decides. Everything has a default that suits the demo.
-struct ServiceOptions {
+struct ServiceOptions
+{
     std::string host = "127.0.0.1";
     int port = 8765; // 0 lets the operating system pick a free port
     std::string staffDomain = "fengda.edu.cn";

@@ -4,8 +4,7 @@ namespace studyservice {
 
 StreamRegistry::StreamRegistry()
     : m_start(std::chrono::steady_clock::now())
-{
-}
+{}
 
 long long StreamRegistry::sinceStart() const
 {

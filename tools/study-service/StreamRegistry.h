@@ -11,7 +11,8 @@ namespace studyservice {
 
 // Every streamed answer and how it ended, so a test can see that a consumer who stopped reading
 // really closed the connection.
-class StreamRegistry {
+class StreamRegistry
+{
 public:
     StreamRegistry();
 
@@ -22,7 +23,8 @@ public:
     void clear();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string path;
         std::string state; // "open", "finished" or "closed_by_client"
         long long openedMs = 0;

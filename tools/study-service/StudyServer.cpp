@@ -4,11 +4,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <poll.h>
 #include <cstdlib>
 #include <dirent.h>
 #include <iostream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -95,8 +95,8 @@ StudyServer::StudyServer(ServiceOptions options)
                            const httplib::ContentReader &reader) {
         httplib::Request complete = request;
         complete.body.clear();
-        const bool chunked = asciiLower(request.get_header_value("Transfer-Encoding")).find("chunked")
-                             != std::string::npos;
+        const bool chunked =
+            asciiLower(request.get_header_value("Transfer-Encoding")).find("chunked") != std::string::npos;
         if (request.has_header("Content-Length") || chunked) {
             const bool read = reader([&complete](const char *data, std::size_t length) {
                 complete.body.append(data, length);
@@ -262,8 +262,7 @@ Reply StudyServer::dispatch(const Router &router, const std::string &relativePat
             reply.headers.emplace_back("WWW-Authenticate", "Bearer");
         return reply;
     } catch (const std::exception &error) {
-        std::cerr << "study-service: " << request.method << " " << relativePath << " failed: " << error.what()
-                  << "\n";
+        std::cerr << "study-service: " << request.method << " " << relativePath << " failed: " << error.what() << "\n";
         return Reply::error(500, "internal_error");
     }
 }
@@ -297,7 +296,8 @@ void StudyServer::respond(const Reply &reply, const httplib::Request &request, h
 
 void StudyServer::writeStream(const Reply &reply, const httplib::Request &request, httplib::Response &response)
 {
-    struct Progress {
+    struct Progress
+    {
         std::shared_ptr<const std::vector<StreamChunk>> chunks;
         std::size_t next = 0;
         int entry = 0;
@@ -335,9 +335,10 @@ void StudyServer::writeStream(const Reply &reply, const httplib::Request &reques
                     const auto left = until - std::chrono::steady_clock::now();
                     if (left <= std::chrono::steady_clock::duration::zero())
                         break;
-                    const auto step = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50));
-                    if (!pause(std::chrono::duration_cast<std::chrono::milliseconds>(step)
-                               + std::chrono::milliseconds(1))) {
+                    const auto step =
+                        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50));
+                    if (!pause(std::chrono::duration_cast<std::chrono::milliseconds>(step) +
+                               std::chrono::milliseconds(1))) {
                         m_streams.finish(progress->entry, false);
                         return false;
                     }
@@ -388,10 +389,9 @@ bool StudyServer::dropConnection(const httplib::Request &request)
     // connection's two ends. Shutting it down (not closing it) leaves the descriptor to its owner,
     // whose answer then fails to go out, and the client sees the connection end with no answer.
     return shutDownConnections([&request](const std::string &peerAddress, int peerPort, int localPort) {
-               return peerPort == request.remote_port && localPort == request.local_port
-                   && peerAddress == request.remote_addr;
-           })
-        > 0;
+               return peerPort == request.remote_port && localPort == request.local_port &&
+                      peerAddress == request.remote_addr;
+           }) > 0;
 }
 
 int StudyServer::shutDownConnections(
@@ -423,8 +423,8 @@ void StudyServer::forEachConnection(
         socklen_t peerLength = sizeof peer;
         sockaddr_storage local{};
         socklen_t localLength = sizeof local;
-        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
-            || getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0 ||
+            getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
             continue;
         const auto peerEnd = numericAddress(peer);
         const auto localEnd = numericAddress(local);

@@ -2,23 +2,23 @@
 
 #include "AccountRoutes.h"
 #include "AgentRoutes.h"
+#include "AuthRoutes.h"
 #include "CommunityRoutes.h"
+#include "ControlApi.h"
 #include "CourseRoutes.h"
 #include "DashboardRoutes.h"
+#include "FaultPlan.h"
 #include "LibraryRoutes.h"
 #include "MessageRoutes.h"
 #include "MoodleRoutes.h"
-#include "AuthRoutes.h"
-#include "ControlApi.h"
-#include "FaultPlan.h"
 #include "RequestLog.h"
-#include "ScriptedStreams.h"
-#include "StreamRegistry.h"
-#include "UploadRoutes.h"
 #include "Router.h"
+#include "ScriptedStreams.h"
 #include "ServiceOptions.h"
+#include "StreamRegistry.h"
 #include "StudyState.h"
 #include "TokenRegistry.h"
+#include "UploadRoutes.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +30,8 @@ namespace studyservice {
 
 // The HTTP side: takes every request, logs and applies planned faults for the service paths,
 // checks bearer tokens, and hands the rest to the routers.
-class StudyServer {
+class StudyServer
+{
 public:
     explicit StudyServer(ServiceOptions options);
 
@@ -60,8 +61,8 @@ private:
         const std::function<void(int fd, const std::string &peerAddress, int peerPort, int localPort)> &visit);
     static bool dropConnection(const httplib::Request &request);
     // Shuts down the accepted connections that `wanted` picks by their ends; returns how many.
-    static int shutDownConnections(
-        const std::function<bool(const std::string &peerAddress, int peerPort, int localPort)> &wanted);
+    static int
+    shutDownConnections(const std::function<bool(const std::string &peerAddress, int peerPort, int localPort)> &wanted);
 
     ServiceOptions m_options;
     StudyState m_state;

@@ -96,12 +96,11 @@ StoredObject *StudyState::objectByKey(const std::string &objectKey)
 
 std::string StudyState::signedReadUrl(const std::string &objectKey, long long lifetimeSeconds) const
 {
-    const long long expires = std::chrono::duration_cast<std::chrono::seconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count()
-                              + lifetimeSeconds;
-    return publicBaseUrl + "/_objects/" + encodeObjectKey(objectKey)
-           + "?signature=" + objectSignature("GET", objectKey, expires) + "&expires=" + std::to_string(expires);
+    const long long expires =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+        lifetimeSeconds;
+    return publicBaseUrl + "/_objects/" + encodeObjectKey(objectKey) +
+           "?signature=" + objectSignature("GET", objectKey, expires) + "&expires=" + std::to_string(expires);
 }
 
 Json StudyState::publicUser(const std::string &userId) const

@@ -12,7 +12,8 @@
 
 namespace studyservice {
 
-struct User {
+struct User
+{
     std::string id;
     std::string email; // lower-case
     std::string name;
@@ -29,7 +30,8 @@ struct User {
     Json toJson() const;
 };
 
-struct Notification {
+struct Notification
+{
     std::string id;
     std::string kind;
     std::string title;
@@ -44,7 +46,8 @@ struct Notification {
     Json toJson() const;
 };
 
-struct PushDevice {
+struct PushDevice
+{
     std::string installationId;
     std::string deviceToken;
     std::string environment;
@@ -54,7 +57,8 @@ struct PushDevice {
 };
 
 // One object of the object store, from its presign to its completion.
-struct StoredObject {
+struct StoredObject
+{
     std::string id;
     std::string objectKey;
     std::string ownerId;
@@ -67,7 +71,8 @@ struct StoredObject {
     long long uploadExpires = 0; // seconds since the epoch
 };
 
-struct PendingCode {
+struct PendingCode
+{
     std::string code;
     std::chrono::steady_clock::time_point sentAt;
     std::chrono::steady_clock::time_point expiresAt;
@@ -75,39 +80,40 @@ struct PendingCode {
 
 // Everything the service remembers between requests, in memory for the life of the process.
 // Callers hold `mutex` while they read or change anything here.
-class StudyState {
+class StudyState
+{
 public:
     std::mutex mutex;
 
-    std::map<std::string, User> users; // by id
+    std::map<std::string, User> users;                              // by id
     std::map<std::string, std::vector<Notification>> notifications; // by user id, newest first
     std::map<std::string, Json> billing; // by user id; users without an entry get the starter summary
     std::map<std::string, std::map<std::string, PushDevice>> pushDevices; // by user id, then installation id
-    std::map<std::string, PendingCode> pendingCodes; // by e-mail address
-    std::map<std::string, StoredObject> objects; // by object id
+    std::map<std::string, PendingCode> pendingCodes;                      // by e-mail address
+    std::map<std::string, StoredObject> objects;                          // by object id
 
     // The study catalogue, held in its wire form; keys that begin with "_" are the service's own
     // bookkeeping and never leave it (see publicJson).
-    Json courses = Json::array();                 // Course records without their lessons
-    std::map<std::string, Json> lessons;          // full Lesson records, by id
+    Json courses = Json::array();                                    // Course records without their lessons
+    std::map<std::string, Json> lessons;                             // full Lesson records, by id
     std::map<std::string, std::map<std::string, Json>> quizAttempts; // user -> quiz item id -> AttemptResult
-    Json reviewCards = Json::array();             // review cards of the demo term, in due order
-    std::map<std::string, std::set<std::string>> gradedCards; // user -> cards graded today
-    Json coursewares = Json::array();             // LogicalCourseware records without their latest job
-    std::map<std::string, Json> agentThreads;     // by id; "_job_id" names the latest job
-    std::map<std::string, Json> agentJobs;        // by id; "_run" holds the events its stream plays
+    Json reviewCards = Json::array();                                // review cards of the demo term, in due order
+    std::map<std::string, std::set<std::string>> gradedCards;        // user -> cards graded today
+    Json coursewares = Json::array();         // LogicalCourseware records without their latest job
+    std::map<std::string, Json> agentThreads; // by id; "_job_id" names the latest job
+    std::map<std::string, Json> agentJobs;    // by id; "_run" holds the events its stream plays
     Json deadlines = Json::array();
     std::map<std::string, std::map<std::string, std::string>> deadlineStates; // user -> deadline -> state
-    std::map<std::string, std::map<std::string, Json>> notebooks; // user -> course id -> Notebook
-    Json resources = Json::array();               // SharedResource records; "_owner_id", "_scan_state", "_object_id"
-    Json posts = Json::array();                   // posts and replies, newest first; "_author_id"
+    std::map<std::string, std::map<std::string, Json>> notebooks;             // user -> course id -> Notebook
+    Json resources = Json::array(); // SharedResource records; "_owner_id", "_scan_state", "_object_id"
+    Json posts = Json::array();     // posts and replies, newest first; "_author_id"
     std::map<std::string, std::map<std::string, std::set<std::string>>> interactions; // post -> kind -> users
-    std::map<std::string, std::set<std::string>> follows; // user -> the users they follow
-    Json dmThreads = Json::array();               // "_members" names both people
-    std::map<std::string, Json> dmMessages;       // thread id -> messages, oldest first
-    std::map<std::string, Json> moodle;           // user -> link state and course catalogue
+    std::map<std::string, std::set<std::string>> follows;                             // user -> the users they follow
+    Json dmThreads = Json::array();                                                   // "_members" names both people
+    std::map<std::string, Json> dmMessages;             // thread id -> messages, oldest first
+    std::map<std::string, Json> moodle;                 // user -> link state and course catalogue
     std::map<std::string, Json> assistantConversations; // by id; "_owner_id", "_messages"
-    std::map<std::string, Json> weeks;            // user -> Dashboard.Week
+    std::map<std::string, Json> weeks;                  // user -> Dashboard.Week
 
     // Base of links that the service hands out for its own media, e.g. "http://127.0.0.1:8765".
     std::string publicBaseUrl;

@@ -6,11 +6,9 @@ namespace studyservice {
 
 TokenRegistry::TokenRegistry(std::chrono::seconds accessLifetime)
     : m_accessLifetime(accessLifetime)
-{
-}
+{}
 
-TokenPair TokenRegistry::issue(const std::string &userId, const std::string &deviceName,
-                               const std::string &clientType)
+TokenPair TokenRegistry::issue(const std::string &userId, const std::string &deviceName, const std::string &clientType)
 {
     std::lock_guard lock(m_mutex);
     std::string sessionId;

@@ -8,7 +8,8 @@
 
 namespace studyservice {
 
-struct TokenPair {
+struct TokenPair
+{
     std::string accessToken;
     std::string refreshToken;
     std::string sessionId;
@@ -16,14 +17,16 @@ struct TokenPair {
     long long expiresIn = 0; // seconds
 };
 
-struct SignedInCaller {
+struct SignedInCaller
+{
     std::string userId;
     std::string sessionId;
 };
 
 // Sign-in sessions and their tokens. A session holds one current pair; a refresh replaces both
 // tokens, so an old refresh token (and the access token issued with it) stops working at once.
-class TokenRegistry {
+class TokenRegistry
+{
 public:
     explicit TokenRegistry(std::chrono::seconds accessLifetime);
 
@@ -37,7 +40,8 @@ public:
     void clear();
 
 private:
-    struct Session {
+    struct Session
+    {
         std::string userId;
         std::string deviceName;
         std::string clientType;

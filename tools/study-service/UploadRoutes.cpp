@@ -27,8 +27,7 @@ bool knownPurpose(const std::string &purpose)
 
 UploadRoutes::UploadRoutes(StudyState &state)
     : m_state(state)
-{
-}
+{}
 
 void UploadRoutes::registerRoutes(Router &router)
 {
@@ -38,8 +37,7 @@ void UploadRoutes::registerRoutes(Router &router)
 }
 
 StoredObject &UploadRoutes::createObject(StudyState &state, const std::string &ownerId, const std::string &purpose,
-                                         const std::string &fileName, const std::string &mimeType,
-                                         long long sizeBytes)
+                                         const std::string &fileName, const std::string &mimeType, long long sizeBytes)
 {
     StoredObject object;
     do {
@@ -61,8 +59,8 @@ Json UploadRoutes::uploadDescriptor(const StudyState &state, const StoredObject 
 {
     return Json{
         {"method", "PUT"},
-        {"url", state.publicBaseUrl + "/_objects/" + encodeObjectKey(object.objectKey)
-                    + "?signature=" + objectSignature("PUT", object.objectKey, 0)},
+        {"url", state.publicBaseUrl + "/_objects/" + encodeObjectKey(object.objectKey) +
+                    "?signature=" + objectSignature("PUT", object.objectKey, 0)},
         {"headers", Json{{"Content-Type", object.mimeType}}},
         {"expires_in", kUploadLifetime},
         {"state", object.state == "presigned" ? "pending" : object.state},
@@ -78,7 +76,8 @@ Reply UploadRoutes::presign(RouteCall &call)
     auto files = body.find("files");
     if (files == body.end() || !files->is_array() || files->empty())
         throw ServiceError(422, kInvalidRequest);
-    struct File {
+    struct File
+    {
         std::string name, mime;
         long long size;
     };
@@ -90,10 +89,9 @@ Reply UploadRoutes::presign(RouteCall &call)
                    file.at("size_bytes").get<long long>()};
         if (entry.size < 0 || entry.size > kMaxUploadBytes)
             throw ServiceError(422, "upload_too_large");
-        if (purpose == "avatar"
-            && (entry.size > 8ll * 1024 * 1024
-                || (entry.mime != "image/jpeg" && entry.mime != "image/png" && entry.mime != "image/webp"
-                    && entry.mime != "image/gif")))
+        if (purpose == "avatar" &&
+            (entry.size > 8ll * 1024 * 1024 || (entry.mime != "image/jpeg" && entry.mime != "image/png" &&
+                                                entry.mime != "image/webp" && entry.mime != "image/gif")))
             throw ServiceError(422, "avatar_file_invalid");
         wanted.push_back(std::move(entry));
     }
@@ -102,8 +100,8 @@ Reply UploadRoutes::presign(RouteCall &call)
     Json items = Json::array();
     for (const File &file : wanted) {
         StoredObject &object = createObject(m_state, call.userId, purpose, file.name, file.mime, file.size);
-        items.push_back(Json{
-            {"id", object.id}, {"object_key", object.objectKey}, {"upload", uploadDescriptor(m_state, object)}});
+        items.push_back(
+            Json{{"id", object.id}, {"object_key", object.objectKey}, {"upload", uploadDescriptor(m_state, object)}});
     }
     return Reply::json(Json{{"group_id", "grp_" + randomHex(6)}, {"purpose", purpose}, {"items", std::move(items)}});
 }

@@ -11,7 +11,8 @@ namespace studyservice {
 
 // The presigned upload pipeline: presign, the object store behind the presigned links, completion
 // and signed read links.
-class UploadRoutes {
+class UploadRoutes
+{
 public:
     explicit UploadRoutes(StudyState &state);
 

@@ -58,8 +58,7 @@ ServiceError::ServiceError(int status, Json detail)
     : m_status(status)
     , m_detail(std::move(detail))
     , m_text(std::to_string(status) + " " + dumpJson(m_detail))
-{
-}
+{}
 
 std::string dumpJson(const Json &value, int indent)
 {

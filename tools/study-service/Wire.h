@@ -16,13 +16,15 @@ namespace studyservice {
 using Json = nlohmann::ordered_json;
 
 // One piece of a streamed answer body: written after waiting `delay`.
-struct StreamChunk {
+struct StreamChunk
+{
     std::string bytes;
     std::chrono::milliseconds delay{0};
 };
 
 // One answer, independent of the HTTP library so that route code stays plain.
-struct Reply {
+struct Reply
+{
     int status = 200;
     std::string body;
     std::string contentType; // empty: no Content-Type header
@@ -43,7 +45,8 @@ struct Reply {
 std::string sseEvent(const std::string &name, const std::string &data);
 
 // Thrown by route code to give up with an error answer; the dispatcher turns it into a Reply.
-class ServiceError : public std::exception {
+class ServiceError : public std::exception
+{
 public:
     ServiceError(int status, Json detail);
     int status() const { return m_status; }
@@ -71,8 +74,7 @@ std::optional<bool> optionalBool(const Json &object, const char *key);
 bool requiredBool(const Json &object, const char *key);
 
 // ISO-8601 in UTC with "Z", or with a fixed offset such as +08:00 when offsetMinutes is not 0.
-std::string isoTimestamp(std::chrono::system_clock::time_point time, bool milliseconds = false,
-                         int offsetMinutes = 0);
+std::string isoTimestamp(std::chrono::system_clock::time_point time, bool milliseconds = false, int offsetMinutes = 0);
 
 // A copy without the keys that begin with "_", at every depth: the service's own bookkeeping.
 Json publicJson(const Json &value);

@@ -19,7 +19,7 @@ QPainterPath BubbleShape::path(const QRectF &rect) const
 }
 
 QPainterPath BubbleShape::smoothRect(const QRectF &rect, qreal topLeft, qreal topRight, qreal bottomRight,
-                                           qreal bottomLeft)
+                                     qreal bottomLeft)
 {
     const qreal limit = std::min(rect.width(), rect.height()) / 2;
     const auto extent = [limit](qreal r) { return std::clamp(r * extentFactor, 0.0, limit); };

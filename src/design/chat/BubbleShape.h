@@ -12,7 +12,9 @@ public:
     static constexpr qreal radius = 26;
     static constexpr qreal speakerRadius = 8;
 
-    explicit BubbleShape(bool mine) : m_mine(mine) {}
+    explicit BubbleShape(bool mine)
+        : m_mine(mine)
+    {}
 
     bool isMine() const { return m_mine; }
     QPainterPath path(const QRectF &rect) const;

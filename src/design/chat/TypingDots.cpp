@@ -23,9 +23,9 @@ class ElapsedClock : public QAbstractAnimation
 {
 public:
     ElapsedClock(std::function<void(int)> onTime, QObject *parent)
-        : QAbstractAnimation(parent), m_onTime(std::move(onTime))
-    {
-    }
+        : QAbstractAnimation(parent)
+        , m_onTime(std::move(onTime))
+    {}
     int duration() const override { return -1; }
 
 protected:
@@ -38,7 +38,9 @@ private:
 } // namespace
 
 TypingDots::TypingDots(bool reducedMotion, const QColor &background, QWidget *parent)
-    : QWidget(parent), m_reducedMotion(reducedMotion), m_background(background)
+    : QWidget(parent)
+    , m_reducedMotion(reducedMotion)
+    , m_background(background)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-ItemListLayout::ItemListLayout(QWidget *parent) : QLayout(parent)
+ItemListLayout::ItemListLayout(QWidget *parent)
+    : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
 }

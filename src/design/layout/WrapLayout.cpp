@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-WrapLayout::WrapLayout(int spacing, QWidget *parent) : QLayout(parent), m_gap(spacing)
+WrapLayout::WrapLayout(int spacing, QWidget *parent)
+    : QLayout(parent)
+    , m_gap(spacing)
 {
     setContentsMargins(0, 0, 0, 0);
 }

@@ -2,11 +2,11 @@
 
 #include "design/ActivitySpinner.h"
 #include "design/HoverState.h"
-#include "design/media/FigureSheet.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/PlainLabel.h"
+#include "design/media/FigureSheet.h"
 #include "design/media/RemoteImage.h"
 
 #include <QAbstractButton>
@@ -80,7 +80,8 @@ protected:
 class FigurePicture : public QAbstractButton
 {
 public:
-    explicit FigurePicture(RemoteImage *image) : m_image(image)
+    explicit FigurePicture(RemoteImage *image)
+        : m_image(image)
     {
         setCursor(Qt::PointingHandCursor);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -202,8 +203,8 @@ Figure::Figure(const Content &content, bool compactReference, const FigureSource
         m_button->setToolTip(QStringLiteral("点击放大，双击还原"));
         m_button->setAccessibleName(m_content.description.value_or(caption()));
         connect(m_button, &QAbstractButton::clicked, this, &Figure::openSheet);
-        m_badge = plainLabel(QStringLiteral("点击放大原页"), QFont(font().family(), 11, QFont::Medium),
-                             Organic::neutral800);
+        m_badge =
+            plainLabel(QStringLiteral("点击放大原页"), QFont(font().family(), 11, QFont::Medium), Organic::neutral800);
         m_badge->setParent(m_button);
         m_badge->setContentsMargins(12, 7, 12, 7);
         m_badge->setAutoFillBackground(false);

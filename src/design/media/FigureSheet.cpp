@@ -1,11 +1,11 @@
 #include "design/media/FigureSheet.h"
 
 #include "design/ActivitySpinner.h"
-#include "design/media/ZoomCanvas.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
-#include "design/media/RemoteImage.h"
 #include "design/RoundIconButton.h"
+#include "design/media/RemoteImage.h"
+#include "design/media/ZoomCanvas.h"
 
 #include <QPainter>
 #include <QStackedLayout>
@@ -22,7 +22,9 @@ QColor white(qreal opacity)
 class FittedPicture : public QWidget
 {
 public:
-    explicit FittedPicture(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit FittedPicture(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {}
     void setImage(const QImage &image)
     {
         m_image = image;
@@ -54,7 +56,8 @@ QWidget *sheetPicture(RemoteImage *image)
     auto *spinnerLayout = new QVBoxLayout(spinnerBox);
     spinnerLayout->addWidget(new ActivitySpinner(20, Qt::white), 0, Qt::AlignCenter);
     auto *picture = new FittedPicture;
-    QLabel *failed = plainLabel(QStringLiteral("原课件配图暂时无法加载"), OrganicFont::body(13, QFont::DemiBold), Qt::white);
+    QLabel *failed =
+        plainLabel(QStringLiteral("原课件配图暂时无法加载"), OrganicFont::body(13, QFont::DemiBold), Qt::white);
     failed->setAlignment(Qt::AlignCenter);
     stack->addWidget(spinnerBox);
     stack->addWidget(picture);
@@ -80,8 +83,8 @@ QWidget *sheetPicture(RemoteImage *image)
 
 } // namespace
 
-FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption,
-                                     const FigureSource &source, QWidget *parent)
+FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption, const FigureSource &source,
+                         QWidget *parent)
     : QDialog(parent)
     , m_caption(plainLabel(caption, OrganicFont::body(13, QFont::DemiBold), white(0.9)))
     , m_close(new RoundIconButton(QStringLiteral("xmark"), white(0.14), Qt::white, 34, Organic::Shadow::none(),

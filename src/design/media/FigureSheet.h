@@ -24,7 +24,7 @@ public:
 
     // `url` has passed the media check already; none shows the failure text.
     FigureSheet(const std::optional<QUrl> &url, const QString &caption, const FigureSource &source,
-                      QWidget *parent = nullptr);
+                QWidget *parent = nullptr);
 
     QString caption() const;
     ZoomCanvas *canvas() const { return m_canvas; }

@@ -2,7 +2,8 @@
 
 #include "design/PictureSource.h"
 
-RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QObject *parent) : QObject(parent)
+RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QObject *parent)
+    : QObject(parent)
 {
     if (!source || !url) {
         m_phase = Phase::Failed;

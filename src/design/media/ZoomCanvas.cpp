@@ -26,7 +26,8 @@ constexpr qreal wheelUnitsPerDoubling = 480;
 class ZoomStepButton : public QAbstractButton
 {
 public:
-    ZoomStepButton(const QString &symbol, const QString &help, QWidget *parent) : QAbstractButton(parent)
+    ZoomStepButton(const QString &symbol, const QString &help, QWidget *parent)
+        : QAbstractButton(parent)
     {
         m_symbol = symbol;
         setToolTip(help);

@@ -7,7 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-ErrorLine::ErrorLine(const QString &text, QWidget *parent) : QWidget(parent)
+ErrorLine::ErrorLine(const QString &text, QWidget *parent)
+    : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

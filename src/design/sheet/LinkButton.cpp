@@ -18,7 +18,10 @@ LinkButton::Opener &linkOpener()
 } // namespace
 
 LinkButton::LinkButton(const QString &title, const QUrl &url, qreal size, QWidget *parent)
-    : QAbstractButton(parent), m_url(url), m_size(size), m_hover(new HoverState(this))
+    : QAbstractButton(parent)
+    , m_url(url)
+    , m_size(size)
+    , m_hover(new HoverState(this))
 {
     setText(title);
     setToolTip(url.toString());

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-SheetHeader::SheetHeader(const QString &title, const std::optional<QString> &subtitle,
-                                 std::function<void()> onClose, QWidget *parent)
+SheetHeader::SheetHeader(const QString &title, const std::optional<QString> &subtitle, std::function<void()> onClose,
+                         QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);

@@ -15,7 +15,7 @@ class SheetHeader : public QWidget
 
 public:
     SheetHeader(const QString &title, const std::optional<QString> &subtitle, std::function<void()> onClose,
-                    QWidget *parent = nullptr);
+                QWidget *parent = nullptr);
     QAbstractButton *closeButton() const { return m_close; }
 
 private:

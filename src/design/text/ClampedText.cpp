@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-ClampedText::ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines,
-                                 qreal lineSpacing, QWidget *parent)
+ClampedText::ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines, qreal lineSpacing,
+                         QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_color(color)

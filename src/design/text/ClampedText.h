@@ -11,8 +11,8 @@ class ClampedText : public QWidget
     Q_OBJECT
 
 public:
-    ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines,
-                    qreal lineSpacing = 0, QWidget *parent = nullptr);
+    ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines, qreal lineSpacing = 0,
+                QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);

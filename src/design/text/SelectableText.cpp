@@ -11,8 +11,7 @@
 
 #include <cmath>
 
-SelectableText::SelectableText(const QTextDocument &rendered, SelectionHandler onSelectionChange,
-                                           QWidget *parent)
+SelectableText::SelectableText(const QTextDocument &rendered, SelectionHandler onSelectionChange, QWidget *parent)
     : QTextBrowser(parent)
     , m_onSelectionChange(std::move(onSelectionChange))
 {

@@ -19,7 +19,7 @@ public:
     using SelectionHandler = std::function<void(const QString &selected)>;
 
     explicit SelectableText(const QTextDocument &rendered, SelectionHandler onSelectionChange = {},
-                                  QWidget *parent = nullptr);
+                            QWidget *parent = nullptr);
 
     // Shows `rendered` unless it equals what is on show (same text, same formats): an equal
     // re-render keeps the student's selection.

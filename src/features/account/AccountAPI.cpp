@@ -32,8 +32,7 @@ Endpoint Endpoints::connectMoodle(const MoodleConnectBody &body)
     return makeEndpointWithBody(QStringLiteral("integrations/moodle"), putMethod, body, longTimeout);
 }
 
-Endpoint Endpoints::updateIdentity(const QString &name, const std::optional<QString> &avatarObjectId,
-                                   bool markComplete)
+Endpoint Endpoints::updateIdentity(const QString &name, const std::optional<QString> &avatarObjectId, bool markComplete)
 {
     return makeEndpointWithBody(QStringLiteral("me/profile"), putMethod,
                                 IdentityUpdateBody{name, avatarObjectId, markComplete});

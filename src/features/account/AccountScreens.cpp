@@ -7,7 +7,8 @@
 
 void registerAccountScreens(ScreenRegistry &screens)
 {
-    screens.addPhaseScreen(AppPhase::SignIn, [](const ScreenContext &context) { return new LoginView(context.session); });
+    screens.addPhaseScreen(AppPhase::SignIn,
+                           [](const ScreenContext &context) { return new LoginView(context.session); });
     screens.addPhaseScreen(AppPhase::Onboarding,
                            [](const ScreenContext &context) { return new OnboardingView(context.session); });
     screens.addSheet(AppSheet::ProfileEditor, QStringLiteral("编辑个人资料"), [](const ScreenContext &context) {

@@ -1,16 +1,16 @@
 #include "features/account/AuthComponents.h"
 
 #include "design/HoverState.h"
-#include "design/PlainLabel.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadowCaster.h"
 #include "design/OrganicSurface.h"
 #include "design/PillToggle.h"
+#include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
-#include "network/APIConfig.h"
 #include "design/layout/WrapLayout.h"
+#include "network/APIConfig.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -27,7 +27,11 @@ namespace {
 class BrandMark : public QWidget
 {
 public:
-    explicit BrandMark(qreal size) : m_size(size) { setFixedSize(qCeil(size), qCeil(size)); }
+    explicit BrandMark(qreal size)
+        : m_size(size)
+    {
+        setFixedSize(qCeil(size), qCeil(size));
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -50,7 +54,9 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 
-AuthBrandLockup::AuthBrandLockup(qreal markSize, QWidget *parent) : QWidget(parent), m_markSize(markSize)
+AuthBrandLockup::AuthBrandLockup(qreal markSize, QWidget *parent)
+    : QWidget(parent)
+    , m_markSize(markSize)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +113,9 @@ AuthNotice::AuthNotice(const QString &symbol, const QString &text, QWidget *pare
 // ---------------------------------------------------------------------------------------------
 
 AuthPillChoices::AuthPillChoices(const QStringList &options, const QString &selection, QWidget *parent)
-    : QWidget(parent), m_options(options), m_selection(selection)
+    : QWidget(parent)
+    , m_options(options)
+    , m_selection(selection)
 {
     auto *flow = new WrapLayout(8, this);
     for (const QString &option : options) {
@@ -132,4 +140,3 @@ void AuthPillChoices::setSelection(const QString &selection)
 }
 
 // ---------------------------------------------------------------------------------------------
-

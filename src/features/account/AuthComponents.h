@@ -73,4 +73,3 @@ private:
     QString m_selection;
     QList<PillToggle *> m_chips;
 };
-

@@ -19,7 +19,12 @@
 class AuthField::FieldRow : public QWidget
 {
 public:
-    explicit FieldRow(AuthField *field) : QWidget(field), m_field(field) { setFixedHeight(46); }
+    explicit FieldRow(AuthField *field)
+        : QWidget(field)
+        , m_field(field)
+    {
+        setFixedHeight(46);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -41,9 +46,11 @@ private:
     AuthField *m_field;
 };
 
-AuthField::AuthField(const QString &label, const QString &placeholder, const std::optional<QString> &symbol, bool secure,
-                     const std::optional<QString> &hint, std::function<void()> onSubmit, QWidget *parent)
-    : QWidget(parent), m_symbolName(symbol), m_onSubmit(std::move(onSubmit))
+AuthField::AuthField(const QString &label, const QString &placeholder, const std::optional<QString> &symbol,
+                     bool secure, const std::optional<QString> &hint, std::function<void()> onSubmit, QWidget *parent)
+    : QWidget(parent)
+    , m_symbolName(symbol)
+    , m_onSubmit(std::move(onSubmit))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +72,8 @@ AuthField::AuthField(const QString &label, const QString &placeholder, const std
     m_entry->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     m_entry->setFont(OrganicFont::body(14));
     m_entry->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_entry->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(Organic::text.name()));
+    m_entry->setStyleSheet(
+        QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}").arg(Organic::text.name()));
     m_entry->installEventFilter(this);
     row->addWidget(m_entry, 1);
     column->addWidget(m_row);
@@ -78,7 +86,8 @@ AuthField::AuthField(const QString &label, const QString &placeholder, const std
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(focusDurationMs);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { setProgress(value.toReal()); });
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setProgress(value.toReal()); });
     connect(m_entry, &QLineEdit::textChanged, this, &AuthField::textChanged);
     setProgress(0);
 }

@@ -19,7 +19,8 @@ namespace {
 // category is "letter", so the category test alone would drop them.
 bool isNumericIdeograph(char32_t scalar)
 {
-    static const std::u32string numerals = U"〇零一二三四五六七八九十百千万亿兆两廿卅壹贰叁肆伍陆柒捌玖拾佰仟萬億貳參陸";
+    static const std::u32string numerals =
+        U"〇零一二三四五六七八九十百千万亿兆两廿卅壹贰叁肆伍陆柒捌玖拾佰仟萬億貳參陸";
     return numerals.find(scalar) != std::u32string::npos;
 }
 
@@ -51,7 +52,9 @@ QList<QStringView> characters(const QString &text)
 
 } // namespace
 
-LoginStore::LoginStore(Session &session, QObject *parent) : QObject(parent), m_session(session)
+LoginStore::LoginStore(Session &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
 {
     m_countdown.setSingleShot(true);
     m_countdown.setTimerType(Qt::PreciseTimer);
@@ -77,14 +80,14 @@ bool LoginStore::isSchoolAddress(const QString &email)
 
 QString LoginStore::addressRule()
 {
-    return QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() + QStringLiteral(" 或 @") + APIConfig::staffMailDomain()
-        + QStringLiteral(" 枫大邮箱注册和登录，不支持邮箱别名。");
+    return QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() + QStringLiteral(" 或 @") +
+           APIConfig::staffMailDomain() + QStringLiteral(" 枫大邮箱注册和登录，不支持邮箱别名。");
 }
 
 QString LoginStore::addressError()
 {
-    return QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() + QStringLiteral(" 或 @") + APIConfig::staffMailDomain()
-        + QStringLiteral(" 枫大邮箱。");
+    return QStringLiteral("仅支持 @") + APIConfig::studentMailDomain() + QStringLiteral(" 或 @") +
+           APIConfig::staffMailDomain() + QStringLiteral(" 枫大邮箱。");
 }
 
 QString LoginStore::numericCode(const QString &text)
@@ -216,8 +219,8 @@ QCoro::Task<void> LoginStore::verifyCode(QString email, QString code)
         Q_EMIT changed();
     } catch (const std::exception &error) {
         const auto *api = dynamic_cast<const APIError *>(&error);
-        const bool wrongCode = api && api->kind() == APIError::Kind::Server && api->status() == 400
-            && api->code() == QStringLiteral("invalid_or_expired_code");
+        const bool wrongCode = api && api->kind() == APIError::Kind::Server && api->status() == 400 &&
+                               api->code() == QStringLiteral("invalid_or_expired_code");
         if (wrongCode)
             m_code.clear();
         const QString message = orvaneMessage(error);

@@ -1,9 +1,6 @@
 #include "features/account/LoginView.h"
 
-#include "design/PlainLabel.h"
-#include "design/SpacedText.h"
-#include "design/StepTransition.h"
-#include "design/SurfaceWidget.h"
+#include "app/WebLinks.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -12,11 +9,14 @@
 #include "design/OrganicShadowCaster.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
-#include "features/account/AuthComponents.h"
-#include "network/APIConfig.h"
+#include "design/PlainLabel.h"
+#include "design/SpacedText.h"
+#include "design/StepTransition.h"
+#include "design/SurfaceWidget.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"
+#include "features/account/AuthComponents.h"
+#include "network/APIConfig.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -65,8 +65,9 @@ protected:
         painter.drawEllipse(QRectF(0, 0, 52, 52));
         const qreal icon = 20;
         painter.drawPixmap(QPointF((52 - icon) / 2, (52 - icon) / 2),
-                           OrganicIcon::pixmap(email ? QStringLiteral("envelope.fill") : QStringLiteral("key.fill"), icon,
-                                               email ? Organic::accent700 : Organic::sage700, devicePixelRatioF()));
+                           OrganicIcon::pixmap(email ? QStringLiteral("envelope.fill") : QStringLiteral("key.fill"),
+                                               icon, email ? Organic::accent700 : Organic::sage700,
+                                               devicePixelRatioF()));
     }
 
 private:
@@ -77,7 +78,10 @@ private:
 class FocusFrame : public QWidget
 {
 public:
-    FocusFrame(QWidget *editor, qreal radius, const QMargins &inset) : m_editor(editor), m_radius(radius), m_inset(inset)
+    FocusFrame(QWidget *editor, qreal radius, const QMargins &inset)
+        : m_editor(editor)
+        , m_radius(radius)
+        , m_inset(inset)
     {
         editor->installEventFilter(this);
     }
@@ -133,7 +137,8 @@ SpacedText *addStepHeading(QVBoxLayout *column, const QString &title, const QStr
 
 // ---------------------------------------------------------------------------------------------
 
-LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
+LoginBrandPanel::LoginBrandPanel(QWidget *parent)
+    : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *column = new QVBoxLayout(this);
@@ -147,12 +152,16 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     auto *eyebrowRow = new QHBoxLayout;
     eyebrowRow->setSpacing(7);
     eyebrowRow->addWidget(symbolLabel(QStringLiteral("sparkles"), 12, Organic::accent700), 0, Qt::AlignVCenter);
-    eyebrowRow->addWidget(new Eyebrow(QStringLiteral("学习，在同一个上下文里发生"), Organic::accent700), 0, Qt::AlignVCenter);
+    eyebrowRow->addWidget(new Eyebrow(QStringLiteral("学习，在同一个上下文里发生"), Organic::accent700), 0,
+                          Qt::AlignVCenter);
     eyebrowRow->addStretch();
     message->addLayout(eyebrowRow);
-    message->addWidget(new SpacedText(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, 4));
-    auto *description = new SpacedText(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle 课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
-                                       OrganicFont::body(15.5), Organic::neutral700, 5);
+    message->addWidget(
+        new SpacedText(QStringLiteral("把课程、复习与同伴连接起来。"), OrganicFont::heading(42), Organic::text, 4));
+    auto *description =
+        new SpacedText(QStringLiteral("面向枫渚大学青禾药学院学生的学习交流聚合平台。Moodle "
+                                      "课件会变成课节、知识点与复习卡，同级同学的笔记和答疑都在同一个地方。"),
+                       OrganicFont::body(15.5), Organic::neutral700, 5);
     description->setMaximumWidth(520);
     message->addWidget(description);
     column->addLayout(message);
@@ -175,7 +184,8 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     legal->addWidget(plainLabel(QStringLiteral("与"), legalFont, Organic::neutral600));
     legal->addWidget(new LinkButton(QStringLiteral("隐私政策"), WebLinks::privacy(), 11.5));
     // The closing sentence may wrap, so the line never makes the window wider than its minimum.
-    legal->addWidget(plainLabel(QStringLiteral("。登录状态会在这台电脑上长期保留。"), legalFont, Organic::neutral600, true), 1);
+    legal->addWidget(
+        plainLabel(QStringLiteral("。登录状态会在这台电脑上长期保留。"), legalFont, Organic::neutral600, true), 1);
     column->addLayout(legal);
 }
 
@@ -211,7 +221,8 @@ void LoginBrandPanel::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-DevCodeBox::DevCodeBox(QWidget *parent) : QAbstractButton(parent)
+DevCodeBox::DevCodeBox(QWidget *parent)
+    : QAbstractButton(parent)
 {
     setToolTip(QStringLiteral("点击填入验证码"));
     setCursor(Qt::PointingHandCursor);
@@ -240,11 +251,13 @@ void DevCodeBox::paintEvent(QPaintEvent *)
     painter.fillPath(path, Organic::sage200);
     const QRectF content = QRectF(rect()).adjusted(15, 12, -15, -12);
     const qreal icon = 14;
-    painter.drawPixmap(QPointF(content.left(), content.center().y() - icon / 2),
-                       OrganicIcon::pixmap(QStringLiteral("checkmark.circle.fill"), icon, Organic::sage700, devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(content.left(), content.center().y() - icon / 2),
+        OrganicIcon::pixmap(QStringLiteral("checkmark.circle.fill"), icon, Organic::sage700, devicePixelRatioF()));
     painter.setPen(Organic::sage800);
     painter.setFont(OrganicFont::body(12, QFont::Bold));
-    painter.drawText(content.adjusted(icon + 10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("开发模式验证码"));
+    painter.drawText(content.adjusted(icon + 10, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     QStringLiteral("开发模式验证码"));
     QFont codeFont = OrganicFont::fixedHeading(17);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     painter.setFont(codeFont);
@@ -254,7 +267,8 @@ void DevCodeBox::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 LoginView::LoginView(Session &session, QWidget *parent)
-    : QWidget(parent), m_store(new LoginStore(session, this))
+    : QWidget(parent)
+    , m_store(new LoginStore(session, this))
 {
     fillBackground(this, Organic::bg);
     auto *page = new QHBoxLayout(this);
@@ -330,8 +344,8 @@ QWidget *LoginView::buildEmailStep()
     addStepHeading(column, QStringLiteral("欢迎来到 Orvane"), LoginStore::addressRule(), QStringLiteral("学校邮箱"));
 
     LoginStore *store = m_store;
-    m_emailField = new PillTextField(QStringLiteral("name@") + APIConfig::studentMailDomain(), QStringLiteral("envelope"),
-                                     std::nullopt, [store] { store->requestCode(); });
+    m_emailField = new PillTextField(QStringLiteral("name@") + APIConfig::studentMailDomain(),
+                                     QStringLiteral("envelope"), std::nullopt, [store] { store->requestCode(); });
     QLineEdit *edit = m_emailField->lineEdit();
     edit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     auto *outline = new FocusFrame(edit, -1, OrganicShadow::margins(Organic::shadowSm));
@@ -343,7 +357,10 @@ QWidget *LoginView::buildEmailStep()
     struct Follow : QObject
     {
         QWidget *overlay;
-        explicit Follow(QWidget *o) : QObject(o), overlay(o) {}
+        explicit Follow(QWidget *o)
+            : QObject(o)
+            , overlay(o)
+        {}
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
@@ -356,12 +373,14 @@ QWidget *LoginView::buildEmailStep()
     m_emailField->installEventFilter(new Follow(outline));
 
     column->addSpacing(8);
-    column->addWidget(plainLabel(QStringLiteral("验证码会发到这个邮箱，10 分钟内有效。"), OrganicFont::body(11.5), Organic::neutral600, true));
+    column->addWidget(plainLabel(QStringLiteral("验证码会发到这个邮箱，10 分钟内有效。"), OrganicFont::body(11.5),
+                                 Organic::neutral600, true));
     m_emailError = new ErrorLine;
     m_emailErrorRow = spacedRow(m_emailError, 12);
     column->addWidget(m_emailErrorRow);
     column->addSpacing(18);
-    m_sendButton = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"), PillButton::Style::Accent, PillButton::Size::Large);
+    m_sendButton = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"),
+                                  PillButton::Style::Accent, PillButton::Size::Large);
     connect(m_sendButton, &QAbstractButton::clicked, store, &LoginStore::requestCode);
     column->addWidget(m_sendButton);
     return step;
@@ -412,17 +431,20 @@ QWidget *LoginView::buildCodeStep()
     m_codeErrorRow = spacedRow(m_codeError, 12);
     column->addWidget(m_codeErrorRow);
     column->addSpacing(18);
-    m_signInButton = new PillButton(QStringLiteral("登录"), std::nullopt, PillButton::Style::Ink, PillButton::Size::Large);
+    m_signInButton =
+        new PillButton(QStringLiteral("登录"), std::nullopt, PillButton::Style::Ink, PillButton::Size::Large);
     connect(m_signInButton, &QAbstractButton::clicked, store, &LoginStore::verify);
     column->addWidget(m_signInButton);
     column->addSpacing(12);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    m_resendButton = new PillButton(QStringLiteral("重新发送"), QStringLiteral("arrow.clockwise"), PillButton::Style::Ghost, PillButton::Size::Compact);
+    m_resendButton = new PillButton(QStringLiteral("重新发送"), QStringLiteral("arrow.clockwise"),
+                                    PillButton::Style::Ghost, PillButton::Size::Compact);
     m_resendButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_resendButton));
     connect(m_resendButton, &QAbstractButton::clicked, store, &LoginStore::requestCode);
-    m_changeEmailButton = new PillButton(QStringLiteral("更换邮箱"), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
+    m_changeEmailButton =
+        new PillButton(QStringLiteral("更换邮箱"), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
     connect(m_changeEmailButton, &QAbstractButton::clicked, store, &LoginStore::changeEmail);
     row->addWidget(m_resendButton, 0, Qt::AlignVCenter);
     row->addStretch();
@@ -444,7 +466,8 @@ void LoginView::render()
     // E-mail step
     m_emailErrorRow->setVisible(emailStep && s.errorText().has_value());
     m_emailError->setText(s.errorText().value_or(QString()));
-    m_sendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可发送") : QStringLiteral("发送验证码"));
+    m_sendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可发送")
+                                    : QStringLiteral("发送验证码"));
     m_sendButton->setSymbol(counting ? std::nullopt : std::optional<QString>(QStringLiteral("arrow.right")));
     m_sendButton->setLoading(s.isWorking());
     m_sendButton->setEnabled(s.emailLooksValid() && seconds == 0);
@@ -461,7 +484,8 @@ void LoginView::render()
     m_codeError->setText(s.errorText().value_or(QString()));
     m_signInButton->setLoading(s.isWorking());
     m_signInButton->setEnabled(s.canVerify());
-    m_resendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可重新发送") : QStringLiteral("重新发送"));
+    m_resendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可重新发送")
+                                      : QStringLiteral("重新发送"));
     m_resendButton->setEnabled(!s.isWorking() && !counting);
     static_cast<QGraphicsOpacityEffect *>(m_resendButton->graphicsEffect())->setOpacity(counting ? 0.55 : 1.0);
     m_changeEmailButton->setEnabled(!s.isWorking());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/account/LoginStore.h"
 #include "design/sheet/ErrorLine.h"
+#include "features/account/LoginStore.h"
 
 #include <QAbstractButton>
 #include <QWidget>

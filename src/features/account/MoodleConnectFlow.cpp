@@ -1,5 +1,6 @@
 #include "features/account/MoodleConnectFlow.h"
 
+#include "app/WebLinks.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
@@ -8,12 +9,11 @@
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
 #include "design/StepTransition.h"
+#include "design/sheet/ErrorLine.h"
+#include "design/sheet/LinkButton.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/AuthField.h"
 #include "features/account/MoodleCourseSelector.h"
-#include "design/sheet/ErrorLine.h"
-#include "design/sheet/LinkButton.h"
-#include "app/WebLinks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +84,9 @@ SensitiveConsentToggle::SensitiveConsentToggle(QWidget *parent)
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    QLabel *statement = plainLabel(QStringLiteral("我单独同意 Orvane 处理我的 Moodle 账号与密码（敏感个人信息）：仅用于以我的身份读取所选课程的课件、课程信息与截止时间，加密保存，断开连接即删除。"),
+    QLabel *statement = plainLabel(QStringLiteral("我单独同意 Orvane 处理我的 Moodle "
+                                                  "账号与密码（敏感个人信息）：仅用于以我的身份读取所选课程的课件、课程"
+                                                  "信息与截止时间，加密保存，断开连接即删除。"),
                                    OrganicFont::body(12), Organic::neutral700, true);
     statement->setCursor(Qt::PointingHandCursor);
     m_statement = statement;
@@ -168,8 +170,8 @@ MoodleConnectFlow::MoodleConnectFlow(bool showsSkip, std::function<void()> onFin
     m_back = new PillButton(QStringLiteral("返回"), QStringLiteral("arrow.left"), PillButton::Style::Ghost);
     connect(m_back, &QAbstractButton::clicked, m_store.get(), &MoodleConnectStore::goBack);
     buttons->addWidget(m_back);
-    m_primary = new PillButton(QStringLiteral("验证并读取课程"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
-                               PillButton::Size::Large);
+    m_primary = new PillButton(QStringLiteral("验证并读取课程"), QStringLiteral("arrow.right"),
+                               PillButton::Style::Accent, PillButton::Size::Large);
     connect(m_primary, &QAbstractButton::clicked, this, &MoodleConnectFlow::primaryAction);
     buttons->addWidget(m_primary);
     buttons->addStretch();
@@ -204,16 +206,18 @@ QWidget *MoodleConnectFlow::buildCredentials()
     fields->setSpacing(14);
     m_usernameField = new AuthField(QStringLiteral("Moodle 用户名"), QStringLiteral("student01"),
                                     QStringLiteral("person.fill"), false, std::nullopt, [this] { primaryAction(); });
-    m_passwordField = new AuthField(QStringLiteral("密码"), QStringLiteral("••••••••"), QStringLiteral("lock.fill"), true,
-                                    std::nullopt, [this] { primaryAction(); });
+    m_passwordField = new AuthField(QStringLiteral("密码"), QStringLiteral("••••••••"), QStringLiteral("lock.fill"),
+                                    true, std::nullopt, [this] { primaryAction(); });
     connect(m_usernameField, &AuthField::textChanged, m_store.get(), &MoodleConnectStore::setUsername);
     connect(m_passwordField, &AuthField::textChanged, m_store.get(), &MoodleConnectStore::setPassword);
     fields->addWidget(m_usernameField, 1, Qt::AlignTop);
     fields->addWidget(m_passwordField, 1, Qt::AlignTop);
     column->addLayout(fields);
 
-    column->addWidget(new AuthNotice(QStringLiteral("lock.fill"),
-                                     QStringLiteral("每个 Moodle 账号只能绑定一个 Orvane 账号，保存后不能自行换绑。凭据加密保存；断开同步不会解除绑定。")));
+    column->addWidget(new AuthNotice(
+        QStringLiteral("lock.fill"),
+        QStringLiteral(
+            "每个 Moodle 账号只能绑定一个 Orvane 账号，保存后不能自行换绑。凭据加密保存；断开同步不会解除绑定。")));
 
     m_consent = new SensitiveConsentToggle;
     connect(m_consent, &SensitiveConsentToggle::toggled, m_store.get(), &MoodleConnectStore::setSensitiveConsent);
@@ -222,8 +226,9 @@ QWidget *MoodleConnectFlow::buildCredentials()
     auto *agreement = new QHBoxLayout;
     agreement->setSpacing(6);
     agreement->addStretch();
-    agreement->addWidget(plainLabel(QStringLiteral("Moodle 提示有新的站点协议？"), OrganicFont::body(12), Organic::neutral600),
-                         0, Qt::AlignVCenter);
+    agreement->addWidget(
+        plainLabel(QStringLiteral("Moodle 提示有新的站点协议？"), OrganicFont::body(12), Organic::neutral600), 0,
+        Qt::AlignVCenter);
     agreement->addWidget(new LinkButton(QStringLiteral("Moodle 确认协议 ↗"), WebLinks::moodlePolicy(), 12), 0,
                          Qt::AlignVCenter);
     agreement->addStretch();
@@ -255,8 +260,9 @@ void MoodleConnectFlow::render()
     // The store clears the password once a link is stored.
     if (m_passwordField->text() != m_store->password())
         m_passwordField->setText(m_store->password());
-    m_intro->setText(credentials ? QStringLiteral("只同步你勾选课程的 Teaching 模块里的 PDF / PPT / PPTX，未选择的课程不会被读取。")
-                                 : QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
+    m_intro->setText(
+        credentials ? QStringLiteral("只同步你勾选课程的 Teaching 模块里的 PDF / PPT / PPTX，未选择的课程不会被读取。")
+                    : QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
     m_stages->setCurrentIndex(credentials ? 0 : 1);
     m_errorRow->setVisible(errorText.has_value());
     m_error->setText(errorText.value_or(QString()));

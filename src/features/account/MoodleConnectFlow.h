@@ -2,9 +2,9 @@
 
 #include "app/Outliving.h"
 #include "design/SurfaceWidget.h"
-#include "features/account/MoodleConnectStore.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
+#include "features/account/MoodleConnectStore.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -15,9 +15,9 @@ const QString failureFallback = QStringLiteral("连接失败，请稍后再试�
 } // namespace
 
 MoodleConnectStore::MoodleConnectStore(std::function<void()> onLinked, QObject *parent)
-    : QObject(parent), m_onLinked(std::move(onLinked))
-{
-}
+    : QObject(parent)
+    , m_onLinked(std::move(onLinked))
+{}
 
 MoodleConnectStore::~MoodleConnectStore() = default;
 
@@ -104,7 +104,8 @@ QCoro::Task<void> MoodleConnectStore::test(QString username, QString password)
     std::optional<MoodleTestResult> result;
     std::exception_ptr failure;
     try {
-        MoodleTestResult answer = co_await m_requests.run(QStringLiteral("test"), &AccountAPI::testMoodle, username, password);
+        MoodleTestResult answer =
+            co_await m_requests.run(QStringLiteral("test"), &AccountAPI::testMoodle, username, password);
         result = std::move(answer);
     } catch (const std::exception &) {
         failure = std::current_exception();

@@ -284,8 +284,9 @@ int MoodleCourseRow::heightForWidth(int width) const
 
 QSize MoodleCourseRow::sizeHint() const
 {
-    const qreal ideal = std::max(QFontMetricsF(nameFont()).horizontalAdvance(withoutLineBreaks(layoutText(m_course.name))),
-                                 QFontMetricsF(metaFont()).horizontalAdvance(meta()));
+    const qreal ideal =
+        std::max(QFontMetricsF(nameFont()).horizontalAdvance(withoutLineBreaks(layoutText(m_course.name))),
+                 QFontMetricsF(metaFont()).horizontalAdvance(meta()));
     const int width = int(std::ceil(rowChrome + std::clamp(ideal, minimumTextWidth, 480.0)));
     return {width, heightForWidth(width)};
 }
@@ -335,8 +336,8 @@ void MoodleCourseRow::paintEvent(QPaintEvent *)
     const qreal kind = 13;
     const qreal kindX = mark.right() + partSpacing;
     painter.drawPixmap(QRectF(kindX + (kindFrameWidth - kind) / 2, midY - kind / 2, kind, kind),
-                       OrganicIcon::pixmap(archived ? QStringLiteral("archivebox.fill") : QStringLiteral("book.fill"), kind,
-                                           archived ? Organic::neutral500 : Organic::sage700, dpr),
+                       OrganicIcon::pixmap(archived ? QStringLiteral("archivebox.fill") : QStringLiteral("book.fill"),
+                                           kind, archived ? Organic::neutral500 : Organic::sage700, dpr),
                        QRectF());
 
     // The name over the grey line, centred as one column.
@@ -396,7 +397,9 @@ const QString &summaryTail()
 
 } // namespace
 
-MoodleSelectionSummary::MoodleSelectionSummary(qsizetype count, QWidget *parent) : QWidget(parent), m_count(count)
+MoodleSelectionSummary::MoodleSelectionSummary(qsizetype count, QWidget *parent)
+    : QWidget(parent)
+    , m_count(count)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text());
@@ -453,7 +456,8 @@ void MoodleSelectionSummary::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-MoodleTextButton::MoodleTextButton(const QString &title, QWidget *parent) : FocusRingButton(parent)
+MoodleTextButton::MoodleTextButton(const QString &title, QWidget *parent)
+    : FocusRingButton(parent)
 {
     QAbstractButton::setText(title);
     setFocusPolicy(Qt::TabFocus);
@@ -495,8 +499,10 @@ void MoodleTextButton::paintEvent(QPaintEvent *)
 QString MoodleCourseSelector::tabRawValue(Tab tab)
 {
     switch (tab) {
-    case Tab::Current: return QStringLiteral("进行中");
-    case Tab::Archived: return QStringLiteral("已归档");
+    case Tab::Current:
+        return QStringLiteral("进行中");
+    case Tab::Archived:
+        return QStringLiteral("已归档");
     }
     return {};
 }
@@ -513,7 +519,8 @@ bool MoodleCourseSelector::isAvailable(const MoodleCourse &course)
 
 qsizetype MoodleCourseSelector::currentCount(const std::vector<MoodleCourse> &courses)
 {
-    return std::count_if(courses.begin(), courses.end(), [](const MoodleCourse &course) { return !isArchived(course); });
+    return std::count_if(courses.begin(), courses.end(),
+                         [](const MoodleCourse &course) { return !isArchived(course); });
 }
 
 QString MoodleCourseSelector::normalizedQuery(const QString &query)
@@ -551,7 +558,8 @@ std::set<QString> MoodleCourseSelector::toggle(std::set<QString> selected, const
     return selected;
 }
 
-std::set<QString> MoodleCourseSelector::toggleVisible(std::set<QString> selected, const std::vector<MoodleCourse> &visible)
+std::set<QString> MoodleCourseSelector::toggleVisible(std::set<QString> selected,
+                                                      const std::vector<MoodleCourse> &visible)
 {
     std::vector<QString> ids;
     for (const MoodleCourse &course : selectableVisible(visible))
@@ -572,7 +580,8 @@ QString MoodleCourseSelector::meta(const MoodleCourse &course)
     QStringList parts;
     if (course.term && !course.term->isEmpty())
         parts.append(*course.term);
-    parts.append(isArchived(course) ? QStringLiteral("历史课程 · 仅在勾选后同步") : QStringLiteral("当前课程 · Teaching 模块"));
+    parts.append(isArchived(course) ? QStringLiteral("历史课程 · 仅在勾选后同步")
+                                    : QStringLiteral("当前课程 · Teaching 模块"));
     if (!isAvailable(course))
         parts.append(QStringLiteral("Moodle 已不可用"));
     return parts.join(metaSeparator());
@@ -581,9 +590,9 @@ QString MoodleCourseSelector::meta(const MoodleCourse &course)
 QString MoodleCourseSelector::bulkTitle(const std::set<QString> &selected, const std::vector<MoodleCourse> &visible)
 {
     const std::vector<MoodleCourse> selectable = selectableVisible(visible);
-    const bool allSelected = !selectable.empty() && std::all_of(selectable.begin(), selectable.end(), [&](const MoodleCourse &course) {
-                                 return selected.count(course.id) > 0;
-                             });
+    const bool allSelected =
+        !selectable.empty() && std::all_of(selectable.begin(), selectable.end(),
+                                           [&](const MoodleCourse &course) { return selected.count(course.id) > 0; });
     return allSelected ? QStringLiteral("取消选择当前结果") : QStringLiteral("选择当前结果");
 }
 
@@ -611,7 +620,8 @@ MoodleCourseSelector::MoodleCourseSelector(std::vector<MoodleCourse> courses, st
     tabs->addWidget(m_archivedToggle, 0, Qt::AlignVCenter);
     top->addLayout(tabs);
     if (m_onRefresh) {
-        m_refresh = new PillButton(QString(), QStringLiteral("arrow.clockwise"), PillButton::Style::Soft, PillButton::Size::Compact);
+        m_refresh = new PillButton(QString(), QStringLiteral("arrow.clockwise"), PillButton::Style::Soft,
+                                   PillButton::Size::Compact);
         m_refresh->setToolTip(QStringLiteral("从 Moodle 重新读取课程目录"));
         top->addWidget(m_refresh, 0, Qt::AlignVCenter);
         connect(m_refresh, &QAbstractButton::clicked, this, [this] {

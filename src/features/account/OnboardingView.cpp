@@ -200,7 +200,8 @@ QWidget *OnboardingView::buildCard()
     column->addWidget(m_subtitle);
     column->addSpacing(24);
 
-    m_steps = new StepTransition(StepTransition::Edge::Trailing, OrganicMotion::onboardingStepSpring(), Organic::neutral100);
+    m_steps =
+        new StepTransition(StepTransition::Edge::Trailing, OrganicMotion::onboardingStepSpring(), Organic::neutral100);
     m_form = new ProfileIdentityForm(m_session, true, true, QStringLiteral("保存并继续"), true, [this] { setStep(1); });
     m_steps->addPage(m_form);
     m_steps->addPage(buildProgrammeStep());
@@ -226,26 +227,24 @@ QWidget *OnboardingView::buildProgrammeStep()
     names->addWidget(m_summaryName);
     names->addWidget(m_summaryEmail);
     summaryRow->addLayout(names, 1);
-    summaryRow->addWidget(symbolTile(QStringLiteral("checkmark"), 12, Organic::sage700, Organic::sage200,
-                                     OrganicSurface::capsule, 30),
-                          0, Qt::AlignVCenter);
+    summaryRow->addWidget(
+        symbolTile(QStringLiteral("checkmark"), 12, Organic::sage700, Organic::sage200, OrganicSurface::capsule, 30), 0,
+        Qt::AlignVCenter);
     column->addWidget(summary);
     column->addSpacing(24);
 
     column->addWidget(new Eyebrow(QStringLiteral("专业"), Organic::neutral700), 0, Qt::AlignLeft);
     column->addSpacing(10);
     m_programmeChoices = new AuthPillChoices(programmes(), m_programme);
-    connect(m_programmeChoices, &AuthPillChoices::selectionChanged, this, [this](const QString &selection) {
-        m_programme = selection;
-    });
+    connect(m_programmeChoices, &AuthPillChoices::selectionChanged, this,
+            [this](const QString &selection) { m_programme = selection; });
     column->addWidget(m_programmeChoices);
     column->addSpacing(22);
     column->addWidget(new Eyebrow(QStringLiteral("年级"), Organic::neutral700), 0, Qt::AlignLeft);
     column->addSpacing(10);
     m_yearChoices = new AuthPillChoices(years(), m_year);
-    connect(m_yearChoices, &AuthPillChoices::selectionChanged, this, [this](const QString &selection) {
-        m_year = selection;
-    });
+    connect(m_yearChoices, &AuthPillChoices::selectionChanged, this,
+            [this](const QString &selection) { m_year = selection; });
     column->addWidget(m_yearChoices);
 
     column->addSpacing(24);
@@ -262,7 +261,8 @@ QWidget *OnboardingView::buildProgrammeStep()
     m_back = new PillButton(QStringLiteral("上一步"), QStringLiteral("arrow.left"), PillButton::Style::Outline);
     connect(m_back, &QAbstractButton::clicked, this, [this] { setStep(0); });
     buttons->addWidget(m_back, 0, Qt::AlignVCenter);
-    m_continue = new PillButton(QStringLiteral("继续连接 Moodle"), QStringLiteral("link"), PillButton::Style::Ink, PillButton::Size::Large);
+    m_continue = new PillButton(QStringLiteral("继续连接 Moodle"), QStringLiteral("link"), PillButton::Style::Ink,
+                                PillButton::Size::Large);
     connect(m_continue, &QAbstractButton::clicked, this, [this] { setStep(2); });
     buttons->addWidget(m_continue, 0, Qt::AlignVCenter);
     buttons->addStretch();

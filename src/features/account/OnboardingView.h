@@ -63,7 +63,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<void> runFinish(QPointer<OnboardingView> view, Session *session, QString programme, QString year);
+    static QCoro::Task<void> runFinish(QPointer<OnboardingView> view, Session *session, QString programme,
+                                       QString year);
     QWidget *buildCard();
     QWidget *buildProgrammeStep();
     QWidget *buildMoodleStep();

@@ -13,10 +13,10 @@
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
-#include "features/account/AuthComponents.h"
-#include "features/account/ProfileAvatar.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/SheetHeader.h"
+#include "features/account/AuthComponents.h"
+#include "features/account/ProfileAvatar.h"
 #include "network/Session.h"
 #include "support/ErrorText.h"
 
@@ -170,10 +170,11 @@ protected:
         painter.setBrush(Organic::accent);
         painter.drawEllipse(badge);
         const qreal icon = 14;
-        painter.drawPixmap(QRectF(badge.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
-                           OrganicIcon::pixmap(m_preparing ? QStringLiteral("hourglass") : QStringLiteral("camera.fill"),
-                                               icon, Qt::white, devicePixelRatioF() * grown),
-                           QRectF());
+        painter.drawPixmap(
+            QRectF(badge.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
+            OrganicIcon::pixmap(m_preparing ? QStringLiteral("hourglass") : QStringLiteral("camera.fill"), icon,
+                                Qt::white, devicePixelRatioF() * grown),
+            QRectF());
 
         if (showsFocusRing()) {
             painter.setBrush(Qt::NoBrush);
@@ -217,7 +218,9 @@ private:
 class NameCapsule : public QWidget
 {
 public:
-    NameCapsule(bool embedded, QLineEdit *entry) : m_embedded(embedded), m_entry(entry)
+    NameCapsule(bool embedded, QLineEdit *entry)
+        : m_embedded(embedded)
+        , m_entry(entry)
     {
         setFixedHeight(48);
         auto *row = new QHBoxLayout(this);
@@ -292,10 +295,12 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     m_title = plainLabel(markComplete ? QStringLiteral("先让同学认识你") : QStringLiteral("更新你的个人资料"),
                          OrganicFont::heading(22), Organic::text, true);
     textColumn->addWidget(m_title);
-    textColumn->addWidget(new SpacedText(QStringLiteral("昵称会展示在课程、笔记与社区中；头像存储在 Orvane 的私有对象存储中。"),
-                                         OrganicFont::body(12.5), Organic::neutral700, 3));
+    textColumn->addWidget(
+        new SpacedText(QStringLiteral("昵称会展示在课程、笔记与社区中；头像存储在 Orvane 的私有对象存储中。"),
+                       OrganicFont::body(12.5), Organic::neutral700, 3));
     textColumn->addSpacing(6);
-    m_changeButton = new PillButton(uploadAvatarText, QStringLiteral("photo.badge.plus"), PillButton::Style::Soft, PillButton::Size::Compact);
+    m_changeButton = new PillButton(uploadAvatarText, QStringLiteral("photo.badge.plus"), PillButton::Style::Soft,
+                                    PillButton::Size::Compact);
     connect(m_changeButton, &QAbstractButton::clicked, this, &ProfileIdentityForm::pickAvatar);
     textColumn->addWidget(m_changeButton, 0, Qt::AlignLeft);
     cardRow->addLayout(textColumn, 1);
@@ -322,16 +327,18 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     m_nameEdit->installEventFilter(this);
     m_nameCapsule = new NameCapsule(embedded, m_nameEdit);
     nameBlock->addWidget(m_nameCapsule);
-    nameBlock->addWidget(plainLabel(QStringLiteral("支持中文或英文，最多 80 个字符，可随时修改。"), OrganicFont::body(11.5),
-                                    Organic::neutral600, true));
-    m_lengthError = plainLabel(ProfileStore::nameTooLongText(), OrganicFont::body(11.5, QFont::DemiBold), Organic::accent700, true);
+    nameBlock->addWidget(plainLabel(QStringLiteral("支持中文或英文，最多 80 个字符，可随时修改。"),
+                                    OrganicFont::body(11.5), Organic::neutral600, true));
+    m_lengthError =
+        plainLabel(ProfileStore::nameTooLongText(), OrganicFont::body(11.5, QFont::DemiBold), Organic::accent700, true);
     nameBlock->addWidget(m_lengthError);
     column->addLayout(nameBlock);
     connect(m_nameEdit, &QLineEdit::textChanged, this, &ProfileIdentityForm::render);
 
     // 3. Where the picture goes.
-    column->addWidget(new AuthNotice(QStringLiteral("lock.shield.fill"),
-                                     QStringLiteral("头像通过受保护的地址写入 Orvane 私有 OSS，对外展示地址不会泄露存储凭据。")));
+    column->addWidget(
+        new AuthNotice(QStringLiteral("lock.shield.fill"),
+                       QStringLiteral("头像通过受保护的地址写入 Orvane 私有 OSS，对外展示地址不会泄露存储凭据。")));
 
     // 4. A chosen picture waits for the save.
     m_chosenHint = new QWidget;
@@ -339,8 +346,8 @@ ProfileIdentityForm::ProfileIdentityForm(Session &session, bool requiresAvatar, 
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(7);
     hintRow->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 13, Organic::sage700), 0, Qt::AlignVCenter);
-    hintRow->addWidget(plainLabel(QStringLiteral("头像已选择，将在保存时上传。"), OrganicFont::body(12.5, QFont::DemiBold),
-                                  Organic::sage700, true),
+    hintRow->addWidget(plainLabel(QStringLiteral("头像已选择，将在保存时上传。"),
+                                  OrganicFont::body(12.5, QFont::DemiBold), Organic::sage700, true),
                        1, Qt::AlignVCenter);
     column->addWidget(m_chosenHint);
 
@@ -621,7 +628,8 @@ void ProfileIdentityForm::render()
     m_avatarButton->setPreparing(m_preparingPhoto);
 
     m_changeButton->setTitle(m_preparingPhoto ? m_photoStage.value_or(preparingPhotoText) : avatarAction);
-    m_changeButton->setSymbol(avatar ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("photo.badge.plus"));
+    m_changeButton->setSymbol(avatar ? QStringLiteral("arrow.triangle.2.circlepath")
+                                     : QStringLiteral("photo.badge.plus"));
     m_changeButton->setLoading(m_preparingPhoto);
     m_changeButton->setEnabled(!saving);
 
@@ -640,7 +648,9 @@ void ProfileIdentityForm::render()
 // ---------------------------------------------------------------------------------------------
 
 ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWidget *parent)
-    : QWidget(parent), m_session(session), m_shell(shell)
+    : QWidget(parent)
+    , m_session(session)
+    , m_shell(shell)
 {
     fillBackground(this, Organic::bg);
     setMinimumSize(minimumSheetSize);
@@ -651,8 +661,8 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
     auto *headerBox = new QWidget;
     auto *headerInset = new QVBoxLayout(headerBox);
     headerInset->setContentsMargins(32, 28, 28, 18);
-    m_header = new SheetHeader(QStringLiteral("个人资料"), QStringLiteral("昵称和头像会同步到网页端、课程、笔记与社区。"),
-                                   [this] { dismiss(); });
+    m_header = new SheetHeader(QStringLiteral("个人资料"),
+                               QStringLiteral("昵称和头像会同步到网页端、课程、笔记与社区。"), [this] { dismiss(); });
     headerInset->addWidget(m_header);
     column->addWidget(headerBox);
 

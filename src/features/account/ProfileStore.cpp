@@ -1,8 +1,8 @@
 #include "features/account/ProfileStore.h"
 
+#include "app/NetworkPictureSource.h"
 #include "features/account/AccountAPI.h"
 #include "network/APIError.h"
-#include "app/NetworkPictureSource.h"
 #include "network/OrvaneAPI/Uploads.h"
 #include "network/RequestBodies.h"
 #include "network/Session.h"
@@ -24,9 +24,20 @@ const QString avatarRequiredText = QStringLiteral("请先上传一张头像，�
 bool isWhiteSpace(char16_t c)
 {
     switch (c) {
-    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x0009:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0020:
+    case 0x0085:
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
         return true;
     default:
         return c >= 0x2000 && c <= 0x200A;
@@ -182,7 +193,8 @@ QCoro::Task<void> ProfileStore::store(QString name, std::optional<QByteArray> av
 
         setSaveStage(QStringLiteral("正在保存资料…"));
         const bool markComplete = m_markComplete;
-        const OrvaneUser user = co_await m_requests.run(kind, &AccountAPI::updateIdentity, name, avatarObjectId, markComplete);
+        const OrvaneUser user =
+            co_await m_requests.run(kind, &AccountAPI::updateIdentity, name, avatarObjectId, markComplete);
         m_session.setUser(user);
         setAvatarData(std::nullopt);
         {

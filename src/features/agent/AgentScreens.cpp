@@ -6,7 +6,7 @@
 void registerAgentScreens(ScreenRegistry &screens)
 {
     screens.addRoute(DetailRoute::Kind::CourseAgent, [](const ScreenContext &context, const DetailRoute &route) {
-        return new CourseAgentWorkspaceView(std::get<DetailRoute::CourseAgent>(route.value).logicalId,
-                                            context.session, context.shell);
+        return new CourseAgentWorkspaceView(std::get<DetailRoute::CourseAgent>(route.value).logicalId, context.session,
+                                            context.shell);
     });
 }

@@ -44,17 +44,20 @@ Endpoint Endpoints::postMessage(const QString &threadId, const QString &message)
 
 Endpoint Endpoints::cancelJob(const QString &jobId)
 {
-    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/cancel"), postMethod);
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/cancel"),
+                        postMethod);
 }
 
 Endpoint Endpoints::publishJob(const QString &jobId)
 {
-    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/publish"), postMethod);
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/publish"),
+                        postMethod);
 }
 
 Endpoint Endpoints::retryJob(const QString &jobId)
 {
-    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/retry"), postMethod);
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/retry"),
+                        postMethod);
 }
 
 QCoro::Task<std::vector<LogicalCourseware>> logicalCoursewareList()

@@ -224,8 +224,8 @@ void CourseAgentComposer::fitEditor()
     const QMargins room = OrganicShadow::margins(Organic::shadowSm);
     QPlainTextEdit *edit = m_editor->editor();
     const qreal lines = std::max<qreal>(1, edit->document()->documentLayout()->documentSize().height());
-    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin()
-                       + 2 * edit->frameWidth();
+    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin() +
+                       2 * edit->frameWidth();
     const int pill = std::clamp(int(std::ceil(text)) + 12, editorMinHeight, editorMaxHeight);
     m_editor->setFixedHeight(pill + room.top() + room.bottom());
 }

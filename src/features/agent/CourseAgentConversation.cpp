@@ -2,8 +2,8 @@
 
 #include "app/CourseAgentCopy.h"
 #include "app/MediaLinks.h"
-#include "app/ShellStore.h"
 #include "app/ReduceMotion.h"
+#include "app/ShellStore.h"
 #include "design/Discard.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
@@ -13,10 +13,10 @@
 #include "design/OrganicMotion.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
-#include "design/SurfaceWidget.h"
-#include "design/Tag.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/Tag.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentComposer.h"
@@ -54,8 +54,8 @@ std::optional<QString> jobState(const std::optional<AgentThread> &thread)
 } // namespace
 
 CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const std::optional<QString> &courseName,
-                                                 std::function<void()> onChanged, ShellStore &shell,
-                                                 SleepClock &clock, QWidget *parent)
+                                                 std::function<void()> onChanged, ShellStore &shell, SleepClock &clock,
+                                                 QWidget *parent)
     : QWidget(parent)
     , m_logicalId(logicalId)
     , m_courseName(courseName)
@@ -444,13 +444,17 @@ void CourseAgentConversation::renderWorkspace(const LogicalCourseware &coursewar
         m_approvalCard = nullptr;
         m_retryCard = nullptr;
         switch (sections.main) {
-        case Main::Setup: m_main = setup(); break;
+        case Main::Setup:
+            m_main = setup();
+            break;
         case Main::PublishedCard:
             m_main = emptySlot("agentPublishedCard");
             m_publishedCard = new CourseAgentPublishedCard(m_shell);
             m_main->layout()->addWidget(m_publishedCard);
             break;
-        case Main::Conversation: m_main = conversation(); break;
+        case Main::Conversation:
+            m_main = conversation();
+            break;
         }
         m_mainSlot->addWidget(m_main);
         m_main->show();

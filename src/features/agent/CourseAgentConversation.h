@@ -1,7 +1,7 @@
 #pragma once
 
-#include "design/Tag.h"
 #include "app/SleepClock.h"
+#include "design/Tag.h"
 #include "model/AgentRecords.h"
 #include "model/CourseRecords.h"
 

@@ -2,12 +2,12 @@
 
 #include "design/CollapsedSection.h"
 #include "design/Discard.h"
-#include "design/media/Figure.h"
-#include "design/text/Prose.h"
-#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
+#include "design/media/Figure.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "features/agent/CourseAgentSummaries.h"
 
 #include <QLabel>

@@ -11,8 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -21,7 +21,9 @@ namespace {
 class EntryEffect : public QGraphicsEffect
 {
 public:
-    explicit EntryEffect(QObject *parent) : QGraphicsEffect(parent) {}
+    explicit EntryEffect(QObject *parent)
+        : QGraphicsEffect(parent)
+    {}
 
     void setEntry(qreal entry)
     {
@@ -108,9 +110,8 @@ void CourseAgentEventRow::enter()
     m_animation->setEndValue(1.0);
     m_animation->setDuration(entryDurationMs);
     m_animation->setEasingCurve(OrganicMotion::easeOut());
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        setEntry(value.toReal());
-    });
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setEntry(value.toReal()); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         setEntry(1);
         // At rest the row draws itself, without the detour through a picture.

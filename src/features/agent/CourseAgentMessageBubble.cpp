@@ -20,9 +20,9 @@ CourseAgentMessageBubble::CourseAgentMessageBubble(const AgentThreadMessage &mes
         auto *label = new QHBoxLayout(m_agentLabel);
         label->setContentsMargins(6, 0, 0, 0);
         label->setSpacing(6);
-        label->addWidget(symbolTile(QStringLiteral("sparkles"), 9, Qt::white, Organic::accent2,
-                                    OrganicSurface::capsule, 18),
-                         0, Qt::AlignVCenter);
+        label->addWidget(
+            symbolTile(QStringLiteral("sparkles"), 9, Qt::white, Organic::accent2, OrganicSurface::capsule, 18), 0,
+            Qt::AlignVCenter);
         label->addWidget(plainLabel(agentName, OrganicFont::body(11.5, QFont::Bold), Organic::neutral700), 0,
                          Qt::AlignVCenter);
         addAbove(m_agentLabel);

@@ -5,8 +5,8 @@
 #include "design/OrganicIcon.h"
 #include "design/OrganicSurface.h"
 #include "design/PlainLabel.h"
-#include "design/SurfaceWidget.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 
 #include <QHBoxLayout>
@@ -32,7 +32,8 @@ OrganicSurface cardSurface(bool selected)
 
 CourseAgentModeCard::CourseAgentModeCard(const QString &value, const QString &title, const QString &detail,
                                          const QString &symbol, QWidget *parent)
-    : QAbstractButton(parent), m_value(value)
+    : QAbstractButton(parent)
+    , m_value(value)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

@@ -81,9 +81,9 @@ CourseAgentPublishedCard::CourseAgentPublishedCard(ShellStore &shell, QWidget *p
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(14);
-    row->addWidget(symbolTile(QStringLiteral("book.closed.fill"), 18, Qt::white, Organic::accent2,
-                              OrganicSurface::capsule, 44),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        symbolTile(QStringLiteral("book.closed.fill"), 18, Qt::white, Organic::accent2, OrganicSurface::capsule, 44), 0,
+        Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(plainLabel(QStringLiteral("课程已生成"), OrganicFont::body(15, QFont::Bold), Organic::sage800));

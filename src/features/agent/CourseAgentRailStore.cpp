@@ -11,8 +11,7 @@ CourseAgentRailStore::CourseAgentRailStore(QObject *parent)
     : QObject(parent)
     , m_coursewares([this] { Q_EMIT changed(); }, {.quietRefresh = true},
                     [this](Lists lists) { return adopt(std::move(lists)); })
-{
-}
+{}
 
 CourseAgentRailStore::~CourseAgentRailStore() = default;
 
@@ -89,8 +88,8 @@ std::optional<QString> CourseAgentRailStore::courseName(const QString &logicalCo
     return std::nullopt;
 }
 
-std::vector<CourseAgentRailStore::Group>
-CourseAgentRailStore::groups(const std::vector<LogicalCourseware> &coursewares, const QString &search) const
+std::vector<CourseAgentRailStore::Group> CourseAgentRailStore::groups(const std::vector<LogicalCourseware> &coursewares,
+                                                                      const QString &search) const
 {
     const QString query = trimmedHorizontally(search).toLower();
     std::vector<Group> result;

@@ -41,9 +41,9 @@ CourseAgentRetryCard::CourseAgentRetryCard(CourseAgentStore &store, QWidget *par
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(12);
-    row->addWidget(symbolTile(QStringLiteral("exclamationmark"), 15, Qt::white, Organic::accent,
-                              OrganicSurface::capsule, 34),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        symbolTile(QStringLiteral("exclamationmark"), 15, Qt::white, Organic::accent, OrganicSurface::capsule, 34), 0,
+        Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);

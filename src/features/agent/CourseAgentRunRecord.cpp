@@ -70,8 +70,8 @@ CourseAgentRunRecord::CourseAgentRunRecord(CourseAgentStore &store, QWidget *par
                      Qt::AlignVCenter);
     m_streamError = plainLabel(QString(), OrganicFont::body(12, QFont::DemiBold), Organic::accent800, true);
     strip->addWidget(m_streamError, 1, Qt::AlignVCenter);
-    m_reconnect = new PillButton(QStringLiteral("重连"), std::nullopt, PillButton::Style::Outline,
-                                 PillButton::Size::Compact);
+    m_reconnect =
+        new PillButton(QStringLiteral("重连"), std::nullopt, PillButton::Style::Outline, PillButton::Size::Compact);
     strip->addWidget(m_reconnect, 0, Qt::AlignVCenter);
     column->addWidget(m_strip);
     connect(m_reconnect, &QAbstractButton::clicked, this, [this] {

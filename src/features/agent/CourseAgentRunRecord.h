@@ -29,8 +29,8 @@ public:
     static inline const QString title = QStringLiteral("Harness 运行记录");
     static inline const QString readingText = QStringLiteral("正在读取运行记录，任务会在后台继续。");
     static inline const QString noRecordText = QStringLiteral("这次运行没有新的记录。");
-    static inline const QString backgroundHint
-        = QStringLiteral("可以切换课程或离开页面，任务会继续。已完成的章节可先打开预览。");
+    static inline const QString backgroundHint =
+        QStringLiteral("可以切换课程或离开页面，任务会继续。已完成的章节可先打开预览。");
 
     explicit CourseAgentRunRecord(CourseAgentStore &store, QWidget *parent = nullptr);
 

@@ -70,10 +70,9 @@ QString CourseAgentSourceRow::extensionLabel(const LogicalCourseware &item)
 
 QString CourseAgentSourceRow::statusLine(const LogicalCourseware &item)
 {
-    const std::optional<QString> state =
-        item.latestJob ? std::optional<QString>(item.latestJob->state) : std::nullopt;
-    return QString::number(item.manifest.sources.size()) + QStringLiteral(" 个来源 · ")
-           + CourseAgentCopy::statusLabel(state, item.lesson.has_value());
+    const std::optional<QString> state = item.latestJob ? std::optional<QString>(item.latestJob->state) : std::nullopt;
+    return QString::number(item.manifest.sources.size()) + QStringLiteral(" 个来源 · ") +
+           CourseAgentCopy::statusLabel(state, item.lesson.has_value());
 }
 
 QColor CourseAgentSourceRow::backgroundColor() const

@@ -20,8 +20,8 @@ const QString refreshKind = QStringLiteral("refresh");
 // Events after which the stages, progress and artifacts on screen are out of date.
 bool asksForRefresh(const QString &eventType)
 {
-    return eventType == u"stage_started" || eventType == u"stage_progress" || eventType == u"stage_completed"
-           || eventType == u"artifact_updated" || eventType == u"approval_required";
+    return eventType == u"stage_started" || eventType == u"stage_progress" || eventType == u"stage_completed" ||
+           eventType == u"artifact_updated" || eventType == u"approval_required";
 }
 
 std::chrono::milliseconds reconnectPause(int attempt)
@@ -31,9 +31,10 @@ std::chrono::milliseconds reconnectPause(int attempt)
 
 } // namespace
 
-CourseAgentStore::CourseAgentStore(SleepClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
-{
-}
+CourseAgentStore::CourseAgentStore(SleepClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
 
 CourseAgentStore::~CourseAgentStore() = default;
 
@@ -315,8 +316,8 @@ QCoro::Task<void> CourseAgentStore::streamEvents()
 
 void CourseAgentStore::receive(const AgentEvent &event)
 {
-    const bool known = std::any_of(m_events.begin(), m_events.end(),
-                                   [&event](const AgentEvent &seen) { return seen.id == event.id; });
+    const bool known =
+        std::any_of(m_events.begin(), m_events.end(), [&event](const AgentEvent &seen) { return seen.id == event.id; });
     if (!known) {
         m_events.push_back(event);
         Q_EMIT changed();

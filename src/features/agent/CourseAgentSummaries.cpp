@@ -114,8 +114,8 @@ QString artifactSummary(const AgentArtifact &artifact)
     const QString &type = artifact.artifactType;
     if (type == u"knowledge_outline") {
         const qint64 units = countOf(entry(artifact, QStringLiteral("units")));
-        return decimal(units) + QStringLiteral(" 个学习单元 · ")
-               + (aiReviewDisabled(artifact) ? QStringLiteral("大纲已保存") : QStringLiteral("大纲已审核"));
+        return decimal(units) + QStringLiteral(" 个学习单元 · ") +
+               (aiReviewDisabled(artifact) ? QStringLiteral("大纲已保存") : QStringLiteral("大纲已审核"));
     }
     if (type == u"visual_audit") {
         const qint64 approved = numberOf(entry(artifact, QStringLiteral("approved_count")));
@@ -123,8 +123,8 @@ QString artifactSummary(const AgentArtifact &artifact)
             return decimal(approved) + QStringLiteral(" 页原图 · 不调用 AI 审核");
         if (keepsOriginalPages(artifact)) {
             const bool passed = textOf(entry(artifact, QStringLiteral("ai_review_status"))) == QStringLiteral("passed");
-            return decimal(approved) + QStringLiteral(" 页原图 · AI 审核")
-                   + (passed ? QStringLiteral("通过") : QStringLiteral("待完成"));
+            return decimal(approved) + QStringLiteral(" 页原图 · AI 审核") +
+                   (passed ? QStringLiteral("通过") : QStringLiteral("待完成"));
         }
         const qint64 rejected = numberOf(entry(artifact, QStringLiteral("rejected_count")));
         return decimal(approved) + QStringLiteral(" 张通过 · ") + decimal(rejected) + QStringLiteral(" 张移除");
@@ -133,8 +133,8 @@ QString artifactSummary(const AgentArtifact &artifact)
     const JSONValue *content = entry(artifact, QStringLiteral("content"));
     const qint64 sections = content ? countOf(content->find(QStringLiteral("sections"))) : 0;
     const qint64 points = countOf(entry(artifact, QStringLiteral("knowledge_points")));
-    return decimal(sections) + QStringLiteral(" 个章节 · ") + decimal(points)
-           + QStringLiteral(" 个知识点 · 发布前可审阅");
+    return decimal(sections) + QStringLiteral(" 个章节 · ") + decimal(points) +
+           QStringLiteral(" 个知识点 · 发布前可审阅");
 }
 
 QString auditNote(const AgentArtifact &artifact)

@@ -10,10 +10,10 @@
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "design/PlainLabel.h"
-#include "design/SurfaceWidget.h"
-#include "design/Tag.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/Tag.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "features/agent/CourseAgentSourceRow.h"
@@ -46,9 +46,9 @@ QWidget *groupBlock(const CourseAgentRailStore::Group &group, const std::optiona
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading->addWidget(label, 1, Qt::AlignVCenter);
-    heading->addWidget(plainLabel(QString::number(group.items.size()), OrganicFont::fixedBody(11, QFont::Bold),
-                                  Organic::neutral500),
-                       0, Qt::AlignVCenter);
+    heading->addWidget(
+        plainLabel(QString::number(group.items.size()), OrganicFont::fixedBody(11, QFont::Bold), Organic::neutral500),
+        0, Qt::AlignVCenter);
     layout->addLayout(heading);
 
     for (const LogicalCourseware &item : group.items) {
@@ -271,8 +271,8 @@ void CourseAgentWorkspaceView::renderDetail()
         }
         // At once: a pane left for later could still report to this page.
         delete m_pane;
-        m_pane = new CourseAgentConversation(*m_selectedId, courseName, [this] { reloadRail(); }, m_shell,
-                                             m_clock);
+        m_pane = new CourseAgentConversation(
+            *m_selectedId, courseName, [this] { reloadRail(); }, m_shell, m_clock);
         m_detailSlot->addWidget(m_pane);
         m_pane->show();
         return;
@@ -300,13 +300,14 @@ QWidget *CourseAgentWorkspaceView::introduction()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    layout->addWidget(symbolTile(QStringLiteral("sparkles"), 24, Qt::white, Organic::accent2, 28, 56), 0, Qt::AlignLeft);
+    layout->addWidget(symbolTile(QStringLiteral("sparkles"), 24, Qt::white, Organic::accent2, 28, 56), 0,
+                      Qt::AlignLeft);
     layout->addWidget(new Eyebrow(QStringLiteral("Orvane Intelligence Harness"), Organic::accent700));
     layout->addWidget(plainLabel(empty ? QStringLiteral("从同步第一门课程开始") : QStringLiteral("今天，想学哪门课？"),
                                  OrganicFont::heading(38), Organic::text, true));
-    layout->addWidget(new SpacedText(empty ? emptyListText
-                                           : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"),
-                                     OrganicFont::body(15), Organic::neutral700, 5));
+    layout->addWidget(
+        new SpacedText(empty ? emptyListText : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"),
+                       OrganicFont::body(15), Organic::neutral700, 5));
     layout->addSpacing(8);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);

@@ -28,8 +28,7 @@ CourseDetailStore::CourseDetailStore(QObject *parent)
 CourseDetailStore::CourseDetailStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_course([this] { Q_EMIT changed(); },
-               {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .quietRefresh = true},
+    , m_course([this] { Q_EMIT changed(); }, {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .quietRefresh = true},
                [this](Page page) { return adopt(std::move(page)); })
 {}
 

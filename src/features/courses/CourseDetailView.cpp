@@ -3,11 +3,11 @@
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
-#include "design/EmptyState.h"
 #include "design/Discard.h"
+#include "design/EmptyState.h"
 #include "design/Eyebrow.h"
-#include "design/LoadableBody.h"
 #include "design/KeyedColumn.h"
+#include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
@@ -148,8 +148,8 @@ CourseDetailView::CourseDetailView(const QString &courseId, ShellStore &shell, S
     shortcut->setContext(Qt::WindowShortcut); // only a visible page (the top of the stack) takes it
     connect(shortcut, &QShortcut::activated, this, [this] { m_shell.select(AppDestination::Courses); });
 
-    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(m_courseId); },
-                              [this] { return buildPage(); });
+    m_body = new LoadableBody(
+        QStringLiteral("正在读取课程…"), [this] { m_store->load(m_courseId); }, [this] { return buildPage(); });
     layout->addWidget(m_body);
     layout->addStretch(1);
 
@@ -333,8 +333,8 @@ QWidget *CourseDetailView::hero(const Course &course)
     auto *capsuleRow = new QHBoxLayout(capsule);
     capsuleRow->setContentsMargins(16, 10, 16, 10);
     capsuleRow->setSpacing(Space::m);
-    capsuleRow->addWidget(
-        plainLabel(QStringLiteral("课程进度"), OrganicFont::body(TextSize::smallPlus, QFont::DemiBold), Organic::neutral700));
+    capsuleRow->addWidget(plainLabel(QStringLiteral("课程进度"),
+                                     OrganicFont::body(TextSize::smallPlus, QFont::DemiBold), Organic::neutral700));
     auto *bar = new OrganicProgressBar(double(course.progress) / 100.0, 9, tone.fill, Organic::neutral200);
     bar->setFixedWidth(180);
     capsuleRow->addWidget(bar);
@@ -365,8 +365,8 @@ QWidget *CourseDetailView::catalogue()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text), 0,
-                      Qt::AlignBaseline);
+    header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text),
+                      0, Qt::AlignBaseline);
     header->addStretch(1);
     m_doneCount = plainLabel(QString(), OrganicFont::body(TextSize::smallPlus, QFont::Bold), Organic::accent700);
     header->addWidget(m_doneCount, 0, Qt::AlignBaseline);
@@ -517,8 +517,8 @@ QWidget *CourseDetailView::railCard(const RailCard &card)
         stack->setSpacing(Space::s);
         stack->addWidget(new Eyebrow(QStringLiteral("下一个 Deadline"), Organic::sage700));
         stack->addWidget(wrapped(card.deadline->title, OrganicFont::body(TextSize::lead, QFont::Bold), Organic::text));
-        stack->addWidget(
-            plainLabel(OrvaneDate::dayAndTime(card.deadline->dueAt), OrganicFont::body(TextSize::smallPlus), Organic::neutral700));
+        stack->addWidget(plainLabel(OrvaneDate::dayAndTime(card.deadline->dueAt),
+                                    OrganicFont::body(TextSize::smallPlus), Organic::neutral700));
         auto *button = new PillButton(QStringLiteral("查看 Deadline"), std::nullopt, PillButton::Style::Ghost,
                                       PillButton::Size::Compact);
         connect(button, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Deadlines); });
@@ -549,8 +549,8 @@ QWidget *CourseDetailView::railCard(const RailCard &card)
             symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
         auto *names = new QVBoxLayout;
         names->setSpacing(Space::xxs);
-        names->addWidget(
-            plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
+        names->addWidget(plainLabel(QStringLiteral("Orvane Intelligence"),
+                                    OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
         names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
                                                 : QStringLiteral("这门课的课件都已处理"),
                                     OrganicFont::body(TextSize::caption), Organic::neutral700));

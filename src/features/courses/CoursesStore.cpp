@@ -1,7 +1,7 @@
 #include "features/courses/CoursesStore.h"
 
-#include "features/courses/CourseToneRegistry.h"
 #include "app/SleepClock.h"
+#include "features/courses/CourseToneRegistry.h"
 #include "network/OrvaneAPI/Courses.h"
 #include "support/ErrorText.h"
 

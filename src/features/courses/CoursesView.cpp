@@ -1,6 +1,7 @@
 #include "features/courses/CoursesView.h"
 
 #include "app/ShellStore.h"
+#include "app/SleepClock.h"
 #include "design/ActivitySpinner.h"
 #include "design/EmptyState.h"
 #include "design/KeyedColumn.h"
@@ -17,7 +18,6 @@
 #include "features/courses/CourseToneRegistry.h"
 #include "features/courses/CoursesStore.h"
 #include "features/courses/DashedTile.h"
-#include "app/SleepClock.h"
 #include "support/AppBus.h"
 
 #include <QHBoxLayout>
@@ -55,11 +55,13 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->setSpacing(7);
     refreshRow->addWidget(new ActivitySpinner(14, Organic::neutral600));
-    refreshRow->addWidget(plainLabel(QStringLiteral("正在刷新…"), OrganicFont::body(TextSize::small), Organic::neutral600));
+    refreshRow->addWidget(
+        plainLabel(QStringLiteral("正在刷新…"), OrganicFont::body(TextSize::small), Organic::neutral600));
     filters->addWidget(m_refreshing);
     layout->addLayout(filters);
 
-    m_body = new LoadableBody(QStringLiteral("正在读取课程…"), [this] { m_store->load(); }, [this] { return buildList(); });
+    m_body = new LoadableBody(
+        QStringLiteral("正在读取课程…"), [this] { m_store->load(); }, [this] { return buildList(); });
     layout->addWidget(m_body);
     layout->addStretch(1);
 

@@ -60,7 +60,8 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
                                  std::function<void()> onCommunity, QWidget *parent)
     : OrganicCard(Organic::neutral100, 30, 20, Organic::shadowSm, nullptr, parent)
 {
-    m_heading = new HomeSectionHeading(QStringLiteral("同学们在聊"), 19, QStringLiteral("社区 →"), std::move(onCommunity));
+    m_heading =
+        new HomeSectionHeading(QStringLiteral("同学们在聊"), 19, QStringLiteral("社区 →"), std::move(onCommunity));
     contentLayout()->addWidget(m_heading);
     contentLayout()->addSpacing(12);
     if (activities.empty()) {

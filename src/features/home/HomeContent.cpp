@@ -2,9 +2,9 @@
 
 #include "app/ShellStore.h"
 #include "design/Discard.h"
-#include "design/SubjectTone.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/SubjectTone.h"
 #include "design/layout/FractionalColumns.h"
 #include "features/home/HomeChatterCard.h"
 #include "features/home/HomeMasteryCard.h"
@@ -37,8 +37,8 @@ std::vector<HomeStatRun> masteredValue(const Dashboard::Stats &stats)
     if (stats.totalPoints && *stats.totalPoints >= 1) {
         QColor lighter = Organic::accent700;
         lighter.setAlphaF(0.7f);
-        runs.push_back({QStringLiteral(" / ") + QString::number(*stats.totalPoints), OrganicFont::fixedHeading(15),
-                        lighter});
+        runs.push_back(
+            {QStringLiteral(" / ") + QString::number(*stats.totalPoints), OrganicFont::fixedHeading(15), lighter});
     }
     return runs;
 }

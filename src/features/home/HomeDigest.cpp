@@ -74,7 +74,8 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
     // Open deadlines, in the service's order.
     std::vector<const Deadline *> open;
     for (const Deadline &deadline : dashboard.deadlines) {
-        if (deadline.personalState != QLatin1String("completed") && deadline.officialStatus != QStringLiteral("submitted"))
+        if (deadline.personalState != QLatin1String("completed") &&
+            deadline.officialStatus != QStringLiteral("submitted"))
             open.push_back(&deadline);
     }
 
@@ -118,7 +119,8 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
         summaryLine = QStringLiteral("今天有 ") + parts.front() + QStringLiteral("。");
     } else {
         const QString last = parts.takeLast();
-        summaryLine = QStringLiteral("今天 ") + parts.join(u'、') + QStringLiteral("，还有 ") + last + QStringLiteral("。");
+        summaryLine =
+            QStringLiteral("今天 ") + parts.join(u'、') + QStringLiteral("，还有 ") + last + QStringLiteral("。");
     }
 
     // Today's timeline: the lesson, the review, then every open deadline in the service's order.
@@ -176,8 +178,9 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
     if (dashboard.week && dashboard.week->courses) {
         for (const auto &course : *dashboard.week->courses) {
             masteryByCourse[course.id] =
-                course.totalPoints < 1 ? 0
-                                       : roundedCount(double(course.masteredPoints) * 100.0 / double(course.totalPoints));
+                course.totalPoints < 1
+                    ? 0
+                    : roundedCount(double(course.masteredPoints) * 100.0 / double(course.totalPoints));
         }
     }
     masteryPct = std::clamp<qint64>(dashboard.stats.masteryPct.value_or(0), 0, 100);
@@ -191,8 +194,8 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
     const Dashboard::MoodleStatus::Job *job = moodle && moodle->job ? &*moodle->job : nullptr;
     const QString state = job ? job->state.value_or(QString()) : QString();
     const qint64 progress = job ? job->progress.value_or(0) : 0;
-    const qint64 pending =
-        moodle && moodle->pendingCourseware ? *moodle->pendingCourseware : dashboard.stats.pendingCourseware.value_or(0);
+    const qint64 pending = moodle && moodle->pendingCourseware ? *moodle->pendingCourseware
+                                                               : dashboard.stats.pendingCourseware.value_or(0);
     const std::optional<QString> lastSynced = moodle ? moodle->lastSyncedAt : std::nullopt;
     moodleSyncing = state == QLatin1String("running") || state == QLatin1String("queued");
     moodleFailed = state == QLatin1String("failed");
@@ -204,15 +207,15 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
         moodleTitle = state == QLatin1String("running") && progress > 0
                           ? QStringLiteral("正在同步 Moodle · ") + number(progress) + QStringLiteral("%")
                           : QStringLiteral("正在同步 Moodle");
-        first = moodleMessage ? *moodleMessage
+        first = moodleMessage                      ? *moodleMessage
                 : state == QLatin1String("queued") ? QStringLiteral("同步任务已排队")
-                                     : QStringLiteral("正在拉取 Teaching 课件");
+                                                   : QStringLiteral("正在拉取 Teaching 课件");
     } else {
-        moodleTitle = moodleFailed  ? QStringLiteral("同步失败，请重试")
+        moodleTitle = moodleFailed ? QStringLiteral("同步失败，请重试")
                       : lastSynced ? QStringLiteral("Moodle 已同步")
                                    : QStringLiteral("Moodle 尚未同步");
         first = lastSynced ? OrvaneDate::relative(lastSynced, now) : QStringLiteral("点一下开始第一次同步");
     }
-    moodleDetail = pending >= 1 ? first + QStringLiteral(" · ") + number(pending) + QStringLiteral(" 份新课件待创建")
-                                : first;
+    moodleDetail =
+        pending >= 1 ? first + QStringLiteral(" · ") + number(pending) + QStringLiteral(" 份新课件待创建") : first;
 }

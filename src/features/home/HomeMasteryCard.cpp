@@ -24,8 +24,8 @@ HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const Sub
     top->setSpacing(10);
     m_name = new ClampedText(course.name, OrganicFont::body(14.5, QFont::Bold), Organic::text, 2);
     top->addWidget(m_name, 1, Qt::AlignTop);
-    m_percentLabel = plainLabel(QString::number(m_percent) + QStringLiteral("%"), OrganicFont::fixedHeading(20),
-                                Organic::accent700);
+    m_percentLabel =
+        plainLabel(QString::number(m_percent) + QStringLiteral("%"), OrganicFont::fixedHeading(20), Organic::accent700);
     top->addWidget(m_percentLabel, 0, Qt::AlignTop);
     content->addLayout(top);
     m_bar = new OrganicProgressBar(double(m_percent) / 100.0, 9, tone.fill, Organic::neutral200);

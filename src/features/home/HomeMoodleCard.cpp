@@ -19,7 +19,12 @@
 class HomeMoodleCard::Icon : public QWidget
 {
 public:
-    explicit Icon(HomeMoodleCard *card) : QWidget(card), m_card(card) { setFixedSize(36, 36); }
+    explicit Icon(HomeMoodleCard *card)
+        : QWidget(card)
+        , m_card(card)
+    {
+        setFixedSize(36, 36);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -30,8 +35,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_card->iconColor());
         painter.drawEllipse(QRectF(rect()));
-        const QPixmap symbol = OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 18, Qt::white,
-                                                   devicePixelRatioF());
+        const QPixmap symbol =
+            OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 18, Qt::white, devicePixelRatioF());
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_card->m_angle);
         painter.drawPixmap(QPointF(-9, -9), symbol);

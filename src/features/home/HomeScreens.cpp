@@ -5,7 +5,6 @@
 
 void registerHomeScreens(ScreenRegistry &screens)
 {
-    screens.addRoot(AppDestination::Home, [](const ScreenContext &context) {
-        return new HomeView(context.session, context.shell);
-    });
+    screens.addRoot(AppDestination::Home,
+                    [](const ScreenContext &context) { return new HomeView(context.session, context.shell); });
 }

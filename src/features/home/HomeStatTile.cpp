@@ -7,9 +7,9 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QTextLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -135,8 +135,8 @@ HomeStatTile::HomeStatTile(std::vector<HomeStatRun> value, const QString &label,
     : QWidget(parent)
     , m_style(style)
 {
-    const QColor labelColor = style == Style::Accent || style == Style::Sage ? QColor::fromRgbF(1, 1, 1, 0.92f)
-                                                                               : Organic::neutral700;
+    const QColor labelColor =
+        style == Style::Accent || style == Style::Sage ? QColor::fromRgbF(1, 1, 1, 0.92f) : Organic::neutral700;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(4);
@@ -178,10 +178,14 @@ QString HomeStatTile::label() const
 QColor HomeStatTile::background() const
 {
     switch (m_style) {
-    case Style::Accent: return Organic::accent;
-    case Style::Sage: return Organic::accent2;
-    case Style::Paper: return Organic::neutral100;
-    case Style::Surface: return Organic::surface;
+    case Style::Accent:
+        return Organic::accent;
+    case Style::Sage:
+        return Organic::accent2;
+    case Style::Paper:
+        return Organic::neutral100;
+    case Style::Surface:
+        return Organic::surface;
     }
     return Organic::surface;
 }
@@ -190,9 +194,12 @@ QColor HomeStatTile::valueColor() const
 {
     switch (m_style) {
     case Style::Accent:
-    case Style::Sage: return Qt::white;
-    case Style::Paper: return Organic::accent700;
-    case Style::Surface: return Organic::sage700;
+    case Style::Sage:
+        return Qt::white;
+    case Style::Paper:
+        return Organic::accent700;
+    case Style::Surface:
+        return Organic::sage700;
     }
     return Organic::text;
 }

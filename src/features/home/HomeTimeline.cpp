@@ -88,7 +88,8 @@ void HomeTimelineRail::paintEvent(QPaintEvent *)
     }
 }
 
-HomeTimelineEmpty::HomeTimelineEmpty(std::function<void()> onCourses, QWidget *parent) : QWidget(parent)
+HomeTimelineEmpty::HomeTimelineEmpty(std::function<void()> onCourses, QWidget *parent)
+    : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 36, 24, 36);

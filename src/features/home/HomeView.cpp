@@ -75,11 +75,13 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
     header->addWidget(m_buttons, 0, Qt::AlignTop);
     stack->addLayout(header);
 
-    m_body = new LoadableBody(QStringLiteral("正在同步今天的安排…"), [this] { startRefresh(); }, [this] {
-        auto *content = new HomeContent(m_shell, [this] { m_shell.syncMoodle(m_session); });
-        content->setObjectName(QStringLiteral("homeContent"));
-        return content;
-    });
+    m_body = new LoadableBody(
+        QStringLiteral("正在同步今天的安排…"), [this] { startRefresh(); },
+        [this] {
+            auto *content = new HomeContent(m_shell, [this] { m_shell.syncMoodle(m_session); });
+            content->setObjectName(QStringLiteral("homeContent"));
+            return content;
+        });
     // The placeholders stand 40 points below the header; the content keeps its own 26.
     m_body->setTopInset(LoadableBody::Phase::Loading, 40);
     m_body->setTopInset(LoadableBody::Phase::Failed, 40);
@@ -136,8 +138,8 @@ QString HomeView::summaryLine() const
 
 QString HomeView::greetingLine() const
 {
-    return OrvaneDate::greeting() + QStringLiteral("，") + firstName(m_session.user(), m_store->state())
-           + QStringLiteral("！");
+    return OrvaneDate::greeting() + QStringLiteral("，") + firstName(m_session.user(), m_store->state()) +
+           QStringLiteral("！");
 }
 
 void HomeView::showEvent(QShowEvent *event)
@@ -222,8 +224,8 @@ void HomeView::renderHeaderButtons(const Dashboard *dashboard)
     const qint64 due = dashboard->stats.reviewsDue;
     PillButton *review = nullptr;
     if (due >= 1) {
-        review = new PillButton(QStringLiteral("开始复习 ") + QString::number(due) + QStringLiteral(" 张"), std::nullopt,
-                                PillButton::Style::Ink);
+        review = new PillButton(QStringLiteral("开始复习 ") + QString::number(due) + QStringLiteral(" 张"),
+                                std::nullopt, PillButton::Style::Ink);
         review->setToolTip(QStringLiteral("打开今天的复习队列"));
         connect(review, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Review); });
     } else {

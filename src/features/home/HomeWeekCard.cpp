@@ -88,7 +88,9 @@ void HomeMasteryRing::paintEvent(QPaintEvent *)
 class HomeWeekBarColumn::Track : public QWidget
 {
 public:
-    Track(HomeWeekBarColumn *column, QWidget *parent) : QWidget(parent), m_column(column)
+    Track(HomeWeekBarColumn *column, QWidget *parent)
+        : QWidget(parent)
+        , m_column(column)
     {
         setFixedSize(barWidth + 6, trackHeight + 6);
     }

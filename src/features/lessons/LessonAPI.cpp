@@ -16,9 +16,8 @@ Endpoint Endpoints::lesson(const QString &id)
 Endpoint Endpoints::submitQuiz(const QString &lessonId, const QString &quizItemId, qint64 answerIndex)
 {
     const QuizAttemptBody body{quizItemId, JSONValue(answerIndex), false};
-    return makeEndpointWithBody(QStringLiteral("lessons/") + Endpoint::segment(lessonId) +
-                                    QStringLiteral("/quiz-attempts"),
-                                postMethod, body);
+    return makeEndpointWithBody(
+        QStringLiteral("lessons/") + Endpoint::segment(lessonId) + QStringLiteral("/quiz-attempts"), postMethod, body);
 }
 
 Endpoint Endpoints::assistantHistory(const std::optional<QString> &courseId)

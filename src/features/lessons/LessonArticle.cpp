@@ -3,14 +3,14 @@
 #include "app/ShellStore.h"
 
 #include "design/Discard.h"
-#include "design/text/Prose.h"
-#include "design/text/SelectableText.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
 #include "design/Tag.h"
+#include "design/text/Prose.h"
+#include "design/text/SelectableText.h"
 #include "features/lessons/LessonAPI.h"
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonSectionList.h"
@@ -201,13 +201,12 @@ void LessonArticle::addSections(QVBoxLayout *layout)
 {
     QPointer<LessonView> view(&m_view);
     const QString courseId = m_lesson.courseId;
-    const LessonSectionHandlers handlers{[view](const QString &selected) {
-                                             if (view)
-                                                 view->setSelection(selected);
-                                         },
-                                         [this, courseId](const QString &fallback) {
-                                             addSelectionOrText(fallback, courseId);
-                                         }};
+    const LessonSectionHandlers handlers{
+        [view](const QString &selected) {
+            if (view)
+                view->setSelection(selected);
+        },
+        [this, courseId](const QString &fallback) { addSelectionOrText(fallback, courseId); }};
     layout->addWidget(new LessonSectionList(m_lesson, MediaLinks::figureSource(), handlers));
 }
 

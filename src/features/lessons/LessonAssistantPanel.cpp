@@ -10,9 +10,9 @@
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 #include "design/chat/TypingDots.h"
+#include "features/lessons/LessonAPI.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
-#include "features/lessons/LessonAPI.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -143,8 +143,8 @@ QWidget *LessonAssistantPanel::buildHeader(bool closable)
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     titles->addWidget(plainLabel(QStringLiteral("Orvane Intelligence"), OrganicFont::heading(18), Organic::text));
-    titles->addWidget(plainLabel(QStringLiteral("读得到这一节课件 · 会引用来源"), OrganicFont::body(11.5, QFont::Normal),
-                                 Organic::neutral600));
+    titles->addWidget(plainLabel(QStringLiteral("读得到这一节课件 · 会引用来源"),
+                                 OrganicFont::body(11.5, QFont::Normal), Organic::neutral600));
     row->addLayout(titles);
     row->addStretch(1);
     if (closable) {
@@ -170,7 +170,8 @@ QWidget *LessonAssistantPanel::buildComposer()
     const QMargins buttonRoom = OrganicShadow::margins(Organic::shadowMd);
     row->setContentsMargins(std::max(0, 16 - pillRoom.left()), 14, std::max(0, 16 - buttonRoom.right()), 18);
     row->setSpacing(std::max(0, 9 - pillRoom.right() - buttonRoom.left()));
-    m_composer = new PillTextEditor(QStringLiteral("问一句，比如「β2 激动剂怎么考」"), composerMinHeight, [this] { ask(); });
+    m_composer =
+        new PillTextEditor(QStringLiteral("问一句，比如「β2 激动剂怎么考」"), composerMinHeight, [this] { ask(); });
     row->addWidget(m_composer, 1, Qt::AlignBottom);
     m_send = new RoundIconButton(QStringLiteral("paperplane.fill"), Organic::accent2, Qt::white, 44, Organic::shadowMd,
                                  QStringLiteral("发送（Enter）"));
@@ -192,8 +193,8 @@ void LessonAssistantPanel::fitComposer()
     const QMargins room = OrganicShadow::margins(Organic::shadowSm);
     QPlainTextEdit *edit = m_composer->editor();
     const qreal lines = std::max<qreal>(1, edit->document()->documentLayout()->documentSize().height());
-    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin()
-                       + 2 * edit->frameWidth();
+    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin() +
+                       2 * edit->frameWidth();
     const int pill = std::clamp(int(std::ceil(text)) + 12, composerMinHeight, composerMaxHeight);
     m_composer->setFixedHeight(pill + room.top() + room.bottom());
 }
@@ -311,8 +312,8 @@ void LessonAssistantPanel::scrollToBottomOf(QWidget *item)
     m_transcript->layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(item->geometry().bottom() + 1 - m_scroll->viewport()->height(), bar->minimum(),
-                                  bar->maximum());
+    const int target =
+        std::clamp(item->geometry().bottom() + 1 - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
     if (m_reduceMotion) {
         bar->setValue(target);
         return;
@@ -321,7 +322,8 @@ void LessonAssistantPanel::scrollToBottomOf(QWidget *item)
         m_scrolling = new QVariantAnimation(this);
         m_scrolling->setDuration(scrollMs);
         m_scrolling->setEasingCurve(OrganicMotion::easeOut());
-        connect(m_scrolling, &QVariantAnimation::valueChanged, bar, [bar](const QVariant &value) { bar->setValue(value.toInt()); });
+        connect(m_scrolling, &QVariantAnimation::valueChanged, bar,
+                [bar](const QVariant &value) { bar->setValue(value.toInt()); });
     }
     m_scrolling->stop();
     m_scrolling->setStartValue(bar->value());

@@ -8,9 +8,9 @@
 LessonView::PanelFactory lessonAssistantPlacement(LessonView &reader)
 {
     return [&reader](const LessonView::PanelContext &context, QWidget *parent) -> QWidget * {
-        auto *panel = new LessonAssistantPanel(reader.shell().toasts(), context.lessonId, context.courseId,
-                                               context.courseName, context.onClose,
-                                               OrvaneAPI::systemPrefersReducedMotion(), parent);
+        auto *panel =
+            new LessonAssistantPanel(reader.shell().toasts(), context.lessonId, context.courseId, context.courseName,
+                                     context.onClose, OrvaneAPI::systemPrefersReducedMotion(), parent);
         const bool closes = bool(context.onClose);
         QObject::connect(reader.store(), &LessonStore::changed, panel, [&reader, panel, closes] {
             const LessonView::PanelContext now = reader.panelContext(closes);

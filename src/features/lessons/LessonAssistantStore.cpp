@@ -17,13 +17,17 @@ QString newId()
 
 } // namespace
 
-LessonAssistantStore::LessonAssistantStore(QObject *parent) : QObject(parent), m_messages{welcome()} {}
+LessonAssistantStore::LessonAssistantStore(QObject *parent)
+    : QObject(parent)
+    , m_messages{welcome()}
+{}
 
 LessonAssistantStore::~LessonAssistantStore() = default;
 
 LessonAssistantMessage LessonAssistantStore::welcome()
 {
-    return {welcomeId, LessonAssistantMessage::Role::Assistant,
+    return {welcomeId,
+            LessonAssistantMessage::Role::Assistant,
             QStringLiteral("你好！我读得到这一节的课件和你的科目笔记。想先过一遍知识点，还是直接出几道题？"),
             {}};
 }
@@ -52,8 +56,8 @@ QCoro::Task<void> LessonAssistantStore::restoreHistory(QString courseId)
     setConversation(history.conversation ? std::optional(history.conversation->id) : std::nullopt);
     std::vector<LessonAssistantMessage> restored;
     for (AssistantHistory::StoredMessage &stored : history.items) {
-        const auto role = stored.role == u"user" ? LessonAssistantMessage::Role::User
-                                                 : LessonAssistantMessage::Role::Assistant;
+        const auto role =
+            stored.role == u"user" ? LessonAssistantMessage::Role::User : LessonAssistantMessage::Role::Assistant;
         restored.push_back({stored.id, role, stored.content, std::move(stored.citations)});
     }
     if (restored.empty())
@@ -78,8 +82,8 @@ void LessonAssistantStore::cancelAnswer()
     m_answer.close();
 }
 
-QCoro::Task<void> LessonAssistantStore::answer(QString question, QString lessonId, QString courseId,
-                                               bool reducedMotion, int serial)
+QCoro::Task<void> LessonAssistantStore::answer(QString question, QString lessonId, QString courseId, bool reducedMotion,
+                                               int serial)
 {
     m_answer = OrvaneAPI::streamAssistant(question, lessonId, courseId, m_conversationId, std::nullopt, reducedMotion);
     std::optional<QString> replyId;

@@ -42,7 +42,11 @@ OptionColors colorsFor(const LessonQuizCard::OptionLook &look)
 class OptionBadge : public QWidget
 {
 public:
-    explicit OptionBadge(const QString &letter) : m_letter(letter) { setFixedSize(28, 28); }
+    explicit OptionBadge(const QString &letter)
+        : m_letter(letter)
+    {
+        setFixedSize(28, 28);
+    }
     void setColors(const QColor &circle, const QColor &ink)
     {
         m_circle = circle;
@@ -90,8 +94,8 @@ public:
         row->addWidget(m_badge, 0, Qt::AlignVCenter);
         row->addWidget(m_text, 1);
         row->addWidget(m_mark, 0, Qt::AlignVCenter);
-        for (QWidget *child : {static_cast<QWidget *>(m_badge), static_cast<QWidget *>(m_text),
-                               static_cast<QWidget *>(m_mark)})
+        for (QWidget *child :
+             {static_cast<QWidget *>(m_badge), static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_mark)})
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_mark->hide();
         m_fade->setDuration(highlightMs);
@@ -251,8 +255,8 @@ LessonQuizCard::LessonQuizCard(const QuizItem &item, int index, int total, PickH
     sendingRow->setContentsMargins(0, 10, 0, 0);
     sendingRow->setSpacing(8);
     sendingRow->addWidget(new ActivitySpinner(14, Organic::neutral600));
-    sendingRow->addWidget(plainLabel(QStringLiteral("正在提交答案…"), OrganicFont::body(12, QFont::DemiBold),
-                                     Organic::neutral600));
+    sendingRow->addWidget(
+        plainLabel(QStringLiteral("正在提交答案…"), OrganicFont::body(12, QFont::DemiBold), Organic::neutral600));
     sendingRow->addStretch(1);
     column->addWidget(m_sending);
     column->addWidget(spaced(m_verdict, 14));
@@ -286,9 +290,7 @@ QString LessonQuizCard::reviewNote(const AttemptResult &result, const QString &k
 LessonQuizCard::OptionLook LessonQuizCard::optionLook(qint64 index, const State &state)
 {
     OptionLook look;
-    const auto names = [index](const std::optional<JSONValue> &value) {
-        return value && value->intValue() == index;
-    };
+    const auto names = [index](const std::optional<JSONValue> &value) { return value && value->intValue() == index; };
     look.chosen = state.picked == index || (state.result && names(state.result->answer));
     look.revealed = state.result.has_value();
     look.right = look.revealed && names(state.result->correctAnswer);

@@ -48,8 +48,8 @@ LessonQuizSection::LessonQuizSection(const Lesson &lesson, LessonStore &store, Q
     auto *scoreColumn = new QVBoxLayout;
     scoreColumn->setSpacing(2);
     scoreColumn->addWidget(m_score);
-    scoreColumn->addWidget(plainLabel(QStringLiteral("本次正确"), OrganicFont::body(11.5, QFont::Bold),
-                                      Organic::neutral600));
+    scoreColumn->addWidget(
+        plainLabel(QStringLiteral("本次正确"), OrganicFont::body(11.5, QFont::Bold), Organic::neutral600));
     auto *summaryRow = new QHBoxLayout(m_summary);
     summaryRow->setContentsMargins(20, 20, 20, 20);
     summaryRow->setSpacing(16);

@@ -3,13 +3,13 @@
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "design/Discard.h"
-#include "design/OutlineRow.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/OutlineRow.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
@@ -21,14 +21,14 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPixmap>
-#include <QVariantAnimation>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 

@@ -16,7 +16,9 @@ constexpr qreal outline = 1.5;
 
 } // namespace
 
-NotePill::NotePill(const QString &title, QWidget *parent) : QAbstractButton(parent), m_hover(new HoverState(this))
+NotePill::NotePill(const QString &title, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_hover(new HoverState(this))
 {
     setText(title);
     setFont(OrganicFont::body(11.5, QFont::Bold));

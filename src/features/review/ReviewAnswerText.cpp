@@ -39,8 +39,8 @@ protected:
 
 } // namespace
 
-ReviewProseText::ReviewProseText(const std::vector<Prose::InlineRun> &runs, const QFont &font,
-                                 const QColor &color, qreal lineSpacing, QWidget *parent)
+ReviewProseText::ReviewProseText(const std::vector<Prose::InlineRun> &runs, const QFont &font, const QColor &color,
+                                 qreal lineSpacing, QWidget *parent)
     : QTextEdit(parent)
 {
     setReadOnly(true);
@@ -137,7 +137,8 @@ QWidget *ReviewAnswerText::blockView(const ReviewMarkdown::Block &block, qreal s
         layout->addWidget(text, 1);
         return row;
     }
-    case ReviewMarkdown::Block::Kind::Paragraph: break;
+    case ReviewMarkdown::Block::Kind::Paragraph:
+        break;
     }
     auto *text = new ReviewProseText(runs, OrganicFont::body(size, QFont::Normal), Organic::neutral800, 8);
     m_texts.push_back(text);

@@ -36,8 +36,8 @@ ReviewCardView::ReviewCardView(const ReviewCard &card, const QDateTime &now, QWi
     layout->addWidget(m_prompt);
     layout->addStretch(1);
     layout->addSpacing(20);
-    m_foot = plainLabel(ReviewSchedule::foot(card, now), OrganicFont::body(12.5, QFont::Bold), Organic::neutral500,
-                        true);
+    m_foot =
+        plainLabel(ReviewSchedule::foot(card, now), OrganicFont::body(12.5, QFont::Bold), Organic::neutral500, true);
     layout->addWidget(m_foot);
 }
 

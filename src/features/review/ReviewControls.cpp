@@ -57,7 +57,8 @@ void ReviewControl::setShadowRadius(qreal cornerRadius)
 
 // ---------------------------------------------------------------------------------------------
 
-ReviewFlipButton::ReviewFlipButton(QWidget *parent) : ReviewControl(parent)
+ReviewFlipButton::ReviewFlipButton(QWidget *parent)
+    : ReviewControl(parent)
 {
     setText(QStringLiteral("点一下看答案"));
     setToolTip(QStringLiteral("空格翻面"));
@@ -136,9 +137,12 @@ QString ReviewGradeTile::accessibleText(ReviewGrade grade, const QString &next)
 QColor ReviewGradeTile::fill(ReviewGrade grade, bool hovering)
 {
     switch (grade) {
-    case ReviewGrade::Again: return hovering ? Organic::accent600 : Organic::accent;
-    case ReviewGrade::Hard: return hovering ? Organic::accent300 : Organic::accent200;
-    case ReviewGrade::Good: return hovering ? Organic::sage600 : Organic::accent2;
+    case ReviewGrade::Again:
+        return hovering ? Organic::accent600 : Organic::accent;
+    case ReviewGrade::Hard:
+        return hovering ? Organic::accent300 : Organic::accent200;
+    case ReviewGrade::Good:
+        return hovering ? Organic::sage600 : Organic::accent2;
     }
     return Organic::accent;
 }
@@ -192,7 +196,8 @@ void ReviewGradeTile::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------------------------
 
-ReviewCloseButton::ReviewCloseButton(QWidget *parent) : ReviewControl(parent)
+ReviewCloseButton::ReviewCloseButton(QWidget *parent)
+    : ReviewControl(parent)
 {
     setToolTip(QStringLiteral("关闭复习（Esc）"));
     setAccessibleName(QStringLiteral("关闭复习"));
@@ -250,7 +255,8 @@ ReviewActionButton::ReviewActionButton(const QString &title, Style style, QWidge
 
 // ---------------------------------------------------------------------------------------------
 
-ReviewDashedRule::ReviewDashedRule(QWidget *parent) : QWidget(parent)
+ReviewDashedRule::ReviewDashedRule(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(2);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -5,9 +5,12 @@ namespace ReviewGrades {
 QString keyGlyph(ReviewGrade grade)
 {
     switch (grade) {
-    case ReviewGrade::Again: return QStringLiteral("←");
-    case ReviewGrade::Hard: return QStringLiteral("↓");
-    case ReviewGrade::Good: return QStringLiteral("→");
+    case ReviewGrade::Again:
+        return QStringLiteral("←");
+    case ReviewGrade::Hard:
+        return QStringLiteral("↓");
+    case ReviewGrade::Good:
+        return QStringLiteral("→");
     }
     return {};
 }
@@ -15,9 +18,12 @@ QString keyGlyph(ReviewGrade grade)
 QString emoji(ReviewGrade grade)
 {
     switch (grade) {
-    case ReviewGrade::Again: return QStringLiteral("😵");
-    case ReviewGrade::Hard: return QStringLiteral("🤔");
-    case ReviewGrade::Good: return QStringLiteral("😎");
+    case ReviewGrade::Again:
+        return QStringLiteral("😵");
+    case ReviewGrade::Hard:
+        return QStringLiteral("🤔");
+    case ReviewGrade::Good:
+        return QStringLiteral("😎");
     }
     return {};
 }
@@ -25,9 +31,12 @@ QString emoji(ReviewGrade grade)
 QString label(ReviewGrade grade)
 {
     switch (grade) {
-    case ReviewGrade::Again: return QStringLiteral("忘了");
-    case ReviewGrade::Hard: return QStringLiteral("模糊");
-    case ReviewGrade::Good: return QStringLiteral("熟了");
+    case ReviewGrade::Again:
+        return QStringLiteral("忘了");
+    case ReviewGrade::Hard:
+        return QStringLiteral("模糊");
+    case ReviewGrade::Good:
+        return QStringLiteral("熟了");
     }
     return {};
 }

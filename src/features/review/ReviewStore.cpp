@@ -15,7 +15,7 @@ const QString loadKind = QStringLiteral("today");
 ReviewStore::ReviewStore(QObject *parent)
     : QObject(parent)
     , m_cards([this] { Q_EMIT changed(); }, {.whileLoading = LoaderPolicy::WhileLoading::ShowLoading,
-                                            .onFailure = LoaderPolicy::OnFailure::ShowFailure})
+                                             .onFailure = LoaderPolicy::OnFailure::ShowFailure})
 {}
 
 int ReviewStore::cardCount() const
@@ -54,7 +54,8 @@ QString ReviewStore::counterText() const
 
 QString ReviewStore::summaryText() const
 {
-    QString text = QStringLiteral("%1 张卡片，%2 张记住了。下一轮会按各自的间隔重新排队。").arg(cardCount()).arg(m_remembered);
+    QString text =
+        QStringLiteral("%1 张卡片，%2 张记住了。下一轮会按各自的间隔重新排队。").arg(cardCount()).arg(m_remembered);
     if (m_syncFailures >= 1)
         text += QStringLiteral(" 其中 %1 张同步失败，会继续保留在复习队列中。").arg(m_syncFailures);
     return text;
@@ -112,8 +113,8 @@ QCoro::Task<void> ReviewStore::grade(ReviewGrade grade)
     bool failed = false;
     bool refused = false;
     try {
-        const AttemptResult result = co_await m_requests.run(unkeyed, &ReviewAPI::attempt, knowledgePointId,
-                                                             quizItemId, grade);
+        const AttemptResult result =
+            co_await m_requests.run(unkeyed, &ReviewAPI::attempt, knowledgePointId, quizItemId, grade);
         refused = ReviewGrades::selfGrade(grade) == QStringLiteral("good") && !result.correct;
     } catch (const std::exception &) {
         // The cancellation included: the service keeps the card due, so it counts as not synced.

@@ -162,7 +162,8 @@ ReviewView::ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent)
     stack->addWidget(m_syncBox);
 
     m_body = new LoadableBody(loadingText, [this] { startLoad(); });
-    m_body->setEmpty(QStringLiteral("今天没有到期的卡片"), QStringLiteral("学完新课节后，知识点会自动排进明天的复习队列。"),
+    m_body->setEmpty(QStringLiteral("今天没有到期的卡片"),
+                     QStringLiteral("学完新课节后，知识点会自动排进明天的复习队列。"),
                      [this] { return emptyActions(); });
     m_body->setTopInset(LoadableBody::Phase::Loading, 60);
     m_body->setTopInset(LoadableBody::Phase::Failed, 60);
@@ -244,16 +245,22 @@ bool ReviewView::handleKey(QKeyEvent *event)
     if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
         return false;
     switch (event->key()) {
-    case Qt::Key_Escape: m_shell.select(AppDestination::Home); return true;
+    case Qt::Key_Escape:
+        m_shell.select(AppDestination::Home);
+        return true;
     case Qt::Key_Space:
         if (!m_store->current() || m_store->flipped())
             return false;
         flip();
         return true;
-    case Qt::Key_Left: return pickByKey(ReviewGrade::Again);
-    case Qt::Key_Down: return pickByKey(ReviewGrade::Hard);
-    case Qt::Key_Right: return pickByKey(ReviewGrade::Good);
-    default: return false;
+    case Qt::Key_Left:
+        return pickByKey(ReviewGrade::Again);
+    case Qt::Key_Down:
+        return pickByKey(ReviewGrade::Hard);
+    case Qt::Key_Right:
+        return pickByKey(ReviewGrade::Good);
+    default:
+        return false;
     }
 }
 
@@ -468,8 +475,8 @@ void ReviewView::appear(QWidget *widget, int durationMs)
         fade->setOpacity(t);
         // Rises into place from 14 pt below.
         if (widget->layout())
-            widget->layout()->setContentsMargins(rest.left(), rest.top() + int(std::lround(14 * (1 - t))),
-                                                 rest.right(), rest.bottom());
+            widget->layout()->setContentsMargins(rest.left(), rest.top() + int(std::lround(14 * (1 - t))), rest.right(),
+                                                 rest.bottom());
     });
     connect(animation, &QVariantAnimation::finished, widget, [widget, rest] {
         widget->setGraphicsEffect(nullptr);

@@ -20,7 +20,8 @@ namespace Endpoints {
 
 Endpoint feed(const QString &mode, qint64 limit);
 Endpoint post(const QString &id);
-Endpoint createPost(const QString &body, const std::optional<QString> &replyTo, const std::vector<PostMediaBody> &media);
+Endpoint createPost(const QString &body, const std::optional<QString> &replyTo,
+                    const std::vector<PostMediaBody> &media);
 Endpoint setInteraction(const QString &postId, const QString &kind, bool active);
 Endpoint setFollow(const QString &userId, bool following);
 Endpoint people(const std::optional<QString> &search);

@@ -6,8 +6,7 @@ namespace OrvaneAPI {
 
 Endpoint Endpoints::markNotificationRead(const QString &id)
 {
-    return makeEndpoint(QStringLiteral("notifications/") + Endpoint::segment(id) + QStringLiteral("/read"),
-                        postMethod);
+    return makeEndpoint(QStringLiteral("notifications/") + Endpoint::segment(id) + QStringLiteral("/read"), postMethod);
 }
 
 QCoro::Task<OrvaneNotification> markNotificationRead(QString id)

@@ -20,8 +20,7 @@ Endpoint Endpoints::completeResource(const QString &id, qint64 expectedSize)
 
 Endpoint Endpoints::resourceDownload(const QString &id)
 {
-    return makeEndpoint(QStringLiteral("resources/") + Endpoint::segment(id) + QStringLiteral("/download"),
-                        getMethod);
+    return makeEndpoint(QStringLiteral("resources/") + Endpoint::segment(id) + QStringLiteral("/download"), getMethod);
 }
 
 QCoro::Task<std::vector<SharedResource>> resources(std::optional<QString> search, std::optional<QString> category)

@@ -35,7 +35,8 @@ private Q_SLOTS:
         row("sendCode", E::sendCode(demoEmail), "POST", "auth/email/send-code",
             "{'email':'linzhixia@stu.fengda.edu.cn'}", 30, true);
         row("verifyCode", E::verifyCode(demoEmail, QStringLiteral("246810")), "POST", "auth/email/verify-code",
-            "{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'Orvane macOS','client_type':'macos'}",
+            "{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'Orvane "
+            "macOS','client_type':'macos'}",
             30, true);
         row("testMoodle: untrimmed, long", E::testMoodle(QStringLiteral("s123"), QStringLiteral(" pw ")), "POST",
             "integrations/moodle/test", "{'username':'s123','password':' pw '}", 120);

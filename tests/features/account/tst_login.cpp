@@ -166,8 +166,8 @@ private Q_SLOTS:
         // The step is exactly as tall as its page at its width, and the button lies inside it.
         const auto fits = [&view] {
             const QRect button(view.sendButton()->mapTo(view.steps(), QPoint()), view.sendButton()->size());
-            return view.steps()->rect().contains(button)
-                && view.steps()->height() == view.emailStep()->heightForWidth(view.steps()->width());
+            return view.steps()->rect().contains(button) &&
+                   view.steps()->height() == view.emailStep()->heightForWidth(view.steps()->width());
         };
         QTRY_VERIFY(fits());
         const int before = view.steps()->height();
@@ -246,22 +246,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         const QString address = QStringLiteral("linzhixia@") + student;
-        QTest::newRow("no resend value") << 200 << QByteArray("{'masked_email':'l***@x'}") << true << 60 << "l***@x" << QString();
-        QTest::newRow("resend at once") << 200 << QByteArray("{'resend_after_seconds':0}") << true << 0 << address << QString();
-        QTest::newRow("negative resend") << 200 << QByteArray("{'resend_after_seconds':-5}") << true << 0 << address << QString();
-        QTest::newRow("empty masked address") << 200 << QByteArray("{'masked_email':'','resend_after_seconds':30}") << true << 30
-                                              << address << QString();
-        QTest::newRow("429 with zero retry") << 429
-                                             << QByteArray("{'detail':{'code':'verification_code_rate_limited','retry_after_seconds':0}}")
-                                             << false << 1 << QString() << orvaneMessage(APIError::rateLimited(0));
-        QTest::newRow("429 with retry") << 429
-                                        << QByteArray("{'detail':{'code':'verification_code_rate_limited','retry_after_seconds':42}}")
-                                        << false << 42 << QString() << orvaneMessage(APIError::rateLimited(42));
-        QTest::newRow("429 without retry") << 429 << QByteArray("{'detail':'verification_code_rate_limited'}") << false << 0
-                                           << QString() << orvaneMessage(APIError::rateLimited(std::nullopt));
-        QTest::newRow("mail service down") << 503 << QByteArray("{'detail':'email_provider_not_configured'}") << false << 0
-                                           << QString()
-                                           << QStringLiteral("邮件服务暂时不可用，请联系 ") + APIConfig::supportAddress() + QStringLiteral("。");
+        QTest::newRow("no resend value") << 200 << QByteArray("{'masked_email':'l***@x'}") << true << 60 << "l***@x"
+                                         << QString();
+        QTest::newRow("resend at once") << 200 << QByteArray("{'resend_after_seconds':0}") << true << 0 << address
+                                        << QString();
+        QTest::newRow("negative resend") << 200 << QByteArray("{'resend_after_seconds':-5}") << true << 0 << address
+                                         << QString();
+        QTest::newRow("empty masked address")
+            << 200 << QByteArray("{'masked_email':'','resend_after_seconds':30}") << true << 30 << address << QString();
+        QTest::newRow("429 with zero retry")
+            << 429 << QByteArray("{'detail':{'code':'verification_code_rate_limited','retry_after_seconds':0}}")
+            << false << 1 << QString() << orvaneMessage(APIError::rateLimited(0));
+        QTest::newRow("429 with retry")
+            << 429 << QByteArray("{'detail':{'code':'verification_code_rate_limited','retry_after_seconds':42}}")
+            << false << 42 << QString() << orvaneMessage(APIError::rateLimited(42));
+        QTest::newRow("429 without retry") << 429 << QByteArray("{'detail':'verification_code_rate_limited'}") << false
+                                           << 0 << QString() << orvaneMessage(APIError::rateLimited(std::nullopt));
+        QTest::newRow("mail service down")
+            << 503 << QByteArray("{'detail':'email_provider_not_configured'}") << false << 0 << QString()
+            << QStringLiteral("邮件服务暂时不可用，请联系 ") + APIConfig::supportAddress() + QStringLiteral("。");
     }
 
     void sendCodeAnswers()
@@ -323,17 +326,21 @@ private Q_SLOTS:
     void codeEntry_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");      // the field afterwards
-        QTest::addColumn<int>("verifies");       // verify requests sent
-        QTest::addColumn<QString>("sent");       // the code they carried
+        QTest::addColumn<QString>("shown"); // the field afterwards
+        QTest::addColumn<int>("verifies");  // verify requests sent
+        QTest::addColumn<QString>("sent");  // the code they carried
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("error");
 
         const QString wrong = QStringLiteral("验证码不对或已过期，重新发一次吧。");
-        QTest::newRow("pasted with a dash, wrong") << "123-456" << "" << 1 << "123456" << false << wrong;
-        QTest::newRow("ten digits, right") << "2468101234" << "246810" << 1 << "246810" << true << QString();
-        QTest::newRow("letters dropped") << "2a4b6 8" << "2468" << 0 << QString() << false << QString();
-        QTest::newRow("five digits") << "24681" << "24681" << 0 << QString() << false << QString();
+        QTest::newRow("pasted with a dash, wrong") << "123-456"
+                                                   << "" << 1 << "123456" << false << wrong;
+        QTest::newRow("ten digits, right") << "2468101234"
+                                           << "246810" << 1 << "246810" << true << QString();
+        QTest::newRow("letters dropped") << "2a4b6 8"
+                                         << "2468" << 0 << QString() << false << QString();
+        QTest::newRow("five digits") << "24681"
+                                     << "24681" << 0 << QString() << false << QString();
     }
 
     void codeEntry()
@@ -364,7 +371,8 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(body.at("code").get<std::string>()), sent);
             QVERIFY(!StudyService::hasHeader(requests[0], "authorization"));
         }
-        QCOMPARE(session.phase() == Session::Phase::onboarding() || session.phase() == Session::Phase::ready(), signedIn);
+        QCOMPARE(session.phase() == Session::Phase::onboarding() || session.phase() == Session::Phase::ready(),
+                 signedIn);
         QCOMPARE(view.shownError(), error.isEmpty() ? std::nullopt : std::optional(error));
         if (!signedIn)
             QCOMPARE(view.signInButton()->isEnabled(), view.store().canVerify());
@@ -425,7 +433,8 @@ private Q_SLOTS:
         QCOMPARE(view.codeField()->text(), view.store().devCode().value());
         QTRY_VERIFY(!view.store().isWorking());
         QCOMPARE(service->requestsTo(QStringLiteral("/auth/email/verify-code")).size(), std::size_t(signsIn ? 1 : 0));
-        QCOMPARE(session.phase() == Session::Phase::onboarding() || session.phase() == Session::Phase::ready(), signsIn);
+        QCOMPARE(session.phase() == Session::Phase::onboarding() || session.phase() == Session::Phase::ready(),
+                 signsIn);
     }
 
     void numericCharacters_data()
@@ -497,8 +506,8 @@ private Q_SLOTS:
         QFETCH(bool, clickable);
         QFETCH(qreal, opacity);
         QWidget window;
-        auto *button = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"), PillButton::Style::Accent,
-                                      PillButton::Size::Large, &window);
+        auto *button = new PillButton(QStringLiteral("发送验证码"), QStringLiteral("arrow.right"),
+                                      PillButton::Style::Accent, PillButton::Size::Large, &window);
         button->resize(300, 50);
         int clicks = 0;
         connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
@@ -561,7 +570,8 @@ private Q_SLOTS:
         QDialog sheet;
         int closes = 0;
         auto *column = new QVBoxLayout(&sheet);
-        auto *header = new SheetHeader(QStringLiteral("通知"), QStringLiteral("一行很长的说明"), [&closes] { ++closes; });
+        auto *header =
+            new SheetHeader(QStringLiteral("通知"), QStringLiteral("一行很长的说明"), [&closes] { ++closes; });
         column->addWidget(header);
         auto *field = new QLineEdit;
         column->addWidget(field);
@@ -584,14 +594,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPoint>>("origins");
 
         const QList<QSize> chips{{60, 30}, {70, 30}, {80, 30}};
-        QTest::newRow("breaks before the third") << chips << 200 << QSize(138, 68)
-                                                 << QList<QPoint>{{0, 0}, {68, 0}, {0, 38}};
-        QTest::newRow("exact fit stays on one row") << chips << 226 << QSize(226, 30)
-                                                    << QList<QPoint>{{0, 0}, {68, 0}, {146, 0}};
-        QTest::newRow("one wider than the space") << QList<QSize>{{250, 30}} << 200 << QSize(200, 30)
-                                                  << QList<QPoint>{{0, 0}};
-        QTest::newRow("short child hangs from the row top") << QList<QSize>{{50, 40}, {50, 20}, {120, 10}} << 120
-                                                            << QSize(120, 58) << QList<QPoint>{{0, 0}, {58, 0}, {0, 48}};
+        QTest::newRow("breaks before the third")
+            << chips << 200 << QSize(138, 68) << QList<QPoint>{{0, 0}, {68, 0}, {0, 38}};
+        QTest::newRow("exact fit stays on one row")
+            << chips << 226 << QSize(226, 30) << QList<QPoint>{{0, 0}, {68, 0}, {146, 0}};
+        QTest::newRow("one wider than the space")
+            << QList<QSize>{{250, 30}} << 200 << QSize(200, 30) << QList<QPoint>{{0, 0}};
+        QTest::newRow("short child hangs from the row top")
+            << QList<QSize>{{50, 40}, {50, 20}, {120, 10}} << 120 << QSize(120, 58)
+            << QList<QPoint>{{0, 0}, {58, 0}, {0, 48}};
         QTest::newRow("empty") << QList<QSize>{} << 200 << QSize(0, 0) << QList<QPoint>{};
     }
 
@@ -622,15 +633,19 @@ private Q_SLOTS:
         QTest::newRow("terms") << WebLinks::terms() << scheme + service + "/terms";
         QTest::newRow("privacy") << WebLinks::privacy() << scheme + service + "/privacy";
         QTest::newRow("privacy, Moodle section") << WebLinks::privacyMoodle() << scheme + service + "/privacy#moodle";
-        QTest::newRow("Moodle policy") << WebLinks::moodlePolicy() << scheme + APIConfig::moodleHost() + "/my/courses.php";
+        QTest::newRow("Moodle policy") << WebLinks::moodlePolicy()
+                                       << scheme + APIConfig::moodleHost() + "/my/courses.php";
         QTest::newRow("real host") << WebLinks::page(QStringLiteral("orvane.example.edu"), QStringLiteral("/terms"))
                                    << "https://orvane.example.edu/terms";
-        QTest::newRow("moodle host with port") << WebLinks::page(QStringLiteral("moodle.example.edu:8443"), QStringLiteral("/my/courses.php"))
-                                               << "https://moodle.example.edu:8443/my/courses.php";
-        QTest::newRow("localhost") << WebLinks::page(QStringLiteral("localhost:9000"), QStringLiteral("/privacy"), QStringLiteral("moodle"))
+        QTest::newRow("moodle host with port")
+            << WebLinks::page(QStringLiteral("moodle.example.edu:8443"), QStringLiteral("/my/courses.php"))
+            << "https://moodle.example.edu:8443/my/courses.php";
+        QTest::newRow("localhost") << WebLinks::page(QStringLiteral("localhost:9000"), QStringLiteral("/privacy"),
+                                                     QStringLiteral("moodle"))
                                    << "http://localhost:9000/privacy#moodle";
-        QTest::newRow("loopback-looking name") << WebLinks::page(QStringLiteral("127.0.0.1.example.edu"), QStringLiteral("/plan"))
-                                               << "https://127.0.0.1.example.edu/plan";
+        QTest::newRow("loopback-looking name")
+            << WebLinks::page(QStringLiteral("127.0.0.1.example.edu"), QStringLiteral("/plan"))
+            << "https://127.0.0.1.example.edu/plan";
     }
 
     void links()

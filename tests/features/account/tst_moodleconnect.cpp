@@ -66,11 +66,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("consent");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("all given") << "2023010001" << "secret" << true << true;
-        QTest::newRow("consent unticked") << "2023010001" << "secret" << false << false;
-        QTest::newRow("user name of blanks and tabs") << " \t\u3000" << "secret" << true << false;
-        QTest::newRow("empty password") << "2023010001" << "" << true << false;
-        QTest::newRow("password of blanks") << "2023010001" << "   " << true << true;
+        QTest::newRow("all given") << "2023010001"
+                                   << "secret" << true << true;
+        QTest::newRow("consent unticked") << "2023010001"
+                                          << "secret" << false << false;
+        QTest::newRow("user name of blanks and tabs") << " \t\u3000"
+                                                      << "secret" << true << false;
+        QTest::newRow("empty password") << "2023010001"
+                                        << "" << true << false;
+        QTest::newRow("password of blanks") << "2023010001"
+                                            << "   " << true << true;
     }
 
     void primaryNeedsConsentAndCredentials()
@@ -115,19 +120,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("policyLink");
-        QTest::newRow("rejected without message")
-            << jq("{'status':200,'body':{'ok':false}}") << "secret" << "Moodle 用户名或密码无效。" << false;
+        QTest::newRow("rejected without message") << jq("{'status':200,'body':{'ok':false}}") << "secret"
+                                                  << "Moodle 用户名或密码无效。" << false;
         QTest::newRow("rejected with message")
-            << jq("{'status':200,'body':{'ok':false,'message':'账号已停用'}}") << "secret" << "账号已停用" << false;
+            << jq("{'status':200,'body':{'ok':false,'message':'账号已停用'}}") << "secret"
+            << "账号已停用" << false;
         QTest::newRow("no courses") << jq("{'status':200,'body':{'ok':true}}") << "secret"
                                     << "连接成功，但 Moodle 没有返回可选课程。" << false;
         QTest::newRow("empty course list") << jq("{'status':200,'body':{'ok':true,'courses':[]}}") << "secret"
                                            << "连接成功，但 Moodle 没有返回可选课程。" << false;
         QTest::newRow("undecodable answer") << jq("{'status':200,'body':{'courses':3}}") << "secret"
                                             << "服务端返回的数据看不懂，可能是版本不匹配。" << false;
-        QTest::newRow("site agreement pending") << QByteArray() << "policy"
-                                                << "Moodle 有新的站点协议等待你确认。请前往 Moodle 阅读并确认后重试；原有课程和选择已保留。"
-                                                << true;
+        QTest::newRow("site agreement pending")
+            << QByteArray() << "policy"
+            << "Moodle 有新的站点协议等待你确认。请前往 Moodle 阅读并确认后重试；原有课程和选择已保留。" << true;
     }
 
     void testOutcomes()
@@ -241,11 +247,12 @@ private Q_SLOTS:
     // with everything kept and the Moodle text shown.
     void connectOrderAndFailure()
     {
-        service->fault(fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','status':200,'body':{'ok':true,"
-                          "'courses':[{'id':'9','name':'A'},{'id':'10','name':'B','is_available':false},"
-                          "{'id':'11','name':'C','is_archived':true}]}}"));
+        service->fault(
+            fixture("{'method':'POST','path':'/api/v1/integrations/moodle/test','status':200,'body':{'ok':true,"
+                    "'courses':[{'id':'9','name':'A'},{'id':'10','name':'B','is_available':false},"
+                    "{'id':'11','name':'C','is_archived':true}]}}"));
         service->fault(fixture("{'method':'PUT','path':'/api/v1/integrations/moodle','status':409,"
-                          "'body':{'detail':'moodle_policy_acceptance_required'}}"));
+                               "'body':{'detail':'moodle_policy_acceptance_required'}}"));
         int finished = 0;
         MoodleConnectFlow flow(false, [&finished] { ++finished; }, {});
         flow.show();

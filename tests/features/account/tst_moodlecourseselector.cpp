@@ -171,7 +171,8 @@ private Q_SLOTS:
             << current << QStringList{"c1", "c2", "c3", "c5", "foreign"} << QStringList{"c3", "c5", "foreign"} << clear;
         QTest::newRow("only unavailable in view: unchanged")
             << QStringList{"c4"} << QStringList{"c4", "c1"} << QStringList{"c4", "c1"} << select;
-        QTest::newRow("nothing in view: unchanged") << QStringList{} << QStringList{"c1"} << QStringList{"c1"} << select;
+        QTest::newRow("nothing in view: unchanged")
+            << QStringList{} << QStringList{"c1"} << QStringList{"c1"} << select;
     }
 
     void toggleVisible()
@@ -278,7 +279,8 @@ private Q_SLOTS:
         QVERIFY(rowIds(selector).isEmpty());
         QVERIFY(selector.emptyState()->isVisible());
         QCOMPARE(selector.emptyState()->titleLabel()->text(), QStringLiteral("没有匹配的课程"));
-        QCOMPARE(selector.emptyState()->detailLabel()->text(), QStringLiteral("请清除搜索词，或切换“进行中 / 已归档”筛选。"));
+        QCOMPARE(selector.emptyState()->detailLabel()->text(),
+                 QStringLiteral("请清除搜索词，或切换“进行中 / 已归档”筛选。"));
         QCOMPARE(bulk->text(), QStringLiteral("选择当前结果"));
         QVERIFY(!bulk->isEnabled());
         QCOMPARE(bulk->opacity(), 0.45);
@@ -302,7 +304,8 @@ private Q_SLOTS:
         QVERIFY(!bare.bulkButton()->isEnabled());
 
         int refreshes = 0;
-        MoodleCourseSelector selector({}, {}, [&refreshes] { ++refreshes; }, true);
+        MoodleCourseSelector selector(
+            {}, {}, [&refreshes] { ++refreshes; }, true);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         PillButton *refresh = selector.refreshButton();
@@ -328,7 +331,8 @@ private Q_SLOTS:
         QVERIFY(selector.emptyState()->isHidden());
         selector.setCourses({});
         QVERIFY(rowIds(selector).isEmpty());
-        QCOMPARE(selector.emptyState()->detailLabel()->text(), QStringLiteral("点击重新读取，从 Moodle 更新课程列表。"));
+        QCOMPARE(selector.emptyState()->detailLabel()->text(),
+                 QStringLiteral("点击重新读取，从 Moodle 更新课程列表。"));
     }
 
     void longNamesWrapToTwoLines()
@@ -351,13 +355,16 @@ private Q_SLOTS:
     {
         AnimationClock clock;
         auto courses = catalogue();
-        courses.insert(courses.begin() + 1,
-                       course("c6", QStringLiteral("高级药物分析与中药质量控制：从经典方法到现代临床实践的系统训练（第二学期强化课程）"),
-                              QStringLiteral("2024–25 第二学期"), false, true));
+        courses.insert(
+            courses.begin() + 1,
+            course("c6",
+                   QStringLiteral("高级药物分析与中药质量控制：从经典方法到现代临床实践的系统训练（第二学期强化课程）"),
+                   QStringLiteral("2024–25 第二学期"), false, true));
         QWidget frame;
         auto *layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(28, 24, 28, 28);
-        auto *selector = new MoodleCourseSelector(courses, {"c1", "c5"}, [] {}, false);
+        auto *selector = new MoodleCourseSelector(
+            courses, {"c1", "c5"}, [] {}, false);
         layout->addWidget(selector);
         layout->addStretch(1);
         frame.resize(640, 560);

@@ -1,10 +1,11 @@
+#include "app/NetworkPictureSource.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
+#include "common/NoticeLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
-#include "common/NoticeLog.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
@@ -15,14 +16,13 @@
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 #include "design/StepTransition.h"
+#include "features/account/AccountScreens.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/LoginView.h"
-#include "features/account/AccountScreens.h"
 #include "features/account/MoodleConnectFlow.h"
 #include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIClient.h"
-#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
@@ -156,8 +156,8 @@ private Q_SLOTS:
         const QStringList years = OnboardingView::years();
         QTest::newRow("nothing stored") << QByteArray("{}") << programmes[0] << years[1] << 0;
         QTest::newRow("stored pills, profile complete")
-            << QByteArray("{'program':'") + programmes[2].toUtf8() + "','year_label':'" + years[3].toUtf8()
-                   + "','profile_completed':true}"
+            << QByteArray("{'program':'") + programmes[2].toUtf8() + "','year_label':'" + years[3].toUtf8() +
+                   "','profile_completed':true}"
             << programmes[2] << years[3] << 1;
         QTest::newRow("texts that are no pill") << QByteArray("{'program':'中药学（旧）','year_label':''}")
                                                 << QStringLiteral("中药学（旧）") << QString() << 0;

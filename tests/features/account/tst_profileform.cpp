@@ -1,3 +1,4 @@
+#include "app/NetworkPictureSource.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
@@ -9,14 +10,12 @@
 #include "common/ToastLog.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
-#include "features/account/AuthComponents.h"
 #include "features/account/AccountScreens.h"
+#include "features/account/AuthComponents.h"
 #include "features/account/ProfileAvatar.h"
 #include "features/account/ProfileIdentityForm.h"
-#include "network/APIError.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
-#include "app/NetworkPictureSource.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 
@@ -151,12 +150,12 @@ class TestProfileForm : public SignedOutServiceTest
     std::unique_ptr<NetworkPictureSource> pictures;
 
     // A form with the hand picker, shown.
-    std::unique_ptr<ProfileIdentityForm> makeForm(Session &session, bool requiresAvatar = false, bool markComplete = false,
-                                                  std::function<void()> onSaved = {})
+    std::unique_ptr<ProfileIdentityForm> makeForm(Session &session, bool requiresAvatar = false,
+                                                  bool markComplete = false, std::function<void()> onSaved = {})
     {
-        auto form = std::make_unique<ProfileIdentityForm>(session, requiresAvatar, markComplete,
-                                                          markComplete ? QStringLiteral("保存并继续") : QStringLiteral("保存"),
-                                                          markComplete, std::move(onSaved));
+        auto form = std::make_unique<ProfileIdentityForm>(
+            session, requiresAvatar, markComplete, markComplete ? QStringLiteral("保存并继续") : QStringLiteral("保存"),
+            markComplete, std::move(onSaved));
         form->setPicker(&handPicker);
         form->resize(520, form->sizeHint().height());
         form->show();
@@ -192,9 +191,9 @@ class TestProfileForm : public SignedOutServiceTest
     {
         Json calls = Json::array();
         for (const Json &entry : service->log()) {
-            const bool picture = entry.at("method").get<std::string>() == "GET"
-                && entry.at("path").get<std::string>().starts_with("/_objects/")
-                && !StudyService::hasHeader(entry, "authorization");
+            const bool picture = entry.at("method").get<std::string>() == "GET" &&
+                                 entry.at("path").get<std::string>().starts_with("/_objects/") &&
+                                 !StudyService::hasHeader(entry, "authorization");
             if (!picture)
                 calls.push_back(entry);
         }
@@ -232,28 +231,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("savable");
         QTest::addColumn<QString>("returnError"); // what Return shows for a name that cannot be saved
 
-        const QString eighty = QString(80, QChar(0x6797));      // 林 × 80
+        const QString eighty = QString(80, QChar(0x6797)); // 林 × 80
         const QString eightyOne = QString(81, QChar(0x6797));
         const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // man ZWJ woman ZWJ girl
-        QTest::newRow("latin words, spaces around and between") << "  lin \t  zhixia  " << "lin zhixia" << 10 << "LI"
-                                                               << true << QString();
-        QTest::newRow("line breaks and wide spaces") << QStringLiteral("林\n\u3000知夏\u2028\u00A0x\u202F\u2003y")
-                                                     << QStringLiteral("林 知夏 x y") << 8 << QStringLiteral("林 ") << true
-                                                     << QString();
-        QTest::newRow("zero-width space is no white space") << QStringLiteral("a\u200Bb") << QStringLiteral("a\u200Bb") << 3
-                                                            << QStringLiteral("A\u200B") << true << QString();
-        QTest::newRow("only spaces and tabs") << " \t  \t " << QString() << 0 << "O" << false
-                                              << QStringLiteral("请填写昵称。");
+        QTest::newRow("latin words, spaces around and between") << "  lin \t  zhixia  "
+                                                                << "lin zhixia" << 10 << "LI" << true << QString();
+        QTest::newRow("line breaks and wide spaces")
+            << QStringLiteral("林\n\u3000知夏\u2028\u00A0x\u202F\u2003y") << QStringLiteral("林 知夏 x y") << 8
+            << QStringLiteral("林 ") << true << QString();
+        QTest::newRow("zero-width space is no white space") << QStringLiteral("a\u200Bb") << QStringLiteral("a\u200Bb")
+                                                            << 3 << QStringLiteral("A\u200B") << true << QString();
+        QTest::newRow("only spaces and tabs")
+            << " \t  \t " << QString() << 0 << "O" << false << QStringLiteral("请填写昵称。");
         QTest::newRow("empty") << QString() << QString() << 0 << "O" << false << QStringLiteral("请填写昵称。");
         QTest::newRow("80 Chinese characters") << eighty << eighty << 80 << QStringLiteral("林林") << true << QString();
-        QTest::newRow("80 Chinese characters inside spaces") << "  " + eighty + "\n" << eighty << 80 << QStringLiteral("林林")
-                                                             << true << QString();
+        QTest::newRow("80 Chinese characters inside spaces")
+            << "  " + eighty + "\n"
+            << eighty << 80 << QStringLiteral("林林") << true << QString();
         QTest::newRow("81 Chinese characters") << eightyOne << eightyOne << 81 << QStringLiteral("林林") << false
                                                << QStringLiteral("昵称已超过 80 个字符，请删减后保存。");
-        QTest::newRow("emoji joined with ZWJ is one character") << family + "ab" << family + "ab" << 3 << family + "A"
-                                                                 << true << QString();
-        QTest::newRow("flag and combining accent") << QStringLiteral("\U0001F1E8\U0001F1F3e\u0301") << QStringLiteral("\U0001F1E8\U0001F1F3e\u0301")
-                                                   << 2 << QStringLiteral("\U0001F1E8\U0001F1F3E\u0301") << true << QString();
+        QTest::newRow("emoji joined with ZWJ is one character")
+            << family + "ab" << family + "ab" << 3 << family + "A" << true << QString();
+        QTest::newRow("flag and combining accent")
+            << QStringLiteral("\U0001F1E8\U0001F1F3e\u0301") << QStringLiteral("\U0001F1E8\U0001F1F3e\u0301") << 2
+            << QStringLiteral("\U0001F1E8\U0001F1F3E\u0301") << true << QString();
         QTest::newRow("80 emoji sequences") << QString(family).repeated(80) << QString(family).repeated(80) << 80
                                             << QString(family).repeated(2) << true << QString();
     }
@@ -326,11 +327,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
 
         const QString port = QString::number(service->port());
-        QTest::newRow("https on the service host") << std::optional<QString>(QStringLiteral("https://127.0.0.1/a/me.png")) << true;
-        QTest::newRow("scheme and host in capitals") << std::optional<QString>(QStringLiteral("HTTPS://127.0.0.1/a/me.png")) << true;
-        QTest::newRow("plain http on the loopback service") << std::optional<QString>("http://127.0.0.1:" + port + "/a.png") << true;
-        QTest::newRow("subdomain of the service host") << std::optional<QString>(QStringLiteral("https://cdn.127.0.0.1/a.png")) << false;
-        QTest::newRow("another host") << std::optional<QString>(QStringLiteral("https://images.example.com/a.png")) << false;
+        QTest::newRow("https on the service host")
+            << std::optional<QString>(QStringLiteral("https://127.0.0.1/a/me.png")) << true;
+        QTest::newRow("scheme and host in capitals")
+            << std::optional<QString>(QStringLiteral("HTTPS://127.0.0.1/a/me.png")) << true;
+        QTest::newRow("plain http on the loopback service")
+            << std::optional<QString>("http://127.0.0.1:" + port + "/a.png") << true;
+        QTest::newRow("subdomain of the service host")
+            << std::optional<QString>(QStringLiteral("https://cdn.127.0.0.1/a.png")) << false;
+        QTest::newRow("another host") << std::optional<QString>(QStringLiteral("https://images.example.com/a.png"))
+                                      << false;
         QTest::newRow("another scheme") << std::optional<QString>(QStringLiteral("ftp://127.0.0.1/a.png")) << false;
         QTest::newRow("no host") << std::optional<QString>(QStringLiteral("https:///a.png")) << false;
         QTest::newRow("relative") << std::optional<QString>(QStringLiteral("/a/me.png")) << false;
@@ -358,7 +364,8 @@ private Q_SLOTS:
         QCOMPARE(form.avatarButton()->accessibleName(), action);
         QCOMPARE(form.changeAvatarButton()->title(), action);
         QCOMPARE(form.changeAvatarButton()->symbol(),
-                 std::optional<QString>(accepted ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("photo.badge.plus")));
+                 std::optional<QString>(accepted ? QStringLiteral("arrow.triangle.2.circlepath")
+                                                 : QStringLiteral("photo.badge.plus")));
         QCOMPARE(form.avatarButton()->accessibleDescription(), ProfileIdentityForm::discLabel(form.discContent()));
         if (accepted)
             return;
@@ -422,8 +429,8 @@ private Q_SLOTS:
 
         const Json presign = StudyService::bodyOf(log[0]);
         QVERIFY(presign == parseJson(QByteArray("{\"purpose\":\"avatar\",\"files\":[{\"file_name\":\"avatar.jpg\","
-                                                "\"mime_type\":\"image/jpeg\",\"size_bytes\":")
-                                     + QByteArray::number(jpeg.size()) + "}]}"));
+                                                "\"mime_type\":\"image/jpeg\",\"size_bytes\":") +
+                                     QByteArray::number(jpeg.size()) + "}]}"));
         // The bytes go to the object store with the presigned headers only: no bearer token.
         QVERIFY(!StudyService::hasHeader(log[1], "authorization"));
         QCOMPARE(StudyService::header(log[1], "content-type"), QStringLiteral("image/jpeg"));
@@ -431,8 +438,8 @@ private Q_SLOTS:
         const std::string objectId = StudyService::bodyOf(log[2]).at("object_ids").at(0).get<std::string>();
         QCOMPARE(StudyService::bodyOf(log[2]).at("object_ids").size(), std::size_t(1));
         const Json profile = StudyService::bodyOf(log[3]);
-        QVERIFY(profile == parseJson(QByteArray("{\"name\":\"Lin Zhixia\",\"avatar_object_id\":\"") + objectId.c_str()
-                                     + "\",\"mark_complete\":true}"));
+        QVERIFY(profile == parseJson(QByteArray("{\"name\":\"Lin Zhixia\",\"avatar_object_id\":\"") + objectId.c_str() +
+                                     "\",\"mark_complete\":true}"));
 
         // The service's user replaces the session's; its new picture comes through the host rule.
         QVERIFY(session.user());
@@ -483,16 +490,19 @@ private Q_SLOTS:
             << jq("{'method':'POST','path':'/api/v1/uploads/presign','status':500,'body':{'detail':'boom'}}")
             << APIError::server(500, QStringLiteral("boom")).errorDescription();
         QTest::newRow("presign without items")
-            << jq("{'method':'POST','path':'/api/v1/uploads/presign','status':200,'body':{'group_id':'g1','purpose':'avatar','items':[]}}")
+            << jq("{'method':'POST','path':'/api/v1/uploads/"
+                  "presign','status':200,'body':{'group_id':'g1','purpose':'avatar','items':[]}}")
             << APIError::decoding(QStringLiteral("missing avatar upload")).errorDescription();
         QTest::newRow("upload refused by the object store")
             << jq("{'method':'PUT','path':'/_objects/*','status':403,'body':{'detail':'signature_does_not_match'}}")
             << APIError::server(403, QStringLiteral("signature_does_not_match")).errorDescription();
         QTest::newRow("completion refused")
-            << jq("{'method':'POST','path':'/api/v1/uploads/complete','status':404,'body':{'detail':'uploaded_object_not_found'}}")
+            << jq("{'method':'POST','path':'/api/v1/uploads/"
+                  "complete','status':404,'body':{'detail':'uploaded_object_not_found'}}")
             << APIError::server(404, QStringLiteral("uploaded_object_not_found")).errorDescription();
         QTest::newRow("profile update refused")
-            << jq("{'method':'PUT','path':'/api/v1/me/profile','status':404,'body':{'detail':'avatar_object_not_found'}}")
+            << jq("{'method':'PUT','path':'/api/v1/me/"
+                  "profile','status':404,'body':{'detail':'avatar_object_not_found'}}")
             << APIError::server(404, QStringLiteral("avatar_object_not_found")).errorDescription();
     }
 
@@ -568,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(!form->primaryButton()->isEnabled());
         QCOMPARE(form->errorText(), std::nullopt);
         QTest::mouseClick(form->changeAvatarButton(), Qt::LeftButton); // ignored while preparing
-        QTest::keyClick(form->nameField(), Qt::Key_Return);              // so is saving
+        QTest::keyClick(form->nameField(), Qt::Key_Return);            // so is saving
         QVERIFY(!form->isSaving());
         QTRY_VERIFY(!form->isPreparingPhoto());
         QCOMPARE(pendingPicks.size(), std::size_t(3));

@@ -40,8 +40,8 @@ struct AgentPane
 
     explicit AgentPane(const QString &logicalId)
     {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [this] { ++changes; }, shell,
-                                                         clock);
+        pane = std::make_unique<CourseAgentConversation>(
+            logicalId, std::nullopt, [this] { ++changes; }, shell, clock);
         pane->resize(1000, 800);
     }
 

@@ -12,8 +12,8 @@ namespace {
 
 QByteArray jobJson(const char *state)
 {
-    return QByteArray("{'id':'j1','state':'") + state
-           + "','current_stage':'outline','progress':40,'approval_state':'pending','stages':[],'artifacts':[]}";
+    return QByteArray("{'id':'j1','state':'") + state +
+           "','current_stage':'outline','progress':40,'approval_state':'pending','stages':[],'artifacts':[]}";
 }
 
 } // namespace
@@ -60,15 +60,15 @@ private Q_SLOTS:
         for (const char *action : {"cancel", "publish", "retry"}) {
             const QString name = QString::fromLatin1(action);
             QTest::addRow("%s: POST without body", action)
-                << fault("POST", "agent-jobs/*", 200, jobJson(action))
-                << Call([name] {
+                << fault("POST", "agent-jobs/*", 200, jobJson(action)) << Call([name] {
                        const QString id = QStringLiteral("j1");
                        const AgentJob job = name == u"cancel"    ? await(CourseAgentAPI::cancelJob(id))
                                             : name == u"publish" ? await(CourseAgentAPI::publishJob(id))
                                                                  : await(CourseAgentAPI::retryJob(id));
                        return job.state;
                    })
-                << name << "POST" << "agent-jobs/j1/" + name << "" << false;
+                << name << "POST"
+                << "agent-jobs/j1/" + name << "" << false;
         }
     }
     void roundTrips() { checkRoundTrip(*service); }

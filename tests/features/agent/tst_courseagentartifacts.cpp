@@ -64,7 +64,8 @@ AgentArtifact draft(const Json &sections, int assetCount = 0, const QString &id 
 QString describe(QWidget *item)
 {
     if (auto *figure = qobject_cast<Figure *>(item)) {
-        const QRegularExpressionMatch page = QRegularExpression(QStringLiteral("第 (\\d+) 页")).match(figure->caption());
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("第 (\\d+) 页")).match(figure->caption());
         const int asset = page.hasMatch() ? page.captured(1).toInt() - firstPage : -1;
         return (figure->isCompact() ? QStringLiteral("compact:") : QStringLiteral("figure:")) + QString::number(asset);
     }
@@ -133,11 +134,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("body");
 
-        QTest::newRow("visual audit") << "visual_audit" << "ready" << "photo.badge.checkmark" << "audit";
-        QTest::newRow("outline") << "knowledge_outline" << "awaiting_review" << "list.bullet.indent" << "units";
-        QTest::newRow("draft") << "lesson_draft" << "已就绪" << "doc.text.magnifyingglass" << "draft";
-        QTest::newRow("unknown type") << "quiz_bank" << "" << "doc.text.magnifyingglass" << "none";
-        QTest::newRow("state with markup") << "quiz_bank" << "<b>done</b>" << "doc.text.magnifyingglass" << "none";
+        QTest::newRow("visual audit") << "visual_audit"
+                                      << "ready"
+                                      << "photo.badge.checkmark"
+                                      << "audit";
+        QTest::newRow("outline") << "knowledge_outline"
+                                 << "awaiting_review"
+                                 << "list.bullet.indent"
+                                 << "units";
+        QTest::newRow("draft") << "lesson_draft"
+                               << "已就绪"
+                               << "doc.text.magnifyingglass"
+                               << "draft";
+        QTest::newRow("unknown type") << "quiz_bank"
+                                      << ""
+                                      << "doc.text.magnifyingglass"
+                                      << "none";
+        QTest::newRow("state with markup") << "quiz_bank"
+                                           << "<b>done</b>"
+                                           << "doc.text.magnifyingglass"
+                                           << "none";
     }
     void cardByType()
     {
@@ -185,18 +201,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rationales"); // "" where the row has none
 
         QTest::newRow("text, bare number, number title")
-            << Json{{"units", Json::array({Json{{"title", "药物剂量与效应"}, {"rationale", ""}}, 7, Json{{"title", 2}}})}}
+            << Json{{"units",
+                     Json::array({Json{{"title", "药物剂量与效应"}, {"rationale", ""}}, 7, Json{{"title", 2}}})}}
             << QStringList{"1. 药物剂量与效应", "2. 学习单元", "3. 2"} << QStringList{"", "", ""};
-        QTest::newRow("rationale shown")
-            << Json{{"units", Json::array({Json{{"title", "量效曲线"}, {"rationale", "承接第 12 页的图表"}}})}}
-            << QStringList{"1. 量效曲线"} << QStringList{"承接第 12 页的图表"};
+        QTest::newRow("rationale shown") << Json{{"units", Json::array({Json{{"title", "量效曲线"},
+                                                                             {"rationale", "承接第 12 页的图表"}}})}}
+                                         << QStringList{"1. 量效曲线"} << QStringList{"承接第 12 页的图表"};
         QTest::newRow("floating and integral scalars")
             << Json{{"units", Json::array({Json{{"title", 1.5}, {"rationale", 3}}, Json{{"title", 2.0}}})}}
             << QStringList{"1. 1.5", "2. 2.0"} << QStringList{"3", ""};
         QTest::newRow("titles without text")
-            << Json{{"units", Json::array({Json{{"title", true}, {"rationale", Json::array({"x"})}},
-                                           Json{{"title", nullptr}}, Json{{"title", Json::array({"x"})}},
-                                           Json::object(), "单元"})}}
+            << Json{{"units",
+                     Json::array({Json{{"title", true}, {"rationale", Json::array({"x"})}}, Json{{"title", nullptr}},
+                                  Json{{"title", Json::array({"x"})}}, Json::object(), "单元"})}}
             << QStringList{"1. 学习单元", "2. 学习单元", "3. 学习单元", "4. 学习单元", "5. 学习单元"}
             << QStringList{"", "", "", "", ""};
         QTest::newRow("content is a list")
@@ -266,21 +283,19 @@ private Q_SLOTS:
             << QStringList{"title:量效关系", "text:正文", "figure:0"};
         QTest::newRow("negative index") << Json{{"body", "正文"}, {"image_index", -1}} << 2
                                         << QStringList{"title:课程章节", "text:正文"};
-        QTest::newRow("no heading, markup rendered") << Json{{"body", "**治疗指数** TI"}} << 0
-                                                     << QStringList{"title:课程章节", "text:治疗指数 TI"};
-        QTest::newRow("explanation without body") << Json{{"explanation", "讲解"}} << 0
-                                                  << QStringList{"title:课程章节", "text:讲解"};
-        QTest::newRow("empty body hides explanation") << Json{{"body", ""}, {"explanation", "讲解"}} << 0
-                                                      << QStringList{"title:课程章节"};
+        QTest::newRow("no heading, markup rendered")
+            << Json{{"body", "**治疗指数** TI"}} << 0 << QStringList{"title:课程章节", "text:治疗指数 TI"};
+        QTest::newRow("explanation without body")
+            << Json{{"explanation", "讲解"}} << 0 << QStringList{"title:课程章节", "text:讲解"};
+        QTest::newRow("empty body hides explanation")
+            << Json{{"body", ""}, {"explanation", "讲解"}} << 0 << QStringList{"title:课程章节"};
         QTest::newRow("knowledge unit blocks")
             << Json{{"heading", "单元"},
                     {"layout", "knowledge_unit"},
                     {"body", "不显示"},
                     {"blocks", Json::array({Json{{"body", "甲"}, {"image_index", 0}, {"page_reference_index", 1}},
-                                            Json{{"body", "乙"}, {"page_reference_index", 0}},
-                                            Json{{"body", "丙"}},
-                                            Json{{"body", ""}, {"image_index", 1}},
-                                            Json{{"image_index", 2}},
+                                            Json{{"body", "乙"}, {"page_reference_index", 0}}, Json{{"body", "丙"}},
+                                            Json{{"body", ""}, {"image_index", 1}}, Json{{"image_index", 2}},
                                             Json{{"page_reference_index", 5}}})}}
             << 2 << QStringList{"title:单元", "text:甲", "compact:0", "text:乙", "compact:0", "text:丙", "figure:1"};
         QTest::newRow("knowledge unit with its own image last")
@@ -335,7 +350,8 @@ private Q_SLOTS:
         QTest::mouseClick(group->header(), Qt::LeftButton);
         QVERIFY(group->isOpen());
         QVERIFY(preview.section(0)->isVisible());
-        QCOMPARE(preview.section(0)->title()->text(), section.contains("heading") ? groupTitle : QStringLiteral("课程章节"));
+        QCOMPARE(preview.section(0)->title()->text(),
+                 section.contains("heading") ? groupTitle : QStringLiteral("课程章节"));
         QTest::mouseClick(group->header(), Qt::LeftButton);
         QVERIFY(!preview.section(0)->isVisible());
     }
@@ -345,8 +361,8 @@ private Q_SLOTS:
     void cardsFollowTheirArtifacts()
     {
         CourseAgentArtifacts section(noPictures());
-        const AgentArtifact outline = artifact(QStringLiteral("o"), QStringLiteral("knowledge_outline"),
-                                               Json{{"units", Json::array({"甲"})}});
+        const AgentArtifact outline =
+            artifact(QStringLiteral("o"), QStringLiteral("knowledge_outline"), Json{{"units", Json::array({"甲"})}});
         const AgentArtifact audit = artifact(QStringLiteral("v"), QStringLiteral("visual_audit"), Json::object());
         section.render({outline, audit});
         QPointer<CourseAgentArtifactCard> outlineCard = section.cards().at(0);
@@ -422,10 +438,10 @@ private Q_SLOTS:
     // The pane's figures pass the lessons' media gate: a link off the storage host is never loaded.
     void figuresPassTheMediaGate()
     {
-        Json lesson{{"sections", Json::array({Json{{"body", "正文"}, {"image_index", 0}}})},
-                    {"assets", Json::array({Json{{"object_key", "k"},
-                                                 {"page", 3},
-                                                 {"url", "https://elsewhere.invalid/figure.png"}}})}};
+        Json lesson{
+            {"sections", Json::array({Json{{"body", "正文"}, {"image_index", 0}}})},
+            {"assets",
+             Json::array({Json{{"object_key", "k"}, {"page", 3}, {"url", "https://elsewhere.invalid/figure.png"}}})}};
         CourseAgentArtifacts section(MediaLinks::figureSource());
         section.render({artifact(QStringLiteral("d"), QStringLiteral("lesson_draft"), Json{{"content", lesson}})});
         Figure *figure = section.cards().at(0)->draftPreview()->section(0)->trailingFigure();
@@ -440,11 +456,12 @@ private Q_SLOTS:
     void paneShowsTheLatestJobsArtifacts()
     {
         ShellStore shell;
-        CourseAgentConversation pane(QStringLiteral("lc_medchem_ch9"), std::nullopt, [] {}, shell);
+        CourseAgentConversation pane(
+            QStringLiteral("lc_medchem_ch9"), std::nullopt, [] {}, shell);
         pane.resize(1000, 800);
         pane.show();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return pane.store().thread() && pane.section(QStringLiteral("agentArtifacts")); }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return pane.store().thread() && pane.section(QStringLiteral("agentArtifacts")); },
+                                15000));
         const std::vector<AgentArtifact> expected = pane.store().thread()->latestJob->artifacts;
         QVERIFY(!expected.empty());
 

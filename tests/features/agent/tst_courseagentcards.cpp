@@ -9,11 +9,11 @@
 #include "design/OrganicIcon.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
-#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRetryCard.h"
 #include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "network/Session.h"
 
 #include <QFontDatabase>
@@ -43,8 +43,8 @@ private Q_SLOTS:
     // A symbol missing from the icon set draws nothing: the cards' and the composer's are there.
     void symbolsDrawn()
     {
-        for (const char *name : {"checkmark.seal.fill", "checkmark", "exclamationmark", "arrow.clockwise", "arrow.up",
-                                 "hourglass"})
+        for (const char *name :
+             {"checkmark.seal.fill", "checkmark", "exclamationmark", "arrow.clockwise", "arrow.up", "hourglass"})
             QVERIFY2(!OrganicIcon::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull(), name);
     }
 
@@ -62,22 +62,33 @@ private Q_SLOTS:
 
         const QString unfinished = QStringLiteral("课程尚未全部生成，已有内容已保存");
         QTest::newRow("credits exhausted, standard")
-            << "failed" << "course_credits_exhausted" << true << false << unfinished
+            << "failed"
+            << "course_credits_exhausted" << true << false << unfinished
             << "可用 Credits 不足，请补充后继续。已验证的片段和原始要求已保存。重新生成将使用最新通用规范。"
-            << "继续生成" << "course_credits_exhausted";
+            << "继续生成"
+            << "course_credits_exhausted";
         QTest::newRow("cancelled, guided")
-            << "cancelled" << "cancelled_by_user" << false << false << "本次生成已取消"
+            << "cancelled"
+            << "cancelled_by_user" << false << false << "本次生成已取消"
             << "运行记录和原始要求已保留。重新生成会保留你的定制要求。仅兼容当前规范的检查点会被复用。"
-            << "重新生成" << "cancelled_by_user";
-        QTest::newRow("failed, repaired") << "failed" << "course_checkpoint_repaired" << true << false
-                                          << "已修复，可以继续剩余章节" << "停止原因已修复" << "继续生成"
+            << "重新生成"
+            << "cancelled_by_user";
+        QTest::newRow("failed, repaired") << "failed"
+                                          << "course_checkpoint_repaired" << true << false << "已修复，可以继续剩余章节"
+                                          << "停止原因已修复"
+                                          << "继续生成"
                                           << "course_checkpoint_repaired";
         QTest::newRow("no code") << "failed" << noCode << true << false << unfinished << "生成暂时停止。"
-                                 << "继续生成" << "";
-        QTest::newRow("empty code") << "failed" << "" << false << false << unfinished << "生成暂时停止。"
-                                    << "继续生成" << "";
-        QTest::newRow("busy") << "cancelled" << "cancelled_by_user" << true << true << "本次生成已取消"
-                              << "运行记录和原始要求已保留。重新生成将使用最新通用规范。" << "正在启动…"
+                                 << "继续生成"
+                                 << "";
+        QTest::newRow("empty code") << "failed"
+                                    << "" << false << false << unfinished << "生成暂时停止。"
+                                    << "继续生成"
+                                    << "";
+        QTest::newRow("busy") << "cancelled"
+                              << "cancelled_by_user" << true << true << "本次生成已取消"
+                              << "运行记录和原始要求已保留。重新生成将使用最新通用规范。"
+                              << "正在启动…"
                               << "cancelled_by_user";
     }
 
@@ -179,9 +190,11 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, errorToast);
 
-        const Json job{{"id", "job_medchem_ch9"},  {"state", "awaiting_approval"}, {"current_stage", "preview"},
-                       {"progress", 90},           {"error_code", nullptr},        {"result_lesson_id", nullptr},
-                       {"approval_state", "pending"}, {"stages", Json::array()},   {"artifacts", Json::array()}};
+        const Json job{{"id", "job_medchem_ch9"},     {"state", "awaiting_approval"},
+                       {"current_stage", "preview"},  {"progress", 90},
+                       {"error_code", nullptr},       {"result_lesson_id", nullptr},
+                       {"approval_state", "pending"}, {"stages", Json::array()},
+                       {"artifacts", Json::array()}};
         service->answer("POST", "agent-jobs/job_medchem_ch9/publish", status,
                         status == 200 ? job : Json{{"detail", "test_failure"}});
         Pane pane(QStringLiteral("lc_medchem_ch9"));

@@ -5,13 +5,13 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
-#include "features/agent/CourseAgentTestSupport.h"
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
 #include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "network/Session.h"
 
 #include <QPlainTextEdit>
@@ -64,18 +64,25 @@ private Q_SLOTS:
     // The composer belongs to an idle guided thread that has not published.
     void visibility_data()
     {
-        QTest::addColumn<QString>("mode"); // empty: no thread
+        QTest::addColumn<QString>("mode");  // empty: no thread
         QTest::addColumn<QString>("state"); // empty: no job
         QTest::addColumn<bool>("running");
         QTest::addColumn<bool>("visible");
 
-        QTest::newRow("no thread") << "" << "" << false << false;
-        QTest::newRow("guided, no job") << "guided" << "" << false << true;
-        QTest::newRow("standard, no job") << "standard" << "" << false << false;
-        QTest::newRow("standard, failed") << "standard" << "failed" << false << false;
-        QTest::newRow("guided, running") << "guided" << "running" << true << false;
-        QTest::newRow("guided, cancel requested") << "guided" << "cancel_requested" << true << false;
-        QTest::newRow("guided, succeeded") << "guided" << "succeeded" << false << false;
+        QTest::newRow("no thread") << ""
+                                   << "" << false << false;
+        QTest::newRow("guided, no job") << "guided"
+                                        << "" << false << true;
+        QTest::newRow("standard, no job") << "standard"
+                                          << "" << false << false;
+        QTest::newRow("standard, failed") << "standard"
+                                          << "failed" << false << false;
+        QTest::newRow("guided, running") << "guided"
+                                         << "running" << true << false;
+        QTest::newRow("guided, cancel requested") << "guided"
+                                                  << "cancel_requested" << true << false;
+        QTest::newRow("guided, succeeded") << "guided"
+                                           << "succeeded" << false << false;
         for (const char *state : {"awaiting_approval", "failed", "cancelled", "paused"})
             QTest::newRow(state) << "guided" << state << false << true;
     }
@@ -109,12 +116,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("left");
 
-        QTest::newRow("untouched") << "基础一般\n想看机制" << "基础一般\n想看机制" << "";
-        QTest::newRow("typed after it") << "基础一般，再加自测" << "基础一般" << "，再加自测";
-        QTest::newRow("emptied") << "" << "基础一般" << "";
-        QTest::newRow("cut short") << "基础" << "基础一般" << "基础";
-        QTest::newRow("typed before it") << "先说：基础一般" << "基础一般" << "先说：基础一般";
-        QTest::newRow("rewritten") << "完全不同" << "基础一般" << "完全不同";
+        QTest::newRow("untouched") << "基础一般\n想看机制"
+                                   << "基础一般\n想看机制"
+                                   << "";
+        QTest::newRow("typed after it") << "基础一般，再加自测"
+                                        << "基础一般"
+                                        << "，再加自测";
+        QTest::newRow("emptied") << ""
+                                 << "基础一般"
+                                 << "";
+        QTest::newRow("cut short") << "基础"
+                                   << "基础一般"
+                                   << "基础";
+        QTest::newRow("typed before it") << "先说：基础一般"
+                                         << "基础一般"
+                                         << "先说：基础一般";
+        QTest::newRow("rewritten") << "完全不同"
+                                   << "基础一般"
+                                   << "完全不同";
     }
 
     void afterSend()
@@ -156,7 +175,8 @@ private Q_SLOTS:
         QStringList titles;
         for (CourseAgentSuggestionChip *chip : composer->chips())
             titles << chip->text();
-        QCOMPARE(titles, (QStringList{QStringLiteral("快速入门"), QStringLiteral("考前复习"), QStringLiteral("理解机制")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("快速入门"), QStringLiteral("考前复习"), QStringLiteral("理解机制")}));
         QVERIFY(shows(pane.pane.get(), CourseAgentComposer::hint));
         QCOMPARE(pane.editor()->placeholderText().isEmpty(), false);
         QCOMPARE(pane.editor()->accessibleName(), CourseAgentComposer::placeholder);
@@ -214,9 +234,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("edit"); // "append", "rewrite" or "none"
         QTest::addColumn<QString>("left");
-        QTest::newRow("nothing typed") << "none" << "";
-        QTest::newRow("typed after it") << "append" << " and a quiz";
-        QTest::newRow("rewritten") << "rewrite" << "other";
+        QTest::newRow("nothing typed") << "none"
+                                       << "";
+        QTest::newRow("typed after it") << "append"
+                                        << " and a quiz";
+        QTest::newRow("rewritten") << "rewrite"
+                                   << "other";
     }
 
     void typingDuringSend()

@@ -9,10 +9,10 @@
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
-#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "network/Session.h"
 
 #include <QPushButton>
@@ -70,10 +70,10 @@ private Q_SLOTS:
         };
         QTest::newRow("no thread") << QStringLiteral("none") << false
                                    << make(Main::Setup, false, false, false, false, false);
-        QTest::newRow("no thread, published") << QStringLiteral("none") << true
-                                              << make(Main::PublishedCard, false, false, false, true, false);
-        QTest::newRow("thread without a job") << QString() << false
-                                              << make(Main::Conversation, false, false, false, false, false);
+        QTest::newRow("no thread, published")
+            << QStringLiteral("none") << true << make(Main::PublishedCard, false, false, false, true, false);
+        QTest::newRow("thread without a job")
+            << QString() << false << make(Main::Conversation, false, false, false, false, false);
         QTest::newRow("thread without a job, published")
             << QString() << true << make(Main::Conversation, false, false, false, true, false);
         for (const char *state : {"queued", "running", "cancel_requested"})
@@ -83,12 +83,12 @@ private Q_SLOTS:
                                            << make(Main::Conversation, true, true, false, false, false);
         QTest::newRow("failed") << QStringLiteral("failed") << false
                                 << make(Main::Conversation, true, false, true, false, false);
-        QTest::newRow("cancelled, published") << QStringLiteral("cancelled") << true
-                                              << make(Main::Conversation, true, false, true, true, false);
-        QTest::newRow("succeeded with a lesson id") << QStringLiteral("succeeded+") << false
-                                                    << make(Main::Conversation, true, false, false, true, false);
-        QTest::newRow("succeeded, no lesson known") << QStringLiteral("succeeded") << false
-                                                    << make(Main::Conversation, true, false, false, false, false);
+        QTest::newRow("cancelled, published")
+            << QStringLiteral("cancelled") << true << make(Main::Conversation, true, false, true, true, false);
+        QTest::newRow("succeeded with a lesson id")
+            << QStringLiteral("succeeded+") << false << make(Main::Conversation, true, false, false, true, false);
+        QTest::newRow("succeeded, no lesson known")
+            << QStringLiteral("succeeded") << false << make(Main::Conversation, true, false, false, false, false);
         QTest::newRow("unknown state") << QStringLiteral("paused") << false
                                        << make(Main::Conversation, true, false, false, false, false);
     }
@@ -203,10 +203,10 @@ private Q_SLOTS:
         const Json log = service->log();
         QStringList order;
         for (const Json &entry : log)
-            order << QString::fromStdString(entry.value("method", std::string()) + " "
-                                            + entry.value("path", std::string()));
-        QVERIFY2(order.indexOf(QStringLiteral("POST /api/v1/agent-jobs/job_pharm_ch5/cancel"))
-                     < order.lastIndexOf(QStringLiteral("GET /api/v1/agent-threads/at_pharm_ch5")),
+            order << QString::fromStdString(entry.value("method", std::string()) + " " +
+                                            entry.value("path", std::string()));
+        QVERIFY2(order.indexOf(QStringLiteral("POST /api/v1/agent-jobs/job_pharm_ch5/cancel")) <
+                     order.lastIndexOf(QStringLiteral("GET /api/v1/agent-threads/at_pharm_ch5")),
                  qPrintable(order.join(u',')));
         QCOMPARE(pane.store().thread()->latestJob->state, QStringLiteral("cancelled"));
         QCOMPARE(pane.changes, 2);
@@ -244,9 +244,8 @@ private Q_SLOTS:
         service->answer("GET", "agent-threads", 200, Json{{"items", Json::array()}});
         Pane pane(QStringLiteral("lc_pharm_ch3"));
         int setups = 0;
-        QObject::connect(&pane.store(), &CourseAgentStore::changed, pane.pane.get(), [&] {
-            setups += pane.pane->findChild<QWidget *>(QStringLiteral("agentSetup")) != nullptr;
-        });
+        QObject::connect(&pane.store(), &CourseAgentStore::changed, pane.pane.get(),
+                         [&] { setups += pane.pane->findChild<QWidget *>(QStringLiteral("agentSetup")) != nullptr; });
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Workspace);
         QVERIFY(!pane.store().thread());

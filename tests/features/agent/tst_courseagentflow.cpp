@@ -10,10 +10,10 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
-#include "design/media/Figure.h"
 #include "design/PillButton.h"
-#include "design/media/RemoteImage.h"
 #include "design/RoundIconButton.h"
+#include "design/media/Figure.h"
+#include "design/media/RemoteImage.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentArtifactCard.h"
 #include "features/agent/CourseAgentArtifacts.h"
@@ -39,8 +39,7 @@ namespace {
 constexpr int kWait = 30000;
 
 // The widget of type T inside the pane's named part, or null.
-template<class T>
-T *partOf(CourseAgentConversation &pane, const char *name)
+template<class T> T *partOf(CourseAgentConversation &pane, const char *name)
 {
     QWidget *slot = pane.section(QString::fromLatin1(name));
     return slot ? slot->findChild<T *>() : nullptr;
@@ -60,7 +59,8 @@ struct Pane
 
     explicit Pane(const QString &logicalId)
     {
-        pane = std::make_unique<CourseAgentConversation>(logicalId, std::nullopt, [] {}, shell);
+        pane = std::make_unique<CourseAgentConversation>(
+            logicalId, std::nullopt, [] {}, shell);
         pane->resize(1000, 900);
     }
 
@@ -70,8 +70,7 @@ struct Pane
     {
         pane->show();
         return QTest::qWaitFor(
-            [this] { return !store().isLoading() && pane->view() == CourseAgentConversation::View::Workspace; },
-            kWait);
+            [this] { return !store().isLoading() && pane->view() == CourseAgentConversation::View::Workspace; }, kWait);
     }
 };
 
@@ -86,8 +85,8 @@ class TestCourseAgentFlow : public SignedInServiceTest
     {
         QStringList order;
         for (const Json &entry : service->log())
-            order << QString::fromStdString(entry.at("method").get<std::string>() + " "
-                                            + entry.at("path").get<std::string>());
+            order << QString::fromStdString(entry.at("method").get<std::string>() + " " +
+                                            entry.at("path").get<std::string>());
         return order;
     }
 
@@ -135,7 +134,8 @@ private Q_SLOTS:
         QCOMPARE(posted.size(), std::size_t(1));
         const Json sent = parseJson(QByteArray::fromStdString(posted[0].at("body").get<std::string>()));
         QVERIFY(sent.at("start_generation") == Json(true));
-        QCOMPARE(QString::fromStdString(sent.at("message").get<std::string>()), QStringLiteral("侧重临床用药中的个体差异"));
+        QCOMPARE(QString::fromStdString(sent.at("message").get<std::string>()),
+                 QStringLiteral("侧重临床用药中的个体差异"));
 
         // The run plays in the run record while the job still runs: rows come one by one, the
         // three artifacts and the draft's figures follow, and the approval ends it.

@@ -1,11 +1,11 @@
 #include "common/Await.h"
-#include "common/TaskEnd.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
+#include "common/TaskEnd.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentRailStore.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "network/APIClient.h"
 
 #include <QTest>
@@ -114,10 +114,11 @@ private Q_SLOTS:
         QCOMPARE(store.courseName(QStringLiteral("lc_pharm_ch4")), std::optional<QString>(QStringLiteral("药理学")));
 
         const auto groups = store.groups(*store.state().value(), QString());
-        QCOMPARE(shapeOf(groups), QStringLiteral("c_pharmacology:lc_pharm_ch3,lc_pharm_ch4,lc_pharm_ch5|"
-                                                 "c_medchem:lc_medchem_ch9|c_pharm_analysis:lc_analysis_ch6|"
-                                                 "c_biochem:lc_biochem_ch8|"
-                                                 "c_toxicology:lc_tox_ch1,lc_tox_ch2,lc_tox_ch3,lc_tox_ch4,lc_tox_ch5"));
+        QCOMPARE(shapeOf(groups),
+                 QStringLiteral("c_pharmacology:lc_pharm_ch3,lc_pharm_ch4,lc_pharm_ch5|"
+                                "c_medchem:lc_medchem_ch9|c_pharm_analysis:lc_analysis_ch6|"
+                                "c_biochem:lc_biochem_ch8|"
+                                "c_toxicology:lc_tox_ch1,lc_tox_ch2,lc_tox_ch3,lc_tox_ch4,lc_tox_ch5"));
         QCOMPARE(groups.front().title, QStringLiteral("药理学"));
         QCOMPARE(groups.front().code, QStringLiteral("PHAR301"));
         // A course code typed in another case still finds its course.

@@ -89,17 +89,24 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("tint");
         QTest::addColumn<double>("fraction");
 
-        QTest::newRow("running") << "running" << "lesson_write" << 45 << "· 撰写课程正文" << "45%"
-                                 << QColor(Organic::accent2) << 0.45;
-        QTest::newRow("failed") << "failed" << "parse" << 45 << "· 解析页面与素材" << "45%" << QColor(Organic::accent)
-                                << 0.45;
-        QTest::newRow("cancelled keeps the calm bar") << "cancelled" << "parse" << 30 << "· 解析页面与素材" << "30%"
-                                                      << QColor(Organic::accent2) << 0.3;
-        QTest::newRow("unknown stage") << "running" << "mystery_step" << 10 << "· 处理中" << "10%"
-                                       << QColor(Organic::accent2) << 0.1;
-        QTest::newRow("nothing yet") << "queued" << "" << 0 << "· 处理中" << "0%" << QColor(Organic::accent2) << 0.0;
-        QTest::newRow("done") << "succeeded" << "publish" << 100 << "· 发布课程" << "100%" << QColor(Organic::accent2)
-                              << 1.0;
+        QTest::newRow("running") << "running"
+                                 << "lesson_write" << 45 << "· 撰写课程正文"
+                                 << "45%" << QColor(Organic::accent2) << 0.45;
+        QTest::newRow("failed") << "failed"
+                                << "parse" << 45 << "· 解析页面与素材"
+                                << "45%" << QColor(Organic::accent) << 0.45;
+        QTest::newRow("cancelled keeps the calm bar") << "cancelled"
+                                                      << "parse" << 30 << "· 解析页面与素材"
+                                                      << "30%" << QColor(Organic::accent2) << 0.3;
+        QTest::newRow("unknown stage") << "running"
+                                       << "mystery_step" << 10 << "· 处理中"
+                                       << "10%" << QColor(Organic::accent2) << 0.1;
+        QTest::newRow("nothing yet") << "queued"
+                                     << "" << 0 << "· 处理中"
+                                     << "0%" << QColor(Organic::accent2) << 0.0;
+        QTest::newRow("done") << "succeeded"
+                              << "publish" << 100 << "· 发布课程"
+                              << "100%" << QColor(Organic::accent2) << 1.0;
     }
 
     void header()
@@ -142,11 +149,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
 
         QTest::newRow("running, no events") << true << "" << CourseAgentRunRecord::readingText << QStringList();
-        QTest::newRow("after the run, no events") << false << "" << CourseAgentRunRecord::noRecordText
-                                                  << QStringList();
-        QTest::newRow("only chat messages") << false << "m,m" << "" << QStringList();
-        QTest::newRow("messages are left out of the rows")
-            << true << "run_created,m,stage_started,error" << "" << QStringList{"e1", "e3", "e4"};
+        QTest::newRow("after the run, no events") << false << "" << CourseAgentRunRecord::noRecordText << QStringList();
+        QTest::newRow("only chat messages") << false << "m,m"
+                                            << "" << QStringList();
+        QTest::newRow("messages are left out of the rows") << true << "run_created,m,stage_started,error"
+                                                           << "" << QStringList{"e1", "e3", "e4"};
     }
 
     void emptyListAndHint()
@@ -175,7 +182,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("detail");
 
         const auto with = [](JSONValue value) { return JSONValue::Object{{QStringLiteral("message"), value}}; };
-        QTest::newRow("text") << with(QStringLiteral("第 3 页 <b>缺图</b>")) << std::optional<QString>("第 3 页 <b>缺图</b>");
+        QTest::newRow("text") << with(QStringLiteral("第 3 页 <b>缺图</b>"))
+                              << std::optional<QString>("第 3 页 <b>缺图</b>");
         QTest::newRow("integer") << with(3) << std::optional<QString>("3");
         QTest::newRow("fraction") << with(2.5) << std::optional<QString>("2.5");
         QTest::newRow("integral double") << with(2.0) << std::optional<QString>("2.0");
@@ -299,7 +307,8 @@ private Q_SLOTS:
         failConnections();
         ShellStore shell;
         ManualSleepClock clock(true); // the reconnect pauses end on their own
-        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch5"), std::nullopt, [] {}, shell, clock);
+        CourseAgentConversation pane(
+            QStringLiteral("lc_pharm_ch5"), std::nullopt, [] {}, shell, clock);
         pane.resize(1000, 800);
         pane.show();
         QTRY_VERIFY_WITH_TIMEOUT(pane.store().streamError().has_value(), 30000);

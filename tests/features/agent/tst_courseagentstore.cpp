@@ -1,13 +1,13 @@
 #include "common/Await.h"
-#include "common/TaskEnd.h"
 #include "common/ManualSleepClock.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
+#include "common/TaskEnd.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "features/agent/CourseAgentTestSupport.h"
 #include "features/agent/CourseAgentStore.h"
+#include "features/agent/CourseAgentTestSupport.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
 
@@ -174,12 +174,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("thread");
         QTest::addColumn<QString>("error");
-        QTest::newRow("thread found") << "lc_medchem_ch9" << "" << "at_medchem_ch9" << "";
-        QTest::newRow("empty list: no thread, no error") << "lc_pharm_ch4" << "" << "" << "";
-        QTest::newRow("list fails after the courseware came")
-            << "lc_medchem_ch9" << "/api/v1/agent-threads" << "at_pharm_ch5" << serverText(503);
-        QTest::newRow("courseware fails")
-            << "lc_medchem_ch9" << "/api/v1/logical-courseware/lc_medchem_ch9" << "at_pharm_ch5" << serverText(503);
+        QTest::newRow("thread found") << "lc_medchem_ch9"
+                                      << ""
+                                      << "at_medchem_ch9"
+                                      << "";
+        QTest::newRow("empty list: no thread, no error") << "lc_pharm_ch4"
+                                                         << ""
+                                                         << ""
+                                                         << "";
+        QTest::newRow("list fails after the courseware came") << "lc_medchem_ch9"
+                                                              << "/api/v1/agent-threads"
+                                                              << "at_pharm_ch5" << serverText(503);
+        QTest::newRow("courseware fails") << "lc_medchem_ch9"
+                                          << "/api/v1/logical-courseware/lc_medchem_ch9"
+                                          << "at_pharm_ch5" << serverText(503);
     }
     void loadAppliesBothOrNeither()
     {
@@ -252,11 +260,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("courseware");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("busy");
-        QTest::newRow("only blanks") << "lc_pharm_ch3" << "  " << false;
-        QTest::newRow("only a line break") << "lc_pharm_ch3" << "\n" << false;
-        QTest::newRow("blanks and line breaks, ideographic space too") << "lc_pharm_ch3" << " \r\n\t\u3000" << false;
-        QTest::newRow("no thread") << "lc_pharm_ch4" << "想先看机制" << false;
-        QTest::newRow("while busy") << "lc_pharm_ch3" << "想先看机制" << true;
+        QTest::newRow("only blanks") << "lc_pharm_ch3"
+                                     << "  " << false;
+        QTest::newRow("only a line break") << "lc_pharm_ch3"
+                                           << "\n"
+                                           << false;
+        QTest::newRow("blanks and line breaks, ideographic space too") << "lc_pharm_ch3"
+                                                                       << " \r\n\t\u3000" << false;
+        QTest::newRow("no thread") << "lc_pharm_ch4"
+                                   << "想先看机制" << false;
+        QTest::newRow("while busy") << "lc_pharm_ch3"
+                                    << "想先看机制" << true;
     }
     void sendRefusesWithoutSending()
     {
@@ -297,9 +311,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("path");
-        QTest::newRow("slash, query and fragment marks")
-            << "at/../x?y=1#z" << "/api/v1/agent-threads/at%2F..%2Fx%3Fy%3D1%23z/messages";
-        QTest::newRow("only dots") << ".." << "";
+        QTest::newRow("slash, query and fragment marks") << "at/../x?y=1#z"
+                                                         << "/api/v1/agent-threads/at%2F..%2Fx%3Fy%3D1%23z/messages";
+        QTest::newRow("only dots") << ".."
+                                   << "";
     }
     void threadIdStaysOneSegment()
     {
@@ -367,9 +382,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("error");
-        QTest::newRow("succeeds") << "" << "" << "";
+        QTest::newRow("succeeds") << ""
+                                  << ""
+                                  << "";
         QTest::newRow("thread refetch fails") << QString::fromStdString(runningThreadPath) << "GET" << serverText(502);
-        QTest::newRow("retry refused") << "/api/v1/agent-jobs/job_pharm_ch5/retry" << "POST" << serverText(502);
+        QTest::newRow("retry refused") << "/api/v1/agent-jobs/job_pharm_ch5/retry"
+                                       << "POST" << serverText(502);
     }
     void retryRestartsTheStreamOnlyOnSuccess()
     {
@@ -408,16 +426,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answered");
         QTest::addColumn<QString>("inThread");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("the answer's beats the thread's") << "l_answer" << "l_thread" << "l_answer";
-        QTest::newRow("the thread's when the answer has none") << "" << "l_thread" << "l_thread";
-        QTest::newRow("none") << "" << "" << "";
+        QTest::newRow("the answer's beats the thread's") << "l_answer"
+                                                         << "l_thread"
+                                                         << "l_answer";
+        QTest::newRow("the thread's when the answer has none") << ""
+                                                               << "l_thread"
+                                                               << "l_thread";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
     }
     void publishNamesTheLesson()
     {
         QFETCH(QString, answered);
         QFETCH(QString, inThread);
         QFETCH(QString, expected);
-        const auto lessonOrNull = [](const QString &id) { return id.isEmpty() ? Json(nullptr) : Json(id.toStdString()); };
+        const auto lessonOrNull = [](const QString &id) {
+            return id.isEmpty() ? Json(nullptr) : Json(id.toStdString());
+        };
         Json thread = fetched(QStringLiteral("agent-threads/at_medchem_ch9"));
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_medchem_ch9")));
@@ -645,11 +671,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("job");
-        QTest::newRow("awaiting approval") << "awaiting_approval" << "job_pharm_ch5";
-        QTest::newRow("succeeded") << "succeeded" << "job_pharm_ch5";
-        QTest::newRow("failed") << "failed" << "job_pharm_ch5";
-        QTest::newRow("cancelled") << "cancelled" << "job_pharm_ch5";
-        QTest::newRow("replaced by a running job") << "running" << "job_other";
+        QTest::newRow("awaiting approval") << "awaiting_approval"
+                                           << "job_pharm_ch5";
+        QTest::newRow("succeeded") << "succeeded"
+                                   << "job_pharm_ch5";
+        QTest::newRow("failed") << "failed"
+                                << "job_pharm_ch5";
+        QTest::newRow("cancelled") << "cancelled"
+                                   << "job_pharm_ch5";
+        QTest::newRow("replaced by a running job") << "running"
+                                                   << "job_other";
     }
     void runEndsWhenTheJobMovesOn()
     {

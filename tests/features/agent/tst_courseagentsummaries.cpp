@@ -32,7 +32,8 @@ AgentArtifact artifact(const QString &type, const Json &content)
     return made;
 }
 
-const QString disabledNote = QStringLiteral("仅执行页码、双语结构与 Quiz 程序校验，不调用 AI 审核。重要知识请对照原课件。");
+const QString disabledNote =
+    QStringLiteral("仅执行页码、双语结构与 Quiz 程序校验，不调用 AI 审核。重要知识请对照原课件。");
 const QString originalPagesNote = QStringLiteral("完整保留原页；AI 审核知识点、讲解与 Quiz");
 const QString filteredNote = QStringLiteral("Logo、模板、装饰图和重复素材已排除");
 
@@ -80,23 +81,30 @@ private Q_SLOTS:
                                      << "circle.fill";
         QTest::newRow("stage wins over type") << "done" << Json{{"stage", "parse"}} << "解析页面与素材"
                                               << "checkmark.circle.fill";
-        QTest::newRow("unknown stage") << "stage_progress" << Json{{"stage", "polish"}} << "处理中" << "circle.fill";
-        QTest::newRow("integer stage") << "stage_progress" << Json{{"stage", 3}} << "处理中" << "circle.fill";
+        QTest::newRow("unknown stage") << "stage_progress" << Json{{"stage", "polish"}} << "处理中"
+                                       << "circle.fill";
+        QTest::newRow("integer stage") << "stage_progress" << Json{{"stage", 3}} << "处理中"
+                                       << "circle.fill";
         QTest::newRow("floating stage") << "stage_completed" << Json{{"stage", 2.5}} << "处理中"
                                         << "checkmark.circle.fill";
         QTest::newRow("boolean stage falls back") << "done" << Json{{"stage", true}} << "运行结束"
                                                   << "checkmark.circle.fill";
         QTest::newRow("null stage falls back") << "error" << Json{{"stage", nullptr}} << "运行停止"
                                                << "exclamationmark.circle.fill";
-        QTest::newRow("list stage falls back") << "run_created" << Json{{"stage", Json::array({"parse"})}}
-                                               << "运行已创建" << "circle.fill";
-        QTest::newRow("object stage falls back") << "approval_required" << Json{{"stage", Json::object()}}
-                                                 << "等待你的确认" << "checkmark.seal.fill";
-        QTest::newRow("stage-less progress") << "stage_progress" << Json::object() << "进度更新" << "circle.fill";
+        QTest::newRow("list stage falls back")
+            << "run_created" << Json{{"stage", Json::array({"parse"})}} << "运行已创建"
+            << "circle.fill";
+        QTest::newRow("object stage falls back")
+            << "approval_required" << Json{{"stage", Json::object()}} << "等待你的确认"
+            << "checkmark.seal.fill";
+        QTest::newRow("stage-less progress") << "stage_progress" << Json::object() << "进度更新"
+                                             << "circle.fill";
         QTest::newRow("artifact") << "artifact_updated" << Json{{"message", "大纲"}} << "产物已更新"
                                   << "doc.text.fill";
-        QTest::newRow("stopping") << "cancel_requested" << Json::object() << "正在安全停止" << "circle.fill";
-        QTest::newRow("message") << "message" << Json::object() << "进度更新" << "circle.fill";
+        QTest::newRow("stopping") << "cancel_requested" << Json::object() << "正在安全停止"
+                                  << "circle.fill";
+        QTest::newRow("message") << "message" << Json::object() << "进度更新"
+                                 << "circle.fill";
     }
     void eventRow()
     {
@@ -120,22 +128,21 @@ private Q_SLOTS:
         QTest::newRow("outline without review")
             << "knowledge_outline" << Json{{"units", Json::array({1})}, {"ai_review_enabled", false}}
             << "1 个学习单元 · 大纲已保存" << disabledNote;
-        QTest::newRow("outline not an object") << "knowledge_outline" << Json("units") << "0 个学习单元 · 大纲已审核"
-                                               << filteredNote;
+        QTest::newRow("outline not an object")
+            << "knowledge_outline" << Json("units") << "0 个学习单元 · 大纲已审核" << filteredNote;
         QTest::newRow("audit without review, count as text")
             << "visual_audit" << Json{{"ai_review_enabled", false}, {"approved_count", "7"}}
             << "7 页原图 · 不调用 AI 审核" << disabledNote;
         QTest::newRow("original pages pending") << "visual_audit" << Json{{"policy", "original-pages-v4"}}
                                                 << "0 页原图 · AI 审核待完成" << originalPagesNote;
-        QTest::newRow("original pages passed, count truncated")
-            << "visual_audit"
-            << Json{{"ai_review_enabled", true},
-                    {"policy", "original-pages-v4"},
-                    {"ai_review_status", "passed"},
-                    {"approved_count", 2.9}}
-            << "2 页原图 · AI 审核通过" << originalPagesNote;
-        QTest::newRow("other policy, no counts") << "visual_audit" << Json{{"policy", "other"}} << "0 张通过 · 0 张移除"
-                                                 << filteredNote;
+        QTest::newRow("original pages passed, count truncated") << "visual_audit"
+                                                                << Json{{"ai_review_enabled", true},
+                                                                        {"policy", "original-pages-v4"},
+                                                                        {"ai_review_status", "passed"},
+                                                                        {"approved_count", 2.9}}
+                                                                << "2 页原图 · AI 审核通过" << originalPagesNote;
+        QTest::newRow("other policy, no counts")
+            << "visual_audit" << Json{{"policy", "other"}} << "0 张通过 · 0 张移除" << filteredNote;
         QTest::newRow("filtered counts") << "visual_audit" << Json{{"approved_count", 10}, {"rejected_count", 3}}
                                          << "10 张通过 · 3 张移除" << filteredNote;
         QTest::newRow("text false does not disable")
@@ -189,7 +196,8 @@ private Q_SLOTS:
         QString seen = QStringLiteral("none");
         if (draft) {
             QStringList headings;
-            for (const LessonContent::Section &section : draft->sections.value_or(std::vector<LessonContent::Section>{}))
+            for (const LessonContent::Section &section :
+                 draft->sections.value_or(std::vector<LessonContent::Section>{}))
                 headings << section.heading.value_or(QString()) + u'@' + section.sourcePages.value_or(QString());
             seen = headings.isEmpty() ? QStringLiteral("-") : headings.join(u'|');
             if (!draft->sections) {

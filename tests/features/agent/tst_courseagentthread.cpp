@@ -96,10 +96,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("mine");
         QTest::addColumn<QString>("time");
 
-        QTest::newRow("student") << "user" << "2026-12-14T08:05:00+08:00" << true << "12 月 14 日 08:05";
-        QTest::newRow("agent") << "agent" << "2026-12-14T00:05:00.000Z" << false << "12 月 14 日 08:05";
-        QTest::newRow("system") << "system" << "" << false << "时间待定";
-        QTest::newRow("User is not user") << "User" << "yesterday" << false << "时间待定";
+        QTest::newRow("student") << "user"
+                                 << "2026-12-14T08:05:00+08:00" << true << "12 月 14 日 08:05";
+        QTest::newRow("agent") << "agent"
+                               << "2026-12-14T00:05:00.000Z" << false << "12 月 14 日 08:05";
+        QTest::newRow("system") << "system"
+                                << "" << false << "时间待定";
+        QTest::newRow("User is not user") << "User"
+                                          << "yesterday" << false << "时间待定";
     }
 
     void bubbles()
@@ -146,8 +150,8 @@ private Q_SLOTS:
         CourseAgentThreadContent content;
         content.resize(780, 900);
         const QString longText = QString(400, QChar(u'药'));
-        content.render(threadOf(QStringLiteral("guided"), {message("m1", "agent", longText),
-                                                         message("m2", "user", longText)}));
+        content.render(
+            threadOf(QStringLiteral("guided"), {message("m1", "agent", longText), message("m2", "user", longText)}));
         content.show();
         QVERIFY(QTest::qWaitForWindowExposed(&content));
         for (CourseAgentMessageBubble *bubble : content.bubbles()) {
@@ -161,10 +165,11 @@ private Q_SLOTS:
     void messagesAreAppended()
     {
         CourseAgentThreadContent content;
-        content.render(threadOf(QStringLiteral("guided"), {message("m1", "agent", "你好"), message("m2", "user", "好")}));
+        content.render(
+            threadOf(QStringLiteral("guided"), {message("m1", "agent", "你好"), message("m2", "user", "好")}));
         const std::vector<CourseAgentMessageBubble *> first = content.bubbles();
         content.render(threadOf(QStringLiteral("guided"), {message("m1", "agent", "你好"), message("m2", "user", "好"),
-                                                         message("m3", "agent", "开始生成")}));
+                                                           message("m3", "agent", "开始生成")}));
         QCOMPARE(content.bubbles().size(), std::size_t(3));
         QCOMPARE(content.bubbles()[0], first[0]);
         QCOMPARE(content.bubbles()[1], first[1]);
@@ -179,28 +184,37 @@ private Q_SLOTS:
     // Which lesson the published card opens, and that the pane shows the card exactly then.
     void publishedLesson_data()
     {
-        QTest::addColumn<QString>("job");       // "none", "-": a thread without a job, else the job's state
-        QTest::addColumn<QString>("resultId");  // "": none
-        QTest::addColumn<bool>("published");    // the courseware has lesson l_pub "已发布的课"
+        QTest::addColumn<QString>("job");      // "none", "-": a thread without a job, else the job's state
+        QTest::addColumn<QString>("resultId"); // "": none
+        QTest::addColumn<bool>("published");   // the courseware has lesson l_pub "已发布的课"
         QTest::addColumn<std::optional<CardLesson>>("expected");
 
         const CardLesson publishedLesson{QStringLiteral("l_pub"), QStringLiteral("已发布的课")};
         const std::optional<CardLesson> none;
-        QTest::newRow("no thread, published") << "none" << "" << true << std::optional(publishedLesson);
-        QTest::newRow("no thread, nothing published") << "none" << "" << false << none;
-        QTest::newRow("no job, published") << "-" << "" << true << std::optional(publishedLesson);
-        QTest::newRow("no job, nothing published") << "-" << "" << false << none;
-        QTest::newRow("succeeded, no lesson id anywhere") << "succeeded" << "" << false << none;
+        QTest::newRow("no thread, published") << "none"
+                                              << "" << true << std::optional(publishedLesson);
+        QTest::newRow("no thread, nothing published") << "none"
+                                                      << "" << false << none;
+        QTest::newRow("no job, published") << "-"
+                                           << "" << true << std::optional(publishedLesson);
+        QTest::newRow("no job, nothing published") << "-"
+                                                   << "" << false << none;
+        QTest::newRow("succeeded, no lesson id anywhere") << "succeeded"
+                                                          << "" << false << none;
         QTest::newRow("succeeded, the run's lesson with the thread's title")
-            << "succeeded" << "l_new" << false << std::optional(CardLesson{"l_new", "第五章 量效关系与治疗指数"});
-        QTest::newRow("succeeded without an id, the published lesson")
-            << "succeeded" << "" << true << std::optional(publishedLesson);
+            << "succeeded"
+            << "l_new" << false << std::optional(CardLesson{"l_new", "第五章 量效关系与治疗指数"});
+        QTest::newRow("succeeded without an id, the published lesson") << "succeeded"
+                                                                       << "" << true << std::optional(publishedLesson);
         QTest::newRow("the run's id before the published one")
-            << "succeeded" << "l_new" << true << std::optional(CardLesson{"l_new", "已发布的课"});
-        QTest::newRow("failed run of a published courseware") << "failed" << "" << true << std::optional(publishedLesson);
-        QTest::newRow("running on a published courseware") << "running" << "" << true << std::optional(publishedLesson);
-        QTest::newRow("awaiting approval with an id, nothing published") << "awaiting_approval" << "l_new" << false
-                                                                         << none;
+            << "succeeded"
+            << "l_new" << true << std::optional(CardLesson{"l_new", "已发布的课"});
+        QTest::newRow("failed run of a published courseware") << "failed"
+                                                              << "" << true << std::optional(publishedLesson);
+        QTest::newRow("running on a published courseware") << "running"
+                                                           << "" << true << std::optional(publishedLesson);
+        QTest::newRow("awaiting approval with an id, nothing published") << "awaiting_approval"
+                                                                         << "l_new" << false << none;
     }
 
     void publishedLesson()
@@ -213,8 +227,8 @@ private Q_SLOTS:
         LogicalCourseware courseware;
         courseware.id = QStringLiteral("lc1");
         if (published)
-            courseware.lesson = LogicalCourseware::PublishedLesson{QStringLiteral("l_pub"), QStringLiteral("已发布的课"),
-                                                                   QStringLiteral("published")};
+            courseware.lesson = LogicalCourseware::PublishedLesson{
+                QStringLiteral("l_pub"), QStringLiteral("已发布的课"), QStringLiteral("published")};
         std::optional<AgentThread> record;
         if (job != u"none") {
             record = threadOf(QStringLiteral("standard"));
@@ -280,7 +294,8 @@ private Q_SLOTS:
             service->answer("GET", "agent-threads", 200, Json{{"items", Json::array()}});
         ShellStore shell;
         shell.setPath(courseAgentPath());
-        CourseAgentConversation pane(QStringLiteral("lc_pharm_ch3"), std::nullopt, [] {}, shell);
+        CourseAgentConversation pane(
+            QStringLiteral("lc_pharm_ch3"), std::nullopt, [] {}, shell);
         pane.resize(1000, 800);
         pane.show();
         QTRY_COMPARE_WITH_TIMEOUT(pane.view(), CourseAgentConversation::View::Workspace, 15000);

@@ -62,8 +62,8 @@ struct Page
     bool shown()
     {
         page->show();
-        return QTest::qWaitFor(
-            [this] { return page->rail().state().isLoaded() || page->rail().state().isFailed(); }, 15000);
+        return QTest::qWaitFor([this] { return page->rail().state().isLoaded() || page->rail().state().isFailed(); },
+                               15000);
     }
 };
 
@@ -124,8 +124,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(service->streamStates(), QStringList{QStringLiteral("open")}, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!service->requestsTo(QStringLiteral("/api/v1/logical-courseware"), "GET").empty(),
                                  15000);
-        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded()
-                                     && !service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").empty(),
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded() &&
+                                     !service->requestsTo(QStringLiteral("/api/v1/courses"), "GET").empty(),
                                  15000);
         QCOMPARE(page->pane(), pane);
         QCOMPARE(service->streamStates(), QStringList{QStringLiteral("open")});

@@ -7,10 +7,10 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
-#include "design/OutlineRow.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/Organic.h"
+#include "design/OutlineRow.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
 
@@ -325,10 +325,10 @@ private Q_SLOTS:
                             courseBody({{"description", description.toStdString()}, {"lessons", oneLesson}}));
             service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1));
         }
-        service->answer("GET", "courses/c_pharmacology", 200,
-                        courseBody({{"description", description.toStdString()},
-                                    {"lessons", publishes ? twoLessons : oneLesson}}),
-                        {.times = StudyService::untilCleared});
+        service->answer(
+            "GET", "courses/c_pharmacology", 200,
+            courseBody({{"description", description.toStdString()}, {"lessons", publishes ? twoLessons : oneLesson}}),
+            {.times = StudyService::untilCleared});
         service->answer("GET", "courses/c_pharmacology/generation-status", 200,
                         statusBody("running", 3, publishes ? 2 : 1), {.times = StudyService::untilCleared});
         ShellStore shell;
@@ -359,7 +359,10 @@ private Q_SLOTS:
             courseBody({{"next_deadline", {{"id", "d1"}, {"title", "实验报告"}}}, {"description", "药效学。"}}),
             {.times = StudyService::untilCleared});
         auto unit = [](const char *id, const char *course) {
-            return Json{{"id", id}, {"title", id}, {"course_id", course}, {"created_at", "2025-03-01T08:00:00Z"},
+            return Json{{"id", id},
+                        {"title", id},
+                        {"course_id", course},
+                        {"created_at", "2025-03-01T08:00:00Z"},
                         {"manifest", {{"sources", Json::array()}}}};
         };
         service->answer("GET", "logical-courseware", 200,

@@ -1,6 +1,6 @@
+#include "app/CourseAgentCopy.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
-#include "app/CourseAgentCopy.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseListFilter.h"
 #include "features/courses/CourseToneRegistry.h"

@@ -3,12 +3,12 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "design/HoverState.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
-#include "design/HoverState.h"
 #include "design/layout/FractionalColumns.h"
-#include "features/home/HomeChatterCard.h"
 #include "design/text/ClampedText.h"
+#include "features/home/HomeChatterCard.h"
 #include "features/home/HomeContent.h"
 #include "features/home/HomeMasteryCard.h"
 #include "features/home/HomeMoodleCard.h"
@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(DetailRoute)
 namespace {
 
 const HomeClock fixedClock{QDateTime::fromString(QStringLiteral("2026-12-14T00:00:00Z"), Qt::ISODate),
-                      QTimeZone("Asia/Shanghai"), QCalendar()};
+                           QTimeZone("Asia/Shanghai"), QCalendar()};
 
 Dashboard dashboard(const char *patch)
 {
@@ -62,13 +62,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<int>>("widths");
         QTest::addColumn<QList<int>>("xs");
-        QTest::newRow("[2, 1] for three") << QList<double>{2, 1} << 310 << QList<int>{145, 72, 72}
-                                          << QList<int>{0, 155, 237};
+        QTest::newRow("[2, 1] for three")
+            << QList<double>{2, 1} << 310 << QList<int>{145, 72, 72} << QList<int>{0, 155, 237};
         QTest::newRow("all zero") << QList<double>{0, 0, 0} << 310 << QList<int>{0, 0, 0} << QList<int>{0, 10, 20};
-        QTest::newRow("narrower than the gaps") << QList<double>{1, 1, 1} << 15 << QList<int>{0, 0, 0}
-                                                << QList<int>{0, 10, 20};
-        QTest::newRow("extra fractions ignored") << QList<double>{1, 1, 1, 5, 9} << 320 << QList<int>{100, 100, 100}
-                                                 << QList<int>{0, 110, 220};
+        QTest::newRow("narrower than the gaps")
+            << QList<double>{1, 1, 1} << 15 << QList<int>{0, 0, 0} << QList<int>{0, 10, 20};
+        QTest::newRow("extra fractions ignored")
+            << QList<double>{1, 1, 1, 5, 9} << 320 << QList<int>{100, 100, 100} << QList<int>{0, 110, 220};
     }
 
     void fractionalColumns()
@@ -266,10 +266,12 @@ private Q_SLOTS:
         QVERIFY(shell.path().empty());
 
         // The author counts when present, even empty: its colours come from that text.
-        Dashboard::Activity blankAuthor{QStringLiteral("a"), {}, QString(), QStringLiteral("甲"), {}, QStringLiteral("嗨"), {}};
+        Dashboard::Activity blankAuthor{QStringLiteral("a"),  {}, QString(), QStringLiteral("甲"), {},
+                                        QStringLiteral("嗨"), {}};
         QCOMPARE(HomeChatterRow::text(blankAuthor), QStringLiteral("嗨"));
 
-        HomeChatterCard empty({}, [](const Dashboard::Activity &) {}, [] {});
+        HomeChatterCard empty(
+            {}, [](const Dashboard::Activity &) {}, [] {});
         QVERIFY(empty.emptyLabel());
         QCOMPARE(empty.emptyLabel()->text(), QStringLiteral("还没有同学发动态，去打个招呼吧。"));
         QVERIFY(empty.rows().empty());

@@ -41,18 +41,19 @@ private Q_SLOTS:
         const QByteArray lesson = "'next_lesson':{'id':'l1','course_id':'c1','title':'半衰期'}";
         QTest::newRow("empty") << QByteArray("{}") << QStringLiteral("今天没有安排，去课程里挑一节开始吧。");
         QTest::newRow("lesson, cards, two deadlines, the nearer today")
-            << "{" + lesson + ",'stats':{'reviews_due':3},'deadlines':["
+            << "{" + lesson +
+                   ",'stats':{'reviews_due':3},'deadlines':["
                    "{'id':'d2','title':'B','personal_state':'open','due_at':'2026-12-15T02:00:00Z'},"
                    "{'id':'d1','title':'A','personal_state':'open','due_at':'2026-12-14T01:30:00Z'}]}"
             << QStringLiteral("今天 1 节课、3 张复习卡，还有 2 个 Deadline（最近 09:30）。");
-        QTest::newRow("lesson and cards") << "{" + lesson + ",'stats':{'reviews_due':3}}"
-                                          << QStringLiteral("今天 1 节课，还有 3 张复习卡。");
+        QTest::newRow("lesson and cards")
+            << "{" + lesson + ",'stats':{'reviews_due':3}}" << QStringLiteral("今天 1 节课，还有 3 张复习卡。");
         QTest::newRow("one deadline today")
             << QByteArray("{'stats':{'deadlines_open':1},'deadlines':["
                           "{'id':'d1','title':'A','personal_state':'open','due_at':'2026-12-14T10:00:00Z'}]}")
             << QStringLiteral("今天有 1 个 Deadline 在 18:00。");
-        QTest::newRow("the service's count without rows") << QByteArray("{'stats':{'deadlines_open':4}}")
-                                                          << QStringLiteral("今天有 4 个 Deadline。");
+        QTest::newRow("the service's count without rows")
+            << QByteArray("{'stats':{'deadlines_open':4}}") << QStringLiteral("今天有 4 个 Deadline。");
         QTest::newRow("passed today and tomorrow: no time")
             << QByteArray("{'deadlines':["
                           "{'id':'d1','title':'A','personal_state':'open','due_at':'2026-12-13T23:00:00Z'},"
@@ -75,10 +76,11 @@ private Q_SLOTS:
 
     void closedDeadlinesShowNowhere()
     {
-        const HomeDigest d = digest("{'deadlines':["
-                                    "{'id':'d1','title':'A','personal_state':'completed','due_at':'2026-12-14T02:00:00Z'},"
-                                    "{'id':'d2','title':'B','personal_state':'open','official_status':'submitted',"
-                                    "'due_at':'2026-12-14T03:00:00Z'}]}");
+        const HomeDigest d =
+            digest("{'deadlines':["
+                   "{'id':'d1','title':'A','personal_state':'completed','due_at':'2026-12-14T02:00:00Z'},"
+                   "{'id':'d2','title':'B','personal_state':'open','official_status':'submitted',"
+                   "'due_at':'2026-12-14T03:00:00Z'}]}");
         QVERIFY(d.timeline.empty());
         QCOMPARE(d.deadlinesThisWeek, qint64(0));
     }
@@ -125,8 +127,9 @@ private Q_SLOTS:
         };
         QCOMPARE(d.timeline.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
-            QVERIFY2(d.timeline[i] == expected[i], qPrintable(d.timeline[i].id + QStringLiteral(": ") + d.timeline[i].time
-                                                              + QStringLiteral(" | ") + d.timeline[i].detail));
+            QVERIFY2(d.timeline[i] == expected[i],
+                     qPrintable(d.timeline[i].id + QStringLiteral(": ") + d.timeline[i].time + QStringLiteral(" | ") +
+                                d.timeline[i].detail));
     }
 
     void lessonWithoutCourseOrProgress()
@@ -141,8 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("heights");
         QTest::addColumn<QStringList>("labels");
         const auto day = [](const char *date, const char *label, int attempts) {
-            return QByteArray("{'date':'") + date + "','label':'" + label + "','attempts':" + QByteArray::number(attempts)
-                   + ",'correct':0,'is_today':false}";
+            return QByteArray("{'date':'") + date + "','label':'" + label +
+                   "','attempts':" + QByteArray::number(attempts) + ",'correct':0,'is_today':false}";
         };
         QTest::newRow("0, 5, 10") << "[" + day("a", "一", 0) + "," + day("b", "二", 5) + "," + day("c", "三", 10) + "]"
                                   << QList<double>{6, 37, 74, 6, 6, 6, 6}
@@ -151,9 +154,9 @@ private Q_SLOTS:
                                      << QList<double>{6, 6, 6, 6, 6, 6, 6}
                                      << QStringList{"一", "二", "三", "四", "五", "六", "日"};
         QTest::newRow("an eighth day sets the tallest")
-            << "[" + day("a", "一", 10) + "," + day("b", "二", 0) + "," + day("c", "三", 0) + "," + day("d", "四", 0)
-                   + "," + day("e", "五", 0) + "," + day("f", "六", 0) + "," + day("g", "日", 0) + ","
-                   + day("h", "一", 20) + "]"
+            << "[" + day("a", "一", 10) + "," + day("b", "二", 0) + "," + day("c", "三", 0) + "," + day("d", "四", 0) +
+                   "," + day("e", "五", 0) + "," + day("f", "六", 0) + "," + day("g", "日", 0) + "," +
+                   day("h", "一", 20) + "]"
             << QList<double>{37, 6, 6, 6, 6, 6, 6} << QStringList{"一", "二", "三", "四", "五", "六", "日"};
     }
 
@@ -186,11 +189,12 @@ private Q_SLOTS:
 
     void mastery()
     {
-        const HomeDigest d = digest("{'stats':{'mastery_pct':130},'week':{'summary':' 本周不错 \\n','days':[],'courses':["
-                                    "{'id':'a','name':'A','total_points':3,'mastered_points':1},"
-                                    "{'id':'b','name':'B','total_points':3,'mastered_points':2},"
-                                    "{'id':'c','name':'C','total_points':8,'mastered_points':1},"
-                                    "{'id':'d','name':'D','total_points':0,'mastered_points':5}]}}");
+        const HomeDigest d =
+            digest("{'stats':{'mastery_pct':130},'week':{'summary':' 本周不错 \\n','days':[],'courses':["
+                   "{'id':'a','name':'A','total_points':3,'mastered_points':1},"
+                   "{'id':'b','name':'B','total_points':3,'mastered_points':2},"
+                   "{'id':'c','name':'C','total_points':8,'mastered_points':1},"
+                   "{'id':'d','name':'D','total_points':0,'mastered_points':5}]}}");
         const std::map<QString, qint64> expected{{"a", 33}, {"b", 67}, {"c", 13}, {"d", 0}};
         QVERIFY(d.masteryByCourse == expected);
         QCOMPARE(d.masteryPct, qint64(100));
@@ -223,7 +227,8 @@ private Q_SLOTS:
                                 << QStringLiteral("凭据失效") << false << true;
         QTest::newRow("synced, stats' pending")
             << QByteArray("{'stats':{'pending_courseware':1},'moodle':{'last_synced_at':'not a date'}}")
-            << QStringLiteral("Moodle 已同步") << QStringLiteral("刚刚 · 1 份新课件待创建") << QString() << false << false;
+            << QStringLiteral("Moodle 已同步") << QStringLiteral("刚刚 · 1 份新课件待创建") << QString() << false
+            << false;
         QTest::newRow("never synced") << QByteArray("{}") << QStringLiteral("Moodle 尚未同步")
                                       << QStringLiteral("点一下开始第一次同步") << QString() << false << false;
     }
@@ -248,12 +253,14 @@ private Q_SLOTS:
     // Counts at the top of what the service's integers hold neither wrap nor stop the digest.
     void hugeCounts()
     {
-        const HomeDigest d = digest("{'stats':{'reviews_due':9223372036854775807,'deadlines_open':9223372036854775807},"
-                                    "'week':{'summary':'','days':[{'date':'a','label':'一','attempts':9223372036854775807,"
-                                    "'correct':0,'is_today':true}],'courses':["
-                                    "{'id':'a','name':'A','total_points':1,'mastered_points':9223372036854775807}]}}");
+        const HomeDigest d =
+            digest("{'stats':{'reviews_due':9223372036854775807,'deadlines_open':9223372036854775807},"
+                   "'week':{'summary':'','days':[{'date':'a','label':'一','attempts':9223372036854775807,"
+                   "'correct':0,'is_today':true}],'courses':["
+                   "{'id':'a','name':'A','total_points':1,'mastered_points':9223372036854775807}]}}");
         QCOMPARE(d.timeline.front().detail, QStringLiteral("约 18446744073709551614 分钟"));
-        QCOMPARE(d.summaryLine, QStringLiteral("今天 9223372036854775807 张复习卡，还有 9223372036854775807 个 Deadline。"));
+        QCOMPARE(d.summaryLine,
+                 QStringLiteral("今天 9223372036854775807 张复习卡，还有 9223372036854775807 个 Deadline。"));
         QCOMPARE(d.bars.front().height, 74.0);
         QVERIFY(d.masteryByCourse.at("a") > 0);
     }

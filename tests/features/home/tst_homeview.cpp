@@ -68,10 +68,7 @@ class TestHomeView : public SignedInServiceTest
         return view;
     }
 
-    void pressRefresh(HomeView &view)
-    {
-        QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier);
-    }
+    void pressRefresh(HomeView &view) { QTest::keyClick(&view, Qt::Key_R, Qt::ControlModifier); }
 
     void setUpCase() override { ReduceMotion::setOn(true); }
 
@@ -110,7 +107,9 @@ private Q_SLOTS:
         QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(), digest.summaryLine);
         QVERIFY(digest.summaryLine.contains(QStringLiteral("5 张复习卡")));
         // The flame goes where no installed font can draw it.
-        QVERIFY(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))->label().startsWith(QStringLiteral("天连续学习")));
+        QVERIFY(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))
+                    ->label()
+                    .startsWith(QStringLiteral("天连续学习")));
         QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile3"))->valueText(),
                  QString::number(digest.deadlinesThisWeek));
         QCOMPARE(view->findChild<HomeStatTile *>(QStringLiteral("homeTile2"))->valueText(),
@@ -122,8 +121,8 @@ private Q_SLOTS:
         QVERIFY(view->findChild<HomeWeekCard *>());
         QVERIFY(!view->findChild<HomeChatterCard *>()->rows().empty());
         QVERIFY(view->findChild<HomeMoodleCard *>());
-        QTRY_VERIFY(view->findChild<HomeWeekCard *>()->mapTo(view.get(), QPoint()).x()
-                > view->findChild<HomeTimelineRail *>()->mapTo(view.get(), QPoint()).x() + 400);
+        QTRY_VERIFY(view->findChild<HomeWeekCard *>()->mapTo(view.get(), QPoint()).x() >
+                    view->findChild<HomeTimelineRail *>()->mapTo(view.get(), QPoint()).x() + 400);
 
         VERIFY_LEGIBLE(view.get());
 
@@ -138,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(shell->destination(), AppDestination::Review);
 
         // Grade all five, then Ctrl+R.
-        const QByteArray due = await(APIClient::shared().data(
-            Endpoint{QStringLiteral("review/today"), QStringLiteral("GET"), {{QStringLiteral("limit"), QStringLiteral("20")}}}));
+        const QByteArray due = await(APIClient::shared().data(Endpoint{
+            QStringLiteral("review/today"), QStringLiteral("GET"), {{QStringLiteral("limit"), QStringLiteral("20")}}}));
         const Json items = parseJson(due).at("items");
         QCOMPARE(items.size(), std::size_t(5));
         for (const Json &card : items) {

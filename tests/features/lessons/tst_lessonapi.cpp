@@ -26,7 +26,8 @@ private Q_SLOTS:
         row("submitQuiz: index as a number", E::submitQuiz(hostileId, QStringLiteral("q1"), 2), "POST",
             withId("lessons/{id}/quiz-attempts"), "{'quiz_item_id':'q1','answer':2,'used_hint':false}");
         row("assistantHistory: no course, no ?", E::assistantHistory(std::nullopt), "GET", "assistant/history");
-        row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET", "assistant/history?course_id=");
+        row("assistantHistory: empty course sent", E::assistantHistory(QString()), "GET",
+            "assistant/history?course_id=");
         row("assistantHistory: course", E::assistantHistory(QStringLiteral("c 1")), "GET",
             "assistant/history?course_id=c%201");
     }
@@ -46,9 +47,13 @@ private Q_SLOTS:
     {
         roundTripColumns();
         QTest::newRow("quiz answer")
-            << fault("POST", "lessons/*", 200, "{'attempt_id':'a1','correct':true}")
-            << Call([] { return await(LessonAPI::submitQuiz(QStringLiteral("l1"), QStringLiteral("q1"), 2)).attemptId; })
-            << "a1" << "POST" << "lessons/l1/quiz-attempts" << "" << true;
+            << fault("POST", "lessons/*", 200, "{'attempt_id':'a1','correct':true}") << Call([] {
+                   return await(LessonAPI::submitQuiz(QStringLiteral("l1"), QStringLiteral("q1"), 2)).attemptId;
+               })
+            << "a1"
+            << "POST"
+            << "lessons/l1/quiz-attempts"
+            << "" << true;
     }
     void roundTrips() { checkRoundTrip(*service); }
 

@@ -1,16 +1,16 @@
+#include "app/Toasts.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
-#include "design/chat/TypingDots.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
-#include "features/lessons/LessonTestSupport.h"
+#include "design/chat/TypingDots.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantStore.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/NotePill.h"
-#include "app/Toasts.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
@@ -116,7 +116,8 @@ private Q_SLOTS:
 
         // The course arrives with the lesson: its history is fetched and the draft can go.
         panel->setContext(lessonId, courseId, QStringLiteral("药理学"));
-        QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("/assistant/history")).size(), std::size_t(1), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("/assistant/history")).size(), std::size_t(1),
+                                  20000);
         QVERIFY(panel->sendButton()->isEnabled());
         QCOMPARE(sendOpacity(*panel), 1.0);
     }
@@ -231,8 +232,9 @@ private Q_SLOTS:
         QFETCH(int, citations);
         QFETCH(NoteControl, control);
         using Role = LessonAssistantMessage::Role;
-        const LessonAssistantMessage message{id, mine ? Role::User : Role::Assistant, text,
-                                             std::vector<Citation>(std::size_t(citations), citation("s", nullptr, nullptr))};
+        const LessonAssistantMessage message{
+            id, mine ? Role::User : Role::Assistant, text,
+            std::vector<Citation>(std::size_t(citations), citation("s", nullptr, nullptr))};
         QCOMPARE(LessonAssistantBubble::noteControlFor(message), control);
         LessonAssistantBubble bubble(message);
         QCOMPARE(bubble.noteButton() != nullptr, control != NoteControl::None);
@@ -276,9 +278,8 @@ private Q_SLOTS:
                  chunk(sse("done", doneWith("m1", Json::array({{{"pages", "12"}}, {{"source", "别的"}}}))), 100)}));
         auto panel = makePanel();
         QStringList controls;
-        connect(panel->store(), &LessonAssistantStore::messageChanged, panel.get(), [&](int index) {
-            controls << QString::number(int(panel->bubbles()[index]->noteControl()));
-        });
+        connect(panel->store(), &LessonAssistantStore::messageChanged, panel.get(),
+                [&](int index) { controls << QString::number(int(panel->bubbles()[index]->noteControl())); });
         QSignalSpy followed(panel.get(), &LessonAssistantPanel::followed);
         type(*panel, QStringLiteral("问"));
         panel->ask();
@@ -288,7 +289,8 @@ private Q_SLOTS:
         LessonAssistantBubble *answer = panel->bubbles()[2];
         QCOMPARE(answer->id(), QStringLiteral("m1"));
         QCOMPARE(answer->text(), QStringLiteral("第一段，第二段"));
-        QCOMPARE(controls, (QStringList{QString::number(int(NoteControl::Plain)), QString::number(int(NoteControl::Pill))}));
+        QCOMPARE(controls,
+                 (QStringList{QString::number(int(NoteControl::Plain)), QString::number(int(NoteControl::Pill))}));
         auto *pill = qobject_cast<NotePill *>(answer->noteButton());
         QVERIFY(pill);
         QCOMPARE(pill->text(), QStringLiteral("＋ 加入科目笔记 · 本节课件 p.12"));
@@ -361,8 +363,10 @@ private Q_SLOTS:
         QVERIFY2(answer->bubble()->width() > LessonAssistantBubble::maxWidth - 20,
                  qPrintable(QString::number(answer->bubble()->width())));
         QVERIFY2(question->bubble()->width() < 100, qPrintable(QString::number(question->bubble()->width())));
-        const QRect asked = question->bubble()->geometry().translated(question->bubble()->parentWidget()->mapTo(viewport, QPoint()));
-        const QRect answered = answer->bubble()->geometry().translated(answer->bubble()->parentWidget()->mapTo(viewport, QPoint()));
+        const QRect asked =
+            question->bubble()->geometry().translated(question->bubble()->parentWidget()->mapTo(viewport, QPoint()));
+        const QRect answered =
+            answer->bubble()->geometry().translated(answer->bubble()->parentWidget()->mapTo(viewport, QPoint()));
         QVERIFY2(asked.right() > viewport->width() - 40, qPrintable(QString::number(asked.right())));
         QVERIFY2(answered.left() < 40, qPrintable(QString::number(answered.left())));
         QVERIFY(answer->bubble()->height() > 300);

@@ -6,12 +6,12 @@
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
 #include "features/lessons/LessonArticle.h"
-#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
 #include "features/lessons/LessonAssistantPlacement.h"
 #include "features/lessons/LessonAssistantStore.h"
 #include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonView.h"
 #include "features/lessons/NotePill.h"
 #include "network/Session.h"
@@ -83,7 +83,8 @@ private Q_SLOTS:
         QVERIFY(panel->isVisibleTo(&view));
         QVERIFY(panel->closeButton());
         QTRY_COMPARE_WITH_TIMEOUT(histories().size(), std::size_t(1), 20000);
-        QCOMPARE(QString::fromStdString(histories()[0].value("query", std::string())), QStringLiteral("course_id=c_pharmacology"));
+        QCOMPARE(QString::fromStdString(histories()[0].value("query", std::string())),
+                 QStringLiteral("course_id=c_pharmacology"));
         QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000);
 
         // What the student sees at each step of the answer.
@@ -96,9 +97,8 @@ private Q_SLOTS:
             seen << QStringLiteral("entry %1, dots %2").arg(index).arg(panel->typingDots() != nullptr);
         });
         QStringList growing;
-        connect(store, &LessonAssistantStore::messageChanged, panel, [&](int index) {
-            growing << QString::number(index) + u' ' + panel->bubbles()[index]->text();
-        });
+        connect(store, &LessonAssistantStore::messageChanged, panel,
+                [&](int index) { growing << QString::number(index) + u' ' + panel->bubbles()[index]->text(); });
 
         ask(panel, QStringLiteral("  问题 \n"));
         QCOMPARE(panel->composer()->text(), QString());

@@ -3,8 +3,8 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
-#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonAssistantStore.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "network/OrvaneStreams.h"
 
 #include <QRegularExpression>
@@ -50,7 +50,8 @@ QStringList transcript(const LessonAssistantStore &store)
     for (const LessonAssistantMessage &m : store.messages()) {
         if (m.id == LessonAssistantStore::welcomeId)
             continue;
-        const QString role = m.role == LessonAssistantMessage::Role::User ? QStringLiteral("user") : QStringLiteral("assistant");
+        const QString role =
+            m.role == LessonAssistantMessage::Role::User ? QStringLiteral("user") : QStringLiteral("assistant");
         out << role + u':' + shownId(m.id) + u':' + m.text + u':' + QString::number(m.citations.size());
     }
     return out;
@@ -62,15 +63,16 @@ class StoreLog
 public:
     explicit StoreLog(LessonAssistantStore &store)
     {
-        QObject::connect(&store, &LessonAssistantStore::thinkingChanged, &m_context,
-                         [this](bool on) { m_lines << (on ? QStringLiteral("thinking") : QStringLiteral("answering")); });
+        QObject::connect(&store, &LessonAssistantStore::thinkingChanged, &m_context, [this](bool on) {
+            m_lines << (on ? QStringLiteral("thinking") : QStringLiteral("answering"));
+        });
         QObject::connect(&store, &LessonAssistantStore::messageAdded, &m_context, [this, &store](int index) {
             const LessonAssistantMessage &m = store.messages()[std::size_t(index)];
             m_lines << QStringLiteral("added ") + shownId(m.id);
         });
         QObject::connect(&store, &LessonAssistantStore::conversationChanged, &m_context, [this, &store] {
-            m_lines << QStringLiteral("conversation ") + store.conversationId().value_or(QStringLiteral("-"))
-                           + (store.isThinking() ? QStringLiteral(" while thinking") : QString());
+            m_lines << QStringLiteral("conversation ") + store.conversationId().value_or(QStringLiteral("-")) +
+                           (store.isThinking() ? QStringLiteral(" while thinking") : QString());
         });
         QObject::connect(&store, &LessonAssistantStore::messagesReset, &m_context,
                          [this] { m_lines << QStringLiteral("reset"); });
@@ -219,12 +221,14 @@ private Q_SLOTS:
         LessonAssistantStore store;
         store.ask(QStringLiteral("问"), lessonId, courseId, false);
         QVERIFY(answerEnded(store));
-        QCOMPARE(transcript(store), (QStringList{"user:new:问:0", "assistant:m1:前:0", "assistant:new:" + decodingText + ":0"}));
+        QCOMPARE(transcript(store),
+                 (QStringList{"user:new:问:0", "assistant:m1:前:0", "assistant:new:" + decodingText + ":0"}));
 
         service->answer("POST", streamPath, 500, {{"detail", "boom_unknown"}});
         store.ask(QStringLiteral("再问"), lessonId, courseId, false);
         QVERIFY(answerEnded(store));
-        QCOMPARE(transcript(store).mid(3), (QStringList{"user:new:再问:0", "assistant:new:服务端返回了错误（500）。:0"}));
+        QCOMPARE(transcript(store).mid(3),
+                 (QStringList{"user:new:再问:0", "assistant:new:服务端返回了错误（500）。:0"}));
     }
 
     // A newer question ends the older answer at the service, keeps its text, adds no error, and
@@ -247,10 +251,10 @@ private Q_SLOTS:
         QVERIFY(store.isThinking());
         QVERIFY(answerEnded(store));
 
-        QCOMPARE(transcript(store), (QStringList{"user:new:一:0", "assistant:m1:部分不会到:0", "user:new:二:0",
-                                                 "assistant:m2:新:1"}));
-        QCOMPARE(log.lines().mid(before), (QStringList{"added new", "thinking", "conversation c9 while thinking",
-                                                       "answering", "added m2"}));
+        QCOMPARE(transcript(store),
+                 (QStringList{"user:new:一:0", "assistant:m1:部分不会到:0", "user:new:二:0", "assistant:m2:新:1"}));
+        QCOMPARE(log.lines().mid(before),
+                 (QStringList{"added new", "thinking", "conversation c9 while thinking", "answering", "added m2"}));
         QCOMPARE(chatBody(1).value("conversation_id", std::string()), std::string("c1"));
         QTRY_COMPARE_WITH_TIMEOUT(service->streamStates().value(0), QStringLiteral("closed_by_client"), 10000);
     }
@@ -297,7 +301,10 @@ private Q_SLOTS:
             Json list = Json::array();
             for (int i = 0; i < citations; ++i)
                 list.push_back(Json{{"source", "s"}});
-            return Json{{"id", id}, {"role", role}, {"content", content}, {"citations", list},
+            return Json{{"id", id},
+                        {"role", role},
+                        {"content", content},
+                        {"citations", list},
                         {"created_at", "2025-03-01T08:00:00Z"}};
         };
         QTest::newRow("only the exact \"user\" is the student")
@@ -305,14 +312,12 @@ private Q_SLOTS:
                     {"items", Json::array({stored("a", "user", "问", 0), stored("b", "assistant", "答", 2),
                                            stored("c", "User", "大写", 0), stored("d", "tutor", "别的", 0)})},
                     {"total", 4}}
-            << QStringList{"user:a:问:0", "assistant:b:答:2", "assistant:c:大写:0", "assistant:d:别的:0"}
-            << "conv_x";
+            << QStringList{"user:a:问:0", "assistant:b:答:2", "assistant:c:大写:0", "assistant:d:别的:0"} << "conv_x";
         QTest::newRow("no items: the welcome alone, yet the conversation is taken")
             << Json{{"conversation", conversation}, {"items", Json::array()}, {"total", 0}}
             << QStringList{"assistant:assistant-welcome"} << "conv_x";
-        QTest::newRow("no conversation")
-            << Json{{"conversation", nullptr}, {"items", Json::array()}, {"total", 0}}
-            << QStringList{"assistant:assistant-welcome"} << "-";
+        QTest::newRow("no conversation") << Json{{"conversation", nullptr}, {"items", Json::array()}, {"total", 0}}
+                                         << QStringList{"assistant:assistant-welcome"} << "-";
     }
     void restoreHistory()
     {
@@ -324,16 +329,18 @@ private Q_SLOTS:
         await(store.restoreHistory(courseId));
         QStringList shown;
         for (const LessonAssistantMessage &m : store.messages()) {
-            const QString role = m.role == LessonAssistantMessage::Role::User ? QStringLiteral("user") : QStringLiteral("assistant");
-            shown << (m.id == LessonAssistantStore::welcomeId ? role + u':' + m.id
-                                                              : role + u':' + m.id + u':' + m.text + u':'
-                                                                    + QString::number(m.citations.size()));
+            const QString role =
+                m.role == LessonAssistantMessage::Role::User ? QStringLiteral("user") : QStringLiteral("assistant");
+            shown << (m.id == LessonAssistantStore::welcomeId
+                          ? role + u':' + m.id
+                          : role + u':' + m.id + u':' + m.text + u':' + QString::number(m.citations.size()));
         }
         QCOMPARE(shown, entries);
         QCOMPARE(store.conversationId().value_or(QStringLiteral("-")), conversation);
         const auto fetches = service->requestsTo(QStringLiteral("/assistant/history"), "GET");
         QCOMPARE(fetches.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(fetches[0].value("query", std::string())), QStringLiteral("course_id=c_pharmacology"));
+        QCOMPARE(QString::fromStdString(fetches[0].value("query", std::string())),
+                 QStringLiteral("course_id=c_pharmacology"));
     }
 
     // A failed fetch leaves the transcript but forgets the conversation, so the next question

@@ -99,8 +99,8 @@ private Q_SLOTS:
         service->drop("POST", "courses/c_pharmacology/notebook/append");
         Toasts shown;
         ToastLog toasts(shown);
-        await(LessonAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"),
-                                             QStringLiteral("药理学"), shown));
+        await(LessonAPI::appendQuote(QStringLiteral("x"), QStringLiteral("c_pharmacology"), QStringLiteral("药理学"),
+                                     shown));
         QCOMPARE(toasts.texts(), std::vector<QString>{APIError::offline().errorDescription()});
     }
 };

@@ -4,10 +4,10 @@
 #include "common/WidgetQueries.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
-#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonQuizCard.h"
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonTestSupport.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -73,11 +73,13 @@ private Q_SLOTS:
         QTest::newRow("right") << result("{'attempt_id':'a','correct':true,'explanation':'E','knowledge_point':"
                                          "{'id':'kp','title':'半衰期','mastery':1,'next_review_at':'',"
                                          "'schedule_reason':'3 天后复习。'}}")
-                               << "✓ 正确。E 3 天后复习。" << "";
+                               << "✓ 正确。E 3 天后复习。"
+                               << "";
         QTest::newRow("wrong") << result("{'attempt_id':'a','correct':false,'explanation':'E','knowledge_point':"
                                          "{'id':'kp','title':'半衰期','mastery':1,'next_review_at':'',"
                                          "'schedule_reason':'3 天后复习。'}}")
-                               << "✗ 再想想。E" << "知识点 半衰期 已加入复习计划。";
+                               << "✗ 再想想。E"
+                               << "知识点 半衰期 已加入复习计划。";
         QTest::newRow("wrong, no knowledge point")
             << result("{'attempt_id':'a','correct':false,'explanation':'E'}") << "✗ 再想想。E"
             << "知识点 kp_half_life 已加入复习计划。";
@@ -115,8 +117,8 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, picked);
         int picks = 0;
         LessonQuizCard card(item(), 1, 2, [&](qint64) { ++picks; });
-        card.setState({picked, result("{'attempt_id':'a','answer':2,'correct':false,'correct_answer':1}"), false,
-                       std::nullopt});
+        card.setState(
+            {picked, result("{'attempt_id':'a','answer':2,'correct':false,'correct_answer':1}"), false, std::nullopt});
         const LessonQuizCard::State &state = card.state();
         const auto fill = [&](int i) { return LessonQuizCard::optionFill(LessonQuizCard::optionLook(i, state)); };
         QCOMPARE(fill(2), Organic::accent200);

@@ -17,10 +17,10 @@ namespace {
 // Three figures, told apart by their pages 10, 11 and 12.
 Lesson lessonWith(const QByteArray &sections)
 {
-    const QByteArray text = "{'id':'l','course_id':'c','title':'t','content':{'sections':" + sections
-                            + ",'assets':[{'object_key':'a','page':10,'url':'https://storage.test/a.png'},"
-                              "{'object_key':'b','page':11,'url':'https://storage.test/b.png'},"
-                              "{'object_key':'c','page':12,'url':'https://storage.test/c.png'}]}}";
+    const QByteArray text = "{'id':'l','course_id':'c','title':'t','content':{'sections':" + sections +
+                            ",'assets':[{'object_key':'a','page':10,'url':'https://storage.test/a.png'},"
+                            "{'object_key':'b','page':11,'url':'https://storage.test/b.png'},"
+                            "{'object_key':'c','page':12,'url':'https://storage.test/c.png'}]}}";
     return *tryDecode<Lesson>(text.constData());
 }
 
@@ -69,27 +69,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("below");
 
         QTest::newRow("original page, index 2 of 3")
-            << jq("{'layout':'original_page','image_index':2,'body':'B'}") << "p12" << "B" << "" << "-";
+            << jq("{'layout':'original_page','image_index':2,'body':'B'}") << "p12"
+            << "B"
+            << ""
+            << "-";
         QTest::newRow("original page, index 3") << jq("{'layout':'original_page','image_index':3,'body':'B'}") << "-"
-                                                << "B" << "" << "-";
-        QTest::newRow("original page, index -1")
-            << jq("{'layout':'original_page','image_index':-1,'body':'B'}") << "-" << "B" << "" << "-";
-        QTest::newRow("no layout, index 0") << jq("{'image_index':0,'body':'B'}") << "-" << "B" << "" << "p10";
+                                                << "B"
+                                                << ""
+                                                << "-";
+        QTest::newRow("original page, index -1") << jq("{'layout':'original_page','image_index':-1,'body':'B'}") << "-"
+                                                 << "B"
+                                                 << ""
+                                                 << "-";
+        QTest::newRow("no layout, index 0") << jq("{'image_index':0,'body':'B'}") << "-"
+                                            << "B"
+                                            << ""
+                                            << "p10";
         QTest::newRow("knowledge unit: blocks, then its figure")
-            << jq("{'layout':'knowledge_unit','image_index':0,'body':'B','blocks':[{'body':'A'}]}") << "-" << "-"
-            << "A" << "p10";
-        QTest::newRow("knowledge unit, empty blocks") << jq("{'layout':'knowledge_unit','body':'B','blocks':[]}")
-                                                      << "-" << "B" << "" << "-";
+            << jq("{'layout':'knowledge_unit','image_index':0,'body':'B','blocks':[{'body':'A'}]}") << "-"
+            << "-"
+            << "A"
+            << "p10";
+        QTest::newRow("knowledge unit, empty blocks") << jq("{'layout':'knowledge_unit','body':'B','blocks':[]}") << "-"
+                                                      << "B"
+                                                      << ""
+                                                      << "-";
         QTest::newRow("Knowledge_Unit is another layout")
-            << jq("{'layout':'Knowledge_Unit','image_index':1,'body':'B','blocks':[{'body':'A'}]}") << "-" << "B"
-            << "" << "p11";
-        QTest::newRow("an empty body hides the explanation") << jq("{'body':'','explanation':'E'}") << "-" << "-"
-                                                             << "" << "-";
-        QTest::newRow("no body: the explanation") << jq("{'explanation':'E'}") << "-" << "E" << "" << "-";
+            << jq("{'layout':'Knowledge_Unit','image_index':1,'body':'B','blocks':[{'body':'A'}]}") << "-"
+            << "B"
+            << ""
+            << "p11";
+        QTest::newRow("an empty body hides the explanation") << jq("{'body':'','explanation':'E'}") << "-"
+                                                             << "-"
+                                                             << ""
+                                                             << "-";
+        QTest::newRow("no body: the explanation") << jq("{'explanation':'E'}") << "-"
+                                                  << "E"
+                                                  << ""
+                                                  << "-";
         QTest::newRow("block figures")
             << jq("{'layout':'knowledge_unit','blocks':[{'body':'A','image_index':1,'page_reference_index':4},"
                   "{'page_reference_index':0},{'image_index':0},{'body':'','image_index':7}]}")
-            << "-" << "-" << "A p11c|- p10c|- p10|- -" << "-";
+            << "-"
+            << "-"
+            << "A p11c|- p10c|- p10|- -"
+            << "-";
     }
     void layouts()
     {
@@ -138,8 +162,8 @@ private Q_SLOTS:
         QTest::newRow("an empty block body still counts")
             << jq("{'layout':'knowledge_unit','blocks':[{'body':'A'},{'body':''},{'body':'B'}]}") << "A\n\n\n\nB";
         QTest::newRow("no block has a body") << jq("{'layout':'knowledge_unit','body':'X','blocks':[{}]}") << "";
-        QTest::newRow("other layouts: body") << jq("{'layout':'original_page','body':'X','blocks':[{'body':'A'}]}")
-                                             << "X";
+        QTest::newRow("other layouts: body")
+            << jq("{'layout':'original_page','body':'X','blocks':[{'body':'A'}]}") << "X";
         QTest::newRow("explanation") << jq("{'explanation':'E'}") << "E";
         QTest::newRow("nothing") << jq("{}") << "";
     }

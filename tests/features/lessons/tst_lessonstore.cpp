@@ -3,8 +3,8 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/CoursesTestSupport.h"
-#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "network/APIError.h"
 
 #include <QTest>

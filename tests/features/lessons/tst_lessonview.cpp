@@ -7,19 +7,19 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
-#include "design/OutlineRow.h"
 #include "design/ErrorState.h"
-#include "design/text/SelectableText.h"
 #include "design/LoadingState.h"
+#include "design/OutlineRow.h"
 #include "design/RoundIconButton.h"
+#include "design/text/SelectableText.h"
 #include "features/CoursesTestSupport.h"
-#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonArticle.h"
+#include "features/lessons/LessonScreens.h"
 #include "features/lessons/LessonStore.h"
+#include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/LessonView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
-#include "features/lessons/LessonScreens.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

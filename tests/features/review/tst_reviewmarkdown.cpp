@@ -45,21 +45,19 @@ Run code(const char *text)
 } // namespace
 
 namespace QTest {
-template<>
-char *toString(const Blocks &blocks)
+template<> char *toString(const Blocks &blocks)
 {
     QByteArray out;
     for (const Block &b : blocks)
         out += "[" + QByteArray::number(int(b.kind)) + ":" + b.text.toUtf8() + "]";
     return qstrdup(out.constData());
 }
-template<>
-char *toString(const Runs &runs)
+template<> char *toString(const Runs &runs)
 {
     QByteArray out;
     for (const Run &r : runs)
-        out += "[" + QByteArray(r.strong ? "S" : "") + (r.emphasis ? "E" : "") + (r.code ? "C" : "") + ":"
-               + r.text.toUtf8() + "]";
+        out += "[" + QByteArray(r.strong ? "S" : "") + (r.emphasis ? "E" : "") + (r.code ? "C" : "") + ":" +
+               r.text.toUtf8() + "]";
     return qstrdup(out.constData());
 }
 } // namespace QTest
@@ -89,8 +87,8 @@ private Q_SLOTS:
         QTest::newRow("not a quote, but a heading") << "# t\n> a" << Blocks{heading("t\n> a")};
         QTest::newRow("list markers") << "- one\n* two" << Blocks{paragraph("•  one\n•  two")};
         QTest::newRow("hyphen before a word") << "-one\n  - two  " << Blocks{paragraph("-one\n•  two")};
-        QTest::newRow("mixed") << "## 半衰期\n\n一级动力学：\n- 恒定\n\n> 注意" << Blocks{heading("半衰期"),
-                                   paragraph("一级动力学：\n•  恒定"), quote("注意")};
+        QTest::newRow("mixed") << "## 半衰期\n\n一级动力学：\n- 恒定\n\n> 注意"
+                               << Blocks{heading("半衰期"), paragraph("一级动力学：\n•  恒定"), quote("注意")};
         QTest::newRow("empty") << "" << Blocks{};
         QTest::newRow("blank") << " \r\n\t\n " << Blocks{};
     }
@@ -107,8 +105,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Runs>("runs");
         QTest::newRow("plain") << "半衰期 t1/2" << Runs{plain("半衰期 t1/2")};
-        QTest::newRow("strong and emphasis") << "**恒定** 与 *比例*"
-                                             << Runs{strong("恒定"), plain(" 与 "), emphasis("比例")};
+        QTest::newRow("strong and emphasis")
+            << "**恒定** 与 *比例*" << Runs{strong("恒定"), plain(" 与 "), emphasis("比例")};
         QTest::newRow("underscores") << "__a__ _b_" << Runs{strong("a"), plain(" "), emphasis("b")};
         QTest::newRow("both") << "***全***" << Runs{{QStringLiteral("全"), true, true, false}};
         QTest::newRow("code keeps markers") << "`k_el * t` 时" << Runs{code("k_el * t"), plain(" 时")};

@@ -13,8 +13,10 @@ namespace {
 // One card object as the service writes it, with `extra` merged in (null values remove keys).
 Json cardJson(const char *id, const Json &extra = Json::object())
 {
-    Json card{{"id", id},           {"knowledge_point_id", std::string("kp_") + id},
-              {"quiz_item_id", std::string("q_") + id}, {"title", "标题"},
+    Json card{{"id", id},
+              {"knowledge_point_id", std::string("kp_") + id},
+              {"quiz_item_id", std::string("q_") + id},
+              {"title", "标题"},
               {"prompt", "问题"}};
     card.merge_patch(extra);
     return card;
@@ -228,8 +230,10 @@ private Q_SLOTS:
         QCOMPARE(store.syncFailures(), 2);
         QVERIFY(store.selfGradeIgnored());
         QCOMPARE(store.pendingWrites(), 0);
-        QCOMPARE(store.summaryText(),
-                 QStringLiteral("3 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
+        QCOMPARE(
+            store.summaryText(),
+            QStringLiteral(
+                "3 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
     }
 
     // A "good" refused by the service flags the round; an "again" answered false does not.

@@ -278,9 +278,14 @@ private Q_SLOTS:
         case ReviewView::Content::Failed:
             service->fail("GET", "review/today", 503);
             break;
-        case ReviewView::Content::Empty: serveCards(Json::array()); break;
-        case ReviewView::Content::Done: serveCards(Json::array({card("only")})); break;
-        case ReviewView::Content::Active: break;
+        case ReviewView::Content::Empty:
+            serveCards(Json::array());
+            break;
+        case ReviewView::Content::Done:
+            serveCards(Json::array({card("only")}));
+            break;
+        case ReviewView::Content::Active:
+            break;
         }
         ShellStore shell;
         shell.select(AppDestination::Review);
@@ -490,12 +495,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
         using O = std::optional<QString>;
-        QTest::newRow("both") << O("A") << "B" << "A · B";
-        QTest::newRow("trimmed") << O(" A\n") << "\tB " << "A · B";
-        QTest::newRow("course only") << O("A") << " " << "A";
-        QTest::newRow("title only") << O() << "B" << "B";
-        QTest::newRow("blank course") << O("  ") << "B" << "B";
-        QTest::newRow("none") << O() << "" << "";
+        QTest::newRow("both") << O("A") << "B"
+                              << "A · B";
+        QTest::newRow("trimmed") << O(" A\n") << "\tB "
+                                 << "A · B";
+        QTest::newRow("course only") << O("A") << " "
+                                     << "A";
+        QTest::newRow("title only") << O() << "B"
+                                    << "B";
+        QTest::newRow("blank course") << O("  ") << "B"
+                                      << "B";
+        QTest::newRow("none") << O() << ""
+                              << "";
     }
 
     void courseLine()

@@ -11,8 +11,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUuid>
-#include <functional>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -24,7 +24,8 @@ QByteArray jq(const char *text)
     return bytes;
 }
 
-struct Answer {
+struct Answer
+{
     int status = 0;
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -41,7 +42,8 @@ struct Answer {
 
 } // namespace
 
-class StudyServiceTest : public QObject {
+class StudyServiceTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -192,25 +194,24 @@ void StudyServiceTest::answers_data()
     QTest::addColumn<QString>("detail");
 
     const QString signedIn = "signed-in";
-    QTest::newRow("me without a token") << QByteArray("GET") << "/api/v1/me" << "" << QByteArray() << 401
-                                        << "session_expired";
-    QTest::newRow("me with an unknown token")
-        << QByteArray("GET") << "/api/v1/me" << "oat_unknown" << QByteArray() << 401 << "session_expired";
+    QTest::newRow("me without a token") << QByteArray("GET") << "/api/v1/me"
+                                        << "" << QByteArray() << 401 << "session_expired";
+    QTest::newRow("me with an unknown token") << QByteArray("GET") << "/api/v1/me"
+                                              << "oat_unknown" << QByteArray() << 401 << "session_expired";
     QTest::newRow("code for an address outside the school")
-        << QByteArray("POST") << "/api/v1/auth/email/send-code" << "" << jq("{'email':'a@gmail.com'}") << 422
-        << "school_email_required";
-    QTest::newRow("code for a staff address")
-        << QByteArray("POST") << "/api/v1/auth/email/send-code" << "" << jq("{'email':'Wang@FENGDA.edu.cn'}") << 200
-        << "";
+        << QByteArray("POST") << "/api/v1/auth/email/send-code"
+        << "" << jq("{'email':'a@gmail.com'}") << 422 << "school_email_required";
+    QTest::newRow("code for a staff address") << QByteArray("POST") << "/api/v1/auth/email/send-code"
+                                              << "" << jq("{'email':'Wang@FENGDA.edu.cn'}") << 200 << "";
     QTest::newRow("verify without a code sent")
-        << QByteArray("POST") << "/api/v1/auth/email/verify-code" << ""
-        << jq("{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'d','client_type':'macos'}")
+        << QByteArray("POST") << "/api/v1/auth/email/verify-code"
+        << "" << jq("{'email':'linzhixia@stu.fengda.edu.cn','code':'246810','device_name':'d','client_type':'macos'}")
         << 400 << "invalid_or_expired_code";
     QTest::newRow("refresh with an unknown token")
-        << QByteArray("POST") << "/api/v1/auth/refresh" << ""
-        << jq("{'refresh_token':'ort_unknown','client_type':'macos'}") << 401 << "session_expired";
-    QTest::newRow("body that is not JSON") << QByteArray("PATCH") << "/api/v1/me" << signedIn
-                                           << QByteArray("not json") << 422 << "invalid_request";
+        << QByteArray("POST") << "/api/v1/auth/refresh"
+        << "" << jq("{'refresh_token':'ort_unknown','client_type':'macos'}") << 401 << "session_expired";
+    QTest::newRow("body that is not JSON")
+        << QByteArray("PATCH") << "/api/v1/me" << signedIn << QByteArray("not json") << 422 << "invalid_request";
     QTest::newRow("unknown notification, id encoded as one segment")
         << QByteArray("POST") << "/api/v1/notifications/n_dm_zhouyiming%2Fx/read" << signedIn << QByteArray() << 404
         << "notification_not_found";
@@ -224,9 +225,8 @@ void StudyServiceTest::answers_data()
     QTest::newRow("events of an unknown job, before any event")
         << QByteArray("GET") << "/api/v1/agent-jobs/job_nowhere/events" << signedIn << QByteArray() << 404
         << "agent_job_not_found";
-    QTest::newRow("assistant stream without a token")
-        << QByteArray("POST") << "/api/v1/assistant/chat/stream" << "" << jq("{'message':'x'}") << 401
-        << "session_expired";
+    QTest::newRow("assistant stream without a token") << QByteArray("POST") << "/api/v1/assistant/chat/stream"
+                                                      << "" << jq("{'message':'x'}") << 401 << "session_expired";
     QTest::newRow("avatar that was never uploaded")
         << QByteArray("PUT") << "/api/v1/me/profile" << signedIn
         << jq("{'name':'林知夏','avatar_object_id':'obj_nowhere','mark_complete':true}") << 404
@@ -237,16 +237,15 @@ void StudyServiceTest::answers_data()
     QTest::newRow("resource still being scanned")
         << QByteArray("GET") << "/api/v1/resources/res_rutin_report/download" << signedIn << QByteArray() << 409
         << "resource_not_cleared_for_download";
-    QTest::newRow("message into a rejected thread")
-        << QByteArray("POST") << "/api/v1/threads/t_songjiahe/messages" << signedIn << jq("{'body':'hi'}") << 409
-        << "thread_is_not_active";
+    QTest::newRow("message into a rejected thread") << QByteArray("POST") << "/api/v1/threads/t_songjiahe/messages"
+                                                    << signedIn << jq("{'body':'hi'}") << 409 << "thread_is_not_active";
     QTest::newRow("message request to someone already in a thread")
         << QByteArray("POST") << "/api/v1/message-requests" << signedIn
         << jq("{'recipient_id':'u_zhouyiming','body':'hi'}") << 409 << "message_relationship_already_exists";
     QTest::newRow("Moodle connect with a wrong password")
         << QByteArray("PUT") << "/api/v1/integrations/moodle" << signedIn
-        << jq("{'username':'2022011523','password':'wrong','schedule':'daily','selected_course_ids':['m_1201']}")
-        << 422 << "moodle_credentials_rejected";
+        << jq("{'username':'2022011523','password':'wrong','schedule':'daily','selected_course_ids':['m_1201']}") << 422
+        << "moodle_credentials_rejected";
     QTest::newRow("known path, other method")
         << QByteArray("DELETE") << "/api/v1/notifications" << signedIn << QByteArray() << 405 << "method_not_allowed";
 }
@@ -426,14 +425,13 @@ void StudyServiceTest::assistantAnswerStreamsInOrder()
     QVERIFY(!done.value("citations").toArray().isEmpty());
 
     // The exchange is kept in the course's history.
-    const QJsonObject history =
-        call("GET", "/api/v1/assistant/history?course_id=c_pharmacology", {}, token).object();
+    const QJsonObject history = call("GET", "/api/v1/assistant/history?course_id=c_pharmacology", {}, token).object();
     QCOMPARE(history.value("items").toArray().size(), 2);
     QCOMPARE(history.value("conversation").toObject().value("id"), done.value("conversation_id"));
 
     // A magic question ends with an "error" event.
-    const QStringList failed = events(call("POST", "/api/v1/assistant/chat/stream",
-                                           jq("{'message':'请触发错误'}"), token, {{"Prefer", "reduced-motion"}})
+    const QStringList failed = events(call("POST", "/api/v1/assistant/chat/stream", jq("{'message':'请触发错误'}"),
+                                           token, {{"Prefer", "reduced-motion"}})
                                           .body);
     QVERIFY(!failed.isEmpty());
     QVERIFY(failed.last().startsWith("error|"));
@@ -530,8 +528,9 @@ void StudyServiceTest::uploadRoundTripGivesTheAvatar()
     QCOMPARE(avatar.status, 200);
     QCOMPARE(avatar.body, png);
 
-    const Answer signedLink = call("POST", "/api/v1/uploads/sign",
-                                   QJsonDocument(QJsonObject{{"object_key", item.value("object_key")}}).toJson(), token);
+    const Answer signedLink =
+        call("POST", "/api/v1/uploads/sign",
+             QJsonDocument(QJsonObject{{"object_key", item.value("object_key")}}).toJson(), token);
     QCOMPARE(call("GET", signedLink.object().value("url").toString()).body, png);
     QCOMPARE(call("GET", signedLink.object().value("url").toString() + "0").status, 403);
 
@@ -575,7 +574,12 @@ void StudyServiceTest::libraryAndCommunityChangesStick()
 {
     const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
     auto openDeadlines = [&] {
-        return call("GET", "/api/v1/dashboard", {}, token).object().value("stats").toObject().value("deadlines_open").toInt();
+        return call("GET", "/api/v1/dashboard", {}, token)
+            .object()
+            .value("stats")
+            .toObject()
+            .value("deadlines_open")
+            .toInt();
     };
     const int openBefore = openDeadlines();
     const Answer done = call("PATCH", "/api/v1/deadlines/dl_medchem_prelab/personal-state",
@@ -605,8 +609,9 @@ void StudyServiceTest::libraryAndCommunityChangesStick()
     QCOMPARE(call("POST", likes, {}, token).object().value("count").toInt(), 2); // a like counts once
     QCOMPARE(call("DELETE", likes, {}, token).object().value("count").toInt(), 1);
 
-    const Answer reply = call("POST", "/api/v1/posts",
-                              jq("{'body':'我也来','visibility':'public','reply_to_id':'p_exam_tips','media':[]}"), token);
+    const Answer reply =
+        call("POST", "/api/v1/posts",
+             jq("{'body':'我也来','visibility':'public','reply_to_id':'p_exam_tips','media':[]}"), token);
     QCOMPARE(reply.status, 200);
     const QJsonObject post = call("GET", "/api/v1/posts/p_exam_tips", {}, token).object();
     QCOMPARE(post.value("counts").toObject().value("replies").toInt(), 1);
@@ -618,7 +623,8 @@ void StudyServiceTest::libraryAndCommunityChangesStick()
         seededReplies << r.toObject().value("id").toString();
     QCOMPARE(seededReplies, (QStringList{"r_hplc_31", "r_hplc_32"}));
     QStringList times;
-    for (const QJsonValue &p : call("GET", "/api/v1/feed?mode=recommended", {}, token).object().value("items").toArray())
+    for (const QJsonValue &p :
+         call("GET", "/api/v1/feed?mode=recommended", {}, token).object().value("items").toArray())
         times << p.toObject().value("created_at").toString();
     QStringList newestFirst = times;
     std::sort(newestFirst.begin(), newestFirst.end(), std::greater<>());
@@ -628,8 +634,7 @@ void StudyServiceTest::libraryAndCommunityChangesStick()
 void StudyServiceTest::aiCorrespondentRepliesAfterAPause()
 {
     const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
-    const Answer sent =
-        call("POST", "/api/v1/threads/t_orvane_ai/messages", jq("{'body':'半衰期怎么算？'}"), token);
+    const Answer sent = call("POST", "/api/v1/threads/t_orvane_ai/messages", jq("{'body':'半衰期怎么算？'}"), token);
     QCOMPARE(sent.status, 200);
     QCOMPARE(sent.object().value("ai_reply").toObject().value("state").toString(), "queued");
     const QJsonValue sentId = sent.object().value("id");
@@ -915,8 +920,9 @@ void StudyServiceTest::agentRunPlaysAsItStreams()
     QCOMPARE(types, (QStringList{"knowledge_outline", "visual_audit", "lesson_draft"}));
     for (const QJsonValue &stage : end.value("stages").toArray()) {
         const QString name = stage.toObject().value("stage_name").toString();
-        QCOMPARE(stage.toObject().value("state").toString(),
-                 name == "preview" ? "awaiting_approval" : name == "publish" ? "pending" : "succeeded");
+        QCOMPARE(stage.toObject().value("state").toString(), name == "preview"   ? "awaiting_approval"
+                                                             : name == "publish" ? "pending"
+                                                                                 : "succeeded");
     }
     checkDraftLesson(draft.value("content").toObject());
     QVERIFY(!draft.value("knowledge_points").toArray().isEmpty());
@@ -933,9 +939,15 @@ void StudyServiceTest::stoppedJobsTellWhereTheyStand_data()
     QTest::addColumn<QString>("eventType");
     QTest::addColumn<QString>("state");
 
-    QTest::newRow("awaiting approval") << "job_medchem_ch9" << "approval_required" << "awaiting_approval";
-    QTest::newRow("failed") << "job_analysis_ch6" << "error" << "failed";
-    QTest::newRow("succeeded") << "job_pharm_ch3" << "done" << "succeeded";
+    QTest::newRow("awaiting approval") << "job_medchem_ch9"
+                                       << "approval_required"
+                                       << "awaiting_approval";
+    QTest::newRow("failed") << "job_analysis_ch6"
+                            << "error"
+                            << "failed";
+    QTest::newRow("succeeded") << "job_pharm_ch3"
+                               << "done"
+                               << "succeeded";
 }
 
 void StudyServiceTest::stoppedJobsTellWhereTheyStand()
