@@ -80,7 +80,7 @@ QLabel *selectable(QLabel *label)
     return label;
 }
 
-QWidget *metric(const QString &value, const QString &title, const QString &name)
+QWidget *creditFigure(const QString &value, const QString &title, const QString &name)
 {
     auto *box = new QWidget;
     box->setObjectName(name);
@@ -361,6 +361,7 @@ void SettingsView::editProfile()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *sheet = new ProfileEditorSheet(m_session, m_shell);
+    sheet->setHostedApart(true);
     layout->addWidget(sheet);
     dialog->resize(dialog->sizeHint());
     m_profileDialog = dialog;
@@ -486,13 +487,13 @@ QWidget *SettingsView::planSummary(const BillingSummary &summary)
     auto *metrics = new QHBoxLayout;
     metrics->setSpacing(14);
     if (summary.availableCredits && !unlimited)
-        metrics->addWidget(metric(QString::number(*summary.availableCredits), QStringLiteral("可用 Credits"),
-                                  QStringLiteral("settingsAvailable")));
-    metrics->addWidget(metric(QString::number(summary.lifetimeCreditsUsed), QStringLiteral("累计使用"),
-                              QStringLiteral("settingsLifetime")));
+        metrics->addWidget(creditFigure(QString::number(*summary.availableCredits), QStringLiteral("可用 Credits"),
+                                        QStringLiteral("settingsAvailable")));
+    metrics->addWidget(creditFigure(QString::number(summary.lifetimeCreditsUsed), QStringLiteral("累计使用"),
+                                    QStringLiteral("settingsLifetime")));
     if (summary.outstandingCredits >= 1)
-        metrics->addWidget(metric(QString::number(summary.outstandingCredits), QStringLiteral("排队占用"),
-                                  QStringLiteral("settingsOutstanding")));
+        metrics->addWidget(creditFigure(QString::number(summary.outstandingCredits), QStringLiteral("排队占用"),
+                                        QStringLiteral("settingsOutstanding")));
     metrics->addStretch(1);
     creditColumn->addLayout(metrics);
     creditColumn->addWidget(

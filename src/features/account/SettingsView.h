@@ -4,11 +4,11 @@
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
 class PillButton;
-class QDialog;
 class QLabel;
 class QMessageBox;
 class QVBoxLayout;

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "design/PillButton.h"
+#include "design/Switch.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
 #include "features/account/AccountAPI.h"
@@ -136,10 +137,14 @@ private Q_SLOTS:
         QCOMPARE(settingsCalls(*service), (QStringList{QStringLiteral("PUT integrations/moodle/courses"),
                                                        QStringLiteral("PATCH integrations/moodle"),
                                                        QStringLiteral("POST integrations/moodle/sync")}));
-        QCOMPARE(StudyService::bodyOf(service->requestsTo(QStringLiteral("integrations/moodle/courses"), "PUT")[0]),
-                 fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}"));
-        QCOMPARE(StudyService::bodyOf(service->requestsTo(QStringLiteral("integrations/moodle"), "PATCH")[0]),
-                 fixture("{'schedule':'daily','paused':false}"));
+        const auto sentBody = [&](const char *suffix, const char *method) {
+            return QString::fromStdString(
+                StudyService::bodyOf(service->requestsTo(QString::fromLatin1(suffix), method).at(0)).dump());
+        };
+        QCOMPARE(sentBody("integrations/moodle/courses", "PUT"),
+                 QString::fromStdString(fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}").dump()));
+        QCOMPARE(sentBody("integrations/moodle", "PATCH"),
+                 QString::fromStdString(fixture("{'schedule':'daily','paused':false}").dump()));
         QCOMPARE(syncStarted.size(), 1);
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("同步已进入后台队列，新课件到达后会通知你")));
         QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "notifications"), std::size_t(1), 20000);

@@ -118,14 +118,15 @@ private Q_SLOTS:
     // before the newer one's answer, never shows.
     void supersededLoadPublishesNothing()
     {
-        service->fault(fixture("{'method':'GET','path':'integrations/moodle','status':500,'body':{'detail':'boom'},"
-                               "'delay_ms':50,'times':1}"));
-        service->delay("GET", "integrations/moodle", 800ms);
+        service->fault(
+            fixture("{'method':'GET','path':'/api/v1/integrations/moodle','status':500,'body':{'detail':'boom'},"
+                    "'delay_ms':2500,'times':1}"));
         MoodleSettingsStore store;
         QStringList trail;
         QObject::connect(&store, &MoodleSettingsStore::changed, &store, [&] { trail << stateName(store.state()); });
         store.load();
         QTRY_COMPARE(service->requestCount("GET", "integrations/moodle"), std::size_t(1));
+        service->delay("GET", "integrations/moodle", 4000ms);
         await(store.load());
         QVERIFY(!trail.contains(QStringLiteral("failed")));
         QVERIFY(store.state().isLoaded());
@@ -151,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(await(store.saveAndSync(toasts)));
         QCOMPARE(moodleCalls(*service), (QStringList{QStringLiteral("PUT integrations/moodle/courses"),
                                                      QStringLiteral("PATCH integrations/moodle")}));
-        QCOMPARE(bodyOfCall(*service, QStringLiteral("integrations/moodle"), "PATCH"),
-                 fixture("{'schedule':'weekly','paused':true}"));
+        QCOMPARE(QString::fromStdString(bodyOfCall(*service, QStringLiteral("integrations/moodle"), "PATCH").dump()),
+                 QString::fromStdString(fixture("{'schedule':'weekly','paused':true}").dump()));
         QCOMPARE(shown.last(), std::optional(QStringLiteral("Moodle 设置已保存")));
         QCOMPARE(syncStarted.size(), 0);
         QCOMPARE(store.state().value()->paused, std::optional(true));

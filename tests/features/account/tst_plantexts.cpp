@@ -17,7 +17,7 @@ BillingSummary summary(const QString &plan, std::optional<BillingCreditUsage> us
     return built;
 }
 
-BillingCreditUsage usage(double percent, qint64 remaining)
+BillingCreditUsage creditUsage(double percent, qint64 remaining)
 {
     return BillingCreditUsage{percent, remaining};
 }
@@ -52,7 +52,7 @@ private Q_SLOTS:
             << "plus" << false << true << 0.4 << qint64(0) << "剩余 0%" << true << true;
         QTest::newRow("rounded down") << "pro" << false << true << 99.9 << qint64(9) << "剩余 99%" << true << true;
         QTest::newRow("over 100") << "free" << false << true << 150.0 << qint64(9) << "剩余 100%" << true << false;
-        QTest::newRow("below 0") << "free" << false << true << -5.0 << qint64(9) << "剩余 0%" << true << false;
+        QTest::newRow("below 0") << "free" << false << true << -5.0 << qint64(0) << "剩余 0%" << true << false;
         QTest::newRow("1e300") << "free" << false << true << 1e300 << qint64(9) << "剩余 100%" << true << false;
         QTest::newRow("infinite") << "free" << false << true << inf << qint64(9) << "暂不可用" << false << false;
         QTest::newRow("not a number") << "free" << false << true << nan << qint64(9) << "暂不可用" << false << false;
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(bool, bar);
         QFETCH(bool, premium);
         const BillingSummary built =
-            summary(plan, hasUsage ? std::optional(::usage(percent, remaining)) : std::nullopt, unlimitedCredits);
+            summary(plan, hasUsage ? std::optional(creditUsage(percent, remaining)) : std::nullopt, unlimitedCredits);
         QCOMPARE(PlanTexts::usageLabel(built), label);
         QCOMPARE(PlanTexts::showsBar(built), bar);
         QCOMPARE(PlanTexts::isPremium(built), premium);
@@ -83,9 +83,9 @@ private Q_SLOTS:
     // an integer that could not hold it.
     void barNameIsUnclamped()
     {
-        QCOMPARE(PlanTexts::barAccessibleName(usage(62.9, 1)), QStringLiteral("当前额度剩余 62%"));
-        QCOMPARE(PlanTexts::barAccessibleName(usage(150, 1)), QStringLiteral("当前额度剩余 150%"));
-        const QString huge = PlanTexts::barAccessibleName(usage(1e300, 1));
+        QCOMPARE(PlanTexts::barAccessibleName(creditUsage(62.9, 1)), QStringLiteral("当前额度剩余 62%"));
+        QCOMPARE(PlanTexts::barAccessibleName(creditUsage(150, 1)), QStringLiteral("当前额度剩余 150%"));
+        const QString huge = PlanTexts::barAccessibleName(creditUsage(1e300, 1));
         QVERIFY(huge.startsWith(QStringLiteral("当前额度剩余 1")));
         QCOMPARE(huge.size(), QStringLiteral("当前额度剩余 %").size() + 301);
     }

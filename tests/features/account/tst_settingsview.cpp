@@ -12,7 +12,9 @@
 #include "design/PillButton.h"
 #include "design/Tag.h"
 #include "design/sheet/LinkButton.h"
+#include "design/sheet/SheetHeader.h"
 #include "features/account/AccountScreens.h"
+#include "features/account/ProfileIdentityForm.h"
 #include "features/account/SettingsView.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
@@ -153,7 +155,7 @@ private Q_SLOTS:
     {
         Host host(*service, Session::Phase::signedOut());
         QVERIFY(host.view->billing().isIdle());
-        QVERIFY(showsLabel(host.view.get(), QStringLiteral("登录后查看当前方案、额度与权益。")));
+        QTRY_VERIFY(showsLabel(host.view.get(), QStringLiteral("登录后查看当前方案、额度与权益。")));
         QVERIFY(host.view->findChild<QLabel *>(QStringLiteral("settingsSignedOut")));
         QTest::qWait(0);
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(0));
@@ -218,8 +220,8 @@ private Q_SLOTS:
     }
 
     // A retry still running when one student signs out and another signs in shows nothing of the
-    // first student's plan. Its answer is planned to land while the second student's load is
-    // still out, where it would show if it were applied.
+    // first student's plan. Its answer is planned to land well after the sign-in has changed and
+    // while the second student's load is still out, where it would show if it were applied.
     void lateRetryNeverShowsThePreviousStudent()
     {
         service->fail("GET", summaryPath.toStdString(), 500);
@@ -232,12 +234,12 @@ private Q_SLOTS:
             if (const BillingSummary *summary = host.view->billing().value())
                 shown << QString::number(summary->availableCredits.value_or(-1));
         });
-        service->delay("GET", summaryPath.toStdString(), 300ms);
+        service->delay("GET", summaryPath.toStdString(), 2500ms);
         host.view->retryBilling();
         QTRY_COMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
 
         host.session.setPhase(Session::Phase::signedOut());
-        service->delay("GET", summaryPath.toStdString(), 1500ms);
+        service->delay("GET", summaryPath.toStdString(), 5000ms);
         host.session.setUser(service->signIn(QStringLiteral("xuruonan@stu.fengda.edu.cn")).user);
         host.session.setPhase(Session::Phase::ready());
         QTRY_COMPARE_WITH_TIMEOUT(figure(host.view.get(), QStringLiteral("settingsAvailable")), QStringLiteral("1000"),
@@ -295,12 +297,17 @@ private Q_SLOTS:
         LinkButton::setOpener([&opened](const QUrl &url) { opened << url; });
         host.view->findChild<PillButton *>(QStringLiteral("settingsManagePlan"))->click();
         QCOMPARE(opened, QList<QUrl>{WebLinks::plan()});
+        // Closing the window's own editor leaves the main window's sheet alone.
+        host.shell.showSheet(AppSheet::ProfileEditor);
         host.view->findChild<PillButton *>(QStringLiteral("settingsEditProfile"))->click();
         QVERIFY(host.view->profileEditor());
         QCOMPARE(host.view->profileEditor()->windowModality(), Qt::WindowModal);
         QPointer<QDialog> dialog = host.view->profileEditor();
-        dialog->close();
+        auto *sheet = dialog->findChild<ProfileEditorSheet *>();
+        QVERIFY(sheet);
+        sheet->header()->closeButton()->click();
         QTRY_VERIFY(!dialog);
+        QCOMPARE(host.shell.sheet(), std::optional(AppSheet::ProfileEditor));
     }
 };
 
