@@ -1,5 +1,6 @@
 #include "app/WebLinks.h"
 
+#include "design/sheet/LinkButton.h"
 #include "network/APIConfig.h"
 
 namespace {
@@ -55,6 +56,11 @@ const QUrl &moodlePolicy()
 {
     static const QUrl url = page(APIConfig::moodleHost(), QStringLiteral("/my/courses.php"));
     return url;
+}
+
+void openPlan()
+{
+    LinkButton::open(plan());
 }
 
 } // namespace WebLinks

@@ -13,6 +13,9 @@ const QUrl &privacy();
 const QUrl &privacyMoodle();
 const QUrl &moodlePolicy();
 
+// The plan-page action: the plan page in the default browser, nothing else (no toast, no state).
+void openPlan();
+
 // A page on `authority` ("host" or "host:port"): https, except plain http for a loopback host,
 // which is how a local study service is reached.
 QUrl page(const QString &authority, const QString &path, const QString &fragment = {});

@@ -1,6 +1,7 @@
 #include "model/MoodleRecords.h"
 
 #include "model/CodingInstantiation.h"
+#include "model/ListEnvelope.h"
 #include "model/RecordCoding.h"
 
 namespace {
@@ -81,4 +82,5 @@ ORVANE_RECORD_EQUALITY(MoodleCourse)
 // What the service sends on its own.
 ORVANE_DECODABLE(MoodleConnection)
 ORVANE_DECODABLE(MoodleCourseCatalog)
+ORVANE_DECODABLE(ListEnvelope<MoodleCourse>)
 ORVANE_DECODABLE(MoodleTestResult)

@@ -30,6 +30,7 @@
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
 #include "shell/RootView.h"
+#include "shell/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -200,6 +201,22 @@ void screens(Gallery &gallery, StudyService &service)
         gallery.save(*window.rootView(), QString::fromLatin1(route.second));
     }
     store.setPath({});
+    const std::pair<AppSheet, const char *> sheets[] = {
+        {AppSheet::Notifications, "sheet-notifications"},
+        {AppSheet::MoodleSettings, "sheet-moodle-settings"},
+    };
+    for (const auto &[sheet, name] : sheets) {
+        store.showSheet(sheet);
+        waitFor([&] { return window.rootView()->splitView()->openSheet() != nullptr; });
+        QDialog *dialog = window.rootView()->splitView()->openSheet();
+        waitForContent(*dialog);
+        gallery.save(*dialog, QString::fromLatin1(name));
+        store.dismissSheet(sheet);
+    }
+    SettingsWindow settings(session, store, screens);
+    settings.show();
+    waitForContent(settings);
+    gallery.save(settings, QStringLiteral("settings-window"));
 }
 
 // The course list when a search matches nothing.

@@ -28,12 +28,15 @@ LinkButton::LinkButton(const QString &title, const QUrl &url, qreal size, QWidge
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (linkOpener())
-            linkOpener()(m_url);
-        else
-            QDesktopServices::openUrl(m_url);
-    });
+    connect(this, &QAbstractButton::clicked, this, [this] { open(m_url); });
+}
+
+void LinkButton::open(const QUrl &url)
+{
+    if (linkOpener())
+        linkOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
 }
 
 void LinkButton::setOpener(Opener opener)

@@ -22,6 +22,8 @@ public:
 
     // Tests put their own opener in place of the system's; an empty one restores it.
     static void setOpener(Opener opener);
+    // Opens `url` in the default browser, as a click on a link does; the outcome is not looked at.
+    static void open(const QUrl &url);
 
     QSize sizeHint() const override;
 

@@ -38,6 +38,31 @@ Endpoint Endpoints::updateIdentity(const QString &name, const std::optional<QStr
                                 IdentityUpdateBody{name, avatarObjectId, markComplete});
 }
 
+Endpoint Endpoints::moodleConnection()
+{
+    return makeEndpoint(QStringLiteral("integrations/moodle"), getMethod);
+}
+
+Endpoint Endpoints::moodleCourses()
+{
+    return makeEndpoint(QStringLiteral("integrations/moodle/courses"), getMethod);
+}
+
+Endpoint Endpoints::refreshMoodleCourses()
+{
+    return makeEndpoint(QStringLiteral("integrations/moodle/courses/refresh"), postMethod, longTimeout);
+}
+
+Endpoint Endpoints::disconnectMoodle()
+{
+    return makeEndpoint(QStringLiteral("integrations/moodle"), deleteMethod);
+}
+
+Endpoint Endpoints::billingSummary()
+{
+    return makeEndpoint(QStringLiteral("billing/summary"), getMethod);
+}
+
 QCoro::Task<SendCodeResponse> sendCode(QString email)
 {
     return APIClient::shared().send<SendCodeResponse>(Endpoints::sendCode(email));
@@ -61,6 +86,31 @@ QCoro::Task<MoodleConnection> connectMoodle(MoodleConnectBody body)
 QCoro::Task<OrvaneUser> updateIdentity(QString name, std::optional<QString> avatarObjectId, bool markComplete)
 {
     return APIClient::shared().send<OrvaneUser>(Endpoints::updateIdentity(name, avatarObjectId, markComplete));
+}
+
+QCoro::Task<MoodleConnection> moodleConnection()
+{
+    return answerOf<MoodleConnection>(Endpoints::moodleConnection());
+}
+
+QCoro::Task<std::vector<MoodleCourse>> moodleCourses()
+{
+    return itemsOf<MoodleCourse>(Endpoints::moodleCourses());
+}
+
+QCoro::Task<MoodleCourseCatalog> refreshMoodleCourses()
+{
+    return answerOf<MoodleCourseCatalog>(Endpoints::refreshMoodleCourses());
+}
+
+QCoro::Task<EmptyResponse> disconnectMoodle()
+{
+    return APIClient::shared().send(Endpoints::disconnectMoodle());
+}
+
+QCoro::Task<BillingSummary> billingSummary()
+{
+    return answerOf<BillingSummary>(Endpoints::billingSummary());
 }
 
 } // namespace AccountAPI

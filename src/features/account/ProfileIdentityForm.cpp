@@ -690,7 +690,8 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
 
 void ProfileEditorSheet::dismiss()
 {
-    m_shell.dismissSheet(AppSheet::ProfileEditor);
+    if (!m_hostedApart)
+        m_shell.dismissSheet(AppSheet::ProfileEditor);
     // A host that does not follow the shell's sheet (or has not yet) still sees its window close.
     if (QWidget *sheetWindow = window(); sheetWindow && sheetWindow->isVisible())
         sheetWindow->close();

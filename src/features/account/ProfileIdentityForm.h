@@ -163,6 +163,9 @@ public:
 
     // Clears the shell's flag and closes the window the sheet sits in.
     void dismiss();
+    // Hosted outside the main window (the settings window's own dialog), it closes only its
+    // window: the main window's sheet is not its to close.
+    void setHostedApart(bool apart) { m_hostedApart = apart; }
 
     QSize sizeHint() const override;
     // The ideal height holds at every width; the form scrolls when it is taller.
@@ -173,4 +176,5 @@ private:
     ShellStore &m_shell;
     SheetHeader *m_header;
     ProfileIdentityForm *m_form;
+    bool m_hostedApart = false;
 };

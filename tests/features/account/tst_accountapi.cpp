@@ -44,6 +44,12 @@ private Q_SLOTS:
             "me/profile", "{'name':'林知夏','mark_complete':true}");
         row("updateIdentity: avatar", E::updateIdentity(QStringLiteral("林"), QStringLiteral("o1"), false), "PUT",
             "me/profile", "{'name':'林','avatar_object_id':'o1','mark_complete':false}");
+        row("moodleConnection", E::moodleConnection(), "GET", "integrations/moodle");
+        row("moodleCourses", E::moodleCourses(), "GET", "integrations/moodle/courses");
+        row("refreshMoodleCourses: long", E::refreshMoodleCourses(), "POST", "integrations/moodle/courses/refresh", "",
+            120);
+        row("disconnectMoodle", E::disconnectMoodle(), "DELETE", "integrations/moodle");
+        row("billingSummary", E::billingSummary(), "GET", "billing/summary");
     }
     void endpoints() { checkEndpoint(); }
 
@@ -103,6 +109,23 @@ private Q_SLOTS:
         });
         row("updateIdentity", "林知夏",
             [] { return await(updateIdentity(QStringLiteral("林知夏"), std::nullopt, true)).name; });
+        row("moodleConnection", "connected daily", [] {
+            const MoodleConnection link = await(moodleConnection());
+            return link.status + u' ' + link.schedule.value_or(QString());
+        });
+        row("moodleCourses", "9 m_1201", [] {
+            const std::vector<MoodleCourse> courses = await(moodleCourses());
+            return QString::number(courses.size()) + u' ' + courses.front().id;
+        });
+        row("refreshMoodleCourses", "6", [] { return QString::number(await(refreshMoodleCourses()).selectedCount); });
+        row("disconnectMoodle", "not_connected", [] {
+            await(disconnectMoodle());
+            return await(moodleConnection()).status;
+        });
+        row("billingSummary", "plus 1860", [] {
+            const BillingSummary summary = await(billingSummary());
+            return summary.plan + u' ' + QString::number(summary.availableCredits.value_or(-1));
+        });
     }
     void seededAnswers() { checkSeededAnswer(); }
 };

@@ -1,0 +1,339 @@
+#include "features/notifications/NotificationsSheet.h"
+
+#include "app/ShellStore.h"
+#include "design/Discard.h"
+#include "design/EmptyState.h"
+#include "design/HoverState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PillButton.h"
+#include "design/PlainLabel.h"
+#include "design/SurfaceWidget.h"
+#include "design/SymbolTile.h"
+#include "design/sheet/SheetHeader.h"
+#include "design/text/ClampedText.h"
+#include "features/notifications/NotificationLinks.h"
+#include "support/OrvaneDate.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+constexpr int hoverFadeMs = 150;
+
+// Every notification of the copy that is unread, in order, each after the previous one has been
+// answered. Only the shell store is held: the sheet may long be gone.
+QCoro::Task<void> markAllInOrder(QPointer<ShellStore> shell, std::vector<OrvaneNotification> items)
+{
+    for (const OrvaneNotification &item : items) {
+        if (!shell)
+            co_return;
+        if (!NotificationLinks::isUnread(item))
+            continue;
+        try {
+            co_await shell->markRead(item);
+        } catch (...) {
+            // The shell store went while the call ran.
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<void> markReadLater(QPointer<ShellStore> shell, OrvaneNotification item)
+{
+    if (!shell)
+        co_return;
+    try {
+        co_await shell->markRead(item);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// A reload through the shell store; the sheet shows it as its busy refresh button while it is
+// still there.
+QCoro::Task<void> runSheetRefresh(QPointer<NotificationsSheet> sheet, QPointer<ShellStore> shell)
+{
+    if (!sheet || !shell || sheet->m_refreshing)
+        co_return;
+    sheet->setRefreshing(true);
+    try {
+        co_await shell->refreshBadges();
+    } catch (...) {
+    }
+    if (sheet)
+        sheet->setRefreshing(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NotificationRow::NotificationRow(OrvaneNotification item, std::function<void()> action, QWidget *parent)
+    : FocusRingButton(parent)
+    , m_item(std::move(item))
+    , m_hover(new HoverState(this, hoverFadeMs))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setAccessibleName(accessibleLabel(m_item));
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+
+    const bool unread = isUnread();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(12);
+    auto *icon = symbolTile(NotificationLinks::symbolName(m_item), 15, unread ? Qt::white : Organic::neutral700,
+                            unread ? Organic::accent : Organic::neutral300, OrganicSurface::capsule, 36);
+    icon->setObjectName(QStringLiteral("notificationsIcon"));
+    icon->setProperty("symbol", NotificationLinks::symbolName(m_item));
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *title = new ClampedText(m_item.title, OrganicFont::body(13.5, QFont::Bold), Organic::text, 2);
+    title->setObjectName(QStringLiteral("notificationsTitle"));
+    top->addWidget(title, 1, Qt::AlignTop);
+    QLabel *time = plainLabel(OrvaneDate::relative(m_item.createdAt), OrganicFont::body(11), Organic::neutral600);
+    time->setObjectName(QStringLiteral("notificationsTime"));
+    top->addWidget(time, 0, Qt::AlignTop);
+    column->addLayout(top);
+    if (!m_item.body.isEmpty()) {
+        auto *body = new ClampedText(m_item.body, OrganicFont::body(12.5), Organic::neutral700, 3, 2);
+        body->setObjectName(QStringLiteral("notificationsBody"));
+        column->addWidget(body);
+    }
+    const QString link = NotificationLinks::routeLabel(NotificationLinks::detailRoute(m_item));
+    if (!link.isEmpty()) {
+        column->addSpacing(2);
+        QLabel *linkLabel = plainLabel(link, OrganicFont::body(11.5, QFont::Bold), Organic::accent700);
+        linkLabel->setObjectName(QStringLiteral("notificationsLink"));
+        column->addWidget(linkLabel);
+    }
+    row->addLayout(column, 1);
+    if (unread) {
+        auto *dotBox = new QVBoxLayout;
+        dotBox->setContentsMargins(0, 6, 0, 0);
+        auto *dot = new SurfaceWidget(Organic::accent, OrganicSurface::capsule);
+        dot->setObjectName(QStringLiteral("notificationsDot"));
+        dot->setFixedSize(8, 8);
+        dotBox->addWidget(dot);
+        dotBox->addStretch();
+        row->addLayout(dotBox);
+    }
+    // The row is the button: its texts let clicks through to it.
+    for (QWidget *part : findChildren<QWidget *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool NotificationRow::isUnread() const
+{
+    return NotificationLinks::isUnread(m_item);
+}
+
+bool NotificationRow::isHovering() const
+{
+    return m_hover->isHovering();
+}
+
+QColor NotificationRow::backgroundColor() const
+{
+    return isUnread() ? Organic::accent100 : Organic::neutral200;
+}
+
+QString NotificationRow::accessibleLabel(const OrvaneNotification &item)
+{
+    return (NotificationLinks::isUnread(item) ? QStringLiteral("未读，") : QString()) + item.title +
+           QStringLiteral("，") + item.body;
+}
+
+void NotificationRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath path;
+    path.addRoundedRect(shape, cornerRadius, cornerRadius);
+    painter.fillPath(path, backgroundColor());
+    const qreal hover = m_hover->progress();
+    if (hover > 0) {
+        QColor outline = Organic::accent300;
+        outline.setAlphaF(outline.alphaF() * hover);
+        painter.setPen(QPen(outline, 1.5));
+        painter.drawPath(path);
+    }
+    paintFocusRing(painter, shape, cornerRadius);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NotificationsSheet::NotificationsSheet(ShellStore &shell, QWidget *parent)
+    : QWidget(parent)
+    , m_shell(shell)
+{
+    fillBackground(this, Organic::bg);
+    setMinimumSize(minimumSheetSize);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *headerBox = new QWidget;
+    auto *headerInset = new QVBoxLayout(headerBox);
+    headerInset->setContentsMargins(32, 28, 28, 14);
+    m_header = new SheetHeader(QStringLiteral("通知"),
+                               QStringLiteral("新 Teaching 课件同步完成后，由你决定是否以及如何创建课程。"),
+                               [this] { dismiss(); });
+    headerInset->addWidget(m_header);
+    column->addWidget(headerBox);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(32, 0, 32, 12);
+    bar->setSpacing(10);
+    m_count = plainLabel(QString(), OrganicFont::body(12.5, QFont::Bold), Organic::neutral600);
+    m_count->setObjectName(QStringLiteral("notificationsCount"));
+    bar->addWidget(m_count, 0, Qt::AlignVCenter);
+    bar->addStretch(1);
+    m_markAll = new PillButton(QStringLiteral("全部标为已读"), QStringLiteral("checkmark.circle"),
+                               PillButton::Style::Ghost, PillButton::Size::Compact);
+    m_markAll->setObjectName(QStringLiteral("notificationsMarkAll"));
+    connect(m_markAll, &QAbstractButton::clicked, this, &NotificationsSheet::markAll);
+    bar->addWidget(m_markAll, 0, Qt::AlignVCenter);
+    m_refresh = new PillButton(QStringLiteral("刷新"), QStringLiteral("arrow.clockwise"), PillButton::Style::Soft,
+                               PillButton::Size::Compact);
+    m_refresh->setObjectName(QStringLiteral("notificationsRefresh"));
+    m_refresh->setToolTip(QStringLiteral("刷新（Ctrl+R）"));
+    connect(m_refresh, &QAbstractButton::clicked, this, &NotificationsSheet::refresh);
+    bar->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    column->addLayout(bar);
+    auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+R")), this);
+    connect(shortcut, &QShortcut::activated, this, &NotificationsSheet::refresh);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fillBackground(scroll->viewport(), Organic::bg);
+    auto *content = new QWidget;
+    fillBackground(content, Organic::bg);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+
+    m_empty = new QWidget;
+    m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(32, 40, 32, 0);
+    emptyColumn->setSpacing(10);
+    emptyColumn->addWidget(symbolTile(QStringLiteral("bell.fill"), 22, Organic::accent700, Organic::accent200,
+                                      OrganicSurface::capsule, 56),
+                           0, Qt::AlignHCenter);
+    emptyColumn->addWidget(
+        new EmptyState(QStringLiteral("暂时没有通知"), QStringLiteral("Moodle 同步到新课件后会出现在这里。")));
+    contentColumn->addWidget(m_empty);
+
+    m_list = new QWidget;
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(32, 2, 32, 28);
+    m_rows->setSpacing(8);
+    contentColumn->addWidget(m_list);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    connect(&m_shell, &ShellStore::badgesChanged, this, &NotificationsSheet::render);
+    render();
+}
+
+int NotificationsSheet::unreadCount() const
+{
+    int count = 0;
+    for (const OrvaneNotification &item : m_shell.notifications())
+        count += NotificationLinks::isUnread(item) ? 1 : 0;
+    return count;
+}
+
+QSize NotificationsSheet::sizeHint() const
+{
+    return idealSheetSize;
+}
+
+void NotificationsSheet::refresh()
+{
+    runSheetRefresh(QPointer(this), QPointer(&m_shell));
+}
+
+void NotificationsSheet::markAll()
+{
+    markAllInOrder(QPointer(&m_shell), m_shell.notifications());
+}
+
+void NotificationsSheet::open(const OrvaneNotification &item)
+{
+    // Navigate and close first; the mark-read follows, outliving the sheet.
+    if (const std::optional<DetailRoute> route = NotificationLinks::detailRoute(item))
+        m_shell.open(*route);
+    ShellStore &shell = m_shell;
+    dismiss();
+    markReadLater(QPointer(&shell), item);
+}
+
+void NotificationsSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    refresh();
+}
+
+void NotificationsSheet::dismiss()
+{
+    m_shell.dismissSheet(AppSheet::Notifications);
+}
+
+void NotificationsSheet::setRefreshing(bool refreshing)
+{
+    m_refreshing = refreshing;
+    m_refresh->setLoading(refreshing);
+}
+
+void NotificationsSheet::render()
+{
+    const int unread = unreadCount();
+    if (unread == 0) {
+        m_count->setText(QStringLiteral("全部已读"));
+        QPalette palette = m_count->palette();
+        palette.setColor(QPalette::WindowText, Organic::neutral600);
+        m_count->setPalette(palette);
+    } else {
+        m_count->setText(QString::number(unread) + QStringLiteral(" 条未读"));
+        QPalette palette = m_count->palette();
+        palette.setColor(QPalette::WindowText, Organic::accent700);
+        m_count->setPalette(palette);
+    }
+    m_markAll->setVisible(unread > 0);
+
+    const std::vector<OrvaneNotification> &items = m_shell.notifications();
+    m_empty->setVisible(items.empty());
+    m_list->setVisible(!items.empty());
+    clearLayout(m_rows);
+    for (const OrvaneNotification &item : items) {
+        auto *row = new NotificationRow(item, [this, item] { open(item); });
+        row->setObjectName(QStringLiteral("notificationsRow_") + item.id);
+        m_rows->addWidget(row);
+    }
+}

@@ -1,0 +1,261 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "common/ToastLog.h"
+#include "design/PillButton.h"
+#include "design/Switch.h"
+#include "design/sheet/ErrorLine.h"
+#include "design/sheet/LinkButton.h"
+#include "features/account/AccountAPI.h"
+#include "features/account/AccountScreens.h"
+#include "features/account/AuthField.h"
+#include "features/account/MoodleConnectFlow.h"
+#include "features/account/MoodleCourseSelector.h"
+#include "features/account/MoodleSettingsSheet.h"
+#include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "support/AppBus.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList settingsCalls(StudyService &service)
+{
+    QStringList calls;
+    for (const Json &entry : service.log()) {
+        const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+        if (path.contains(QStringLiteral("integrations/moodle")))
+            calls << QString::fromStdString(entry.at("method").get<std::string>()) + u' ' +
+                         path.section(QStringLiteral("/api/v1/"), 1);
+    }
+    return calls;
+}
+
+MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
+{
+    for (MoodleCourseRow *row : selector->rows()) {
+        if (row->course().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+QPushButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMoodleSettingsSheet : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    struct Host
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        std::unique_ptr<MainSplitView> split;
+
+        explicit Host(StudyService &service)
+        {
+            session.setUser(service.signIn().user);
+            session.setPhase(Session::Phase::ready());
+            registerAccountScreens(screens);
+            split = std::make_unique<MainSplitView>(session, shell, screens);
+            split->resize(1180, 720);
+            split->show();
+        }
+        MoodleSettingsSheet *sheet() const
+        {
+            QDialog *dialog = split->openSheet();
+            return dialog ? dialog->findChild<MoodleSettingsSheet *>() : nullptr;
+        }
+        MoodleSettingsSheet *open()
+        {
+            shell.showSheet(AppSheet::MoodleSettings);
+            QTest::qWaitFor([this] { return sheet() != nullptr; }, 5000);
+            MoodleSettingsSheet *shown = sheet();
+            if (shown)
+                QTest::qWaitFor(
+                    [shown] { return !shown->store()->state().isLoading() && !shown->store()->state().isIdle(); },
+                    20000);
+            return shown;
+        }
+    };
+
+private Q_SLOTS:
+    void setUpTest() override
+    {
+        LinkButton::setOpener([](const QUrl &) {});
+    }
+    void tearDownTest() override { LinkButton::setOpener({}); }
+
+    // Ticking three courses and saving: the three calls in order with their bodies, one signal,
+    // the toast, the sheet closes and the badges follow. Ctrl+Shift+R then posts one sync.
+    void saveAndSyncEndToEnd()
+    {
+        Host host(*service);
+        ToastLog toasts(host.shell.toasts());
+        QSignalSpy syncStarted(&AppBus::instance(), &AppBus::moodleSyncStarted);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QVERIFY(sheet->selector());
+        QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 6 门课程"));
+        // Rows may sit below the fold of the sheet's scroll view: clicked as the keyboard would.
+        for (const char *id :
+             {"m_1201", "m_1202", "m_1203", "m_1204", "m_1105", "m_1206", "m_1204", "m_1201", "m_1203"})
+            rowOf(sheet->selector(), QString::fromLatin1(id))->click();
+        QCOMPARE(sheet->store()->selected(),
+                 (std::set<QString>{QStringLiteral("m_1201"), QStringLiteral("m_1203"), QStringLiteral("m_1204")}));
+        QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 3 门课程"));
+        QCOMPARE(sheet->saveButton()->title(), QStringLiteral("保存并同步"));
+
+        service->clearLog();
+        QPointer<QDialog> dialog = host.split->openSheet();
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
+        QVERIFY(!host.shell.sheet());
+        QCOMPARE(settingsCalls(*service), (QStringList{QStringLiteral("PUT integrations/moodle/courses"),
+                                                       QStringLiteral("PATCH integrations/moodle"),
+                                                       QStringLiteral("POST integrations/moodle/sync")}));
+        const auto sentBody = [&](const char *suffix, const char *method) {
+            return QString::fromStdString(
+                StudyService::bodyOf(service->requestsTo(QString::fromLatin1(suffix), method).at(0)).dump());
+        };
+        QCOMPARE(sentBody("integrations/moodle/courses", "PUT"),
+                 QString::fromStdString(fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}").dump()));
+        QCOMPARE(sentBody("integrations/moodle", "PATCH"),
+                 QString::fromStdString(fixture("{'schedule':'daily','paused':false}").dump()));
+        QCOMPARE(syncStarted.size(), 1);
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("同步已进入后台队列，新课件到达后会通知你")));
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "notifications"), std::size_t(1), 20000);
+        QCOMPARE(service->requestCount("GET", "dashboard"), std::size_t(1));
+
+        // Ctrl+Shift+R on the sheet: one sync, through the shell.
+        sheet = host.open();
+        QVERIFY(sheet);
+        service->clearLog();
+        QDialog *shown = host.split->openSheet();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(shown, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!host.shell.syncing(), 20000);
+        QCOMPARE(service->requestCount("POST", "integrations/moodle/sync"), std::size_t(1));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")));
+    }
+
+    // Nothing ticked: the footer says why and the save button is dimmed and off.
+    void noTicksNoSave()
+    {
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        sheet->store()->setSelected({});
+        QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("至少勾选一门课程才能同步"));
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        rowOf(sheet->selector(), QStringLiteral("m_1201"))->click();
+        QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 1 门课程"));
+        QVERIFY(sheet->saveButton()->isEnabled());
+
+        // Paused: the button says so, and so does the switch's second line.
+        sheet->pauseSwitch()->click();
+        QVERIFY(sheet->store()->paused());
+        QCOMPARE(sheet->saveButton()->title(), QStringLiteral("保存设置"));
+        QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("moodleSettingsPauseDetail"))->text(),
+                 QStringLiteral("保存后不再自动同步，随时可以恢复"));
+    }
+
+    // A failed save keeps the sheet open with the text, and the policy link for that failure.
+    void failedSaveShowsThePolicyLink()
+    {
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        service->answer("PUT", "integrations/moodle/courses", 409,
+                        fixture("{'detail':'moodle_policy_acceptance_required'}"));
+        sheet->save();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->store()->errorText().has_value(), 20000);
+        QVERIFY(host.shell.sheet());
+        auto *link = sheet->findChild<LinkButton *>(QStringLiteral("moodleSettingsPolicyLink"));
+        QVERIFY(link->isVisibleTo(sheet));
+        QCOMPARE(link->text(), QStringLiteral("前往 Moodle 确认协议 ↗"));
+        QVERIFY(sheet->findChild<ErrorLine *>(QStringLiteral("moodleSettingsError"))->isVisibleTo(sheet));
+    }
+
+    // "断开" asks first; "取消" sends nothing, "断开" unlinks and the link card follows.
+    void unlinkAfterConfirmation()
+    {
+        Host host(*service);
+        ToastLog toasts(host.shell.toasts());
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->disconnectButton(), Qt::LeftButton);
+        auto *box = sheet->findChild<QMessageBox *>(QStringLiteral("moodleSettingsConfirm"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("断开将停止同步，但不会解除账号强绑定。重新连接时只能使用原 Moodle "
+                                             "账号；已有课程和笔记不会删除。"));
+        QCOMPARE(box->windowTitle(), QStringLiteral("断开 Moodle？"));
+        QPointer<QMessageBox> first(box);
+        buttonOf(box, QStringLiteral("取消"))->click();
+        QTRY_VERIFY(!first);
+        QCOMPARE(service->requestCount("DELETE", "integrations/moodle"), std::size_t(0));
+
+        QTest::mouseClick(sheet->disconnectButton(), Qt::LeftButton);
+        box = sheet->findChild<QMessageBox *>(QStringLiteral("moodleSettingsConfirm"));
+        buttonOf(box, QStringLiteral("断开"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->connectFlow(), 20000);
+        QCOMPARE(service->requestCount("DELETE", "integrations/moodle"), std::size_t(1));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("Moodle 已断开")));
+        QVERIFY(!sheet->connectFlow()->skipButton() || !sheet->connectFlow()->skipButton()->isVisibleTo(sheet));
+        QVERIFY(!sheet->saveButton()->isVisibleTo(sheet));
+        QVERIFY(!sheet->selectionLabel()->isVisibleTo(sheet));
+    }
+
+    // A link that ends after the sheet has closed reaches nothing of it.
+    void linkEndingAfterCloseTouchesNothing()
+    {
+        await(AccountAPI::disconnectMoodle());
+        Host host(*service);
+        ToastLog toasts(host.shell.toasts());
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        MoodleConnectFlow *flow = sheet->connectFlow();
+        QVERIFY(flow);
+        flow->usernameField()->setText(QStringLiteral("2022011523"));
+        flow->passwordField()->setText(QStringLiteral("secret"));
+        flow->consentToggle()->setOn(true);
+        flow->primaryAction();
+        QTRY_COMPARE_WITH_TIMEOUT(flow->stage(), MoodleConnectFlow::Stage::Courses, 20000);
+        service->delay("PUT", "integrations/moodle", 300ms);
+        QSignalSpy syncStarted(&AppBus::instance(), &AppBus::moodleSyncStarted);
+        flow->primaryAction();
+        QPointer<QDialog> dialog = host.split->openSheet();
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(syncStarted.size(), 1, 20000);
+        QVERIFY(!toasts.contains(QStringLiteral("Moodle 已连接，正在同步课件")));
+        QVERIFY(!host.shell.sheet());
+    }
+};
+
+ORVANE_TEST_MAIN(TestMoodleSettingsSheet)
+#include "tst_moodlesettingssheet.moc"

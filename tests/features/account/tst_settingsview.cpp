@@ -1,0 +1,315 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "app/WebLinks.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "design/ErrorState.h"
+#include "design/OrganicProgressBar.h"
+#include "design/PillButton.h"
+#include "design/Tag.h"
+#include "design/sheet/LinkButton.h"
+#include "design/sheet/SheetHeader.h"
+#include "features/account/AccountScreens.h"
+#include "features/account/ProfileIdentityForm.h"
+#include "features/account/SettingsView.h"
+#include "network/APIConfig.h"
+#include "network/Session.h"
+#include "network/TokenStore.h"
+#include "shell/SettingsWindow.h"
+
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString summaryPath = QStringLiteral("billing/summary");
+
+QString labelText(QWidget *root, const QString &name)
+{
+    QLabel *found = nullptr;
+    for (QLabel *label : root->findChildren<QLabel *>(name)) {
+        if (label->isVisibleTo(root))
+            found = label;
+    }
+    return found ? found->text() : QString();
+}
+
+// The value of a credit figure ("1860"), or empty when the card shows none by that name.
+QString figure(QWidget *root, const QString &name)
+{
+    for (QWidget *box : root->findChildren<QWidget *>(name)) {
+        if (!box->isVisibleTo(root))
+            continue;
+        const QList<QLabel *> labels = box->findChildren<QLabel *>();
+        return labels.isEmpty() ? QString() : labels.first()->text();
+    }
+    return {};
+}
+
+bool showsLabel(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+QPushButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+Json summaryWith(const char *fields)
+{
+    Json body = fixture("{'brand':'Orvane','credit_token_ratio':'1:1000','plan':'plus','lifetime_credits_used':7,"
+                        "'outstanding_credits':0,'grants':[],'plans':[]}");
+    body.update(fixture(fields));
+    return body;
+}
+
+} // namespace
+
+class TestSettingsView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    struct Host
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        std::unique_ptr<SettingsView> view;
+
+        explicit Host(StudyService &service, Session::Phase phase = Session::Phase::ready())
+        {
+            session.setUser(service.signIn().user);
+            session.setPhase(phase);
+            view = std::make_unique<SettingsView>(session, shell, clock);
+            view->resize(640, 760);
+            view->show();
+        }
+        void waitSettled()
+        {
+            QTRY_VERIFY_WITH_TIMEOUT(!view->billing().isLoading() && !view->billing().isIdle(), 20000);
+        }
+    };
+
+private Q_SLOTS:
+    void setUpTest() override
+    {
+        LinkButton::setOpener([](const QUrl &) {});
+    }
+    void tearDownTest() override { LinkButton::setOpener({}); }
+
+    // The settings window the application builds, with the seeded account.
+    void seededAccountThroughTheWindow()
+    {
+        Session session;
+        session.setUser(service->signIn().user);
+        session.setPhase(Session::Phase::ready());
+        ShellStore shell;
+        ScreenRegistry screens;
+        registerAccountScreens(screens);
+        SettingsWindow window(session, shell, screens);
+        window.show();
+        auto *view = window.findChild<SettingsView *>();
+        QVERIFY(view);
+        QCOMPARE(labelText(view, QStringLiteral("settingsProgramme")), QStringLiteral("药学 · 大三 · VRQA"));
+        QCOMPARE(labelText(view, QStringLiteral("settingsName")), QStringLiteral("林知夏"));
+        QVERIFY(APIConfig::buildNumber().isEmpty());
+        QCOMPARE(labelText(view, QStringLiteral("settingsVersion")),
+                 QStringLiteral("Orvane for Linux ") + APIConfig::appVersion() + QStringLiteral(" (—)"));
+        QCOMPARE(labelText(view, QStringLiteral("settingsAddress")), APIConfig::production().toString());
+        QCOMPARE(labelText(view, QStringLiteral("settingsFooter")),
+                 QStringLiteral("Orvane · ") + WebLinks::plan().host());
+        QTRY_COMPARE_WITH_TIMEOUT(figure(view, QStringLiteral("settingsAvailable")), QStringLiteral("1860"), 20000);
+        QCOMPARE(labelText(view, QStringLiteral("settingsUsage")), QStringLiteral("剩余 62%"));
+        QCOMPARE(figure(view, QStringLiteral("settingsOutstanding")), QStringLiteral("120"));
+        auto *tag = view->findChild<Tag *>(QStringLiteral("settingsEntitlement"));
+        QVERIFY(tag->text().startsWith(QStringLiteral("App Store · 有效 · 至 ")));
+        QVERIFY(showsLabel(view, QStringLiteral("仅在付费会员有效期内可用")));
+        QCOMPARE(view->findChild<OrganicProgressBar *>(QStringLiteral("settingsUsageBar"))->accessibleName(),
+                 QStringLiteral("当前额度剩余 62%"));
+    }
+
+    // Signed out: no summary asked for; signed in with a token: one, and none again while the
+    // student stays signed in.
+    void loadsOnlyWhenSignedIn()
+    {
+        Host host(*service, Session::Phase::signedOut());
+        QVERIFY(host.view->billing().isIdle());
+        QTRY_VERIFY(showsLabel(host.view.get(), QStringLiteral("登录后查看当前方案、额度与权益。")));
+        QVERIFY(host.view->findChild<QLabel *>(QStringLiteral("settingsSignedOut")));
+        QTest::qWait(0);
+        QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(0));
+
+        host.session.setPhase(Session::Phase::ready());
+        host.waitSettled();
+        QVERIFY(host.view->billing().isLoaded());
+        QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
+        host.session.setPhase(Session::Phase::onboarding());
+        host.session.setPhase(Session::Phase::ready());
+        QVERIFY(host.view->billing().isLoaded());
+        QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
+
+        // Signed in without any stored token: nothing asked, the card waits.
+        await(TokenStore::clear());
+        host.session.setPhase(Session::Phase::signedOut());
+        host.session.setPhase(Session::Phase::ready());
+        QTRY_VERIFY(host.view->billing().isIdle());
+        QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
+    }
+
+    // The mark lasts 1.6 s from the first of two presses a second apart.
+    void copyMarkRevertsFromTheFirstPress()
+    {
+        Host host(*service);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        host.view->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), APIConfig::production().toString());
+        QCOMPARE(host.view->copyButton()->title(), QStringLiteral("已复制"));
+        host.clock.advance(1000ms);
+        host.view->copyButton()->click();
+        host.clock.advance(599ms);
+        QCOMPARE(host.view->copyButton()->title(), QStringLiteral("已复制"));
+        host.clock.advance(1ms);
+        QCOMPARE(host.view->copyButton()->title(), QStringLiteral("复制"));
+        QVERIFY(!host.view->copiedEndpoint());
+        host.clock.advance(1000ms);
+        QCOMPARE(host.view->copyButton()->title(), QStringLiteral("复制"));
+    }
+
+    void signOutAsksFirst()
+    {
+        Host host(*service);
+        auto *signOut = host.view->findChild<PillButton *>(QStringLiteral("settingsSignOut"));
+        signOut->click();
+        auto *box = host.view->findChild<QMessageBox *>(QStringLiteral("settingsSignOutConfirm"));
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("退出登录？"));
+        QCOMPARE(box->text(), QStringLiteral("本机保存的登录凭据会被清除，服务端会话也会失效。"));
+        QPointer<QMessageBox> asked(box);
+        buttonOf(box, QStringLiteral("取消"))->click();
+        QTRY_VERIFY(!asked);
+        QCOMPARE(host.session.phase(), Session::Phase::ready());
+        QCOMPARE(service->requestCount("POST", "auth/logout"), std::size_t(0));
+
+        signOut->click();
+        box = host.view->findChild<QMessageBox *>(QStringLiteral("settingsSignOutConfirm"));
+        buttonOf(box, QStringLiteral("退出"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(host.session.phase(), Session::Phase::signedOut(), 20000);
+        QTRY_VERIFY(host.view->billing().isIdle());
+        QVERIFY(host.view->findChild<QLabel *>(QStringLiteral("settingsSignedOut")));
+    }
+
+    // A retry still running when one student signs out and another signs in shows nothing of the
+    // first student's plan. Its answer is planned to land well after the sign-in has changed and
+    // while the second student's load is still out, where it would show if it were applied.
+    void lateRetryNeverShowsThePreviousStudent()
+    {
+        service->fail("GET", summaryPath.toStdString(), 500);
+        Host host(*service);
+        host.waitSettled();
+        QVERIFY(host.view->billing().isFailed());
+        QVERIFY(host.view->findChild<ErrorState *>(QStringLiteral("settingsPlanBody")));
+        QStringList shown;
+        QObject::connect(host.view.get(), &SettingsView::billingChanged, host.view.get(), [&] {
+            if (const BillingSummary *summary = host.view->billing().value())
+                shown << QString::number(summary->availableCredits.value_or(-1));
+        });
+        service->delay("GET", summaryPath.toStdString(), 2500ms);
+        host.view->retryBilling();
+        QTRY_COMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
+
+        host.session.setPhase(Session::Phase::signedOut());
+        service->delay("GET", summaryPath.toStdString(), 5000ms);
+        host.session.setUser(service->signIn(QStringLiteral("xuruonan@stu.fengda.edu.cn")).user);
+        host.session.setPhase(Session::Phase::ready());
+        QTRY_COMPARE_WITH_TIMEOUT(figure(host.view.get(), QStringLiteral("settingsAvailable")), QStringLiteral("1000"),
+                                  20000);
+        QCOMPARE(shown, QStringList{QStringLiteral("1000")});
+    }
+
+    // Plans the seed does not have, from literal answers.
+    void planVariants()
+    {
+        service->answer("GET", summaryPath.toStdString(), 200,
+                        summaryWith("{'plan':'ultra','available_credits':50,'credit_usage':{'remaining_percent':40,"
+                                    "'remaining':50},'grants':[{'id':'g','type':'monthly_base','plan':'ultra',"
+                                    "'amount':1,'used':0,'available':1,'requires_active_subscription':false}]}"));
+        {
+            Host host(*service);
+            host.waitSettled();
+            QCOMPARE(labelText(host.view.get(), QStringLiteral("settingsUsage")), QStringLiteral("无限额度"));
+            QVERIFY(!host.view->findChild<OrganicProgressBar *>(QStringLiteral("settingsUsageBar")));
+            QCOMPARE(figure(host.view.get(), QStringLiteral("settingsAvailable")), QString());
+            QVERIFY(!showsLabel(host.view.get(), QStringLiteral("本月基础额度")));
+            QVERIFY(showsLabel(
+                host.view.get(),
+                QStringLiteral("Orvane Intelligence 个性化权限已解锁；讲解深度、回答风格等控制将在后续版本开放。")));
+        }
+        service->answer("GET", summaryPath.toStdString(), 200,
+                        summaryWith("{'plan':'Ultra','available_credits':50,'credit_usage':{'remaining_percent':1e300,"
+                                    "'remaining':50}}"));
+        {
+            Host host(*service);
+            host.waitSettled();
+            QCOMPARE(labelText(host.view.get(), QStringLiteral("settingsUsage")), QStringLiteral("剩余 100%"));
+            QVERIFY(host.view->findChild<OrganicProgressBar *>(QStringLiteral("settingsUsageBar")));
+            QCOMPARE(figure(host.view.get(), QStringLiteral("settingsAvailable")), QStringLiteral("50"));
+            QVERIFY(showsLabel(
+                host.view.get(),
+                QStringLiteral("升级到 Orvane Plus 及以上后，可在功能开放时使用 Orvane Intelligence 个性化定制。")));
+        }
+        service->answer("GET", summaryPath.toStdString(), 200, summaryWith("{'plan':'free'}"));
+        {
+            Host host(*service);
+            host.waitSettled();
+            QCOMPARE(labelText(host.view.get(), QStringLiteral("settingsUsage")), QStringLiteral("暂不可用"));
+            QVERIFY(!host.view->findChild<OrganicProgressBar *>(QStringLiteral("settingsUsageBar")));
+            QCOMPARE(figure(host.view.get(), QStringLiteral("settingsLifetime")), QStringLiteral("7"));
+            QCOMPARE(figure(host.view.get(), QStringLiteral("settingsOutstanding")), QString());
+        }
+    }
+
+    // The profile editor opens over the window, window-modal, and the plan button opens the page.
+    void profileEditorAndPlanPage()
+    {
+        Host host(*service);
+        QList<QUrl> opened;
+        LinkButton::setOpener([&opened](const QUrl &url) { opened << url; });
+        host.view->findChild<PillButton *>(QStringLiteral("settingsManagePlan"))->click();
+        QCOMPARE(opened, QList<QUrl>{WebLinks::plan()});
+        // Closing the window's own editor leaves the main window's sheet alone.
+        host.shell.showSheet(AppSheet::ProfileEditor);
+        host.view->findChild<PillButton *>(QStringLiteral("settingsEditProfile"))->click();
+        QVERIFY(host.view->profileEditor());
+        QCOMPARE(host.view->profileEditor()->windowModality(), Qt::WindowModal);
+        QPointer<QDialog> dialog = host.view->profileEditor();
+        auto *sheet = dialog->findChild<ProfileEditorSheet *>();
+        QVERIFY(sheet);
+        sheet->header()->closeButton()->click();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(host.shell.sheet(), std::optional(AppSheet::ProfileEditor));
+    }
+};
+
+ORVANE_TEST_MAIN(TestSettingsView)
+#include "tst_settingsview.moc"

@@ -1,0 +1,266 @@
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "design/PillButton.h"
+#include "design/text/ClampedText.h"
+#include "features/notifications/NotificationsScreens.h"
+#include "features/notifications/NotificationsSheet.h"
+#include "network/Session.h"
+#include "shell/AreaScreens.h"
+#include "shell/MainSplitView.h"
+#include "shell/MainWindow.h"
+#include "shell/RootView.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString readPath = QStringLiteral("notifications/*/read");
+
+// The ids of the mark-read calls the service saw, in arrival order.
+QStringList markedIds(StudyService &service)
+{
+    QStringList ids;
+    for (const Json &entry : service.requestsTo(QStringLiteral("/read"), "POST")) {
+        const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+        ids << path.section(u'/', -2, -2);
+    }
+    return ids;
+}
+
+NotificationsSheet *openSheet(MainSplitView &split)
+{
+    QDialog *dialog = split.openSheet();
+    return dialog ? dialog->findChild<NotificationsSheet *>() : nullptr;
+}
+
+NotificationRow *rowOf(NotificationsSheet *sheet, const QString &id)
+{
+    return sheet->findChild<NotificationRow *>(QStringLiteral("notificationsRow_") + id);
+}
+
+OrvaneNotification notification(const char *id, const char *actionUrl, bool read, std::optional<QString> readAt)
+{
+    OrvaneNotification item;
+    item.id = QString::fromLatin1(id);
+    item.kind = QStringLiteral("lesson_ready");
+    item.title = QStringLiteral("标题 ") + item.id;
+    item.body = QStringLiteral("正文");
+    item.actionUrl = QString::fromLatin1(actionUrl);
+    item.read = read;
+    item.readAt = std::move(readAt);
+    item.createdAt = QStringLiteral("2025-03-01T08:00:00Z");
+    return item;
+}
+
+} // namespace
+
+class TestNotificationsSheet : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    // Hosts the sheet the way the main window does, with only this area registered.
+    struct Host
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        std::unique_ptr<MainSplitView> split;
+
+        Host()
+        {
+            registerNotificationsScreens(screens);
+            split = std::make_unique<MainSplitView>(session, shell, screens);
+            split->resize(1180, 720);
+            split->show();
+        }
+        NotificationsSheet *open()
+        {
+            shell.showSheet(AppSheet::Notifications);
+            QTest::qWaitFor([this] { return openSheet(*split) != nullptr; }, 5000);
+            NotificationsSheet *sheet = openSheet(*split);
+            // The reload that showing it starts has ended.
+            if (sheet)
+                QTest::qWaitFor([sheet] { return !sheet->isRefreshing(); }, 20000);
+            return sheet;
+        }
+    };
+
+private Q_SLOTS:
+    // Through the real window: the menu's Ctrl+Shift+N, a click on a row, the read it posts.
+    void endToEndFromTheMenu()
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        registerAreaScreens(screens);
+        MainWindow window(session, shell, screens);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.rootView()->splitView(), 20000);
+        MainSplitView *split = window.rootView()->splitView();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(openSheet(*split));
+        NotificationsSheet *sheet = openSheet(*split);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->countLabel()->text(), QStringLiteral("3 条未读"), 20000);
+        QVERIFY(sheet->markAllButton()->isVisibleTo(sheet));
+        QTRY_VERIFY(!sheet->isRefreshing());
+        service->clearLog();
+
+        NotificationRow *row = rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3"));
+        QVERIFY(row);
+        QVERIFY(row->isUnread());
+        QPointer<QDialog> dialog = split->openSheet();
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(shell.destination(), AppDestination::Courses);
+        QCOMPARE(shell.path(), std::vector{DetailRoute::course(QStringLiteral("c_pharmacology"))});
+        QVERIFY(!shell.sheet());
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(markedIds(*service), QStringList{QStringLiteral("n_cw_pharmacology_ch3")});
+        QTRY_COMPARE(shell.unreadNotifications(), 2);
+    }
+
+    // Unread in list order, each mark-read only once the one before has been answered; read ones
+    // in between are skipped. The first answer is held back, so marks sent all at once would
+    // already be at the service when it comes.
+    void markAllWalksTheListInOrder()
+    {
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("3 条未读"));
+        service->clearLog();
+        service->delay("POST", readPath.toStdString(), 400ms);
+        std::vector<std::size_t> seenAtEachAnswer;
+        QObject context;
+        QObject::connect(&host.shell, &ShellStore::badgesChanged, &context,
+                         [&] { seenAtEachAnswer.push_back(markedIds(*service).size()); });
+
+        QTest::mouseClick(sheet->markAllButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->countLabel()->text(), QStringLiteral("全部已读"), 20000);
+        QVERIFY(!sheet->markAllButton()->isVisibleTo(sheet));
+        QCOMPARE(markedIds(*service),
+                 (QStringList{QStringLiteral("n_cw_pharmacology_ch3"), QStringLiteral("n_lesson_pk_halflife"),
+                              QStringLiteral("n_dm_zhouyiming")}));
+        QCOMPARE(seenAtEachAnswer, (std::vector<std::size_t>{1, 2, 3}));
+    }
+
+    // A pass goes on after its sheet has closed, holding only the shell store.
+    void markAllOutlivesTheSheet()
+    {
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        service->delay("POST", readPath.toStdString(), 200ms, 3);
+        QPointer<QDialog> dialog = host.split->openSheet();
+        QTest::mouseClick(sheet->markAllButton(), Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(host.shell.unreadNotifications(), 0, 20000);
+        QCOMPARE(markedIds(*service).size(), qsizetype(3));
+    }
+
+    // The rows and the count from a list the test sets: the two read marks, a row that leads
+    // nowhere, an empty list.
+    void rowsCountAndEmptyList()
+    {
+        service->answer("GET", "notifications", 200,
+                        fixture("{'items':["
+                                "{'id':'a','kind':'Mention','title':'A','body':'','action_url':'','entity_type':'x',"
+                                "'entity_id':'x','read':false,'created_at':'2025-03-01T08:00:00Z'},"
+                                "{'id':'b','kind':'like','title':'B','body':'b','action_url':'/courses/c1',"
+                                "'entity_type':'x','entity_id':'x','read':true,'created_at':'2025-03-01T08:00:00Z'},"
+                                "{'id':'c','kind':'like','title':'C','body':'c','action_url':'/courses/c1',"
+                                "'entity_type':'x','entity_id':'x','read':false,'read_at':'2025-03-01T09:00:00Z',"
+                                "'created_at':'2025-03-01T08:00:00Z'}]}"),
+                        {.times = StudyService::untilCleared});
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QTRY_COMPARE(host.shell.notifications().size(), std::size_t(3));
+        // "read" without a read time is read here, though the sidebar's badge still counts it.
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("1 条未读"));
+        QCOMPARE(host.shell.unreadNotifications(), 2);
+        NotificationRow *a = rowOf(sheet, QStringLiteral("a"));
+        QCOMPARE(a->findChild<QWidget *>(QStringLiteral("notificationsIcon"))->property("symbol").toString(),
+                 QStringLiteral("bell.fill"));
+        QVERIFY(!a->findChild<QLabel *>(QStringLiteral("notificationsLink")));
+        QVERIFY(!a->findChild<ClampedText *>(QStringLiteral("notificationsBody")));
+        QCOMPARE(a->accessibleName(), QStringLiteral("未读，A，"));
+        QCOMPARE(rowOf(sheet, QStringLiteral("b"))->accessibleName(), QStringLiteral("B，b"));
+        QCOMPARE(rowOf(sheet, QStringLiteral("b"))->findChild<QLabel *>(QStringLiteral("notificationsLink"))->text(),
+                 QStringLiteral("打开课程 →"));
+
+        // A row without a route: marked read, the sheet closes, the window stays where it was.
+        service->clearLog();
+        host.shell.select(AppDestination::Review);
+        QPointer<QDialog> dialog = host.split->openSheet();
+        QTest::mouseClick(a, Qt::LeftButton);
+        QVERIFY(!host.shell.sheet());
+        QCOMPARE(host.shell.destination(), AppDestination::Review);
+        QVERIFY(host.shell.path().empty());
+        QTRY_COMPARE(markedIds(*service), QStringList{QStringLiteral("a")});
+        QTRY_VERIFY(!dialog);
+
+        service->clearFaults();
+        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.times = StudyService::untilCleared});
+        sheet = host.open();
+        QVERIFY(sheet);
+        QTRY_VERIFY(host.shell.notifications().empty());
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("全部已读"));
+        QVERIFY(!sheet->markAllButton()->isVisibleTo(sheet));
+        QVERIFY(sheet->refreshButton()->isVisibleTo(sheet));
+        QVERIFY(sheet->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->isVisibleTo(sheet));
+        bool saysEmpty = false;
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            saysEmpty = saysEmpty || (label->isVisibleTo(sheet) && label->text() == QStringLiteral("暂时没有通知"));
+        QVERIFY(saysEmpty);
+    }
+
+    // Ctrl+R and the button reload once at a time; a reload that ends after the sheet has closed
+    // touches nothing of it.
+    void reloadsOneAtATime()
+    {
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        service->clearLog();
+        service->delay("GET", "notifications", 600ms);
+        QPointer<QDialog> dialog = host.split->openSheet();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClick(dialog, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(sheet->isRefreshing());
+        QVERIFY(sheet->refreshButton()->isLoading());
+        QTest::mouseClick(sheet->refreshButton(), Qt::LeftButton);
+        sheet->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isRefreshing(), 20000);
+        QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(1));
+
+        // Closed mid-reload: the reload ends on its own and finds the sheet gone (ASan watches).
+        service->delay("GET", "notifications", 400ms);
+        sheet->refresh();
+        QSignalSpy landed(&host.shell, &ShellStore::badgesChanged);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(landed.count(), 2, 20000); // the dashboard's counts, then the list
+        QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(2));
+    }
+};
+
+ORVANE_TEST_MAIN(TestNotificationsSheet)
+#include "tst_notificationssheet.moc"
