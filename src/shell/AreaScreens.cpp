@@ -5,6 +5,8 @@
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
+#include "features/library/LibraryScreens.h"
+#include "features/library/NotebookWebEditor.h"
 #include "features/review/ReviewScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
@@ -15,4 +17,10 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerCoursesScreens(screens);
     registerAgentScreens(screens);
     registerLessonScreens(screens);
+    registerLibraryScreens(screens);
+}
+
+void prepareAreasBeforeApplication()
+{
+    NotebookWebEditor::registerScheme();
 }
