@@ -1,4 +1,5 @@
 #include "app/NetworkPictureSource.h"
+#include "app/PendingWork.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char *argv[])
 {
+    prepareAreasBeforeApplication();
     QApplication app(argc, argv);
     // The user's settings live under the bundle identifier "local.qovi.orvane".
     QApplication::setOrganizationName(QStringLiteral("local.qovi"));
@@ -69,5 +71,9 @@ int main(int argc, char *argv[])
         window.activateWindow();
     });
     window.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    // Quitting ends the event loop at once; a notebook save under way, or one the closing editor
+    // just started, still reaches the service.
+    PendingWork::instance().finish(PendingWork::quitCap);
+    return result;
 }

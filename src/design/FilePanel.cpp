@@ -53,7 +53,7 @@ QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
     panel->setWindowTitle(options.title);
     if (!options.acceptLabel.isEmpty())
         panel->setLabelText(QFileDialog::Accept, options.acceptLabel);
-    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setAcceptMode(options.acceptMode);
     panel->setFileMode(options.fileMode);
     if (!options.nameFilters.isEmpty()) {
         panel->setNameFilters(options.nameFilters);
@@ -62,6 +62,8 @@ QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
     }
     const bool hasDirectory = !options.directory.isEmpty() && QDir(options.directory).exists();
     panel->setDirectory(hasDirectory ? options.directory : QDir::homePath());
+    if (!options.proposedName.isEmpty())
+        panel->selectFile(options.proposedName);
 
     if (!options.message.isEmpty()) {
         auto *message = new QLabel(options.message, panel);

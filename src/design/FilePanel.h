@@ -8,7 +8,7 @@
 
 class QWidget;
 
-// One open panel: what it says and which files it offers.
+// One open or save panel: what it says and which files it offers.
 struct FilePanelOptions
 {
     QString title;
@@ -21,6 +21,10 @@ struct FilePanelOptions
     // Where the panel opens; the home folder when empty or missing.
     QString directory;
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
+    // A save panel asks where a new file goes, proposing `proposedName`; it asks before
+    // replacing a file that is there.
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QString proposedName;
     // Window-modal over the parent unless a host lets further panels open meanwhile.
     Qt::WindowModality modality = Qt::WindowModal;
 };

@@ -138,6 +138,7 @@ ORVANE_RECORD_EQUALITY(SharedResource)
 
 // What the service sends on its own.
 ORVANE_DECODABLE(Notebook)
+ORVANE_DECODABLE(ListEnvelope<Notebook>)
 ORVANE_DECODABLE(SharedResource)
 ORVANE_DECODABLE(ListEnvelope<SharedResource>)
 ORVANE_DECODABLE(PresignedUpload)

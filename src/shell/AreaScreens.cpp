@@ -5,6 +5,8 @@
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
+#include "features/library/LibraryScreens.h"
+#include "features/library/NotebookWebEditor.h"
 #include "features/notifications/NotificationsScreens.h"
 #include "features/review/ReviewScreens.h"
 
@@ -17,4 +19,10 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerAgentScreens(screens);
     registerLessonScreens(screens);
     registerNotificationsScreens(screens);
+    registerLibraryScreens(screens);
+}
+
+void prepareAreasBeforeApplication()
+{
+    NotebookWebEditor::registerScheme();
 }

@@ -5,3 +5,7 @@ class ScreenRegistry;
 // Every feature area's screens, each area through its own registration function. A new area
 // adds its one call here; the split view itself does not change.
 void registerAreaScreens(ScreenRegistry &screens);
+
+// What an area must set up before the application object exists (the notebook page's URL
+// scheme). main() calls it first.
+void prepareAreasBeforeApplication();

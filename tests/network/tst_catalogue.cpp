@@ -8,7 +8,6 @@
 #include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
-#include "network/OrvaneAPI/Notebooks.h"
 #include "network/OrvaneAPI/Notifications.h"
 #include "network/OrvaneAPI/Profile.h"
 #include "network/OrvaneAPI/Resources.h"
@@ -174,13 +173,6 @@ private Q_SLOTS:
                 await(setDeadlineState(QStringLiteral("dl_pharm_lab3"), QStringLiteral("dismissed")));
             return deadline.id + u' ' + deadline.personalState;
         });
-        row("notebook", "7", [] { return QString::number(await(notebook(QStringLiteral("c_pharmacology"))).version); });
-        row("saveNotebook", "8", [] {
-            return QString::number(
-                await(saveNotebook(QStringLiteral("c_pharmacology"), QStringLiteral("<p>新笔记</p>"), 7)).version);
-        });
-        row("notebookPDF", "%PDF-",
-            [] { return QString::fromLatin1(await(notebookPDF(QStringLiteral("c_pharmacology"))).left(5)); });
         row("resources", "5", [] { return QString::number(await(resources(std::nullopt, std::nullopt)).size()); });
         row("resources: search", "res_hplc_cheatsheet",
             [] { return idsOf(await(resources(QStringLiteral("HPLC"), std::nullopt))); });

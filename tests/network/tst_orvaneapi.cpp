@@ -11,7 +11,6 @@
 #include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
-#include "network/OrvaneAPI/Notebooks.h"
 #include "network/OrvaneAPI/Notifications.h"
 #include "network/OrvaneAPI/Profile.h"
 #include "network/OrvaneAPI/Resources.h"
@@ -35,9 +34,6 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 using namespace ServiceCalls;
 
 namespace {
-
-// What the PDF fault below sends, as bytes: UTF-8 text with a NUL inside.
-const char pdfBytes[] = "%PDF-1.7\n%\xc3\xa2\xc3\xa3\r\n\0end";
 
 const char *const user = "{'id':'u1','name':'林知夏','initials':'林'}";
 
@@ -126,10 +122,6 @@ private Q_SLOTS:
         row("deadlines: open", E::deadlines(QStringLiteral("open")), "GET", "deadlines?personal_state=open");
         row("setDeadlineState", E::setDeadlineState(hostileId, QStringLiteral("completed")), "PATCH",
             withId("deadlines/{id}/personal-state"), "{'personal_state':'completed'}");
-        row("notebook", E::notebook(hostileId), "GET", withId("courses/{id}/notebook"));
-        row("saveNotebook", E::saveNotebook(hostileId, QStringLiteral("<p>x</p>"), 7), "PUT",
-            withId("courses/{id}/notebook"), "{'content_html':'<p>x</p>','expected_version':7}");
-        row("notebookPDF", E::notebookPDF(hostileId), "GET", withId("courses/{id}/notebook.pdf"));
         row("resources: neither", E::resources(std::nullopt, std::nullopt), "GET", "resources");
         row("resources: empty search left out", E::resources(QString(), QStringLiteral("lab")), "GET",
             "resources?category=lab");
@@ -248,9 +240,6 @@ private Q_SLOTS:
             {"acceptMessageRequest", [](const QString &id) { await(acceptMessageRequest(id)); }},
             {"rejectMessageRequest", [](const QString &id) { await(rejectMessageRequest(id)); }},
             {"setDeadlineState", [](const QString &id) { await(setDeadlineState(id, QStringLiteral("completed"))); }},
-            {"notebook", [](const QString &id) { await(notebook(id)); }},
-            {"saveNotebook", [](const QString &id) { await(saveNotebook(id, QStringLiteral("<p/>"), 1)); }},
-            {"notebookPDF", [](const QString &id) { await(notebookPDF(id)); }},
             {"completeResource", [](const QString &id) { await(completeResource(id, 1)); }},
             {"resourceDownload", [](const QString &id) { await(resourceDownload(id)); }},
             {"streamAgentEvents",
@@ -328,25 +317,6 @@ private Q_SLOTS:
             << "POST"
             << "message-requests/r1/reject"
             << "" << false;
-        QTest::newRow("notebook PDF: bytes unchanged")
-            << rawFault("GET", "courses/*", 200, "%PDF-1.7\\n%\\u00e2\\u00e3\\r\\n\\u0000end")
-            << Call([] { return QString::fromLatin1(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).toHex()); })
-            << QString::fromLatin1(QByteArray(pdfBytes, sizeof(pdfBytes) - 1).toHex()) << "GET"
-            << "courses/c1/notebook.pdf"
-            << "" << false;
-        QTest::newRow("notebook PDF: empty body")
-            << rawFault("GET", "courses/*", 200, "")
-            << Call([] { return QString::number(await(OrvaneAPI::notebookPDF(QStringLiteral("c1"))).size()); }) << "0"
-            << "GET"
-            << "courses/c1/notebook.pdf"
-            << "" << false;
-        QTest::newRow("notebook save: conflict reaches the caller")
-            << fault("PUT", "courses/*", 409, "{'detail':'notebook_version_conflict'}")
-            << Call([] { return await(OrvaneAPI::saveNotebook(QStringLiteral("c1"), QStringLiteral("<p/>"), 3)).id; })
-            << "server 409 notebook_version_conflict"
-            << "PUT"
-            << "courses/c1/notebook"
-            << "" << true;
         QTest::newRow("people: a space is sent")
             << fault("GET", "users", 200, "{'items':[{'id':'u2','name':'周','initials':'周'}]}")
             << Call([ids] { return ids(await(OrvaneAPI::people(QStringLiteral(" ")))); }) << "u2"

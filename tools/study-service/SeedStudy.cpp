@@ -849,8 +849,15 @@ void seedStudy(StudyState &state, system_clock::time_point now)
              -2 * 24h, 3);
     notebook("c_pharm_analysis", "药物分析", "PHAR304", "<h2>HPLC 系统适用性</h2><p>n、R、T、RSD；R ≥ 1.5。</p>",
              -4 * 24h, 2);
+    // A stored picture, shown twice: its key is signed once, and both places get the address.
+    const std::string curve = seedObject(state, "obj_note_biochem_curve", "notes/u_linzhixia/michaelis-curve.png",
+                                         "image/png", pagePng(2), kDemo);
     notebook("c_biochem", "生物化学", "BIOC201",
-             "<h2>酶动力学</h2><p>竞争性抑制：Km↑，Vmax 不变。</p><p>非竞争性抑制：Km 不变，Vmax↓。</p>", -6 * 24h, 5);
+             ("<h2>酶动力学</h2><p>竞争性抑制：Km↑，Vmax 不变。</p><img data-object-key=\"" + curve +
+              "\" alt=\"米氏曲线\"><p>非竞争性抑制：Km 不变，Vmax↓。</p><img data-object-key=\"" + curve +
+              "\" alt=\"米氏曲线（复习）\">")
+                 .c_str(),
+             -6 * 24h, 5);
 
     // The Moodle link and its catalogue.
     Json catalogue = moodleCatalogue();

@@ -1,8 +1,15 @@
-#include "network/OrvaneAPI/Notebooks.h"
+#include "features/library/NotebooksAPI.h"
 
 #include "network/OrvaneAPI.h"
 
-namespace OrvaneAPI {
+using namespace OrvaneAPI;
+
+namespace NotebooksAPI {
+
+Endpoint Endpoints::notebooks()
+{
+    return makeEndpoint(QStringLiteral("notebooks"), getMethod);
+}
 
 Endpoint Endpoints::notebook(const QString &courseId)
 {
@@ -22,6 +29,11 @@ Endpoint Endpoints::notebookPDF(const QString &courseId)
                         getMethod);
 }
 
+QCoro::Task<std::vector<Notebook>> notebooks()
+{
+    return itemsOf<Notebook>(Endpoints::notebooks());
+}
+
 QCoro::Task<Notebook> notebook(QString courseId)
 {
     return withPathId(&answerOf<Notebook>, [&] { return Endpoints::notebook(courseId); });
@@ -37,4 +49,4 @@ QCoro::Task<QByteArray> notebookPDF(QString courseId)
     return withPathId(&bytesOf, [&] { return Endpoints::notebookPDF(courseId); });
 }
 
-} // namespace OrvaneAPI
+} // namespace NotebooksAPI

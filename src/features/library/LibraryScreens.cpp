@@ -1,0 +1,14 @@
+#include "features/library/LibraryScreens.h"
+
+#include "app/ScreenRegistry.h"
+#include "features/library/NotebookEditorView.h"
+#include "features/library/NotebooksView.h"
+
+void registerLibraryScreens(ScreenRegistry &screens)
+{
+    screens.addRoot(AppDestination::Notebooks,
+                    [](const ScreenContext &context) { return new NotebooksView(context.shell); });
+    screens.addRoute(DetailRoute::Kind::Notebook, [](const ScreenContext &context, const DetailRoute &route) {
+        return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell);
+    });
+}

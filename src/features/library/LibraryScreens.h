@@ -1,0 +1,7 @@
+#pragma once
+
+class ScreenRegistry;
+
+// The library area's screens: the notebook list for the notebooks destination and the notebook
+// editor for notebook routes.
+void registerLibraryScreens(ScreenRegistry &screens);

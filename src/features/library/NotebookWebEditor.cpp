@@ -1,0 +1,207 @@
+#include "features/library/NotebookWebEditor.h"
+
+#include "features/library/NotebookPage.h"
+#include "features/library/NotebookWebController.h"
+#include "network/APIConfig.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <utility>
+
+namespace {
+
+const QByteArray documentPath = QByteArrayLiteral("notebook");
+
+QUrl documentUrl()
+{
+    return QUrl(QString::fromLatin1(NotebookWebEditor::scheme) + u':' + QString::fromLatin1(documentPath));
+}
+
+// Serves the one document; setHtml would refuse one over 2 MB.
+class DocumentHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    DocumentHandler(QByteArray document, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent)
+        , m_document(std::move(document))
+    {}
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        if (job->requestUrl() != documentUrl()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *body = new QBuffer(job);
+        body->setData(m_document);
+        body->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html;charset=utf-8"), body);
+    }
+
+private:
+    QByteArray m_document;
+};
+
+// The page's one message arrives here through the web channel.
+class InputBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    InputBridge(std::function<void(const QString &)> onChange, QObject *parent)
+        : QObject(parent)
+        , m_onChange(std::move(onChange))
+    {}
+
+    // Only a text is a body; anything else the page might post is dropped.
+    Q_INVOKABLE void post(const QVariant &body)
+    {
+        if (body.typeId() == QMetaType::QString && m_onChange)
+            m_onChange(body.toString());
+    }
+
+private:
+    std::function<void(const QString &)> m_onChange;
+};
+
+// Lets the document load once and nothing after it: a link, a form, a reload or a history step
+// in the notebook does nothing.
+class EditorPage : public QWebEnginePage
+{
+public:
+    EditorPage(QWebEngineProfile *profile, std::function<void(const QUrl &)> refused, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_refused(std::move(refused))
+    {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || m_navigated || url != documentUrl()) {
+            m_refused(url);
+            return false;
+        }
+        m_navigated = true;
+        return true;
+    }
+
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    std::function<void(const QUrl &)> m_refused;
+    bool m_navigated = false;
+};
+
+// Made at document creation, before any script of the page: the message handler the tail posts
+// to, forwarding to the web channel's bridge object (queued until the channel is up).
+QString shimSource()
+{
+    QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString source;
+    if (channel.open(QIODevice::ReadOnly))
+        source = QString::fromUtf8(channel.readAll());
+    source += QStringLiteral(R"(
+(function () {
+    var waiting = [];
+    var bridge = null;
+    var send = function (body) {
+        if (bridge) bridge.post(body); else waiting.push(body);
+    };
+    window.webkit = { messageHandlers: { %1: { postMessage: send } } };
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        bridge = channel.objects.%1;
+        waiting.splice(0).forEach(function (body) { bridge.post(body); });
+    });
+})();
+)")
+                  .arg(QString::fromLatin1(NotebookPage::messageName));
+    return source;
+}
+
+} // namespace
+
+void NotebookWebEditor::registerScheme()
+{
+    QWebEngineUrlScheme notebook(scheme);
+    notebook.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    notebook.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(notebook);
+}
+
+NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebController &controller,
+                                     std::function<void(const QString &)> onChange, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(&controller)
+    // No storage name: nothing of the page outlives the editor.
+    , m_profile(new QWebEngineProfile(this))
+{
+    const QByteArray document = NotebookPage::document(initialHtml, APIConfig::storageDomain()).toUtf8();
+    m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
+
+    QWebEngineScript shim;
+    shim.setName(QStringLiteral("orvane-input-shim"));
+    shim.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    shim.setWorldId(QWebEngineScript::MainWorld);
+    shim.setRunsOnSubFrames(false);
+    shim.setSourceCode(shimSource());
+    m_profile->scripts()->insert(shim);
+
+    m_view = new QWebEngineView(this);
+    auto *page = new EditorPage(
+        m_profile, [this](const QUrl &url) { Q_EMIT navigationRefused(url); }, m_view);
+    auto *channel = new QWebChannel(page);
+    channel->registerObject(QString::fromLatin1(NotebookPage::messageName),
+                            new InputBridge(std::move(onChange), channel));
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+    page->setBackgroundColor(QColor(249, 244, 237));
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    m_view->setPage(page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok || m_loaded || !m_controller)
+            return;
+        m_loaded = true;
+        QPointer<QWebEnginePage> target = m_view->page();
+        m_controller->attach([target](const QString &script) {
+            if (target)
+                target->runJavaScript(script);
+        });
+        Q_EMIT loaded();
+    });
+    page->load(documentUrl());
+}
+
+NotebookWebEditor::~NotebookWebEditor()
+{
+    if (m_controller)
+        m_controller->detach();
+    // The page goes before its profile: the engine refuses to release a profile still in use.
+    delete m_view;
+    m_view = nullptr;
+    m_profile->removeAllUrlSchemeHandlers();
+}
+
+QWebEnginePage *NotebookWebEditor::page() const
+{
+    return m_view ? m_view->page() : nullptr;
+}
+
+#include "NotebookWebEditor.moc"

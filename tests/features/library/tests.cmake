@@ -1,0 +1,12 @@
+orvane_add_test(tst_notebooksapi LABEL library SOURCES features/library/tst_notebooksapi.cpp)
+orvane_add_test(tst_notebookpage LABEL library SOURCES features/library/tst_notebookpage.cpp)
+orvane_add_test(tst_notebookeditorstore LABEL library SOURCES features/library/tst_notebookeditorstore.cpp)
+orvane_add_test(tst_notebooksview LABEL library SOURCES features/library/tst_notebooksview.cpp LINKS orvane_shell)
+# The editor's web page, in a real web engine: offscreen, without the engine's sandbox (the tests
+# run as root), with the one sanitizer check the engine's own code trips off and its leaks
+# (third-party libraries only) suppressed.
+orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/library/tst_notebookeditorview.cpp
+  LINKS orvane_library orvane_shell
+  ENV QTWEBENGINE_DISABLE_SANDBOX=1
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
+      LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/features/library/webengine-leaks.supp)

@@ -1,0 +1,509 @@
+#include "app/Toasts.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/ToastLog.h"
+#include "features/library/NotebookEditorStore.h"
+#include "features/library/NotebookPage.h"
+#include "features/library/NotebookWebController.h"
+#include "features/library/NotebooksAPI.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString pharmacology = QStringLiteral("c_pharmacology");
+const QString notebookPath = QStringLiteral("/api/v1/courses/c_pharmacology/notebook");
+
+// The states a store went through, each change of state once.
+struct SaveStates
+{
+    explicit SaveStates(NotebookEditorStore &store)
+    {
+        QObject::connect(&store, &NotebookEditorStore::changed, &context, [this, &store] {
+            if (seen.empty() || seen.back() != store.saveState())
+                seen.push_back(store.saveState());
+        });
+    }
+    QObject context;
+    std::vector<NotebookSaveState> seen;
+};
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image))
+        qFatal("fixture could not be encoded as %s", format);
+    return bytes;
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// A JPEG whose Exif block asks for a quarter turn to the right (orientation 6).
+QByteArray turnedRight(const QByteArray &jpeg)
+{
+    const QByteArray exif = QByteArray("Exif", 4) + bytes({0, 0}) + QByteArray("MM", 2) +
+                            bytes({0x00, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0});
+    const int length = int(exif.size()) + 2;
+    return jpeg.left(2) + bytes({0xFF, 0xE1, length >> 8, length & 0xFF}) + exif + jpeg.mid(2);
+}
+
+QByteArray fetch(const QUrl &url)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+// The picture the insertion script carries, with the attributes of its fragment.
+struct Inserted
+{
+    QString url;
+    QString objectKey;
+    QString alt;
+};
+
+std::optional<Inserted> insertedImage(const QStringList &scripts)
+{
+    static const QRegularExpression literal(QStringLiteral("execCommand\\('insertHTML', false, (\".*\")\\); window"));
+    static const QRegularExpression attributes(
+        QStringLiteral("<img src=\"([^\"]*)\" data-object-key=\"([^\"]*)\" alt=\"([^\"]*)\"><p><br></p>"));
+    for (const QString &script : scripts) {
+        const auto found = literal.match(script);
+        if (!found.hasMatch())
+            continue;
+        const QString fragment =
+            QJsonDocument::fromJson((u'[' + found.captured(1) + u']').toUtf8()).array().at(0).toString();
+        const auto parts = attributes.match(fragment);
+        if (!parts.hasMatch())
+            return Inserted{};
+        const auto plain = [](QString text) { return text.replace(QStringLiteral("&amp;"), QStringLiteral("&")); };
+        return Inserted{plain(parts.captured(1)), parts.captured(2), parts.captured(3)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestNotebookEditorStore : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualSleepClock> clock;
+    std::unique_ptr<Toasts> toasts;
+    std::unique_ptr<ToastLog> shown;
+    std::unique_ptr<NotebookEditorStore> store;
+    QStringList scripts;
+
+    void setUpTest() override
+    {
+        clock = std::make_unique<ManualSleepClock>();
+        toasts = std::make_unique<Toasts>();
+        shown = std::make_unique<ToastLog>(*toasts);
+        scripts.clear();
+        open(pharmacology);
+    }
+
+    void tearDownTest() override
+    {
+        store.reset();
+        shown.reset();
+        toasts.reset();
+        clock.reset();
+    }
+
+    void open(const QString &courseId)
+    {
+        store = std::make_unique<NotebookEditorStore>(courseId, *clock);
+        store->setToasts(toasts.get());
+        store->editor().attach([this](const QString &script) { scripts << script; });
+        await(store->loadIfNeeded());
+        QVERIFY(store->state().isLoaded());
+        service->clearLog();
+    }
+
+    std::vector<Json> saves() { return service->requestsTo(notebookPath, "PUT"); }
+
+    static qint64 expectedVersionOf(const Json &entry)
+    {
+        return StudyService::bodyOf(entry).at("expected_version").get<qint64>();
+    }
+
+private Q_SLOTS:
+    // Typing without a pause of 900 ms sends nothing; the save follows 900 ms after the last
+    // change, with the canonical HTML and the version the notebook was loaded at.
+    void autosaveFollowsTheLastChange()
+    {
+        SaveStates states(*store);
+        const QString typed =
+            QStringLiteral("<p>一级消除</p><img src=\"http://x/sig\" data-object-key=\"notes/k\" alt=\"图\">");
+        store->editorChanged(QStringLiteral("<p>一</p>"));
+        clock->advance(800ms);
+        store->editorChanged(QStringLiteral("<p>一级</p>"));
+        clock->advance(800ms);
+        store->editorChanged(typed);
+        clock->advance(899ms);
+        QCOMPARE(store->saveState(), NotebookSaveState::Unsaved);
+        QVERIFY(saves().empty());
+        clock->advance(1ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Saved);
+
+        const std::vector<Json> sent = saves();
+        QCOMPARE(sent.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).at("content_html").get<std::string>()),
+                 NotebookPage::canonicalHtml(typed));
+        QCOMPARE(expectedVersionOf(sent[0]), 7);
+        QCOMPARE(store->notebook()->version, 8);
+        QCOMPARE(states.seen,
+                 (std::vector{NotebookSaveState::Unsaved, NotebookSaveState::Saving, NotebookSaveState::Saved}));
+    }
+
+    // A change reported while a save is under way goes right after it, with the version it
+    // returned, without another wait.
+    void editDuringSaveGoesRightAfter()
+    {
+        SaveStates states(*store);
+        bool edited = false;
+        QObject context;
+        connect(store.get(), &NotebookEditorStore::changed, &context, [this, &edited] {
+            if (!edited && store->saveState() == NotebookSaveState::Saving) {
+                edited = true;
+                store->editorChanged(QStringLiteral("<p>second</p>"));
+            }
+        });
+        store->editorChanged(QStringLiteral("<p>first</p>"));
+        clock->advance(900ms);
+        QTRY_COMPARE(saves().size(), std::size_t(2));
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Saved);
+
+        const std::vector<Json> sent = saves();
+        QCOMPARE(expectedVersionOf(sent[0]), 7);
+        QCOMPARE(expectedVersionOf(sent[1]), 8);
+        QCOMPARE(StudyService::bodyOf(sent[1]).at("content_html").get<std::string>(), "<p>second</p>");
+        QCOMPARE(store->notebook()->version, 9);
+        QCOMPARE(states.seen,
+                 (std::vector{NotebookSaveState::Unsaved, NotebookSaveState::Saving, NotebookSaveState::Unsaved,
+                              NotebookSaveState::Saving, NotebookSaveState::Saved}));
+    }
+
+    // Ctrl+S saves at once, adds no request beside one under way, and sends nothing with
+    // nothing pending.
+    void saveNowSendsOneRequestAtATime()
+    {
+        await(store->saveNow());
+        QVERIFY(saves().empty());
+
+        store->editorChanged(QStringLiteral("<p>now</p>"));
+        const Launched first = launch(store->saveNow());
+        QCOMPARE(store->saveState(), NotebookSaveState::Saving);
+        await(store->saveNow());
+        QTRY_VERIFY(first.done());
+        clock->advance(900ms);
+        QCOMPARE(saves().size(), std::size_t(1));
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+    }
+
+    // Another device saved first: any 409 is a conflict, and nothing more is saved until the
+    // student reloads the service's copy.
+    void conflictStopsSavingUntilReload()
+    {
+        await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 7));
+        service->clearLog();
+
+        store->editorChanged(QStringLiteral("<p>mine</p>"));
+        clock->advance(900ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Conflict);
+        QCOMPARE(shown->last(), QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。"));
+        QCOMPARE(store->notebook()->version, 7);
+
+        store->editorChanged(QStringLiteral("<p>mine, more</p>"));
+        clock->advance(900ms);
+        await(store->saveNow());
+        QVERIFY(!store->prepareToLeave());
+        QCOMPARE(saves().size(), std::size_t(1));
+        QCOMPARE(store->saveState(), NotebookSaveState::Conflict);
+        QCOMPARE(store->html(), QStringLiteral("<p>mine, more</p>"));
+
+        scripts.clear();
+        await(store->reloadFromServer());
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+        QCOMPARE(store->html(), QStringLiteral("<p>另一台设备</p>"));
+        QVERIFY(!store->hasPendingEdits());
+        QVERIFY(scripts.contains(NotebookPage::bodyReplacementScript(QStringLiteral("<p>另一台设备</p>"))));
+        QCOMPARE(shown->last(), QStringLiteral("已载入云端版本 v8"));
+    }
+
+    // The conflict is any 409, whatever its code says.
+    void anyConflictStatusIsAConflict()
+    {
+        service->answer("PUT", "courses/c_pharmacology/notebook", 409, Json{{"detail", "something_else"}});
+        store->editorChanged(QStringLiteral("<p>x</p>"));
+        await(store->saveNow());
+        QCOMPARE(store->saveState(), NotebookSaveState::Conflict);
+        QCOMPARE(shown->last(), QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。"));
+    }
+
+    void failedSaveIsRetried()
+    {
+        service->fail("PUT", "courses/c_pharmacology/notebook", 500);
+        store->editorChanged(QStringLiteral("<p>retry me</p>"));
+        clock->advance(900ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Failed);
+        QVERIFY(shown->last().has_value());
+        QVERIFY(store->hasPendingEdits());
+
+        await(store->saveNow());
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+        const std::vector<Json> sent = saves();
+        QCOMPARE(sent.size(), std::size_t(2));
+        QCOMPARE(expectedVersionOf(sent[1]), 7);
+        QCOMPARE(StudyService::bodyOf(sent[1]).at("content_html").get<std::string>(), "<p>retry me</p>");
+    }
+
+    // Two images of one key: one sign request, and the address goes to every image of that key.
+    void storedPicturesAreSignedOncePerKey()
+    {
+        scripts.clear();
+        store.reset();
+        store = std::make_unique<NotebookEditorStore>(QStringLiteral("c_biochem"), *clock);
+        service->clearLog();
+        await(store->load());
+        QCOMPARE(store->html().count(QStringLiteral("data-object-key=")), 2);
+
+        const std::vector<Json> signs = service->requestsTo(QStringLiteral("/api/v1/uploads/sign"), "POST");
+        QCOMPARE(signs.size(), std::size_t(1));
+        const std::string key = StudyService::bodyOf(signs[0]).at("object_key").get<std::string>();
+        QCOMPARE(key, "notes/u_linzhixia/michaelis-curve.png");
+
+        // The page was not there yet: the script waited, and runs once it is.
+        QVERIFY(scripts.isEmpty());
+        store->editor().attach([this](const QString &script) { scripts << script; });
+        QCOMPARE(scripts.size(), 1);
+        QVERIFY(scripts[0].startsWith(
+            QStringLiteral("document.querySelectorAll('img').forEach(i => { if (i.dataset.objectKey === "
+                           "\"notes/u_linzhixia/michaelis-curve.png\") i.src = \"http")));
+    }
+
+    void aNotebookWithoutHtmlLoadsEmpty()
+    {
+        service->answer("GET", "courses/c_pharmacology/notebook", 200,
+                        Json{{"id", "nb"}, {"course_id", "c_pharmacology"}, {"title", "药理学 笔记"}, {"version", 3}});
+        store.reset();
+        store = std::make_unique<NotebookEditorStore>(pharmacology, *clock);
+        await(store->load());
+        QVERIFY(store->state().isLoaded());
+        QCOMPARE(store->html(), QString());
+    }
+
+    void failedLoadLeavesNoNotebook()
+    {
+        store.reset();
+        store = std::make_unique<NotebookEditorStore>(pharmacology, *clock);
+        service->fail("GET", "courses/c_pharmacology/notebook", 500);
+        await(store->loadIfNeeded());
+        QVERIFY(store->state().isFailed());
+        QVERIFY(!store->notebook());
+        await(store->loadIfNeeded());
+        QVERIFY(store->state().isLoaded());
+    }
+
+    // What a chosen picture becomes on the service, read back through its signed address.
+    void insertedPictures_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("probe");
+        QTest::addColumn<QColor>("colour");
+
+        QImage large(4000, 3000, QImage::Format_RGB32);
+        large.fill(Qt::darkGreen);
+        QTest::newRow("4000×3000 becomes 2048×1536")
+            << encoded(large, "png") << QSize(2048, 1536) << QPoint(1000, 700) << QColor(Qt::darkGreen);
+
+        QImage small(800, 600, QImage::Format_RGB32);
+        small.fill(Qt::darkBlue);
+        QTest::newRow("800×600 stays") << encoded(small, "png") << QSize(800, 600) << QPoint(400, 300)
+                                       << QColor(Qt::darkBlue);
+
+        QImage clear(64, 64, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QTest::newRow("transparency becomes white")
+            << encoded(clear, "png") << QSize(64, 64) << QPoint(32, 32) << QColor(Qt::white);
+
+        // Stored lying on its side, 200 wide and 100 high, the top half red: upright it stands
+        // 100 wide and 200 high with the red half on the right.
+        QImage sideways(200, 100, QImage::Format_RGB32);
+        sideways.fill(Qt::blue);
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 200; ++x)
+                sideways.setPixelColor(x, y, Qt::red);
+        QTest::newRow("portrait photo upright")
+            << turnedRight(encoded(sideways, "jpeg")) << QSize(100, 200) << QPoint(80, 100) << QColor(Qt::red);
+    }
+    void insertedPictures()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, probe);
+        QFETCH(QColor, colour);
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("细胞结构.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+        await(store->insertImageFrom(path));
+
+        const std::optional<Inserted> inserted = insertedImage(scripts);
+        QVERIFY(inserted);
+        QCOMPARE(inserted->alt, QStringLiteral("细胞结构"));
+        QImage picture;
+        QVERIFY(picture.loadFromData(fetch(QUrl(inserted->url)), "JPEG"));
+        QCOMPARE(picture.size(), size);
+        const QColor seen = picture.pixelColor(probe);
+        QVERIFY2(qAbs(seen.red() - colour.red()) < 24 && qAbs(seen.green() - colour.green()) < 24 &&
+                     qAbs(seen.blue() - colour.blue()) < 24,
+                 qPrintable(seen.name()));
+        QVERIFY(!store->insertingImage());
+    }
+
+    // Presign, put with the descriptor's own headers, complete, sign, then insert.
+    void insertionRunsThePipelineInOrder()
+    {
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("细胞结构.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        await(store->insertImageFrom(path));
+
+        QStringList steps;
+        const Json log = service->log();
+        for (const Json &entry : log) {
+            const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+            steps << QString::fromStdString(entry.at("method").get<std::string>()) + u' ' +
+                         (path.startsWith(QStringLiteral("/_objects/")) ? QStringLiteral("/_objects") : path);
+        }
+        QCOMPARE(steps, (QStringList{"POST /api/v1/uploads/presign", "PUT /_objects", "POST /api/v1/uploads/complete",
+                                     "POST /api/v1/uploads/sign"}));
+        const Json presign = StudyService::bodyOf(log[0]);
+        QCOMPARE(presign.at("purpose").get<std::string>(), "note_image");
+        QCOMPARE(presign.at("files")[0].at("file_name").get<std::string>(), "note-image.jpg");
+        QCOMPARE(presign.at("files")[0].at("mime_type").get<std::string>(), "image/jpeg");
+        QVERIFY(!StudyService::hasHeader(log[1], "authorization"));
+
+        const std::optional<Inserted> inserted = insertedImage(scripts);
+        QVERIFY(inserted);
+        QCOMPARE(inserted->alt, QStringLiteral("细胞结构"));
+        QCOMPARE(inserted->objectKey,
+                 QString::fromStdString(StudyService::bodyOf(log[3]).at("object_key").get<std::string>()));
+    }
+
+    void refusedPicturesInsertNothing_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<QString>("presignFault"); // a status for the presign, or empty
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("requests");
+
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QByteArray png = encoded(picture, "png");
+        QTest::newRow("a text file named .png") << QByteArray("just some notes\n") << NotebookEditorStore::imageByteCap
+                                                << QString() << QStringLiteral("这张图片读不出来，换一张试试。") << 0;
+        QTest::newRow("over the cap") << png << qint64(100) << QString()
+                                      << QStringLiteral("图片压缩后仍超过 20 MB，请换一张更小的。") << 0;
+        QTest::newRow("presign fails") << png << NotebookEditorStore::imageByteCap << QStringLiteral("500") << QString()
+                                       << 1;
+    }
+    void refusedPicturesInsertNothing()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, cap);
+        QFETCH(QString, presignFault);
+        QFETCH(QString, toast);
+        QFETCH(int, requests);
+
+        if (!presignFault.isEmpty())
+            service->fail("POST", "uploads/presign", presignFault.toInt());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("细胞结构.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+        out.close();
+        store->setImageByteCap(cap);
+        await(store->insertImageFrom(path));
+
+        QVERIFY(!insertedImage(scripts));
+        QVERIFY(shown->last().has_value());
+        if (!toast.isEmpty())
+            QCOMPARE(*shown->last(), toast);
+        QCOMPARE(int(service->log().size()), requests);
+        QVERIFY(!store->insertingImage());
+        clock->advance(900ms);
+        QVERIFY(saves().empty());
+    }
+
+    void exportWritesTheServicesPdf()
+    {
+        QStringList revealed;
+        store->setReveal([&revealed](const QString &path) { revealed << path; });
+        QTemporaryDir folder;
+        const QString path = folder.filePath(NotebookPage::pdfFileName(QStringLiteral("药理学 2024/25: 笔记")));
+        await(store->exportTo(path));
+
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), await(NotebooksAPI::notebookPDF(pharmacology)));
+        QCOMPARE(shown->last(), QStringLiteral("已导出 药理学 2024-25- 笔记.pdf"));
+        QCOMPARE(revealed, QStringList{path});
+        QVERIFY(!store->exporting());
+    }
+
+    void failedDownloadWritesNothing()
+    {
+        QStringList revealed;
+        store->setReveal([&revealed](const QString &path) { revealed << path; });
+        service->fail("GET", "courses/c_pharmacology/notebook.pdf", 500);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("x.pdf"));
+        await(store->exportTo(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(shown->last().has_value());
+        QVERIFY(revealed.isEmpty());
+    }
+};
+
+ORVANE_TEST_MAIN(TestNotebookEditorStore)
+#include "tst_notebookeditorstore.moc"
