@@ -2,12 +2,20 @@
 
 #include "network/APIConfig.h"
 
+#include <QDesktopServices>
+
 namespace {
 
 QString serviceAuthority()
 {
     const QUrl base = APIConfig::production();
     return base.authority(QUrl::FullyEncoded).section(u'@', -1);
+}
+
+WebLinks::Opener &pageOpener()
+{
+    static WebLinks::Opener opener;
+    return opener;
 }
 
 } // namespace
@@ -55,6 +63,19 @@ const QUrl &moodlePolicy()
 {
     static const QUrl url = page(APIConfig::moodleHost(), QStringLiteral("/my/courses.php"));
     return url;
+}
+
+void openPlan()
+{
+    if (pageOpener())
+        pageOpener()(plan());
+    else
+        QDesktopServices::openUrl(plan());
+}
+
+void setOpener(Opener opener)
+{
+    pageOpener() = std::move(opener);
 }
 
 } // namespace WebLinks
