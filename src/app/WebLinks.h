@@ -13,7 +13,9 @@ const QUrl &privacy();
 const QUrl &privacyMoodle();
 const QUrl &moodlePolicy();
 
-// The plan-page action: the plan page in the default browser, nothing else (no toast, no state).
+// The plan-page action: the plan page in the default browser (through LinkButton's opener, which
+// tests replace), nothing else (no toast, no state). Where the service names a plan page of its
+// own, this one is opened all the same.
 void openPlan();
 
 // A page on `authority` ("host" or "host:port"): https, except plain http for a loopback host,

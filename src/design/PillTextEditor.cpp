@@ -5,14 +5,17 @@
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
-
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,7 +36,8 @@ PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::f
 {
     const QMargins room = OrganicShadow::margins(editorSurface().shadow);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(room.left() + 14, room.top() + 6, room.right() + 14, room.bottom() + 6);
+    layout->setContentsMargins(room.left() + m_insets.left(), room.top() + m_insets.top(),
+                               room.right() + m_insets.right(), room.bottom() + m_insets.bottom());
     layout->addWidget(m_edit);
 
     m_edit->setFrameShape(QFrame::NoFrame);
@@ -49,6 +53,9 @@ PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::f
     m_edit->installEventFilter(this);
     m_edit->viewport()->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(m_edit->toPlainText()); });
+    // Wrapping changes with the width as well as with the text.
+    connect(m_edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &PillTextEditor::fitHeight);
     setFocusProxy(m_edit);
 
     setMinimumHeight(m_minHeight + room.top() + room.bottom());
@@ -83,6 +90,59 @@ void PillTextEditor::fitPlaceholder()
                                         : m_placeholder);
 }
 
+void PillTextEditor::setTextLook(const QFont &font, const QMargins &insets)
+{
+    m_insets = insets;
+    m_edit->setFont(font);
+    const QMargins room = OrganicShadow::margins(editorSurface().shadow);
+    layout()->setContentsMargins(room.left() + insets.left(), room.top() + insets.top(), room.right() + insets.right(),
+                                 room.bottom() + insets.bottom());
+    fitPlaceholder();
+    fitHeight();
+}
+
+void PillTextEditor::setGrowth(int maxHeight)
+{
+    m_maxHeight = maxHeight;
+    fitHeight();
+}
+
+int PillTextEditor::panelHeight() const
+{
+    const QMargins room = OrganicShadow::margins(editorSurface().shadow);
+    return height() - room.top() - room.bottom();
+}
+
+void PillTextEditor::fitHeight()
+{
+    if (m_maxHeight <= 0)
+        return;
+    const qreal lines = std::max<qreal>(1, m_edit->document()->documentLayout()->documentSize().height());
+    const qreal text = lines * QFontMetricsF(m_edit->font()).lineSpacing() + 2 * m_edit->document()->documentMargin() +
+                       2 * m_edit->frameWidth();
+    const int panel = std::clamp(int(std::ceil(text)) + m_insets.top() + m_insets.bottom(), m_minHeight,
+                                 std::max(m_minHeight, m_maxHeight));
+    const QMargins room = OrganicShadow::margins(editorSurface().shadow);
+    setFixedHeight(panel + room.top() + room.bottom());
+}
+
+void PillTextEditor::setEditable(bool editable)
+{
+    if (editable == m_editable)
+        return;
+    m_editable = editable;
+    m_edit->setReadOnly(!editable);
+    if (!editable)
+        m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (editable) {
+        setGraphicsEffect(nullptr);
+    } else {
+        auto *dimmed = new QGraphicsOpacityEffect(this);
+        dimmed->setOpacity(0.6);
+        setGraphicsEffect(dimmed);
+    }
+}
+
 void PillTextEditor::setSubmitOnEnter(std::function<void()> submitOnEnter)
 {
     m_submitOnEnter = std::move(submitOnEnter);
@@ -112,6 +172,9 @@ bool PillTextEditor::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Not editable, Return does nothing at all; while composing, it is the input method's.
+        if (isReturn && (!m_editable || isComposing()))
+            return true;
         if (isReturn && m_submitOnEnter && !key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ShiftModifier) &&
             !isComposing()) {
             m_submitOnEnter();

@@ -9,6 +9,8 @@ class QPlainTextEdit;
 // A multi-line plain-text editor on a light rounded panel. With a submit action, Return sends and
 // Shift+Return breaks the line; Return during an input-method composition is left to the input
 // method, and a held Return's auto-repeats break lines. The editor never clears what it sent.
+// With a growth limit the panel follows its lines, wrapped ones included, from its least height
+// up to the limit, then the text scrolls inside it.
 class PillTextEditor : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,17 @@ public:
     void setSubmitOnEnter(std::function<void()> submitOnEnter);
     QPlainTextEdit *editor() const { return m_edit; }
 
+    // The text's font and its distance from the panel's edges (14 and 6 points, 13.5-point body
+    // text, unless the owner asks for others).
+    void setTextLook(const QFont &font, const QMargins &insets);
+    // Grows the panel with the text up to `maxHeight` (the panel alone, without its shadow).
+    void setGrowth(int maxHeight);
+    // The panel's height without the room kept for its shadow.
+    int panelHeight() const;
+    // Not editable: read-only but still selectable, drawn at 0.6, and Return does nothing at all.
+    void setEditable(bool editable);
+    bool isEditable() const { return m_editable; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -37,10 +50,14 @@ protected:
 
 private:
     void fitPlaceholder();
+    void fitHeight();
     bool isComposing() const;
 
     QPlainTextEdit *m_edit;
     QString m_placeholder;
     int m_minHeight;
+    int m_maxHeight = 0; // 0: no growth
+    QMargins m_insets{14, 6, 14, 6};
+    bool m_editable = true;
     std::function<void()> m_submitOnEnter;
 };

@@ -1,5 +1,6 @@
 #include "design/RoundIconButton.h"
 
+#include "design/HoverState.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
@@ -46,7 +47,9 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     else if (!isEnabled())
         painter.setOpacity(m_disabledOpacity);
     const QRectF circle = circleRect();
-    OrganicSurface{m_background, Qt::transparent, 0, OrganicSurface::capsule, m_shadow}.paint(painter, circle);
+    OrganicSurface{currentBackground(), Qt::transparent, 0, OrganicSurface::capsule,
+                   castsShadow() ? m_shadow : Organic::Shadow::none()}
+        .paint(painter, circle);
     const qreal icon = iconSize();
     const QPixmap pixmap = OrganicIcon::pixmap(m_symbol, icon, m_foreground, devicePixelRatioF());
     painter.drawPixmap(QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)), pixmap,
@@ -84,5 +87,43 @@ void RoundIconButton::setBackground(const QColor &background)
     if (background == m_background)
         return;
     m_background = background;
+    update();
+}
+
+void RoundIconButton::setIconFraction(qreal fraction)
+{
+    if (fraction == m_iconFraction)
+        return;
+    m_iconFraction = fraction;
+    update();
+}
+
+void RoundIconButton::setHoverBackground(const std::optional<QColor> &background)
+{
+    m_hoverBackground = background;
+    if (background && !m_hover) {
+        setAttribute(Qt::WA_Hover);
+        m_hover = new HoverState(this, 150);
+    }
+    update();
+}
+
+bool RoundIconButton::isHovering() const
+{
+    return m_hover && m_hover->isHovering();
+}
+
+QColor RoundIconButton::currentBackground() const
+{
+    if (!m_hoverBackground || !m_hover || !isEnabled())
+        return m_background;
+    return Organic::mix(m_background, *m_hoverBackground, m_hover->progress());
+}
+
+void RoundIconButton::setShadowWhenDisabled(bool casts)
+{
+    if (casts == m_shadowWhenDisabled)
+        return;
+    m_shadowWhenDisabled = casts;
     update();
 }

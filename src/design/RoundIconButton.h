@@ -5,7 +5,10 @@
 
 #include <optional>
 
-// A circular button with a symbol: close buttons, sheet actions. It has no hover effect.
+class HoverState;
+
+// A circular button with a symbol: close buttons, sheet actions. It has no hover effect unless
+// its owner gives it a hover fill.
 class RoundIconButton : public FocusRingButton
 {
     Q_OBJECT
@@ -25,8 +28,17 @@ public:
     qreal opacity() const { return isEnabled() ? 1.0 : m_disabledOpacity; }
     qreal disabledOpacity() const { return m_disabledOpacity; }
     void setDisabledOpacity(qreal opacity);
-    // The symbol is drawn at 0.4 of the circle's diameter.
-    qreal iconSize() const { return m_size * 0.4; }
+    // The symbol is drawn at 0.4 of the circle's diameter unless its owner asks for another share.
+    qreal iconSize() const { return m_size * m_iconFraction; }
+    void setIconFraction(qreal fraction);
+    // The fill under the pointer while enabled, eased in over 0.15 s; none: no hover look.
+    void setHoverBackground(const std::optional<QColor> &background);
+    bool isHovering() const;
+    // The fill as drawn now: the hover fill's share follows the pointer, never while disabled.
+    QColor currentBackground() const;
+    // Drops the shadow while disabled, so a dimmed button does not look raised.
+    void setShadowWhenDisabled(bool casts);
+    bool castsShadow() const { return isEnabled() || m_shadowWhenDisabled; }
     // The circle inside the room kept for the shadow.
     QRectF circleRect() const;
 
@@ -43,4 +55,8 @@ private:
     qreal m_size;
     Organic::Shadow m_shadow;
     qreal m_disabledOpacity = 0.45;
+    qreal m_iconFraction = 0.4;
+    std::optional<QColor> m_hoverBackground;
+    HoverState *m_hover = nullptr;
+    bool m_shadowWhenDisabled = true;
 };

@@ -1,6 +1,10 @@
 #include "model/MessageRecords.h"
 
+#include "model/CodingInstantiation.h"
+#include "model/ListEnvelope.h"
 #include "model/RecordCoding.h"
+
+#include <QStringList>
 
 bool InboxThread::isOrvaneIntelligence() const
 {
@@ -8,6 +12,21 @@ bool InboxThread::isOrvaneIntelligence() const
         return true;
     // A row flagged false still counts when the other person is the AI itself.
     return thread.otherUser && thread.otherUser->id == QLatin1String("orvane-intelligence");
+}
+
+QString programmeLine(const std::optional<QString> &program, const std::optional<QString> &yearLabel)
+{
+    QStringList parts;
+    for (const auto &part : {program, yearLabel}) {
+        if (part && !part->isEmpty())
+            parts << *part;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString DMProfile::programmeLine() const
+{
+    return ::programmeLine(program, yearLabel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -95,6 +114,40 @@ template<> struct RecordFields<DMMessage>
 };
 template struct RecordDecoder<DMMessage>;
 
+template<> struct RecordFields<DMProfile>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("id", &DMProfile::id),
+                          field("name", &DMProfile::name),
+                          field("initials", &DMProfile::initials),
+                          field("program", &DMProfile::program),
+                          field("yearLabel", &DMProfile::yearLabel),
+                          field("avatarUrl", &DMProfile::avatarUrl),
+                          field("bio", &DMProfile::bio),
+                          field("following", &DMProfile::following),
+                          field("blocked", &DMProfile::blocked),
+                          field("followersCount", &DMProfile::followersCount),
+                          field("followingCount", &DMProfile::followingCount)};
+    }
+};
+template struct RecordDecoder<DMProfile>;
+
+template<> struct RecordFields<DMConversation>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("thread", &DMConversation::thread), field("items", &DMConversation::items)};
+    }
+};
+template struct RecordDecoder<DMConversation>;
+
+template<> struct RecordFields<DMAIRetryResponse>
+{
+    static constexpr auto jsonFields() { return std::tuple{field("aiReply", &DMAIRetryResponse::aiReply)}; }
+};
+template struct RecordDecoder<DMAIRetryResponse>;
+
 } // namespace coding
 
 ORVANE_RECORD_EQUALITY(ChatMessage)
@@ -104,3 +157,12 @@ ORVANE_RECORD_EQUALITY(OrvaneAIAccess)
 ORVANE_RECORD_EQUALITY(OrvaneAIReply)
 ORVANE_RECORD_EQUALITY(InboxThread)
 ORVANE_RECORD_EQUALITY(DMMessage)
+ORVANE_RECORD_EQUALITY(DMProfile)
+ORVANE_RECORD_EQUALITY(DMConversation)
+
+// What the service sends on its own.
+ORVANE_DECODABLE(ListEnvelope<InboxThread>)
+ORVANE_DECODABLE(DMConversation)
+ORVANE_DECODABLE(DMMessage)
+ORVANE_DECODABLE(DMAIRetryResponse)
+ORVANE_DECODABLE(DMProfile)

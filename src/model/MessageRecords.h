@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // One direct message. Identified by `id`.
 struct ChatMessage
@@ -91,4 +92,45 @@ struct DMMessage
     const QString &identity() const { return message.id; }
 
     friend bool operator==(const DMMessage &, const DMMessage &);
+};
+
+// A person's programme and year as the direct-message views show them ("药学 · 大三"): each
+// part only when present and not empty; the empty text when neither is.
+QString programmeLine(const std::optional<QString> &program, const std::optional<QString> &yearLabel);
+
+// A person's profile as the service answers for one user id. Identified by `id`.
+struct DMProfile
+{
+    QString id;
+    QString name;
+    QString initials;
+    std::optional<QString> program;
+    std::optional<QString> yearLabel;
+    std::optional<QString> avatarUrl;
+    std::optional<QString> bio;
+    std::optional<bool> following; // the viewer follows this person
+    std::optional<bool> blocked;
+    std::optional<qint64> followersCount;
+    std::optional<qint64> followingCount;
+
+    // "药学 · 大三", leaving out an absent or empty part; empty without either.
+    QString programmeLine() const;
+
+    friend bool operator==(const DMProfile &, const DMProfile &);
+};
+
+// The answer for one thread's transcript: the thread's inbox row when the service sends it, and
+// the messages in the service's order. Only ever read.
+struct DMConversation
+{
+    std::optional<InboxThread> thread;
+    std::vector<DMMessage> items;
+
+    friend bool operator==(const DMConversation &, const DMConversation &);
+};
+
+// The answer of an AI reply retry; an empty object carries no reply state. Only ever read.
+struct DMAIRetryResponse
+{
+    std::optional<OrvaneAIReply> aiReply;
 };

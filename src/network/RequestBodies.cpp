@@ -360,6 +360,16 @@ template<> struct RecordFields<OrvaneAPI::MessageRequestBody>
 template<> struct ValueCoder<OrvaneAPI::MessageRequestBody> : RecordEncoder<OrvaneAPI::MessageRequestBody>
 {};
 
+template<> struct RecordFields<OrvaneAPI::ReadBody>
+{
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{field("throughMessageId", &OrvaneAPI::ReadBody::throughMessageId)};
+    }
+};
+template<> struct ValueCoder<OrvaneAPI::ReadBody> : RecordEncoder<OrvaneAPI::ReadBody>
+{};
+
 } // namespace coding
 
 ORVANE_ENCODABLE(OrvaneAPI::SendCodeBody)
@@ -388,3 +398,4 @@ ORVANE_ENCODABLE(OrvaneAPI::CreatePostBody)
 ORVANE_ENCODABLE(OrvaneAPI::PostMediaBody)
 ORVANE_ENCODABLE(OrvaneAPI::MessageBody)
 ORVANE_ENCODABLE(OrvaneAPI::MessageRequestBody)
+ORVANE_ENCODABLE(OrvaneAPI::ReadBody)

@@ -243,4 +243,10 @@ struct MessageRequestBody
     QString body;
 };
 
+// A read receipt: the messages up to and including this one are read.
+struct ReadBody
+{
+    QString throughMessageId;
+};
+
 } // namespace OrvaneAPI

@@ -326,6 +326,41 @@ private Q_SLOTS:
         static_assert(coding::DecodeOnly<DMMessage>);
     }
 
+    // A profile reads every key it knows; its programme line leaves out what is absent or empty.
+    void profile_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("programmeLine");
+        QTest::newRow("both") << jq(",'program':'药学','year_label':'大三'") << QStringLiteral("药学 · 大三");
+        QTest::newRow("empty year") << jq(",'program':'药学','year_label':''") << QStringLiteral("药学");
+        QTest::newRow("year alone") << jq(",'program':null,'year_label':'大三'") << QStringLiteral("大三");
+        QTest::newRow("neither") << QByteArray() << QString();
+        QTest::newRow("both empty") << jq(",'program':'','year_label':''") << QString();
+    }
+    void profile()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, programmeLine);
+        const auto person = decodeJson<DMProfile>(jq("{'id':'u2','name':'周','initials':'Z'") + extra + "}");
+        QCOMPARE(person.programmeLine(), programmeLine);
+    }
+
+    void profileKeys()
+    {
+        const auto person = decodeJson<DMProfile>(fixture(
+            "{'id':'u2','name':'周','initials':'Z','avatar_url':'https://a/b.png','bio':'你好','following':false,"
+            "'blocked':true,'followers_count':3,'following_count':0}"));
+        QCOMPARE(person.avatarUrl, QStringLiteral("https://a/b.png"));
+        QCOMPARE(person.bio, QStringLiteral("你好"));
+        QCOMPARE(person.following, false);
+        QCOMPARE(person.blocked, true);
+        QCOMPARE(person.followersCount, 3);
+        QCOMPARE(person.followingCount, 0);
+        QVERIFY(!tryDecode<DMProfile>(parseJson(jq("{'id':'u2','name':'周'}"))));
+        QVERIFY(!tryDecode<DMProfile>(parseJson(jq("{'id':'u2','name':'周','initials':'Z','followers_count':'3'}"))));
+        static_assert(coding::DecodeOnly<DMProfile>);
+    }
+
     void assistantRecords()
     {
         const auto empty = decodeJson<AssistantReply::Citation>(fixture("{}"));

@@ -9,7 +9,6 @@
 #include "design/RoundIconButton.h"
 #include "features/agent/CourseAgentStore.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,12 +146,11 @@ CourseAgentComposer::CourseAgentComposer(CourseAgentStore &store, const QString 
 
     stack->addWidget(plainLabel(hint, OrganicFont::body(11), Organic::neutral500));
 
+    m_editor->setGrowth(editorMaxHeight);
     connect(m_editor, &PillTextEditor::textChanged, this, [this](const QString &text) {
-        fitEditor();
         render();
         Q_EMIT promptChanged(text);
     });
-    fitEditor();
     render();
 }
 
@@ -215,17 +213,4 @@ bool CourseAgentComposer::eventFilter(QObject *watched, QEvent *event)
         m_send->move(m_sendPlace->pos() - QPoint(room.left(), room.top()));
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void CourseAgentComposer::fitEditor()
-{
-    // The editor grows with its lines, wrapped ones included, from its least height up to its
-    // cap, then scrolls. Its pill keeps 6 points above and below the text and room for its shadow.
-    const QMargins room = OrganicShadow::margins(Organic::shadowSm);
-    QPlainTextEdit *edit = m_editor->editor();
-    const qreal lines = std::max<qreal>(1, edit->document()->documentLayout()->documentSize().height());
-    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin() +
-                       2 * edit->frameWidth();
-    const int pill = std::clamp(int(std::ceil(text)) + 12, editorMinHeight, editorMaxHeight);
-    m_editor->setFixedHeight(pill + room.top() + room.bottom());
 }

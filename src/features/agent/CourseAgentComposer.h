@@ -87,7 +87,6 @@ protected:
 private:
     static QCoro::Task<void> sendPrompt(QPointer<CourseAgentComposer> composer, CourseAgentStore *store, QString text);
     void removeSent(const QString &sent);
-    void fitEditor();
 
     CourseAgentStore &m_store;
     QWidget *m_chipRow;

@@ -14,7 +14,6 @@
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantStore.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPlainTextEdit>
@@ -178,25 +177,9 @@ QWidget *LessonAssistantPanel::buildComposer()
     m_send->setGraphicsEffect(new QGraphicsOpacityEffect(m_send));
     connect(m_send, &QAbstractButton::clicked, this, &LessonAssistantPanel::ask);
     row->addWidget(m_send, 0, Qt::AlignBottom);
-    connect(m_composer, &PillTextEditor::textChanged, this, [this] {
-        updateSendState();
-        fitComposer();
-    });
-    fitComposer();
+    m_composer->setGrowth(composerMaxHeight);
+    connect(m_composer, &PillTextEditor::textChanged, this, [this] { updateSendState(); });
     return composer;
-}
-
-void LessonAssistantPanel::fitComposer()
-{
-    // The editor grows with its lines, wrapped ones included, from one line's height up to its
-    // cap, then scrolls. Its pill keeps 6 points above and below the text and room for its shadow.
-    const QMargins room = OrganicShadow::margins(Organic::shadowSm);
-    QPlainTextEdit *edit = m_composer->editor();
-    const qreal lines = std::max<qreal>(1, edit->document()->documentLayout()->documentSize().height());
-    const qreal text = lines * QFontMetricsF(edit->font()).lineSpacing() + 2 * edit->document()->documentMargin() +
-                       2 * edit->frameWidth();
-    const int pill = std::clamp(int(std::ceil(text)) + 12, composerMinHeight, composerMaxHeight);
-    m_composer->setFixedHeight(pill + room.top() + room.bottom());
 }
 
 QList<LessonAssistantBubble *> LessonAssistantPanel::bubbles() const

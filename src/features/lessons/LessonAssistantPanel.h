@@ -70,7 +70,6 @@ private:
     void follow(const QString &id);
     void scrollToBottomOf(QWidget *item);
     void updateSendState();
-    void fitComposer();
     void appendToNotebook(const QString &text);
     void restoreHistory();
 

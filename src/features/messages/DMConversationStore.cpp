@@ -1,0 +1,273 @@
+#include "features/messages/DMConversationStore.h"
+
+#include "features/messages/DMTimeFormat.h"
+#include "features/messages/DMViewer.h"
+#include "features/messages/MessagesAPI.h"
+#include "network/APIError.h"
+#include "network/OrvaneAPI/Messages.h"
+#include "support/ErrorText.h"
+
+#include <algorithm>
+
+namespace {
+
+// Transcript fetches are keyed, so the next one supersedes the last; actions are not, and run
+// to their end side by side.
+const QString fetchKind = QStringLiteral("transcript");
+const QString unkeyed;
+
+const QString noThreadText = QStringLiteral("请先选择一个会话。");
+
+} // namespace
+
+DMConversationStore::DMConversationStore(QObject *parent)
+    : QObject(parent)
+{}
+
+void DMConversationStore::setBlocked(bool blocked)
+{
+    if (m_isBlocked == blocked)
+        return;
+    m_isBlocked = blocked;
+    Q_EMIT changed();
+}
+
+std::optional<QString> DMConversationStore::relationshipState() const
+{
+    if (m_isBlocked)
+        return QStringLiteral("blocked");
+    if (!m_thread)
+        return std::nullopt;
+    return m_thread->relationshipState;
+}
+
+bool DMConversationStore::isIncomingRequest(const std::optional<QString> &viewerId) const
+{
+    return DMViewer::isIncomingRequest(relationshipState(), m_thread ? m_thread->request : std::nullopt, viewerId);
+}
+
+bool DMConversationStore::isOutgoingRequest(const std::optional<QString> &viewerId) const
+{
+    return DMViewer::isOutgoingRequest(relationshipState(), m_thread ? m_thread->request : std::nullopt, viewerId);
+}
+
+QString DMConversationStore::subtitle() const
+{
+    if (!m_thread || !m_thread->otherUser)
+        return QString();
+    return programmeLine(m_thread->otherUser->program, m_thread->otherUser->yearLabel);
+}
+
+QCoro::Task<void> DMConversationStore::open(QString threadId)
+{
+    if (shows(threadId)) {
+        if (!m_state.isLoaded())
+            m_state = Loadable<Messages>::loading();
+    } else {
+        m_threadId = threadId;
+        m_thread.reset();
+        m_aiAccess.reset();
+        m_aiReplies.clear();
+        m_retryingMessageId.reset();
+        m_state = Loadable<Messages>::loading();
+        m_readReceiptSent.reset();
+    }
+    Q_EMIT changed();
+    co_await fetch(threadId, false);
+}
+
+QCoro::Task<void> DMConversationStore::fetch(QString threadId, bool silent)
+{
+    const quint64 revision = ++m_loadRevision;
+    const QString kind = fetchKind;
+    std::optional<DMConversation> answer;
+    QString failure;
+    try {
+        DMConversation conversation = co_await m_requests.run(kind, &MessagesAPI::conversation, threadId);
+        answer.emplace(std::move(conversation));
+    } catch (const OperationCancelled &) {
+        co_return;
+    } catch (const std::exception &error) {
+        failure = orvaneMessage(error);
+    }
+    if (revision != m_loadRevision || !shows(threadId))
+        co_return;
+    if (answer) {
+        if (answer->thread) {
+            m_thread = answer->thread->thread;
+            m_aiAccess = answer->thread->aiAccess;
+        }
+        Messages messages;
+        std::map<QString, OrvaneAIReply> replies;
+        for (DMMessage &item : answer->items) {
+            if (item.aiReply)
+                replies.insert_or_assign(item.message.id, *item.aiReply);
+            messages.push_back(std::move(item.message));
+        }
+        m_state = Loadable<Messages>::loaded(std::move(messages));
+        m_aiReplies = std::move(replies);
+    } else if (!(silent && m_state.isLoaded())) {
+        m_state = Loadable<Messages>::failed(failure);
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> DMConversationStore::retry()
+{
+    if (!m_threadId)
+        co_return;
+    m_state = Loadable<Messages>::loading();
+    Q_EMIT changed();
+    const QString threadId = *m_threadId;
+    co_await fetch(threadId, false);
+}
+
+QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
+{
+    if (!m_threadId)
+        co_return std::optional<QString>(noThreadText);
+    if (m_isSending)
+        co_return std::optional<QString>(QStringLiteral("消息正在发送，请稍候。"));
+    m_isSending = true;
+    Q_EMIT changed();
+
+    const QString threadId = *m_threadId;
+    std::optional<DMMessage> sent;
+    std::optional<QString> failure;
+    try {
+        DMMessage stored = co_await m_requests.run(unkeyed, &MessagesAPI::sendMessage, threadId, body);
+        sent.emplace(std::move(stored));
+    } catch (const std::exception &error) {
+        failure = friendlySendError(error);
+    }
+    m_isSending = false;
+    if (sent && shows(threadId)) {
+        // The poll may have brought the message first.
+        Messages messages = m_state.value() ? *m_state.value() : Messages();
+        const QString id = sent->message.id;
+        const bool there =
+            std::any_of(messages.begin(), messages.end(), [&](const ChatMessage &message) { return message.id == id; });
+        if (!there)
+            messages.push_back(sent->message);
+        m_state = Loadable<Messages>::loaded(std::move(messages));
+        if (sent->aiReply)
+            m_aiReplies.insert_or_assign(id, *sent->aiReply);
+        else
+            m_aiReplies.erase(id);
+    }
+    Q_EMIT changed();
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString messageId)
+{
+    if (!m_threadId)
+        co_return std::optional<QString>(noThreadText);
+    if (m_retryingMessageId)
+        co_return std::optional<QString>(QStringLiteral("正在重试，请稍候。"));
+    m_retryingMessageId = messageId;
+    Q_EMIT changed();
+
+    const QString threadId = *m_threadId;
+    bool succeeded = false;
+    std::optional<OrvaneAIReply> reply;
+    std::optional<QString> failure;
+    try {
+        std::optional<OrvaneAIReply> started =
+            co_await m_requests.run(unkeyed, &MessagesAPI::retryAI, threadId, messageId);
+        reply = std::move(started);
+        succeeded = true;
+    } catch (const std::exception &error) {
+        failure = friendlySendError(error);
+    }
+    // A thread opened since has its own retry flag: opening it cleared this one's.
+    if (shows(threadId)) {
+        if (succeeded) {
+            if (reply)
+                m_aiReplies.insert_or_assign(messageId, *reply);
+            else
+                m_aiReplies.erase(messageId);
+        }
+        m_retryingMessageId.reset();
+    }
+    Q_EMIT changed();
+    co_return failure;
+}
+
+QCoro::Task<bool> DMConversationStore::respondToRequest(bool accept)
+{
+    if (m_isResponding || !m_thread || !m_thread->request)
+        co_return false;
+    m_isResponding = true;
+    Q_EMIT changed();
+
+    const std::optional<QString> shownThread = m_threadId;
+    const QString requestId = m_thread->request->id;
+    bool taken = false;
+    try {
+        if (accept)
+            co_await m_requests.run(unkeyed, &OrvaneAPI::acceptMessageRequest, requestId);
+        else
+            co_await m_requests.run(unkeyed, &OrvaneAPI::rejectMessageRequest, requestId);
+        taken = true;
+    } catch (const std::exception &) {
+        // The pane shows its own text for a refusal.
+    }
+    m_isResponding = false;
+    if (taken && m_threadId == shownThread && m_thread && m_thread->request) {
+        m_thread->relationshipState = accept ? QStringLiteral("active") : QStringLiteral("rejected");
+        m_thread->request->state = accept ? QStringLiteral("accepted") : QStringLiteral("rejected");
+    }
+    Q_EMIT changed();
+    co_return taken;
+}
+
+QCoro::Task<bool> DMConversationStore::markReadIfNeeded(std::optional<QString> viewerId)
+{
+    if (!m_threadId || relationshipState() != QStringLiteral("active"))
+        co_return false;
+    const Messages *messages = m_state.value();
+    if (!messages)
+        co_return false;
+    const auto newestIncoming = std::find_if(messages->rbegin(), messages->rend(), [&](const ChatMessage &message) {
+        return !DMViewer::is(message.senderId, viewerId);
+    });
+    if (newestIncoming == messages->rend() || newestIncoming->readAt || m_readReceiptSent == newestIncoming->id)
+        co_return false;
+
+    const QString through = newestIncoming->id;
+    const QString threadId = *m_threadId;
+    m_readReceiptSent = through;
+    bool taken = false;
+    try {
+        co_await m_requests.run(unkeyed, &MessagesAPI::markRead, threadId, through);
+        taken = true;
+    } catch (const std::exception &) {
+        // Sent again at the next settlement.
+    }
+    if (!taken) {
+        if (m_readReceiptSent == through)
+            m_readReceiptSent.reset();
+        co_return false;
+    }
+    if (shows(threadId)) {
+        if (Messages *shown = m_state.value()) {
+            const QString now = DMTimeFormat::stamp();
+            for (ChatMessage &message : *shown) {
+                if (!DMViewer::is(message.senderId, viewerId) && !message.readAt)
+                    message.readAt = now;
+            }
+            Q_EMIT changed();
+        }
+    }
+    co_return true;
+}
+
+QString DMConversationStore::friendlySendError(const std::exception &error)
+{
+    const auto *refusal = dynamic_cast<const APIError *>(&error);
+    if (refusal && refusal->kind() == APIError::Kind::Server &&
+        refusal->code() == QStringLiteral("user_relationship_unavailable"))
+        return QStringLiteral("你们目前无法互动。请检查屏蔽设置。");
+    return orvaneMessage(error);
+}

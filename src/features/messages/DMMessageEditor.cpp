@@ -1,0 +1,36 @@
+#include "features/messages/DMMessageEditor.h"
+
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+DMMessageEditor::DMMessageEditor(const QString &placeholder, std::function<void()> onSubmit, QWidget *parent)
+    : PillTextEditor(placeholder, minHeight, std::move(onSubmit), parent)
+{
+    setObjectName(QStringLiteral("dmMessageEditor"));
+    // The insets carry all of the text's distance from the panel: one line is 46 points high.
+    editor()->document()->setDocumentMargin(0);
+    setTextLook(OrganicFont::body(14), QMargins(18, 13, 18, 13));
+    QPalette palette = editor()->palette();
+    palette.setColor(QPalette::Text, Organic::text);
+    editor()->setPalette(palette);
+    editor()->setAccessibleName(QStringLiteral("输入消息"));
+    setGrowth(maxHeight);
+}
+
+void DMMessageEditor::showEvent(QShowEvent *event)
+{
+    PillTextEditor::showEvent(event);
+    if (!m_autofocus || m_focusTaken)
+        return;
+    m_focusTaken = true;
+    // After the window has settled, so the focus lands in it.
+    QPointer<QPlainTextEdit> edit = editor();
+    QTimer::singleShot(0, this, [edit] {
+        if (edit && edit->window()->isVisible())
+            edit->setFocus(Qt::OtherFocusReason);
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "design/PillTextEditor.h"
+
+#include <functional>
+
+// The message field of a conversation's composer and of the new-message sheet: one line of 46
+// points that grows with the text up to 160 and then scrolls; Return sends, Shift+Return breaks
+// the line, and Return while an input method composes is the input method's. While sending is
+// not possible it stays readable and selectable, dimmed, and Return does nothing.
+class DMMessageEditor : public PillTextEditor
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minHeight = 46;
+    static constexpr int maxHeight = 160;
+
+    DMMessageEditor(const QString &placeholder, std::function<void()> onSubmit, QWidget *parent = nullptr);
+
+    void setSendable(bool sendable) { setEditable(sendable); }
+    // Takes the keyboard focus once, when first shown in a window.
+    void setAutofocus(bool autofocus) { m_autofocus = autofocus; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_autofocus = false;
+    bool m_focusTaken = false;
+};

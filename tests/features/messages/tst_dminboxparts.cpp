@@ -1,0 +1,106 @@
+#include "common/TestMain.h"
+#include "design/Avatar.h"
+#include "design/HoverState.h"
+#include "design/Organic.h"
+#include "features/messages/DMAvatar.h"
+#include "features/messages/DMCircleButton.h"
+#include "features/messages/DMTabPill.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+// The small controls the inbox column and the conversation are built from.
+class TestDMInboxParts : public QObject
+{
+    Q_OBJECT
+
+    static std::unique_ptr<DMCircleButton> composeButton()
+    {
+        return std::make_unique<DMCircleButton>(QStringLiteral("square.and.pencil"), 38, Organic::accent,
+                                                Organic::accent600, Qt::white, Organic::shadowMd,
+                                                QStringLiteral("新消息 (Ctrl+N)"));
+    }
+
+private Q_SLOTS:
+    // Disabled: dimmed, flat, the same fill under the pointer, and no action.
+    void disabledCircleButton()
+    {
+        auto button = composeButton();
+        QSignalSpy clicked(button.get(), &QAbstractButton::clicked);
+        button->setEnabled(false);
+        QCOMPARE(button->opacity(), 0.45);
+        QVERIFY(!button->castsShadow());
+        button->findChild<HoverState *>()->setHovering(true);
+        QCOMPARE(button->currentBackground(), Organic::accent);
+        button->click();
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    void enabledCircleButton()
+    {
+        auto button = composeButton();
+        QSignalSpy clicked(button.get(), &QAbstractButton::clicked);
+        QCOMPARE(button->opacity(), 1.0);
+        QVERIFY(button->castsShadow());
+        QCOMPARE(button->iconSize(), 38 * 0.42);
+        QCOMPARE(button->toolTip(), QStringLiteral("新消息 (Ctrl+N)"));
+        button->findChild<HoverState *>()->setHovering(true);
+        QTRY_COMPARE(button->currentBackground(), Organic::accent600);
+        button->click();
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void tabPill()
+    {
+        DMTabPill requests(QStringLiteral("消息请求"), 3);
+        DMTabPill all(QStringLiteral("全部消息"), 0, true);
+        QCOMPARE(requests.accessibleName(), QStringLiteral("消息请求，3 条"));
+        QCOMPARE(all.accessibleName(), QStringLiteral("全部消息"));
+        const int withCount = requests.sizeHint().width();
+        requests.setCount(0);
+        QCOMPARE(requests.accessibleName(), QStringLiteral("消息请求"));
+        QVERIFY(requests.sizeHint().width() < withCount);
+
+        // Under the pointer an off pill darkens; an on pill keeps its ink.
+        QCOMPARE(requests.fillColor(), Organic::neutral100);
+        requests.findChild<HoverState *>()->setHovering(true);
+        QCOMPARE(requests.fillColor(), Organic::neutral200);
+        all.findChild<HoverState *>()->setHovering(true);
+        QCOMPARE(all.fillColor(), Organic::text);
+
+        // The chip reports a click and leaves the choice to its owner.
+        QSignalSpy clicked(&requests, &QAbstractButton::clicked);
+        requests.click();
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!requests.isOn());
+    }
+
+    // The AI correspondent's mark wins over the person a thread carries.
+    void avatars()
+    {
+        const CommunityPerson person{QStringLiteral("u_2"),
+                                     QStringLiteral("周一鸣"),
+                                     QStringLiteral("周"),
+                                     {},
+                                     {},
+                                     QStringLiteral("https://example.invalid/a.png")};
+        std::unique_ptr<QWidget> ai(dmAvatar(person, true, 44, false));
+        QVERIFY(!qobject_cast<Avatar *>(ai.get()));
+        QCOMPARE(ai->accessibleName(), QStringLiteral("Orvane Intelligence"));
+        QCOMPARE(ai->size(), QSize(44, 44));
+
+        std::unique_ptr<QWidget> someone(dmAvatar(person, false, 44, true));
+        auto *avatar = qobject_cast<Avatar *>(someone.get());
+        QVERIFY(avatar);
+        QCOMPARE(avatar->initials(), QStringLiteral("周"));
+        QVERIFY(avatar->isOnline());
+
+        std::unique_ptr<QWidget> nobody(dmAvatar(std::nullopt, false, 44, false));
+        QCOMPARE(qobject_cast<Avatar *>(nobody.get())->initials(), QStringLiteral("?"));
+    }
+};
+
+ORVANE_TEST_MAIN(TestDMInboxParts)
+#include "tst_dminboxparts.moc"
