@@ -5,6 +5,7 @@
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
+#include "features/library/LibraryScreens.h"
 #include "features/review/ReviewScreens.h"
 
 void registerAreaScreens(ScreenRegistry &screens)
@@ -15,4 +16,5 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerCoursesScreens(screens);
     registerAgentScreens(screens);
     registerLessonScreens(screens);
+    registerLibraryScreens(screens);
 }

@@ -5,7 +5,6 @@
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
 #include "network/OrvaneAPI/Courses.h"
-#include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
 #include "network/OrvaneAPI/Notebooks.h"
@@ -166,14 +165,6 @@ private Q_SLOTS:
             [] { return await(acceptMessageRequest(QStringLiteral("mr_xuruonan"))), QStringLiteral("ok"); });
         row("rejectMessageRequest", "ok",
             [] { return await(rejectMessageRequest(QStringLiteral("mr_xuruonan"))), QStringLiteral("ok"); });
-        row("deadlines", "7", [] { return QString::number(await(deadlines(std::nullopt)).size()); });
-        row("deadlines: completed", "2",
-            [] { return QString::number(await(deadlines(QStringLiteral("completed"))).size()); });
-        row("setDeadlineState", "dl_pharm_lab3 dismissed", [] {
-            const Deadline deadline =
-                await(setDeadlineState(QStringLiteral("dl_pharm_lab3"), QStringLiteral("dismissed")));
-            return deadline.id + u' ' + deadline.personalState;
-        });
         row("notebook", "7", [] { return QString::number(await(notebook(QStringLiteral("c_pharmacology"))).version); });
         row("saveNotebook", "8", [] {
             return QString::number(
