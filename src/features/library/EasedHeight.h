@@ -4,10 +4,9 @@
 
 class QVariantAnimation;
 
-// Holds one widget at its full height and, when asked, eases its own height from the old one to
-// the new: rows that leave or join a list close or open their room instead of jumping. The held
-// widget keeps its own size throughout (nothing in it is squeezed); what does not fit yet is
-// clipped.
+// Holds one widget and, when asked, eases its own height from the old one to the held widget's
+// new one: rows that leave or join a list close or open their room instead of jumping. What does
+// not fit yet is clipped; at rest it takes whatever its layout gives the held widget.
 class EasedHeight : public QWidget
 {
     Q_OBJECT
@@ -20,19 +19,7 @@ public:
     // Eases from `fromHeight` to the held widget's height now, when they differ.
     void easeFrom(int fromHeight);
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    int innerHeight(int width) const;
-    void placeInner();
-
     QWidget *m_inner;
     QVariantAnimation *m_motion;
 };

@@ -53,7 +53,7 @@ class TestDeadlinesStore : public SignedInServiceTest
     std::unique_ptr<ShellStore> shell;
 
     std::vector<Json> loads() { return service->requestsTo(QStringLiteral("/api/v1/deadlines"), "GET"); }
-    std::size_t changes() { return service->requestCount("PATCH", "deadlines/*"); }
+    std::size_t changes() { return service->requestsTo(QStringLiteral("/personal-state"), "PATCH").size(); }
     std::size_t badgeRefreshes() { return service->requestCount("GET", "dashboard"); }
 
     // A store showing the list of `filter`.

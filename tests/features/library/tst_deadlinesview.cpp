@@ -82,7 +82,7 @@ class TestDeadlinesView : public SignedInServiceTest
     QList<QUrl> opened;
 
     std::vector<Json> loads() { return service->requestsTo(QStringLiteral("/api/v1/deadlines"), "GET"); }
-    std::size_t changes() { return service->requestCount("PATCH", "deadlines/*"); }
+    std::size_t changes() { return service->requestsTo(QStringLiteral("/personal-state"), "PATCH").size(); }
     std::size_t badgeRefreshes() { return service->requestCount("GET", "dashboard"); }
 
     // Shown, with its first list on show.
@@ -269,6 +269,7 @@ private Q_SLOTS:
     {
         ToastLog toasts(shell->toasts());
         std::unique_ptr<DeadlinesView> view = shownView();
+        service->clearLog();
         service->delay("PATCH", "deadlines/*", held);
         QTest::mouseClick(changeButton(view.get(), prelab), Qt::LeftButton);
         QTRY_COMPARE(changes(), std::size_t(1));
@@ -278,8 +279,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(toasts.last(), std::optional(QStringLiteral("已标记为完成")));
         QTRY_COMPARE(badgeRefreshes(), std::size_t(1));
-        const std::vector<Json> open = service->requestsTo(QStringLiteral("/api/v1/deadlines"), "GET");
-        QVERIFY(open.empty());
+        QVERIFY(loads().empty()); // nothing reloads a list nobody shows
     }
 
     // The Moodle button hands its address to the desktop, and only http(s) addresses get one.
