@@ -5,7 +5,6 @@
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
 #include "network/OrvaneAPI/Courses.h"
-#include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
 #include "network/OrvaneAPI/Notifications.h"
@@ -165,14 +164,6 @@ private Q_SLOTS:
             [] { return await(acceptMessageRequest(QStringLiteral("mr_xuruonan"))), QStringLiteral("ok"); });
         row("rejectMessageRequest", "ok",
             [] { return await(rejectMessageRequest(QStringLiteral("mr_xuruonan"))), QStringLiteral("ok"); });
-        row("deadlines", "7", [] { return QString::number(await(deadlines(std::nullopt)).size()); });
-        row("deadlines: completed", "2",
-            [] { return QString::number(await(deadlines(QStringLiteral("completed"))).size()); });
-        row("setDeadlineState", "dl_pharm_lab3 dismissed", [] {
-            const Deadline deadline =
-                await(setDeadlineState(QStringLiteral("dl_pharm_lab3"), QStringLiteral("dismissed")));
-            return deadline.id + u' ' + deadline.personalState;
-        });
         row("resources", "5", [] { return QString::number(await(resources(std::nullopt, std::nullopt)).size()); });
         row("resources: search", "res_hplc_cheatsheet",
             [] { return idsOf(await(resources(QStringLiteral("HPLC"), std::nullopt))); });

@@ -8,7 +8,6 @@
 #include "network/OrvaneAPI/Community.h"
 #include "network/OrvaneAPI/Courses.h"
 #include "network/OrvaneAPI/Dashboard.h"
-#include "network/OrvaneAPI/Deadlines.h"
 #include "network/OrvaneAPI/Messages.h"
 #include "network/OrvaneAPI/Moodle.h"
 #include "network/OrvaneAPI/Notifications.h"
@@ -117,11 +116,6 @@ private Q_SLOTS:
             "message-requests", "{'recipient_id':'u2','body':'你好'}");
         row("acceptMessageRequest", E::acceptMessageRequest(hostileId), "POST", withId("message-requests/{id}/accept"));
         row("rejectMessageRequest", E::rejectMessageRequest(hostileId), "POST", withId("message-requests/{id}/reject"));
-        row("deadlines: none", E::deadlines(std::nullopt), "GET", "deadlines");
-        row("deadlines: empty sent", E::deadlines(QString()), "GET", "deadlines?personal_state=");
-        row("deadlines: open", E::deadlines(QStringLiteral("open")), "GET", "deadlines?personal_state=open");
-        row("setDeadlineState", E::setDeadlineState(hostileId, QStringLiteral("completed")), "PATCH",
-            withId("deadlines/{id}/personal-state"), "{'personal_state':'completed'}");
         row("resources: neither", E::resources(std::nullopt, std::nullopt), "GET", "resources");
         row("resources: empty search left out", E::resources(QString(), QStringLiteral("lab")), "GET",
             "resources?category=lab");
@@ -239,7 +233,6 @@ private Q_SLOTS:
             {"setFollow", [](const QString &id) { await(setFollow(id, true)); }},
             {"acceptMessageRequest", [](const QString &id) { await(acceptMessageRequest(id)); }},
             {"rejectMessageRequest", [](const QString &id) { await(rejectMessageRequest(id)); }},
-            {"setDeadlineState", [](const QString &id) { await(setDeadlineState(id, QStringLiteral("completed"))); }},
             {"completeResource", [](const QString &id) { await(completeResource(id, 1)); }},
             {"resourceDownload", [](const QString &id) { await(resourceDownload(id)); }},
             {"streamAgentEvents",
@@ -323,12 +316,6 @@ private Q_SLOTS:
             << "GET"
             << "users"
             << "search=%20" << false;
-        QTest::newRow("deadlines: empty state is sent")
-            << fault("GET", "deadlines", 200, "{'items':[]}")
-            << Call([ids] { return ids(await(OrvaneAPI::deadlines(QString()))); }) << ""
-            << "GET"
-            << "deadlines"
-            << "personal_state=" << false;
         QTest::newRow("body that cannot be encoded goes without one")
             << fault("POST", "review/attempts", 200, "{}") << Call([] {
                    Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};

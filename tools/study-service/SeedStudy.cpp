@@ -808,7 +808,8 @@ void seedStudy(StudyState &state, system_clock::time_point now)
     thread("at_analysis_ch6", "lc_analysis_ch6", "standard", "第六章 紫外-可见分光光度法", "failed", "job_analysis_ch6",
            Json::array({message("am_an6_1", "agent", "第 12 页的图像无法识别，生成已停止。可以重试。", -4 * 24h)}));
 
-    // Deadlines of the linked Moodle courses; the demo student has marked two as done.
+    // Deadlines of the linked Moodle courses; the demo student has marked two as done and dismissed
+    // one.
     state.deadlines = Json::array({
         deadline("dl_pharm_lab3", "c_pharmacology", "药理学", "PHAR301", "实验三：传出神经药物对兔瞳孔的影响 实验报告",
                  "lab_report", at(-2 * 24h), "not_submitted"),
@@ -824,9 +825,12 @@ void seedStudy(StudyState &state, system_clock::time_point now)
                  "实验二：芦丁的提取与鉴定 实验报告", "lab_report", at(-1 * 24h - 3h), "not_submitted"),
         deadline("dl_pharm_midterm", "c_pharmacology", "药理学", "PHAR301", "期中在线测验（第一至五章）", "quiz",
                  at(9 * 24h), "not_submitted"),
+        deadline("dl_biochem_reading", "c_biochem", "生物化学", "BIOC201", "第八章 酶动力学 拓展阅读（选做）",
+                 "assignment", at(-3 * 24h), "not_submitted"),
     });
     state.deadlineStates[kDemo]["dl_biochem_case"] = "completed";
     state.deadlineStates[kDemo]["dl_natural_lab2"] = "completed";
+    state.deadlineStates[kDemo]["dl_biochem_reading"] = "dismissed";
 
     // Notebooks of the demo student.
     auto notebook = [&](const char *courseId, const char *name, const char *code, const char *html,

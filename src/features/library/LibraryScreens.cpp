@@ -1,11 +1,14 @@
 #include "features/library/LibraryScreens.h"
 
 #include "app/ScreenRegistry.h"
+#include "features/library/DeadlinesView.h"
 #include "features/library/NotebookEditorView.h"
 #include "features/library/NotebooksView.h"
 
 void registerLibraryScreens(ScreenRegistry &screens)
 {
+    screens.addRoot(AppDestination::Deadlines,
+                    [](const ScreenContext &context) { return new DeadlinesView(context.session, context.shell); });
     screens.addRoot(AppDestination::Notebooks,
                     [](const ScreenContext &context) { return new NotebooksView(context.shell); });
     screens.addRoute(DetailRoute::Kind::Notebook, [](const ScreenContext &context, const DetailRoute &route) {

@@ -2,6 +2,6 @@
 
 class ScreenRegistry;
 
-// The library area's screens: the notebook list for the notebooks destination and the notebook
-// editor for notebook routes.
+// The library area's screens: the deadlines for the deadlines destination, the notebook list for
+// the notebooks destination and the notebook editor for notebook routes.
 void registerLibraryScreens(ScreenRegistry &screens);

@@ -1,3 +1,7 @@
+orvane_add_test(tst_deadlinerow LABEL library SOURCES features/library/tst_deadlinerow.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_deadlinesstore LABEL library SOURCES features/library/tst_deadlinesstore.cpp)
+orvane_add_test(tst_deadlinesview LABEL library SOURCES features/library/tst_deadlinesview.cpp LINKS orvane_shell)
+orvane_add_test(tst_deadlinesapi LABEL library SOURCES features/library/tst_deadlinesapi.cpp)
 orvane_add_test(tst_notebooksapi LABEL library SOURCES features/library/tst_notebooksapi.cpp)
 orvane_add_test(tst_notebookpage LABEL library SOURCES features/library/tst_notebookpage.cpp)
 orvane_add_test(tst_notebookeditorstore LABEL library SOURCES features/library/tst_notebookeditorstore.cpp)

@@ -1,12 +1,16 @@
-#include "network/OrvaneAPI/Deadlines.h"
+#include "features/library/DeadlinesAPI.h"
 
 #include "network/OrvaneAPI.h"
 
-namespace OrvaneAPI {
+namespace DeadlinesAPI {
+
+using OrvaneAPI::answerOf;
+using OrvaneAPI::itemsOf;
+using OrvaneAPI::withPathId;
 
 Endpoint Endpoints::deadlines(const std::optional<QString> &personalState)
 {
-    Endpoint endpoint = makeEndpoint(QStringLiteral("deadlines"), getMethod);
+    Endpoint endpoint = OrvaneAPI::makeEndpoint(QStringLiteral("deadlines"), OrvaneAPI::getMethod);
     if (personalState)
         endpoint.query.push_back({QStringLiteral("personal_state"), *personalState});
     return endpoint;
@@ -14,9 +18,9 @@ Endpoint Endpoints::deadlines(const std::optional<QString> &personalState)
 
 Endpoint Endpoints::setDeadlineState(const QString &id, const QString &state)
 {
-    return makeEndpointWithBody(QStringLiteral("deadlines/") + Endpoint::segment(id) +
-                                    QStringLiteral("/personal-state"),
-                                patchMethod, DeadlineStateBody{state});
+    return OrvaneAPI::makeEndpointWithBody(QStringLiteral("deadlines/") + Endpoint::segment(id) +
+                                               QStringLiteral("/personal-state"),
+                                           OrvaneAPI::patchMethod, OrvaneAPI::DeadlineStateBody{state});
 }
 
 QCoro::Task<std::vector<Deadline>> deadlines(std::optional<QString> personalState)
@@ -29,4 +33,4 @@ QCoro::Task<Deadline> setDeadlineState(QString id, QString state)
     return withPathId(&answerOf<Deadline>, [&] { return Endpoints::setDeadlineState(id, state); });
 }
 
-} // namespace OrvaneAPI
+} // namespace DeadlinesAPI

@@ -1,0 +1,169 @@
+#include "features/library/DeadlinesStore.h"
+
+#include "app/ShellStore.h"
+#include "app/SleepClock.h"
+#include "features/library/DeadlinesAPI.h"
+#include "support/ErrorText.h"
+#include "support/OrvaneDate.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The filter's load and the screen's loads: a newer one replaces the one still running.
+const QString loadTask = QStringLiteral("loadTask");
+const QString openState = QStringLiteral("open");
+const QString completedState = QStringLiteral("completed");
+
+} // namespace
+
+QString DeadlinesStore::rawValue(Filter filter)
+{
+    switch (filter) {
+    case Filter::Open:
+        return openState;
+    case Filter::Completed:
+        return completedState;
+    case Filter::All:
+        break;
+    }
+    return QStringLiteral("all");
+}
+
+std::optional<DeadlinesStore::Filter> DeadlinesStore::filterFrom(const QString &raw)
+{
+    for (Filter filter : allFilters) {
+        if (rawValue(filter) == raw)
+            return filter;
+    }
+    return std::nullopt;
+}
+
+DeadlinesStore::DeadlinesStore(SleepClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{}
+
+DeadlinesStore::~DeadlinesStore() = default;
+
+QCoro::Task<void> DeadlinesStore::load()
+{
+    const qint64 revision = ++m_loadRevision;
+    const Filter filter = m_filter;
+    if (!m_state.isLoaded()) {
+        m_state = Loadable<List>::loading();
+        Q_EMIT changed();
+    }
+    co_await perform(filter, revision);
+}
+
+void DeadlinesStore::select(Filter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    m_requests.cancel(loadTask);
+    const qint64 revision = ++m_loadRevision;
+    // The old filter's list goes at once.
+    m_state = Loadable<List>::loading();
+    Q_EMIT changed();
+    perform(filter, revision);
+}
+
+void DeadlinesStore::cancelLoad()
+{
+    m_requests.cancel(loadTask);
+}
+
+QCoro::Task<void> DeadlinesStore::perform(Filter filter, qint64 revision)
+{
+    const std::optional<QString> personalState = rawValue(filter);
+    std::optional<List> answer;
+    QString failure;
+    try {
+        List items = co_await m_requests.run(loadTask, &DeadlinesAPI::deadlines, personalState);
+        answer.emplace(std::move(items));
+    } catch (const OperationCancelled &) {
+        co_return; // the state stays as it is
+    } catch (const std::exception &error) {
+        failure = orvaneMessage(error);
+    }
+    if (revision != m_loadRevision || filter != m_filter)
+        co_return;
+    m_state = answer ? Loadable<List>::loaded(std::move(*answer)) : Loadable<List>::failed(failure);
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalState, QPointer<ShellStore> shell)
+{
+    const List *shown = m_state.value();
+    if (!shown)
+        co_return;
+    const List snapshot = *shown;
+    const QString id = deadline.id;
+    // Checked and filled in one step, before anything is sent.
+    if (m_updatingIDs.contains(id))
+        co_return;
+    m_updatingIDs.insert(id);
+    const qint64 revision = m_loadRevision;
+
+    const Deadline optimistic = withState(personalState, std::move(deadline), m_clock.now());
+    apply(optimistic, snapshot);
+
+    // Changes are not keyed: changes of different deadlines run side by side.
+    const QString unkeyed;
+    try {
+        const Deadline answer = co_await m_requests.run(unkeyed, &DeadlinesAPI::setDeadlineState, id, personalState);
+        if (revision == m_loadRevision && m_state.isLoaded()) {
+            // Only the state the service answered is taken over; the text follows the state asked for.
+            apply(withState(answer.personalState, optimistic, m_clock.now()), *m_state.value());
+            if (ShellStore *badges = shell.data()) {
+                badges->toasts().show(personalState == completedState ? QStringLiteral("已标记为完成")
+                                                                      : QStringLiteral("已恢复为待办"));
+                // Started, not awaited: the change is done whatever the badges do.
+                badges->refreshBadges();
+            }
+        }
+    } catch (const std::exception &error) {
+        // A cancellation included; after a newer load the list on show is the service's own.
+        if (revision == m_loadRevision) {
+            m_state = Loadable<List>::loaded(snapshot);
+            if (ShellStore *toasts = shell.data())
+                toasts->toasts().show(orvaneMessage(error));
+        }
+    }
+    m_updatingIDs.remove(id);
+    Q_EMIT changed();
+}
+
+Deadline DeadlinesStore::withState(const QString &personalState, Deadline deadline, const QDateTime &now)
+{
+    deadline.personalState = personalState;
+    const std::optional<QDateTime> due =
+        deadline.dueAt && !deadline.dueAt->isEmpty() ? OrvaneDate::parse(deadline.dueAt) : std::nullopt;
+    deadline.isOverdue = personalState == openState && due && *due < now;
+    return deadline;
+}
+
+bool DeadlinesStore::belongs(const Deadline &deadline) const
+{
+    return m_filter == Filter::All || deadline.personalState == rawValue(m_filter);
+}
+
+void DeadlinesStore::apply(const Deadline &deadline, List list)
+{
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const Deadline &each) { return each.id == deadline.id; });
+    const bool inFilter = belongs(deadline);
+    if (found != list.end()) {
+        if (inFilter)
+            *found = deadline;
+        else
+            list.erase(found);
+    } else if (inFilter) {
+        list.push_back(deadline);
+    }
+    m_state = Loadable<List>::loaded(std::move(list));
+    Q_EMIT changed();
+}
