@@ -192,7 +192,7 @@ private Q_SLOTS:
         m_server.route("/big-unannounced", {200, pngBytes({64, 64}, true), {}, false, false});
         m_server.route("/small-unannounced", {200, pngBytes(), {}, false, false});
         // One colour over 5600 x 5600: a few bytes on the wire, 125 MB decoded in full.
-        QFile huge(QFINDTESTDATA("fixtures/one-colour-5600.png"));
+        QFile huge(qEnvironmentVariable("ORVANE_PICTURE_FIXTURES") + QStringLiteral("/one-colour-5600.png"));
         QVERIFY(huge.open(QIODevice::ReadOnly));
         m_server.route("/huge.png", {200, huge.readAll()});
     }

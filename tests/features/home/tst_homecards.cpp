@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(!card->isEnabled());
         QVERIFY(card->isSpinning());
         QCOMPARE(card->titleLabel()->text(), QStringLiteral("正在同步 Moodle · 42%"));
-        QCOMPARE(card->toolTip(), QStringLiteral("正在同步 1/2 门课程"));
+        QCOMPARE(toolTipText(card), QStringLiteral("正在同步 1/2 门课程"));
         card->hover()->setHovering(true);
         QVERIFY(!card->isLit());
         QTest::mouseClick(card, Qt::LeftButton);
