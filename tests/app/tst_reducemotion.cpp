@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -90,28 +91,29 @@ private Q_SLOTS:
         // question blocks this one.
         QThread desktop;
         desktop.start();
-        const QString side = QStringLiteral("desktop-%1").arg(QTest::currentDataTag());
-        QDBusConnection portalSide = QDBusConnection::connectToBus(address, side);
-        QVERIFY(portalSide.isConnected());
         auto *settings = new FakePortal(answer);
         settings->moveToThread(&desktop);
+        const QString side = QStringLiteral("desktop-%1").arg(QTest::currentDataTag());
+        const QString client = QStringLiteral("client-%1").arg(QTest::currentDataTag());
+        const auto cleanUp = qScopeGuard([&] {
+            QDBusConnection::disconnectFromBus(client);
+            QDBusConnection::disconnectFromBus(side);
+            QMetaObject::invokeMethod(
+                settings, [settings] { delete settings; }, Qt::BlockingQueuedConnection);
+            desktop.quit();
+            desktop.wait();
+        });
+        QDBusConnection portalSide = QDBusConnection::connectToBus(address, side);
+        QVERIFY(portalSide.isConnected());
         if (portal) {
             QVERIFY(portalSide.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), settings,
                                               QDBusConnection::ExportAllSlots));
             QVERIFY(portalSide.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
         }
 
-        const QString client = QStringLiteral("client-%1").arg(QTest::currentDataTag());
         const std::optional<bool> read =
             ReduceMotion::desktopPrefersReducedMotion(QDBusConnection::connectToBus(address, client));
         QCOMPARE(read, reduce);
-
-        QDBusConnection::disconnectFromBus(client);
-        QDBusConnection::disconnectFromBus(side);
-        QMetaObject::invokeMethod(
-            settings, [settings] { delete settings; }, Qt::BlockingQueuedConnection);
-        desktop.quit();
-        desktop.wait();
     }
 
     void noBusNoAnswer()
