@@ -1,8 +1,8 @@
 #include "app/MediaLinks.h"
 
 #include "app/MediaPictureSource.h"
+#include "app/ReduceMotion.h"
 #include "network/APIConfig.h"
-#include "network/OrvaneStreams.h"
 #include "network/Uploads.h"
 
 namespace MediaLinks {
@@ -31,7 +31,7 @@ FigureSource figureSource()
     FigureSource source;
     source.check = [](const std::optional<QString> &link) { return safeURL(link); };
     source.pictures = &MediaPictureSource::shared();
-    source.reduceMotion = OrvaneAPI::systemPrefersReducedMotion();
+    source.reduceMotion = ReduceMotion::isOn();
     return source;
 }
 

@@ -2,6 +2,8 @@
 
 #include "network/APIConfig.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,6 +25,27 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+// A picture is decoded at most this large on its longest side: more than any control shows, and
+// small enough for the cache to keep.
+constexpr int longestSide = 4096;
+
+// The picture in `bytes`, or a null picture when they are none or it would be too large to
+// decode at all (a few kilobytes of one colour can stand for gigabytes of pixels).
+QImage decodePicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > NetworkPictureSource::maximumPixels)
+        return {};
+    if (std::max(size.width(), size.height()) > longestSide)
+        reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 } // namespace
@@ -157,7 +180,7 @@ void NetworkPictureSource::finish(const QUrl &url, QNetworkReply *reply)
         // A body that came in one piece may be over before its progress could stop it.
         const QByteArray bytes = reply->read(m_maximumBytes + 1);
         if (bytes.size() <= m_maximumBytes)
-            picture = QImage::fromData(bytes);
+            picture = decodePicture(bytes);
     }
     if (!picture.isNull()) {
         // A picture larger than the whole budget is handed out but not kept.

@@ -32,6 +32,10 @@ class NetworkPictureSource
 public:
     static constexpr qint64 defaultMaximumBytes = 8 * 1024 * 1024;
     static constexpr qint64 defaultCacheBytes = 64 * 1024 * 1024;
+    // The most pixels a picture may have to be decoded at all (what Qt's own limit of 128 MiB
+    // holds at four bytes a pixel); a larger one fails. Below it, a picture longer than 4096 on
+    // its longest side is decoded scaled down to that.
+    static constexpr qint64 maximumPixels = 32 * 1024 * 1024;
 
     enum class Redirects {
         // Followed while each hop stays on the origin first asked for and is itself accepted.

@@ -2,9 +2,18 @@
 
 #include <QObject>
 
-// The application's reduce-motion setting: screens replace movement by fades and skip the
-// animation of changes while it is on. A setting of the application, kept between runs (the
-// desktop offers no such switch that Qt reads).
+#include <optional>
+
+class QDBusConnection;
+
+// The one reduce-motion setting of the application: while it is on, screens replace movement by
+// fades, skip the animation of changes, keep the assistant's dots still, and the streamed answers
+// ask the service for no motion ("Prefer: reduced-motion"). Every animation reads isOn(); the
+// design's controls, which know nothing of the app, are handed its value by their screens.
+//
+// The student's own choice (setOn) is kept between runs. Until one is made, the setting starts
+// from the desktop's: GNOME's "enable-animations", as the desktop portal reports it over D-Bus,
+// and off where no portal answers.
 class ReduceMotion : public QObject
 {
     Q_OBJECT
@@ -15,6 +24,11 @@ public:
     static bool isOn();
     // Saved at once; screens shown now follow from their next change.
     static void setOn(bool on);
+
+    // Whether the desktop asks for reduced motion, as the portal on `bus` says
+    // (org.freedesktop.portal.Settings, "org.gnome.desktop.interface" "enable-animations"
+    // false); none when no portal answers within a moment or its answer is no boolean.
+    static std::optional<bool> desktopPrefersReducedMotion(const QDBusConnection &bus);
 
 Q_SIGNALS:
     void changed(bool on);

@@ -91,19 +91,30 @@ int ShellStore::badge(AppDestination destination) const
 QCoro::Task<void> ShellStore::refreshBadges()
 {
     QPointer<ShellStore> self(this);
+    // A refresh belongs to the account signed in when it started: once that account has signed
+    // out it neither shows that account's counts nor calls again (without a token, a call would
+    // end the sign-out as an expired session).
+    const quint64 account = m_signOutGeneration;
+    const auto current = [&self, account] { return self && self->m_signOutGeneration == account; };
     const bool signedIn = co_await TokenStore::hasStoredTokens();
-    if (!self || !signedIn)
+    if (!current() || !signedIn)
         co_return;
     try {
         const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
+        if (!current())
+            co_return;
         m_reviewsDue = int(dashboard.stats.reviewsDue);
         m_deadlinesOpen = int(dashboard.stats.deadlinesOpen);
         Q_EMIT badgesChanged();
     } catch (const std::exception &) {
         // Badges are a background refresh: a failure keeps the last counts.
     }
+    if (!current())
+        co_return;
     try {
         const ListEnvelope<OrvaneNotification> list = co_await m_requests.run(QString(), &fetchNotifications);
+        if (!current())
+            co_return;
         m_notifications = list.items;
         m_unreadNotifications = unreadCount(m_notifications, false);
         m_unreadMessages = unreadCount(m_notifications, true);
@@ -146,11 +157,15 @@ QCoro::Task<void> ShellStore::markRead(OrvaneNotification notification)
 {
     if (notification.readAt)
         co_return;
+    QPointer<ShellStore> self(this);
+    const quint64 account = m_signOutGeneration;
     try {
         co_await m_requests.run(QString(), &OrvaneAPI::markNotificationRead, notification.id);
     } catch (const std::exception &) {
         // Marked read here all the same.
     }
+    if (!self || m_signOutGeneration != account)
+        co_return;
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     for (auto &item : m_notifications) {
         if (item.id == notification.id)
@@ -166,11 +181,18 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
         co_return;
     m_syncing = true;
     Q_EMIT syncingChanged();
+    const quint64 account = m_signOutGeneration;
     std::exception_ptr failure;
     try {
         co_await m_requests.run(QString(), &OrvaneAPI::syncMoodle);
     } catch (const std::exception &) {
         failure = std::current_exception();
+    }
+    if (m_signOutGeneration != account) {
+        // Signed out meanwhile: the sync's outcome is the old account's, and no sheet opens for it.
+        m_syncing = false;
+        Q_EMIT syncingChanged();
+        co_return;
     }
     if (!failure) {
         m_toasts.show(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你"));
@@ -203,7 +225,10 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
 
 void ShellStore::resetForSignOut()
 {
+    ++m_signOutGeneration;
     stopBadgeRefresh();
+    // The calls of the account that left end here; what they would have brought is not shown.
+    m_requests.cancelAll();
     m_destination = AppDestination::Home;
     m_path.clear();
     m_threadRequest.reset();

@@ -100,6 +100,8 @@ private:
 
     bool m_badgeRefreshActive = false;
     int m_refreshGeneration = 0;
+    // Bumped at every sign-out; a call started before it applies nothing after it.
+    quint64 m_signOutGeneration = 0;
     QTimer m_badgeTimer;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -2,10 +2,14 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -16,8 +20,10 @@ constexpr QByteArrayView answerLine = "ok\n";
 
 SingleInstance::SingleInstance(const QString &directory, const QString &name, QObject *parent)
     : QObject(parent)
-    , m_socketPath(QDir(directory).filePath(name + QStringLiteral(".socket")))
-    , m_lock(QDir(directory).filePath(name + QStringLiteral(".lock")))
+    // Absolute, whatever it was given: a relative lock would depend on the working directory, and
+    // a relative socket name would land in the shared temporary directory.
+    , m_socketPath(QDir(QFileInfo(directory).absoluteFilePath()).filePath(name + QStringLiteral(".socket")))
+    , m_lock(QDir(QFileInfo(directory).absoluteFilePath()).filePath(name + QStringLiteral(".lock")))
 {
     // A lock is stale only when its process is gone, never because it is old: the client runs
     // for days.
@@ -34,7 +40,30 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::userDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Only a runtime directory the session names: without one Qt makes up a folder under the
+    // temporary directory, which a start with another TMPDIR would not share.
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty() && isPrivateFolder(runtime))
+            return QFileInfo(runtime).absoluteFilePath();
+    }
+    // The user's own folder of the application: the same for every start, whatever its working
+    // directory, and closed to everyone else.
+    const QString fallback = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                 .absoluteFilePath(QStringLiteral("run"));
+    QDir().mkpath(fallback);
+    QFile::setPermissions(fallback, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!isPrivateFolder(fallback))
+        qWarning("Orvane: %s is not private to this user", qPrintable(QDir::toNativeSeparators(fallback)));
+    return fallback;
+}
+
+bool SingleInstance::isPrivateFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return folder.isDir() && folder.ownerId() == uint(::getuid()) && !(folder.permissions() & others);
 }
 
 bool SingleInstance::claim(int waitMs)

@@ -20,13 +20,17 @@ class SingleInstance : public QObject
     Q_OBJECT
 
 public:
-    // `directory` is private to the user (the runtime directory); `name` tells the files apart.
+    // `directory` is private to the user (see userDirectory()); `name` tells the files apart.
     explicit SingleInstance(const QString &directory, const QString &name = QStringLiteral("orvane"),
                             QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The user's runtime directory ($XDG_RUNTIME_DIR, or Qt's private fallback).
+    // Where the lock and the socket go, always an absolute path: the session's runtime directory
+    // ($XDG_RUNTIME_DIR) when it names one that is private to the user, else the folder "run" in
+    // the application's data location, created private (0700).
     static QString userDirectory();
+    // A folder of this user that no one else may read, write or enter.
+    static bool isPrivateFolder(const QString &path);
 
     // True when this process is now the running copy. False when another copy runs: it has then
     // been asked to raise its window (or could not be reached within `waitMs`).

@@ -3,6 +3,7 @@
 #include "design/OrganicIcon.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QtMath>
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, bool wraps)
@@ -15,6 +16,13 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
     return label;
+}
+
+QString plainToolTip(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QLabel *symbolLabel(const QString &symbol, qreal size, const QColor &color)

@@ -13,11 +13,6 @@ Endpoint Endpoints::assistantChatStream(const AssistantBody &body)
     return makeEndpointWithBody(QStringLiteral("assistant/chat/stream"), postMethod, body, longTimeout);
 }
 
-bool systemPrefersReducedMotion()
-{
-    return false;
-}
-
 std::optional<AgentEvent> agentEventFrom(const ServerSentEvent &event)
 {
     if (event.event == u"keep-alive")
@@ -39,7 +34,7 @@ std::optional<AssistantStreamUpdate> assistantUpdateFrom(const ServerSentEvent &
     return std::nullopt;
 }
 
-EventStream<AgentEvent> streamAgentEvents(const QString &jobId)
+EventStream<AgentEvent> streamAgentEvents(const QString &jobId, bool reducedMotion)
 {
     Endpoint endpoint;
     try {
@@ -51,7 +46,7 @@ EventStream<AgentEvent> streamAgentEvents(const QString &jobId)
         return EventStream<AgentEvent>(std::move(channel));
     }
     endpoint.timeout = longTimeout;
-    EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), systemPrefersReducedMotion());
+    EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), reducedMotion);
     return mapEventStream<AgentEvent, ServerSentEvent>(std::move(events), &agentEventFrom);
 }
 

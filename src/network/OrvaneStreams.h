@@ -35,16 +35,11 @@ Endpoint assistantChatStream(const AssistantBody &body);
 
 } // namespace Endpoints
 
-// Whether the desktop asks for reduced motion. Linux desktops have no setting that Qt 6.4
-// exposes (GNOME keeps one in GSettings, KDE another in its own config), so this is always
-// false and the agent stream never sends "Prefer: reduced-motion".
-bool systemPrefersReducedMotion();
-
 // The live events of one generation job, keep-alives left out. The stream ends as its
 // connection ends (the workspace reconnects by itself); an event whose data is not an
 // AgentEvent ends it with coding::DecodingError, the events before it delivered. A job id that
 // cannot be one path segment opens nothing and ends it with server(0, "invalid_path_id").
-EventStream<AgentEvent> streamAgentEvents(const QString &jobId);
+EventStream<AgentEvent> streamAgentEvents(const QString &jobId, bool reducedMotion);
 
 // The assistant's answer to `message`, in updates. "done" does not end the stream; its
 // connection does. An "error" event ends it with server(503, "assistant_stream_failed"), data

@@ -1,5 +1,6 @@
 #include "app/MediaLinks.h"
 #include "app/MediaPictureSource.h"
+#include "app/ReduceMotion.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -7,10 +8,12 @@
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/RemoteImage.h"
+#include "design/media/ZoomCanvas.h"
 #include "model/LessonRecords.h"
 #include "network/APIClient.h"
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -127,6 +130,33 @@ private Q_SLOTS:
         QVERIFY(!compact.sheet());
         QCoreApplication::processEvents();
         QCOMPARE(objectRequests(), std::size_t(0));
+    }
+
+    // The sheet's zoom settles as the app's reduce-motion setting says: at once while it is on,
+    // with the spring while it is off.
+    void zoomSettleFollowsReduceMotion_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void zoomSettleFollowsReduceMotion()
+    {
+        QFETCH(bool, reduce);
+        ReduceMotion::setOn(reduce);
+        const auto restore = qScopeGuard([] { ReduceMotion::setOn(false); });
+        MediaPictureSource pictures(APIClient::shared().network());
+        Figure figure(figureOf(seededAsset(0)), false, freshSource(pictures));
+        figure.show();
+        figure.openSheet();
+        QVERIFY(figure.sheet());
+        ZoomCanvas *canvas = figure.sheet()->canvas();
+        canvas->resize(800, 600);
+        QSignalSpy settled(canvas, &ZoomCanvas::settled);
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(settled.size(), 1);
+        QCOMPARE(settled.first().at(0).toBool(), !reduce); // animated
+        figure.sheet()->close();
     }
 
     // The signed link is fetched as a plain web image: the signed-in client's bearer token and

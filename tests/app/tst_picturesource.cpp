@@ -7,6 +7,7 @@
 #include "network/TokenStore.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -190,6 +191,10 @@ private Q_SLOTS:
         m_server.route("/big", {200, pngBytes({64, 64}, true)});
         m_server.route("/big-unannounced", {200, pngBytes({64, 64}, true), {}, false, false});
         m_server.route("/small-unannounced", {200, pngBytes(), {}, false, false});
+        // One colour over 5600 x 5600: a few bytes on the wire, 125 MB decoded in full.
+        QFile huge(qEnvironmentVariable("ORVANE_PICTURE_FIXTURES") + QStringLiteral("/one-colour-5600.png"));
+        QVERIFY(huge.open(QIODevice::ReadOnly));
+        m_server.route("/huge.png", {200, huge.readAll()});
     }
 
     void cleanupTestCase() { m_service.reset(); }
@@ -323,6 +328,25 @@ private Q_SLOTS:
         Pictures pictures(1024);
         const auto request = pictures.source.request(m_server.url(path));
         QCOMPARE(arrives(*request), picture);
+    }
+
+    // A picture far larger than any control shows arrives scaled, small enough to be kept: asked
+    // again, it comes from memory.
+    void aHugePictureArrivesScaledAndIsKept()
+    {
+        Pictures pictures;
+        const QString address = m_server.url(QStringLiteral("/huge.png"));
+        const auto request = pictures.source.request(address);
+        QVERIFY(arrives(*request));
+        const QSize size = request->image().size();
+        QCOMPARE(std::max(size.width(), size.height()), 4096);
+        QCOMPARE(size.width(), size.height());
+        QCOMPARE(pictures.source.cachedCount(), 1);
+        const qsizetype fetched = m_server.paths().count("/huge.png");
+        const auto again = pictures.source.request(address);
+        QVERIFY(again->isFinished());
+        QCOMPARE(again->image().size(), size);
+        QCOMPARE(m_server.paths().count("/huge.png"), fetched);
     }
 
     // --- one fetch per address ---------------------------------------------------------------

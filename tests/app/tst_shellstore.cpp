@@ -236,6 +236,44 @@ private Q_SLOTS:
         QVERIFY(!shell.sheet());
     }
 
+    // A badge refresh under way when the student signs out ends there: the old account's counts
+    // are not shown, nothing more is asked of the service, and the sign-out does not end as an
+    // expired session.
+    void signOutDuringARefresh()
+    {
+        Session session;
+        ShellStore shell;
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        service->answer("GET", "dashboard", 200, dashboardBody(4, 2), {.after = 1500ms});
+        service->clearLog();
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        QSignalSpy notices(&session, &Session::notice);
+
+        QCoro::Task<void> refresh = shell.refreshBadges();
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), std::size_t(1)); // held there
+        session.signOut();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        await(std::move(refresh));
+        QCoreApplication::sendPostedEvents();
+
+        QCOMPARE(shell.reviewsDue(), 0);
+        QCOMPARE(shell.deadlinesOpen(), 0);
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(!notices.contains(QVariantList{QStringLiteral("登录状态已过期，请重新登录。")}));
+        const Json log = service->log();
+        QStringList after;
+        bool loggedOut = false;
+        for (const Json &entry : log) {
+            const QString call = QString::fromStdString(entry.at("method").get<std::string>() + " " +
+                                                        entry.at("path").get<std::string>());
+            if (loggedOut)
+                after << call;
+            loggedOut = loggedOut || call.endsWith(QStringLiteral("/auth/logout"));
+        }
+        QVERIFY(loggedOut);
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
+    }
+
     void markRead()
     {
         service->signIn();

@@ -1,6 +1,8 @@
 #include "app/SingleInstance.h"
 #include "common/TestMain.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -8,6 +10,9 @@
 #include <QTest>
 
 #include <future>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // The client's starts, as a person makes them: real processes of the built program, each with
 // the user's runtime directory of the test.
@@ -20,11 +25,22 @@ class TestSingleInstance : public QObject
 
     QString socketPath() const { return runtime->filePath(QStringLiteral("orvane.socket")); }
 
-    std::unique_ptr<QProcess> startClient()
+    // Started with the test's runtime directory, or, given `workingFolder`, from that folder in a
+    // session that names no runtime directory at all.
+    std::unique_ptr<QProcess> startClient(const QString &workingFolder = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        if (workingFolder.isEmpty()) {
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        } else {
+            environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            environment.remove(QStringLiteral("XDG_DATA_HOME"));
+            // Qt's own stand-in for the runtime directory is then unusable: another user's
+            // folder, or one left open to others, under a temporary directory of the test.
+            environment.insert(QStringLiteral("TMPDIR"), runtime->path());
+            process->setWorkingDirectory(workingFolder);
+        }
         environment.insert(QStringLiteral("HOME"), home->path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(environment);
@@ -118,6 +134,35 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(second.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
         QVERIFY(!second.get());
         QCOMPARE(raised.count(), 1);
+    }
+
+    // Without a runtime directory the guard goes to a private folder of the user's own, the same
+    // whichever folder the client is started from.
+    void withoutRuntimeDirectoryOneProcess()
+    {
+        QDir(runtime->path())
+            .mkdir(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name));
+        for (const QFileInfo &made : QDir(runtime->path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QFile::setPermissions(made.filePath(), QFileDevice::Permissions(0x7755));
+        QTemporaryDir firstFolder;
+        QTemporaryDir secondFolder;
+        const QString folder = home->filePath(QStringLiteral(".local/share/local.qovi/orvane/run"));
+        const QString socket = QDir(folder).filePath(QStringLiteral("orvane.socket"));
+
+        auto first = startClient(firstFolder.path());
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket) || first->state() != QProcess::Running, 60000);
+        QCOMPARE(first->state(), QProcess::Running);
+        auto second = startClient(secondFolder.path());
+        QVERIFY(second->waitForStarted());
+        finish(*second);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(SingleInstance::isPrivateFolder(folder));
+        QVERIFY(QDir(firstFolder.path()).isEmpty());
+        QVERIFY(QDir(secondFolder.path()).isEmpty());
+        first->kill();
+        first->waitForFinished();
     }
 
     void releasedGuardLetsTheNextRun()

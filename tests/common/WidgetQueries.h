@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <source_location>
@@ -43,4 +44,15 @@ inline QStringList visibleTexts(QWidget *root)
             texts << label->text();
     }
     return texts;
+}
+
+// A widget's tooltip as a person reads it: the rich text Qt would show turned back into its text.
+inline QString toolTipText(const QWidget *widget)
+{
+    const QString tip = widget->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument shown;
+    shown.setHtml(tip);
+    return shown.toPlainText();
 }

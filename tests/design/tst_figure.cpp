@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
+#include "design/OrganicFont.h"
 #include "design/PictureSource.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 
 #include <map>
 
@@ -181,6 +183,32 @@ private Q_SLOTS:
         figure.setHovering(false);
         QVERIFY(!figure.showsHoverBadge());
         QVERIFY(!visibleTexts(&figure).contains(QStringLiteral("点击放大原页")));
+    }
+
+    // The badge is sized in the design's points, as every other text: 11, medium.
+    void hoverBadgeFont()
+    {
+        pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
+        Figure figure(figureAt(3), false, source());
+        const QFont font = child<QLabel>(&figure, QStringLiteral("figureHoverBadge"))->font();
+        QCOMPARE(OrganicFont::designSize(font), 11.0);
+        QCOMPARE(font.weight(), QFont::Medium);
+    }
+
+    // A large page is muted at the size the column shows it, not pixel for pixel.
+    void mutedAtShownSize()
+    {
+        QImage page(3000, 2000, QImage::Format_RGB32);
+        page.fill(Qt::darkGreen);
+        pictures.known[QStringLiteral("https://storage.test/fig.png")] = page;
+        Figure figure(figureAt(3), false, source());
+        figure.resize(500, 400);
+        figure.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&figure));
+        const int shownWidth = figure.button()->width();
+        QTRY_VERIFY(!figure.mutedPictureSize().isEmpty());
+        QVERIFY2(figure.mutedPictureSize().width() <= qCeil(shownWidth * figure.devicePixelRatioF()),
+                 qPrintable(QString::number(figure.mutedPictureSize().width())));
     }
 
     // The sheet: window-modal over the figure's window, large, and Esc closes it.

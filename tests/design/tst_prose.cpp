@@ -4,8 +4,10 @@
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
 
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -132,6 +134,19 @@ private Q_SLOTS:
                                                     << ":* one";
         QTest::newRow("unclosed markup is shown as written") << "**a"
                                                              << ":**a";
+        // A marker that matches nothing is a character; the markup around it still counts.
+        QTest::newRow("a star between digits") << "5*3 **b**"
+                                               << ":5*3 |BT:b";
+        QTest::newRow("an underscore that opens nothing") << "a_ **b**"
+                                                          << ":a_ |BT:b";
+        QTest::newRow("a backtick never closed") << "`x **b**"
+                                                 << ":`x |BT:b";
+        QTest::newRow("a dose and a warning") << "剂量 = 5*3 mg，**注意**"
+                                              << ":剂量 = 5*3 mg，|BT:注意";
+        QTest::newRow("what a stray closer leaves open") << "**a* b"
+                                                         << ":**a* b";
+        QTest::newRow("one star of three left open") << "***a** c"
+                                                     << ":*|BT:a|: c";
     }
 
     void inlineMarks()
@@ -158,6 +173,22 @@ private Q_SLOTS:
         QCOMPARE(codeSize, bodySize - 2);
         QCOMPARE(block.blockFormat().lineHeight(), qreal(Prose::proseLineHeight));
         QCOMPARE(block.blockFormat().bottomMargin(), Prose::proseSpacingAfter);
+    }
+
+    // The review's answers are inserted run by run: a link there looks as it does in a lesson.
+    void insertedLinksAreStyled()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat base;
+        base.setFont(OrganicFont::fixedBody(bodySize, QFont::Normal));
+        base.setForeground(Organic::neutral800);
+        Prose::insertInline(cursor, Prose::parseInline(QStringLiteral("见 [讲义](https://example.org/n)")), base);
+        QCOMPARE(runsOf(document), QStringLiteral(":见 |LA:讲义"));
+        QTextBlock::iterator last = document.begin().begin();
+        ++last;
+        QCOMPARE(last.fragment().charFormat().anchorHref(), QStringLiteral("https://example.org/n"));
+        QVERIFY(last.fragment().charFormat().fontUnderline());
     }
 
     // With none of the lesson faces installed: headings in the black system face, bold in the
@@ -206,6 +237,37 @@ private Q_SLOTS:
         cursor.setPosition(2);
         text.setTextCursor(cursor);
         QCOMPARE(reports.last(), QString());
+    }
+
+    // A selection tints what is behind the text; the text keeps its own colour.
+    void selectedTextKeepsItsColour()
+    {
+        QTextDocument document;
+        QTextCursor writer(&document);
+        QTextCharFormat red;
+        red.setFont(OrganicFont::fixedBody(40, QFont::Bold));
+        red.setForeground(QColor(255, 0, 0));
+        writer.insertText(QStringLiteral("红字红字"), red);
+        SelectableText text(document);
+        text.resize(400, 10);
+        text.show();
+        QTextCursor all(text.document());
+        all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        text.setTextCursor(all);
+        QVERIFY(text.textCursor().hasSelection());
+
+        const QImage shown = text.grab().toImage();
+        int redPixels = 0;
+        int tinted = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                redPixels += pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60;
+                tinted += pixel == Organic::accent200;
+            }
+        }
+        QVERIFY2(redPixels > 50, qPrintable(QString::number(redPixels)));
+        QVERIFY2(tinted > 50, qPrintable(QString::number(tinted)));
     }
 
     // An equal re-render keeps the selection; a changed text replaces it and its height.

@@ -161,23 +161,29 @@ private Q_SLOTS:
         QCOMPARE(content->geometry(), QRect(-600 + 100, -450 - 50, 2000, 1500));
     }
 
-    // Ctrl with the wheel zooms like a pinch; the wheel alone does not.
-    void ctrlWheelZooms()
+    // The wheel zooms like a pinch, as the sheet's hint says, with Ctrl held or without.
+    void wheelZooms_data()
     {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("wheel alone") << Qt::KeyboardModifiers();
+        QTest::newRow("with Ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void wheelZooms()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         ZoomCanvas canvas(new QWidget, true);
         canvas.resize(800, 600);
         canvas.show();
-        const auto wheel = [&](Qt::KeyboardModifiers modifiers, int units) {
+        const auto wheel = [&](int units) {
             QWheelEvent event(QPointF(400, 300), canvas.mapToGlobal(QPointF(400, 300)), {}, QPoint(0, units),
                               Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(&canvas, &event);
         };
-        wheel(Qt::NoModifier, 240);
-        QCOMPARE(canvas.model().scale(), 1.0);
-        wheel(Qt::ControlModifier, 240);
+        wheel(240);
         QVERIFY(canvas.model().scale() > 1.3);
         QCOMPARE(canvas.model().storedScale(), canvas.model().scale());
-        wheel(Qt::ControlModifier, -2400);
+        wheel(-2400);
         QCOMPARE(canvas.percentLabel()->text(), QStringLiteral("100%"));
     }
 };

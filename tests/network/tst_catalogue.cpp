@@ -105,7 +105,7 @@ private Q_SLOTS:
         });
         row("courses", "7", [] { return QString::number(await(courses()).size()); });
         row("streamAgentEvents", "event", [] {
-            return readAll(streamAgentEvents(QStringLiteral("job_pharm_ch3")),
+            return readAll(streamAgentEvents(QStringLiteral("job_pharm_ch3"), false),
                            [](const AgentEvent &) { return QStringLiteral("event"); });
         });
         row("streamAssistant", "meta,delta,done", [] {

@@ -237,7 +237,7 @@ private Q_SLOTS:
             {"resourceDownload", [](const QString &id) { await(resourceDownload(id)); }},
             {"streamAgentEvents",
              [](const QString &id) {
-                 EventStream<AgentEvent> events = streamAgentEvents(id);
+                 EventStream<AgentEvent> events = streamAgentEvents(id, false);
                  await(events.next());
              }},
         });

@@ -248,7 +248,8 @@ private Q_SLOTS:
             service->scriptStream("*", "/api/v1/agent-jobs/j1/events",
                                   Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
                                                chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
-            auto agent = std::make_unique<EventStream<AgentEvent>>(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")));
+            auto agent =
+                std::make_unique<EventStream<AgentEvent>>(OrvaneAPI::streamAgentEvents(QStringLiteral("j1"), false));
             QVERIFY(await(agent->next()));
             agent.reset();
             QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 20s),
@@ -303,8 +304,8 @@ private Q_SLOTS:
             service->scriptStream("*", "/api/v1/agent-jobs/j1/events",
                                   Json::array({chunk("data: " + agentEventJson(1, "run_created") + "\n\n"),
                                                chunk("data: " + agentEventJson(2, "done") + "\n\n", 5000)}));
-            ending =
-                destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1")), QStringLiteral("run_created#1"));
+            ending = destroyMidRead(OrvaneAPI::streamAgentEvents(QStringLiteral("j1"), false),
+                                    QStringLiteral("run_created#1"));
         } else {
             service->scriptStream("*", "/api/v1/test/events",
                                   Json::array({chunk("data: one\n\n"), chunk("data: two\n\n", 5000)}));
@@ -507,7 +508,7 @@ private Q_SLOTS:
         QVERIFY2(body == expected, body.dump().c_str());
 
         // The agent stream never asks for reduced motion here (no desktop setting to read).
-        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"));
+        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"), false);
         const Drained events = drain(agent);
         QCOMPARE(events.end, QStringLiteral("end"));
         QCOMPARE(events.items.size(), qsizetype(1));
@@ -521,7 +522,7 @@ private Q_SLOTS:
     void jobIdStaysOneSegment()
     {
         service->signIn();
-        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job/../x y?"));
+        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job/../x y?"), false);
         QCOMPARE(drain(agent).end, QStringLiteral("server(404,agent_job_not_found)"));
         QCOMPARE(service->requestsTo(QStringLiteral("/agent-jobs/job%2F..%2Fx%20y%3F/events")).size(), std::size_t(1));
     }
@@ -592,7 +593,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         QFETCH(QString, end);
         service->scriptStream("*", "/api/v1/agent-jobs/j1/events", Json::array({chunk(body)}));
-        EventStream<AgentEvent> stream = OrvaneAPI::streamAgentEvents(QStringLiteral("j1"));
+        EventStream<AgentEvent> stream = OrvaneAPI::streamAgentEvents(QStringLiteral("j1"), false);
         const Drained drained = drain(stream);
         QCOMPARE(drained.end, end);
         QCOMPARE(drained.items, events);

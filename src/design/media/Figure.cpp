@@ -92,8 +92,8 @@ public:
 
     void phaseChanged()
     {
-        if (m_image->phase() == RemoteImage::Phase::Loaded)
-            m_muted = muted(m_image->image(), 0.82, 0.94);
+        m_picture = m_image->phase() == RemoteImage::Phase::Loaded ? m_image->image() : QImage();
+        m_muted = QImage();
         m_spinner->setVisible(m_image->phase() == RemoteImage::Phase::Loading);
         updateGeometry();
         update();
@@ -102,11 +102,14 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        if (m_muted.isNull() || m_muted.width() == 0)
+        if (m_picture.isNull() || m_picture.width() == 0)
             return loadingHeight;
-        return std::max(1, int(qint64(width) * m_muted.height() / m_muted.width()));
+        return std::max(1, int(qint64(width) * m_picture.height() / m_picture.width()));
     }
     QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+
+    // The muted copy last drawn, in device pixels.
+    QSize mutedSize() const { return m_muted.size(); }
 
 protected:
     void resizeEvent(QResizeEvent *) override
@@ -120,13 +123,19 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QPainterPath shape = roundedPath(QRectF(rect()), cornerRadius);
-        if (m_muted.isNull()) {
+        if (m_picture.isNull()) {
             painter.fillPath(shape, Organic::sage200);
             return;
         }
         painter.fillPath(shape, Organic::neutral100);
         painter.setClipPath(shape);
-        const QSizeF fitted = QSizeF(m_muted.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QSizeF fitted = QSizeF(m_picture.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        // Muted at the size it is shown: a full courseware page muted pixel by pixel on the GUI
+        // thread takes seconds, the few pixels of the column do not.
+        const QSize device = (fitted * devicePixelRatioF()).toSize().boundedTo(m_picture.size()).expandedTo({1, 1});
+        if (m_muted.size() != device) {
+            m_muted = muted(m_picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 0.82, 0.94);
+        }
         painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
                           m_muted);
     }
@@ -134,6 +143,7 @@ protected:
 private:
     RemoteImage *m_image;
     ActivitySpinner *m_spinner;
+    QImage m_picture;
     QImage m_muted;
 };
 
@@ -204,7 +214,8 @@ Figure::Figure(const Content &content, bool compactReference, const FigureSource
         m_button->setAccessibleName(m_content.description.value_or(caption()));
         connect(m_button, &QAbstractButton::clicked, this, &Figure::openSheet);
         m_badge =
-            plainLabel(QStringLiteral("点击放大原页"), QFont(font().family(), 11, QFont::Medium), Organic::neutral800);
+            plainLabel(QStringLiteral("点击放大原页"), OrganicFont::fixedBody(11, QFont::Medium), Organic::neutral800);
+        m_badge->setObjectName(QStringLiteral("figureHoverBadge"));
         m_badge->setParent(m_button);
         m_badge->setContentsMargins(12, 7, 12, 7);
         m_badge->setAutoFillBackground(false);
@@ -246,6 +257,12 @@ QString Figure::sheetCaption() const
 bool Figure::showsPlaceholder() const
 {
     return m_placeholder && m_placeholder->isVisibleTo(this);
+}
+
+QSize Figure::mutedPictureSize() const
+{
+    const auto *picture = dynamic_cast<const FigurePicture *>(m_button);
+    return picture ? picture->mutedSize() : QSize();
 }
 
 bool Figure::showsHoverBadge() const

@@ -50,6 +50,8 @@ public:
     const RemoteImage *image() const { return m_image; }
     bool showsPlaceholder() const;
     bool showsHoverBadge() const;
+    // The muted copy of the picture as last drawn, in device pixels; empty before the first.
+    QSize mutedPictureSize() const;
     // Where the pointer is, as the picture's hover handler reads it; also for tests.
     void setHovering(bool hovering);
     // The open sheet, or null.

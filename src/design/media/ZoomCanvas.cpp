@@ -19,7 +19,7 @@
 
 namespace {
 
-// One notch of the wheel (120 units) with Ctrl held magnifies by about a fifth.
+// One notch of the wheel (120 units) magnifies by about a fifth.
 constexpr qreal wheelUnitsPerDoubling = 480;
 
 // A bare white symbol on the controls' capsule; dimmed while disabled.
@@ -263,9 +263,8 @@ void ZoomCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ZoomCanvas::wheelEvent(QWheelEvent *event)
 {
-    // Without Ctrl the wheel is not the canvas's.
-    if (!(event->modifiers() & Qt::ControlModifier))
-        return QWidget::wheelEvent(event);
+    // The sheet's hint names the wheel: it zooms here, with or without Ctrl (nothing in the sheet
+    // scrolls).
     const int units = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (units != 0) {
         pinch(std::pow(2.0, units / wheelUnitsPerDoubling));

@@ -9,9 +9,22 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 namespace Prose {
 
 namespace {
+
+// A link reads as one wherever prose is shown: the link colour over any other, underlined.
+void styleLink(QTextCharFormat &format, const QString &url)
+{
+    format.setAnchor(true);
+    format.setAnchorHref(url);
+    format.setForeground(Organic::accent700);
+    format.setFontUnderline(true);
+}
 
 bool isAsciiPunctuation(QChar c)
 {
@@ -120,13 +133,34 @@ std::optional<std::pair<qsizetype, qsizetype>> linkAt(const QString &text, qsize
 
 } // namespace
 
-std::optional<std::vector<InlineRun>> parseInline(const QString &text)
+namespace {
+
+// Where a style was opened: the marker run's position and how many of its first characters were
+// read as plain text at the time.
+struct Opener
+{
+    qsizetype at = -1;
+    int plain = 0;
+};
+
+// One reading of `text` in which the marker run at each position of `plain` begins with that
+// many plain characters. Either the runs, or the opener of a style still open at the end, which
+// the next reading takes as plain text.
+struct Reading
+{
+    std::vector<InlineRun> runs;
+    std::optional<std::pair<qsizetype, int>> unclosed; // position, plain characters from then on
+};
+
+Reading read(const QString &text, const std::map<qsizetype, int> &plain)
 {
     Builder out;
     qsizetype i = 0;
     const qsizetype n = text.size();
     qsizetype labelEnd = -1; // the closing bracket of the link being read
     qsizetype linkResume = -1;
+    Opener strongOpener;
+    Opener emphasisOpener;
     while (i < n) {
         if (i == labelEnd) {
             out.setLink(QString());
@@ -174,8 +208,12 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
                 }
                 j += run;
             }
-            if (close < 0)
-                return std::nullopt;
+            if (close < 0) {
+                // A span never closed: its backticks are plain characters.
+                out.add(text.mid(i, ticks));
+                i += ticks;
+                continue;
+            }
             QString content = text.mid(i + ticks, close - i - ticks);
             // One blank on each side pads a span that begins or ends with a backtick.
             if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
@@ -186,9 +224,20 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
             continue;
         }
         if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
+            const qsizetype runStart = i;
             qsizetype length = 0;
             while (i + length < n && text[i + length] == c)
                 ++length;
+            // A later reading found this run's first characters opening a style never closed.
+            const auto given = plain.find(runStart);
+            const int plainCount = given == plain.end() ? 0 : int(std::min<qsizetype>(given->second, length));
+            if (plainCount > 0) {
+                out.add(text.mid(i, plainCount));
+                i += plainCount;
+                length -= plainCount;
+                if (length == 0)
+                    continue;
+            }
             const bool blankBefore = isBlank(text, i - 1);
             const bool blankAfter = isBlank(text, i + length);
             bool canOpen = !blankAfter;
@@ -196,26 +245,27 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
             // snake_case and the like: an underscore inside a word marks nothing.
             if (c == QLatin1Char('_') && isWordCharacter(text, i - 1) && isWordCharacter(text, i + length))
                 canOpen = canClose = false;
-            if ((!canOpen && !canClose) || length > 3) {
-                if (length > 3 && (canOpen || canClose))
-                    return std::nullopt;
+            const bool strongPart = length >= 2;
+            const bool emphasisPart = length != 2;
+            const bool closes = length <= 3 && canClose && (!strongPart || out.strongOpenWith(c)) &&
+                                (!emphasisPart || out.emphasisOpenWith(c));
+            const bool opens =
+                length <= 3 && canOpen && (!strongPart || !out.strong()) && (!emphasisPart || !out.emphasis());
+            if (!closes && !opens) {
+                // A marker that neither opens nor closes anything is a plain character.
                 out.add(text.mid(i, length));
                 i += length;
                 continue;
             }
-            const bool strongPart = length >= 2;
-            const bool emphasisPart = length != 2;
-            const bool closes =
-                canClose && (!strongPart || out.strongOpenWith(c)) && (!emphasisPart || out.emphasisOpenWith(c));
-            const bool opens = canOpen && (!strongPart || !out.strong()) && (!emphasisPart || !out.emphasis());
-            if (closes || opens) {
-                if (strongPart)
-                    out.toggleStrong(c);
-                if (emphasisPart)
-                    out.toggleEmphasis(c);
-            } else {
-                // A marker that neither opens nor closes what is open leaves the markup unbalanced.
-                return std::nullopt;
+            if (strongPart) {
+                if (!closes)
+                    strongOpener = {runStart, plainCount};
+                out.toggleStrong(c);
+            }
+            if (emphasisPart) {
+                if (!closes)
+                    emphasisOpener = {runStart, plainCount};
+                out.toggleEmphasis(c);
             }
             i += length;
             continue;
@@ -223,16 +273,37 @@ std::optional<std::vector<InlineRun>> parseInline(const QString &text)
         out.add(c);
         ++i;
     }
-    if (out.strong() || out.emphasis() || labelEnd >= 0)
-        return std::nullopt;
-    return out.take();
+    Reading reading;
+    // A style still open: its opener was no marker after all. One at a time, since what it
+    // closed may then open; both of one run go together.
+    if (out.strong() && out.emphasis() && strongOpener.at == emphasisOpener.at)
+        reading.unclosed = std::pair{strongOpener.at, strongOpener.plain + 3};
+    else if (out.strong())
+        reading.unclosed = std::pair{strongOpener.at, strongOpener.plain + 2};
+    else if (out.emphasis())
+        reading.unclosed = std::pair{emphasisOpener.at, emphasisOpener.plain + 1};
+    else
+        reading.runs = out.take();
+    return reading;
+}
+
+} // namespace
+
+std::vector<InlineRun> parseInline(const QString &text)
+{
+    // Each further reading turns at least one more marker character into text, so this ends.
+    std::map<qsizetype, int> plain;
+    while (true) {
+        Reading reading = read(text, plain);
+        if (!reading.unclosed)
+            return std::move(reading.runs);
+        plain[reading.unclosed->first] = reading.unclosed->second;
+    }
 }
 
 std::vector<InlineRun> inlineRuns(const QString &text)
 {
-    if (auto runs = parseInline(text))
-        return std::move(*runs);
-    return {InlineRun{text}};
+    return parseInline(text);
 }
 
 void insertInline(QTextCursor &cursor, const std::vector<InlineRun> &runs, const QTextCharFormat &base)
@@ -251,6 +322,8 @@ void insertInline(QTextCursor &cursor, const std::vector<InlineRun> &runs, const
             format.setFontPointSize(fixed.pointSizeF());
             format.setBackground(Organic::neutral200);
         }
+        if (!run.link.isEmpty())
+            styleLink(format, run.link);
         // insertText turns each line feed into a new block with the cursor's block format.
         cursor.insertText(run.text, format);
     }
@@ -288,12 +361,8 @@ void insertProse(QTextCursor &cursor, const QString &text, qreal size, const QCo
             italic.setItalic(true);
             format.setFont(italic);
         }
-        if (!run.link.isEmpty()) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.link);
-            format.setForeground(Organic::accent700);
-            format.setFontUnderline(true);
-        }
+        if (!run.link.isEmpty())
+            styleLink(format, run.link);
         // A line feed starts a new paragraph in the same style, as the bullet lines do.
         cursor.insertText(run.text, format);
     }

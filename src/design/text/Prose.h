@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QTextCharFormat;
@@ -31,11 +30,12 @@ struct InlineRun
 // Inline markup only: **strong** and __strong__, *emphasis* and _emphasis_, `code` (any number of
 // backticks, closed by as many), [links](https://…) and backslash escapes of punctuation. Blanks and line breaks stay
 // as written; an underscore inside a word and a lone "*" between blanks are plain characters.
-// Markup left open (an unclosed marker or code span) makes the whole text unreadable: none, so
-// the caller shows the text as written rather than a guess.
-std::optional<std::vector<InlineRun>> parseInline(const QString &text);
+// A marker that matches nothing (one never closed, a stray "*" in "5*3", a backtick without its
+// pair) is a plain character too, and the markup around it is read as usual: one stray mark in
+// generated text must not leave the whole paragraph unstyled.
+std::vector<InlineRun> parseInline(const QString &text);
 
-// The runs of `text`, or the text as one plain run when it is unreadable.
+// The same runs (the name the review's reading knows them by).
 std::vector<InlineRun> inlineRuns(const QString &text);
 
 // Inserts `runs` at `cursor` in `base`: strong is bold, emphasis italic, code a fixed-pitch face

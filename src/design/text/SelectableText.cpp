@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -31,7 +32,6 @@ SelectableText::SelectableText(const QTextDocument &rendered, SelectionHandler o
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Highlight, Organic::accent200);
-    colours.setColor(QPalette::HighlightedText, Organic::text);
     colours.setColor(QPalette::Link, Organic::accent700);
     setPalette(colours);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -118,4 +118,25 @@ bool SelectableText::isOpenable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"));
+}
+
+void SelectableText::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scrolled);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.cursorPosition = -1; // read only: no caret
+    context.clip = QRectF(event->rect().translated(scrolled));
+    painter.setClipRect(context.clip);
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        // A background and no foreground: each run keeps its own colour.
+        selection.format.setBackground(Organic::accent200);
+        context.selections.append(selection);
+    }
+    document()->documentLayout()->draw(&painter, context);
 }

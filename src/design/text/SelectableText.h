@@ -35,6 +35,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Draws the selection as a tint behind the text only: Qt's own drawing would repaint the
+    // selected text in one highlight colour, links and strong runs included.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fitHeight();

@@ -31,7 +31,7 @@ public:
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         fit();
     }
 

@@ -1,5 +1,6 @@
 #include "features/agent/CourseAgentStore.h"
 
+#include "app/ReduceMotion.h"
 #include "features/agent/CourseAgentAPI.h"
 #include "network/OrvaneStreams.h"
 #include "support/ErrorText.h"
@@ -264,7 +265,7 @@ QCoro::Task<void> CourseAgentStore::streamEvents()
     int attempt = 0;
     while (true) {
         std::exception_ptr failure;
-        m_stream = OrvaneAPI::streamAgentEvents(jobId);
+        m_stream = OrvaneAPI::streamAgentEvents(jobId, ReduceMotion::isOn());
         try {
             while (true) {
                 std::optional<AgentEvent> event = co_await m_requests.next(streamKind, m_stream);

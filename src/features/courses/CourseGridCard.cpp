@@ -57,7 +57,7 @@ void CourseGridCard::setCourse(const Course &course, const SubjectTone &tone)
 
 void CourseGridCard::describe()
 {
-    setToolTip(QStringLiteral("进入 ") + m_course.name);
+    setToolTip(plainToolTip(QStringLiteral("进入 ") + m_course.name));
     setAccessibleName(m_course.name + QStringLiteral("，进度 ") + QString::number(m_course.progress) +
                       QStringLiteral("%"));
 }

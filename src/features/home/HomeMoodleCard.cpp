@@ -90,7 +90,7 @@ void HomeMoodleCard::setData(const QString &title, const QString &detail, const 
     m_title->setText(title);
     m_detail->setText(detail);
     setEnabled(!syncing);
-    setToolTip(message ? *message : syncing ? QStringLiteral("正在同步") : QStringLiteral("同步 Moodle"));
+    setToolTip(plainToolTip(message ? *message : syncing ? QStringLiteral("正在同步") : QStringLiteral("同步 Moodle")));
     setAccessibleName(title);
     setAccessibleDescription(syncing ? QString() : QStringLiteral("同步 Moodle"));
     updateLook();

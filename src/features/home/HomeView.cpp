@@ -237,7 +237,7 @@ void HomeView::renderHeaderButtons(const Dashboard *dashboard)
     if (const std::optional<Lesson> &lesson = dashboard->nextLesson) {
         auto *resume = new PillButton(QStringLiteral("继续上课"), std::nullopt, PillButton::Style::Soft);
         resume->setObjectName(QStringLiteral("homeContinueButton"));
-        resume->setToolTip(lesson->title);
+        resume->setToolTip(plainToolTip(lesson->title));
         const QString id = lesson->id;
         connect(resume, &QAbstractButton::clicked, this, [this, id] { m_shell.open(DetailRoute::lesson(id)); });
         m_buttonsRow->addWidget(resume);

@@ -170,7 +170,8 @@ void HomeWeekBarColumn::applyLook()
     palette.setColor(QPalette::WindowText, m_bar.isToday ? white(1) : white(0.8));
     m_label->setPalette(palette);
     const QString attempts = QString::number(m_bar.attempts);
-    setToolTip(QStringLiteral("周") + m_bar.label + QStringLiteral(" 复习 ") + attempts + QStringLiteral(" 次"));
+    setToolTip(
+        plainToolTip(QStringLiteral("周") + m_bar.label + QStringLiteral(" 复习 ") + attempts + QStringLiteral(" 次")));
     setAccessibleName(QStringLiteral("周") + m_bar.label + QStringLiteral(" ") + attempts + QStringLiteral(" 次"));
     m_track->update();
 }

@@ -2,6 +2,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QLabel *label = card.titleLabel();
         QVERIFY(label->text().endsWith(QChar(0x2026)));
         QVERIFY(label->text().size() < title.size());
-        QCOMPARE(label->toolTip(), title);
+        QCOMPARE(toolTipText(label), title);
         QVERIFY(label->height() < 2 * label->fontMetrics().height());
     }
 

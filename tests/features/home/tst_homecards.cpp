@@ -3,6 +3,7 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/HoverState.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
         std::vector<HomeWeekBar> bars = HomeDigest(dashboard(fullDashboard), fixedClock).bars;
         HomeWeekCard card(60, QStringLiteral("不错"), bars);
         QCOMPARE(card.columns().size(), std::size_t(7));
-        QCOMPARE(card.columns()[0]->toolTip(), QStringLiteral("周一 复习 3 次"));
+        QCOMPARE(toolTipText(card.columns()[0]), QStringLiteral("周一 复习 3 次"));
         QCOMPARE(card.columns()[0]->accessibleName(), QStringLiteral("周一 3 次"));
         QCOMPARE(card.columns()[0]->label()->font().weight(), QFont::ExtraBold);
         QCOMPARE(card.columns()[1]->label()->font().weight(), QFont::Bold);
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QTRY_VERIFY(card->isVisible()); // a child added to a shown parent shows on the next turn
         QVERIFY(card->isEnabled());
         QVERIFY(!card->isSpinning());
-        QCOMPARE(card->toolTip(), QStringLiteral("同步 Moodle"));
+        QCOMPARE(toolTipText(card), QStringLiteral("同步 Moodle"));
         QTest::mouseClick(card, Qt::LeftButton);
         QCOMPARE(syncs, 1);
         QCOMPARE(card->iconColor(), Organic::accent2);
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(!card->isEnabled());
         QVERIFY(card->isSpinning());
         QCOMPARE(card->titleLabel()->text(), QStringLiteral("正在同步 Moodle · 42%"));
-        QCOMPARE(card->toolTip(), QStringLiteral("正在同步 1/2 门课程"));
+        QCOMPARE(toolTipText(card), QStringLiteral("正在同步 1/2 门课程"));
         card->hover()->setHovering(true);
         QVERIFY(!card->isLit());
         QTest::mouseClick(card, Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
@@ -5,6 +6,7 @@
 #include "common/ToastLog.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "design/chat/TypingDots.h"
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonAssistantBubble.h"
 #include "features/lessons/LessonAssistantPanel.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -163,6 +166,51 @@ private Q_SLOTS:
 
     // Closing the overlay, or widening past the threshold, while an answer streams ends its
     // request; the panel that comes into view shows no error.
+    // The reader's assistant takes the app's reduce-motion setting: with it on the dots stand
+    // still, the transcript jumps and the question asks the service for no motion; with it off,
+    // none of them.
+    void reduceMotionFollowsTheSetting_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void reduceMotionFollowsTheSetting()
+    {
+        QFETCH(bool, reduce);
+        ReduceMotion::setOn(reduce);
+        const auto restore = qScopeGuard([] { ReduceMotion::setOn(false); });
+        service->scriptStream("POST", "assistant/chat/stream",
+                              Json::array({chunk(sse("delta", {{"delta", "答"}}), 200)}));
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.setPanelFactory(lessonAssistantPlacement(view));
+        view.resize(1020, 800);
+        view.show();
+        QVERIFY(settled(view));
+        view.setPanelOverlayVisible(true);
+        LessonAssistantPanel *panel = panelIn(view.panelOverlay());
+        QVERIFY(panel);
+        QSignalSpy restored(panel->store(), &LessonAssistantStore::messagesReset);
+        QTRY_COMPARE_WITH_TIMEOUT(restored.size(), 1, 20000);
+        QSignalSpy followed(panel, &LessonAssistantPanel::followed);
+        std::optional<bool> dotsStill;
+        connect(panel->store(), &LessonAssistantStore::thinkingChanged, panel, [&](bool thinking) {
+            if (thinking && panel->typingDots())
+                dotsStill = panel->typingDots()->reducedMotion();
+        });
+
+        ask(panel, QStringLiteral("问"));
+        QVERIFY(answerEnded(*panel->store()));
+        QCOMPARE(dotsStill, std::optional<bool>(reduce));
+        QVERIFY(!followed.isEmpty());
+        for (const QList<QVariant> &call : followed)
+            QCOMPARE(call.at(1).toBool(), !reduce); // animated
+        QCOMPARE(chats().size(), std::size_t(1));
+        QCOMPARE(StudyService::hasHeader(chats()[0], "prefer"), reduce);
+    }
+
     void leavingMidStream_data()
     {
         QTest::addColumn<bool>("widen");
