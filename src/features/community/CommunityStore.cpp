@@ -188,17 +188,21 @@ QCoro::Task<void> CommunityStore::poll()
 
 void CommunityStore::run(CommunityMode mode)
 {
-    firstLoad(mode);
+    // poll() draws the generation that stop() ends, so the first load reads it after.
     poll();
+    firstLoad(mode);
 }
 
 QCoro::Task<void> CommunityStore::firstLoad(CommunityMode mode)
 {
+    const qint64 generation = m_pollGeneration;
     if (!m_state.isLoaded()) {
         setTab(mode == CommunityMode::Bookmarks ? CommunityFeedTab::Bookmarks : CommunityFeedTab::Recommended);
         co_await loadAs(shownKind);
     }
-    co_await loadPeopleAs(peopleKind);
+    // Hidden meanwhile: the suggestions wait for the next showing.
+    if (generation == m_pollGeneration)
+        co_await loadPeopleAs(peopleKind);
 }
 
 void CommunityStore::stop()
