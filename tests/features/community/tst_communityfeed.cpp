@@ -95,9 +95,11 @@ private Q_SLOTS:
         QVERIFY(!screen.rail->hotTags()->findChildren<HotTagPill *>().isEmpty());
 
         // A like posts posts/{id}/likes and the card shows the service's count.
-        const Post &liked = *withPhoto;
-        QVERIFY(!liked.viewer.liked);
-        auto *like = child<PostActionButton>(card, "communityLikeButton");
+        const auto unliked =
+            std::find_if(posts.begin(), posts.end(), [](const Post &post) { return !post.viewer.liked; });
+        QVERIFY(unliked != posts.end());
+        const Post liked = *unliked;
+        auto *like = child<PostActionButton>(screen.feed->card(liked.id), "communityLikeButton");
         QTest::mouseClick(like, Qt::LeftButton);
         QCOMPARE(like->count(), std::optional<qint64>(liked.counts.likes + 1));
         QTRY_VERIFY(!screen.store.isInteracting(liked.id, QStringLiteral("likes")));
@@ -108,13 +110,17 @@ private Q_SLOTS:
 
         // A follow posts users/{id}/follow and the button then reads "已关注".
         const CommunityPerson person = screen.store.people().value()->front();
-        PillButton *follow = named<PillButton>(screen.rail->people(), QStringLiteral("communityFollowButton"));
+        const auto firstFollowButton = [&] {
+            const QList<PersonRow *> rows = screen.rail->people()->findChildren<PersonRow *>();
+            return rows.isEmpty() ? nullptr : rows.front()->followButton();
+        };
+        PillButton *follow = firstFollowButton();
         QVERIFY(follow);
         QCOMPARE(follow->title(), QStringLiteral("关注"));
-        QTest::mouseClick(follow, Qt::LeftButton);
+        follow->click(); // the rail may reach below the window: a click at its place could land elsewhere
         QTRY_VERIFY(screen.store.followPending().isEmpty());
         QCOMPARE(service->requestCount("POST", "users/" + person.id.toStdString() + "/follow"), std::size_t(1));
-        follow = named<PillButton>(screen.rail->people(), QStringLiteral("communityFollowButton"));
+        follow = firstFollowButton();
         QCOMPARE(follow->title(), QStringLiteral("已关注"));
         QCOMPARE(follow->toolTip(), QStringLiteral("取消关注"));
         screen.store.stop();
