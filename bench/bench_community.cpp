@@ -113,9 +113,9 @@ void communityOneCard(benchmark::State &state)
 }
 BENCHMARK(communityOneCard)->Unit(benchmark::kMillisecond);
 
-// The feed column drawing `posts` once over `shown` posts already on show (by id, so the shown
-// ones are compared, the new ones built): a page of 30 arriving into an empty feed, and the next
-// 30 arriving over 300.
+// The longest GUI-thread step of a page arriving at the feed column over `shown` posts already on
+// show (kept by id, so those are compared, the new ones built a few a step): a page of 30
+// arriving into an empty feed, and the next 30 arriving over 300.
 void communityPageArrives(benchmark::State &state)
 {
     ensureApplication();
@@ -142,7 +142,9 @@ void communityPageArrives(benchmark::State &state)
         column->resize(640, 800);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         state.ResumeTiming();
-        column->setRows(after, keyOf, make, update);
+        // One step: the kept cards compared and updated, the first new ones built and laid out;
+        // the later steps build no more than this one.
+        column->showPosts(after);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     column.reset();

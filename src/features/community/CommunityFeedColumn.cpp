@@ -2,6 +2,9 @@
 
 #include "features/community/CommunityStore.h"
 
+#include <QSet>
+#include <QTimer>
+
 CommunityFeedColumn::CommunityFeedColumn(CommunityStore &store, Hooks hooks, const FigureSource &media, QWidget *parent)
     : KeyedColumn(spacing, parent)
     , m_store(store)
@@ -13,10 +16,42 @@ CommunityFeedColumn::CommunityFeedColumn(CommunityStore &store, Hooks hooks, con
 
 void CommunityFeedColumn::render()
 {
+    showPosts(m_store.visiblePosts());
+}
+
+void CommunityFeedColumn::showPosts(std::vector<Post> posts)
+{
+    m_wanted = std::move(posts);
+    step();
+}
+
+void CommunityFeedColumn::step()
+{
+    const QStringList shownKeys = keys();
+    const QSet<QString> shown(shownKeys.begin(), shownKeys.end());
+    std::vector<Post> now;
+    int built = 0;
+    bool waiting = false;
+    for (const Post &post : m_wanted) {
+        if (shown.contains(post.id)) {
+            now.push_back(post);
+        } else if (built < cardsPerStep) {
+            now.push_back(post);
+            ++built;
+        } else {
+            waiting = true;
+        }
+    }
     setRows(
-        m_store.visiblePosts(), [](const Post &post) { return post.id; },
-        [this](const Post &post) { return make(post); },
+        now, [](const Post &post) { return post.id; }, [this](const Post &post) { return make(post); },
         [](CommunityPostCard *card, const Post &post) { card->setPost(post); });
+    if (waiting && !m_stepQueued) {
+        m_stepQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_stepQueued = false;
+            step();
+        });
+    }
 }
 
 CommunityPostCard *CommunityFeedColumn::card(const QString &postId) const

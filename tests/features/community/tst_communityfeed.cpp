@@ -77,7 +77,9 @@ private Q_SLOTS:
 
         // One card per post, with the seeded photo loaded, the tags as chips and the actions.
         const std::vector<Post> posts = *screen.store.state().value();
-        QCOMPARE(screen.feed->count(), int(posts.size()));
+        // The cards come a few at a time, each step a turn of the event loop.
+        QTRY_COMPARE(screen.feed->count(), int(posts.size()));
+        QVERIFY(!screen.feed->isBuilding());
         const auto withPhoto = std::find_if(posts.begin(), posts.end(), [](const Post &post) {
             return post.media && !post.media->empty() && !post.tags().empty();
         });
