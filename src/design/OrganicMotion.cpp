@@ -66,6 +66,11 @@ Spring zoomSpring()
     return makeSpring<220, 850>();
 }
 
+Spring likeSpring()
+{
+    return makeSpring<250, 600>();
+}
+
 qreal springValue(qreal response, qreal damping, qreal seconds)
 {
     const qreal omega = 2 * std::numbers::pi / response;

@@ -30,6 +30,8 @@ Spring moodleStageSpring();
 
 // The figure sheet's zoom settling: response 0.22 s, damping 0.85.
 Spring zoomSpring();
+// A post's like symbol growing or shrinking back: response 0.25 s, damping 0.6.
+Spring likeSpring();
 
 // The value of a spring at `seconds` after it was released from 0 towards 1.
 qreal springValue(qreal response, qreal damping, qreal seconds);

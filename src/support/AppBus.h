@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVariantMap>
 
 // The application's in-process notifications ("orvane.*"), as signals of one object that
 // lives as long as the process. Observers connect with a context object so that a screen
@@ -17,6 +18,10 @@ Q_SIGNALS:
     void sessionExpired();
     // "orvane.moodle.sync.started"
     void moodleSyncStarted();
+    // "orvane.messages.composeTo": the community hands a person to the messages screen, which
+    // starts or opens a conversation with them. The map holds "userId" and "name" as texts; the
+    // receiver reads "userId" only and ignores a missing, non-text or empty one.
+    void composeMessageTo(const QVariantMap &userInfo);
     // The student is signed out (sign-out, expiry or a discarded session): everything kept for
     // the last account (the shell's place and badges, an area's last answers and drafts) goes.
     void signedOut();

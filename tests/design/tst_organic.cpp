@@ -444,6 +444,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         const char *used[] = {"archivebox.fill",
+                              "arrow.2.squarepath",
                               "arrow.clockwise",
                               "arrow.left",
                               "arrow.right",
@@ -455,9 +456,11 @@ private Q_SLOTS:
                               "book.closed.fill",
                               "book.fill",
                               "book.pages.fill",
+                              "bookmark",
                               "bookmark.fill",
                               "bubble.left.and.bubble.right.fill",
                               "bubble.left.and.text.bubble.right",
+                              "bubble.left.fill",
                               "calendar",
                               "camera.fill",
                               "checkmark",
@@ -469,6 +472,7 @@ private Q_SLOTS:
                               "circle.fill",
                               "doc.richtext",
                               "doc.text.fill",
+                              "ellipsis",
                               "envelope",
                               "envelope.fill",
                               "exclamationmark",
@@ -479,6 +483,9 @@ private Q_SLOTS:
                               "gearshape",
                               "graduationcap.fill",
                               "hand.raised.fill",
+                              "flag",
+                              "heart",
+                              "heart.fill",
                               "hourglass",
                               "house.fill",
                               "italic",
@@ -488,6 +495,7 @@ private Q_SLOTS:
                               "link",
                               "list.bullet",
                               "list.number",
+                              "livephoto",
                               "lock.fill",
                               "lock.shield.fill",
                               "magnifyingglass",
@@ -497,6 +505,7 @@ private Q_SLOTS:
                               "person.2.fill",
                               "person.3.fill",
                               "person.fill",
+                              "photo",
                               "photo.badge.plus",
                               "rectangle.portrait.and.arrow.right",
                               "sparkles",
@@ -506,6 +515,7 @@ private Q_SLOTS:
                               "text.justify.left",
                               "textformat.size.larger",
                               "underline",
+                              "trash",
                               "xmark"};
         for (const char *name : used)
             QTest::newRow(name) << QString::fromLatin1(name);

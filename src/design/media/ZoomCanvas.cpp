@@ -158,6 +158,11 @@ void ZoomCanvas::updateControls()
     m_zoomIn->setEnabled(m_model.canZoomIn());
 }
 
+void ZoomCanvas::setStepControlsShown(bool shown)
+{
+    m_controls->setVisible(shown);
+}
+
 void ZoomCanvas::layoutControls()
 {
     m_controls->adjustSize();

@@ -26,6 +26,10 @@ public:
     // `content` becomes the canvas's child.
     ZoomCanvas(QWidget *content, bool reduceMotion, QWidget *parent = nullptr);
 
+    // The − / + buttons and the percentage; a viewer with no room for them turns them off, and
+    // the pinch, the wheel and the double click still zoom.
+    void setStepControlsShown(bool shown);
+
     const ZoomModel &model() const { return m_model; }
     // The zoom and offset drawn now, which trail the model while a settle animates.
     qreal shownScale() const { return m_shownScale; }

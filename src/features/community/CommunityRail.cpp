@@ -1,0 +1,314 @@
+#include "features/community/CommunityRail.h"
+
+#include "design/Avatar.h"
+#include "design/AvatarTone.h"
+#include "design/Discard.h"
+#include "design/ErrorState.h"
+#include "design/HoverState.h"
+#include "design/LoadingState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicSurface.h"
+#include "design/PillButton.h"
+#include "design/PlainLabel.h"
+#include "features/community/CommunityFlowLayout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal railRadius = 28;
+constexpr qreal railPadding = 20;
+// The loading and error states are made for a screen; inside a card they stand 20 points lower.
+constexpr int stateTrim = 20;
+
+QLabel *cardTitle(const QString &text, const QColor &color)
+{
+    return plainLabel(text, OrganicFont::heading(18), color);
+}
+
+QLabel *cardText(const QString &text, const QColor &color)
+{
+    QLabel *label = plainLabel(text, OrganicFont::body(TextSize::smallPlus), color, true);
+    return label;
+}
+
+void trimVertically(QWidget *state)
+{
+    if (QLayout *layout = state->layout()) {
+        QMargins margins = layout->contentsMargins();
+        margins.setTop(std::max(0, margins.top() - stateTrim));
+        margins.setBottom(std::max(0, margins.bottom() - stateTrim));
+        layout->setContentsMargins(margins);
+    }
+}
+
+// The study-group card's white capsule button.
+class StudyGroupButton : public FocusRingButton
+{
+public:
+    explicit StudyGroupButton(QWidget *parent = nullptr)
+        : FocusRingButton(parent)
+        , m_hover(new HoverState(this))
+    {
+        setObjectName(QStringLiteral("communityStudyGroupButton"));
+        setCursor(Qt::PointingHandCursor);
+        setFont(OrganicFont::fixedBody(TextSize::smallPlus, QFont::Bold));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 36, metrics.height() + 22};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, m_hover->isHovering() ? 1.0f : 0.9f));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(Organic::sage800);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        paintFocusRing(painter, QRectF(rect()), OrganicSurface::capsule);
+    }
+
+private:
+    HoverState *m_hover;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+HotTagPill::HotTagPill(const QString &tag, qint64 count, bool isOn, QWidget *parent)
+    : FocusRingButton(parent)
+    , m_tag(tag)
+    , m_countText(QString::number(count))
+    , m_on(isOn)
+    , m_hover(new HoverState(this))
+{
+    setObjectName(QStringLiteral("communityHotTag"));
+    setText(QStringLiteral("#") + tag);
+    setCursor(Qt::PointingHandCursor);
+    // The tag is the author's text: plain, never markup.
+    setToolTip(Qt::convertFromPlainText(QStringLiteral("#") + tag + QStringLiteral("，") + m_countText +
+                                        QStringLiteral(" 条动态")));
+}
+
+QSize HotTagPill::sizeHint() const
+{
+    const QFontMetrics tagMetrics(OrganicFont::fixedBody(TextSize::small, QFont::Bold));
+    const QFontMetrics countMetrics(OrganicFont::fixedBody(10.5, QFont::Bold));
+    return {tagMetrics.horizontalAdvance(text()) + 5 + countMetrics.horizontalAdvance(m_countText) + 24,
+            tagMetrics.height() + 12};
+}
+
+void HotTagPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_on ? Organic::accent : m_hover->isHovering() ? Organic::accent200 : Organic::accent100);
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    const QColor ink = m_on ? QColor(Qt::white) : Organic::accent800;
+    const QFont tagFont = OrganicFont::fixedBody(TextSize::small, QFont::Bold);
+    const int tagWidth = QFontMetrics(tagFont).horizontalAdvance(text());
+    painter.setPen(ink);
+    painter.setFont(tagFont);
+    painter.drawText(QRect(12, 0, tagWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.setOpacity(0.7);
+    painter.setFont(OrganicFont::fixedBody(10.5, QFont::Bold));
+    painter.drawText(QRect(12 + tagWidth + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_countText);
+    painter.setOpacity(1);
+    paintFocusRing(painter, QRectF(rect()), OrganicSurface::capsule);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+HotTagsCard::HotTagsCard(std::function<void(const QString &)> pick, QWidget *parent)
+    : OrganicCard(Organic::neutral100, railRadius, railPadding, Organic::shadowSm, nullptr, parent)
+    , m_pick(std::move(pick))
+{
+    setObjectName(QStringLiteral("communityHotTagsCard"));
+    contentLayout()->setSpacing(Space::m);
+    contentLayout()->addWidget(cardTitle(QStringLiteral("热门标签"), Organic::text));
+    setTags({}, std::nullopt);
+}
+
+void HotTagsCard::setTags(const std::vector<CommunityStore::HotTag> &tags, const std::optional<CommunityFilter> &active)
+{
+    // A poll that brings the same tags draws nothing, so a pill under the pointer stays.
+    if (m_drawn && tags == m_shownTags && active == m_shownActive)
+        return;
+    m_drawn = true;
+    m_shownTags = tags;
+    m_shownActive = active;
+    discardWidget(m_body);
+    if (tags.empty()) {
+        QLabel *empty = cardText(emptyText(), Organic::neutral600);
+        empty->setObjectName(QStringLiteral("communityHotTagsEmpty"));
+        m_body = empty;
+    } else {
+        m_body = new QWidget;
+        auto *flow = new CommunityFlowLayout(7, m_body);
+        for (const CommunityStore::HotTag &entry : tags) {
+            const bool on = active && active->isTag() && active->text == entry.tag;
+            auto *pill = new HotTagPill(entry.tag, entry.count, on);
+            const QString tag = entry.tag;
+            connect(pill, &QAbstractButton::clicked, this, [this, tag] { m_pick(tag); });
+            flow->addWidget(pill);
+        }
+    }
+    contentLayout()->addWidget(m_body);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StudyGroupCard::StudyGroupCard(std::function<void()> action, QWidget *parent)
+    : OrganicCard(Organic::accent2, railRadius, railPadding, Organic::Shadow::none(), nullptr, parent)
+    , m_button(new StudyGroupButton)
+{
+    setObjectName(QStringLiteral("communityStudyGroupCard"));
+    contentLayout()->setSpacing(Space::xsPlus);
+    contentLayout()->addWidget(cardTitle(QStringLiteral("学习小组"), Qt::white));
+    QLabel *text =
+        cardText(QStringLiteral("和同级同学约自习、一起刷实验报告。带上 #学习小组 发一条动态，或看看大家在约什么。"),
+                 QColor::fromRgbF(1, 1, 1, 0.92f));
+    contentLayout()->addWidget(text);
+    contentLayout()->addSpacing(Space::s);
+    contentLayout()->addWidget(m_button, 0, Qt::AlignLeft);
+    connect(m_button, &QAbstractButton::clicked, this, [action] { action(); });
+    setActive(false);
+}
+
+void StudyGroupCard::setActive(bool active)
+{
+    m_button->setText(active ? QStringLiteral("看全部动态") : QStringLiteral("看看小组"));
+    m_button->updateGeometry();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PersonRow::PersonRow(const CommunityPerson &person, bool isPending, std::function<void()> toggle, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("communityPersonRow"));
+    const bool followed = person.following.value_or(false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Space::sPlus);
+    const auto [background, foreground] = AvatarTone::colors(person.id);
+    row->addWidget(new Avatar(person.initials, person.avatarUrl, background, foreground, 36, false, person.name));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    QLabel *name = plainLabel(person.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text);
+    QLabel *programmeLine = plainLabel(programme(person), OrganicFont::body(TextSize::caption), Organic::neutral600);
+    for (QLabel *label : {name, programmeLine}) {
+        label->setMinimumWidth(0);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    lines->addWidget(name);
+    lines->addWidget(programmeLine);
+    row->addLayout(lines, 1);
+    m_follow =
+        new PillButton(followed ? QStringLiteral("已关注") : QStringLiteral("关注"), std::nullopt,
+                       followed ? PillButton::Style::Outline : PillButton::Style::Soft, PillButton::Size::Compact);
+    m_follow->setObjectName(QStringLiteral("communityFollowButton"));
+    m_follow->setToolTip(followed ? QStringLiteral("取消关注")
+                                  : Qt::convertFromPlainText(QStringLiteral("关注 ") + person.name));
+    m_follow->setLoading(isPending);
+    connect(m_follow, &QAbstractButton::clicked, this, [toggle] { toggle(); });
+    row->addWidget(m_follow);
+}
+
+QString PersonRow::programme(const CommunityPerson &person)
+{
+    QStringList parts;
+    for (const std::optional<QString> &part : {person.program, person.yearLabel})
+        if (part && !part->isEmpty())
+            parts.append(*part);
+    return parts.isEmpty() ? QStringLiteral("Orvane 社区") : parts.join(QStringLiteral(" · "));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DiscoverPeopleCard::DiscoverPeopleCard(std::function<void()> retry, std::function<void(const CommunityPerson &)> toggle,
+                                       QWidget *parent)
+    : OrganicCard(Organic::neutral100, railRadius, railPadding, Organic::shadowSm, nullptr, parent)
+    , m_retry(std::move(retry))
+    , m_toggle(std::move(toggle))
+{
+    setObjectName(QStringLiteral("communityPeopleCard"));
+    contentLayout()->setSpacing(Space::m);
+    contentLayout()->addWidget(cardTitle(QStringLiteral("发现同学"), Organic::text));
+    setState(Loadable<std::vector<CommunityPerson>>::idle(), {});
+}
+
+void DiscoverPeopleCard::setState(const Loadable<std::vector<CommunityPerson>> &state, const QSet<QString> &pending)
+{
+    discardWidget(m_body);
+    if (state.isFailed()) {
+        auto *error = new ErrorState(state.message(), m_retry);
+        trimVertically(error);
+        m_body = error;
+    } else if (const std::vector<CommunityPerson> *people = state.value()) {
+        if (people->empty()) {
+            m_body = cardText(QStringLiteral("暂无新的同学可推荐。"), Organic::neutral600);
+        } else {
+            m_body = new QWidget;
+            auto *rows = new QVBoxLayout(m_body);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(Space::sPlus);
+            for (const CommunityPerson &person : *people)
+                rows->addWidget(
+                    new PersonRow(person, pending.contains(person.id), [this, person] { m_toggle(person); }));
+        }
+    } else {
+        auto *loading = new LoadingState(QStringLiteral("正在找同学…"));
+        trimVertically(loading);
+        m_body = loading;
+    }
+    contentLayout()->addWidget(m_body);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CommunityRail::CommunityRail(CommunityStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_hotTags(new HotTagsCard([this](const QString &tag) {
+        const CommunityFilter picked = CommunityFilter::tag(tag);
+        m_store.setFilter(m_store.filter() == picked ? std::nullopt : std::optional(picked));
+    }))
+    , m_studyGroup(new StudyGroupCard([this] {
+        const CommunityFilter group = CommunityFilter::keyword(StudyGroupCard::keyword());
+        m_store.setFilter(m_store.filter() == group ? std::nullopt : std::optional(group));
+    }))
+    , m_people(new DiscoverPeopleCard([this] { m_store.loadPeople(); },
+                                      [this](const CommunityPerson &person) { m_store.toggleFollow(person); }))
+{
+    setObjectName(QStringLiteral("communityRail"));
+    setFixedWidth(width);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, Space::xxs, 0, 56);
+    column->setSpacing(Space::l);
+    column->addWidget(m_hotTags);
+    column->addWidget(m_studyGroup);
+    column->addWidget(m_people);
+    column->addStretch(1);
+    connect(&m_store, &CommunityStore::changed, this, &CommunityRail::render);
+    render();
+}
+
+void CommunityRail::render()
+{
+    m_hotTags->setTags(m_store.hotTags(), m_store.filter());
+    m_studyGroup->setActive(m_store.filter() == CommunityFilter::keyword(StudyGroupCard::keyword()));
+    m_people->setState(m_store.people(), m_store.followPending());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "design/media/FigureSource.h"
+#include "design/media/RemoteImage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ActivitySpinner;
+
+// One image of a post: fetched only when its link passes the media gate, a spinner on the quiet
+// fill while it loads, and the "photo" placeholder when the link was refused or the picture
+// cannot be had. Drawn filling its frame (cut to it) or fitted inside it, and, when given an
+// outline, cut to that as well, so images of a grid share the grid's rounded corners.
+class CommunityRemoteImage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class ContentMode { Fill, Fit };
+
+    CommunityRemoteImage(const std::optional<QString> &link, ContentMode mode, const FigureSource &source,
+                         QWidget *parent = nullptr);
+
+    RemoteImage::Phase phase() const { return m_image->phase(); }
+    ContentMode contentMode() const { return m_mode; }
+    // Cut to `ancestor`'s rectangle with corners of `radius`.
+    void setOutline(QWidget *ancestor, qreal radius);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showPhase();
+
+    ContentMode m_mode;
+    RemoteImage *m_image;
+    ActivitySpinner *m_spinner;
+    QPointer<QWidget> m_outline;
+    qreal m_outlineRadius = 0;
+};

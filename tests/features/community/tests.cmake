@@ -1,0 +1,6 @@
+orvane_add_test(tst_communitypostapi LABEL community SOURCES features/community/tst_communitypostapi.cpp)
+orvane_add_test(tst_communitysupport LABEL community SOURCES features/community/tst_communitysupport.cpp)
+orvane_add_test(tst_communitystore LABEL community SOURCES features/community/tst_communitystore.cpp)
+orvane_add_test(tst_communitymedia LABEL community SOURCES features/community/tst_communitymedia.cpp)
+orvane_add_test(tst_communitycard LABEL community SOURCES features/community/tst_communitycard.cpp)
+orvane_add_test(tst_communityfeed LABEL community SOURCES features/community/tst_communityfeed.cpp)
