@@ -235,8 +235,10 @@ private Q_SLOTS:
         CourseAgentComposer *composer = pane.pane->composer();
         QTRY_VERIFY_WITH_TIMEOUT(composer->isVisibleTo(pane.pane.get()), 15000);
 
-        // Shown again: the new load's thread list is held while the message lands.
-        service->delay("GET", "agent-threads", 2s);
+        // Shown again: the new load's thread list, as it is before the message, is held while
+        // the message lands.
+        const Json before = fetched(QStringLiteral("agent-threads/") + pane.store().thread()->id);
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.after = 2s});
         service->clearLog();
         pane.pane->hide();
         pane.pane->show();

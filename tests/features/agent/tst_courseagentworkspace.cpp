@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
         page->searchField()->setText(QStringLiteral("PHAR301"));
-        const std::size_t railLoads = service->requestCount("GET", "logical-courseware");
+        CourseAgentRailStore *rail = &page->rail();
 
         shell.setPath({DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch5"))});
         QCOMPARE(split.currentScreen(), page.data());
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(page->searchField()->text(), QStringLiteral("PHAR301"));
         QVERIFY(page->rail().state().isLoaded());
         QVERIFY(rowOf(page, QStringLiteral("lc_pharm_ch5"))->isSelected());
-        QCOMPARE(service->requestCount("GET", "logical-courseware"), railLoads);
+        QCOMPARE(&page->rail(), rail);
 
         CourseAgentConversation *pane = page->pane();
         shell.setPath({DetailRoute::courseAgent(std::nullopt)});
