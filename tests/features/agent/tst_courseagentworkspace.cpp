@@ -11,6 +11,7 @@
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
+#include "design/PillTextEditor.h"
 #include "design/PillTextField.h"
 #include "design/Tag.h"
 #include "features/agent/AgentScreens.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
         CourseAgentRailStore *rail = &page->rail();
 
         shell.setPath({DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch5"))});
-        QCOMPARE(split.currentScreen(), page.data());
+        QCOMPARE(split.currentScreen(), static_cast<QWidget *>(page.data()));
         QCOMPARE(split.stackDepth(), 2);
         QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch5")));
         QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_pharm_ch5"));
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
         CourseAgentConversation *pane = page->pane();
         shell.setPath({DetailRoute::courseAgent(std::nullopt)});
-        QCOMPARE(split.currentScreen(), page.data());
+        QCOMPARE(split.currentScreen(), static_cast<QWidget *>(page.data()));
         QCOMPARE(page->pane(), pane);
         QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch5")));
         QVERIFY(!shows(page, introTitle));

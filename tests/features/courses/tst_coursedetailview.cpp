@@ -106,7 +106,12 @@ private Q_SLOTS:
         service->clearLog();
         page->show();
         QTRY_VERIFY(!service->requestsTo(QStringLiteral("/courses/c_pharmacology/generation-status")).empty());
-        QCOMPARE(service->requestCount("GET", "courses/c_pharmacology"), std::size_t(0));
+        // The monitor may read the course again after a status; a load would come before it.
+        QStringList order;
+        for (const Json &entry : service->log())
+            order << QString::fromStdString(entry.at("method").get<std::string>() + " " +
+                                            entry.at("path").get<std::string>());
+        QCOMPARE(order.first(), QStringLiteral("GET /api/v1/courses/c_pharmacology/generation-status"));
         QVERIFY(page->store().state().isLoaded());
     }
 
