@@ -152,7 +152,7 @@ QMargins PillButton::padding() const
 // fields of its column, so its deeper shadow is drawn from outside (see OrganicShadowCaster).
 QMargins PillButton::shadowRoom() const
 {
-    if (m_size == Size::Large || !castsShadow(m_style))
+    if (m_size == Size::Large || !hasShadow())
         return {};
     return OrganicShadow::margins(Organic::shadowSm);
 }
@@ -193,7 +193,7 @@ void PillButton::paintEvent(QPaintEvent *)
                         blend(rest.background, hover.background, m_hover->progress()),
                         blend(rest.stroke, hover.stroke, m_hover->progress())};
     const QRectF capsule = capsuleRect();
-    const bool roomShadow = castsShadow(m_style) && m_size != Size::Large;
+    const bool roomShadow = hasShadow() && m_size != Size::Large;
     OrganicSurface{scheme.background, scheme.stroke, 1.5, OrganicSurface::capsule,
                    roomShadow ? Organic::shadowSm : Organic::Shadow::none()}
         .paint(painter, capsule);
@@ -277,7 +277,7 @@ void PillButton::relayout()
 {
     const bool large = m_size == Size::Large;
     setSizePolicy(large ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (large && castsShadow(m_style)) {
+    if (large && hasShadow()) {
         if (!m_shadowCaster)
             m_shadowCaster = new OrganicShadowCaster(this, casterCapsuleRadius);
         m_shadowCaster->setShadows({Organic::shadowMd});

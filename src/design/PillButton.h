@@ -57,9 +57,11 @@ public:
     // The colours of a style, at rest or under the pointer.
     static Colors colors(Style style, bool hovering);
     static bool castsShadow(Style style);
-    QFont titleFont() const;
+    // A button of a screen's own may set its title and capsule differently from the sizes here.
+    virtual QFont titleFont() const;
     qreal iconSize() const { return m_size == Size::Compact ? 12 : 14; }
-    QMargins padding() const;
+    virtual QMargins padding() const;
+    virtual bool hasShadow() const { return castsShadow(m_style); }
     // The capsule inside the room kept for the shadow.
     QRectF capsuleRect() const;
 

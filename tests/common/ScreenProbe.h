@@ -2,14 +2,16 @@
 
 #include "design/Eyebrow.h"
 #include "design/PillButton.h"
+#include "design/SpacedText.h"
 #include "design/Tag.h"
+#include "design/text/ClampedText.h"
 
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
 // What a person reads on a screen built of the shared controls: the texts of its visible
-// labels, eyebrows, pill buttons and tags.
+// labels, eyebrows, pill buttons, tags and spaced or clamped texts.
 inline QStringList shownTexts(QWidget *root)
 {
     QStringList texts;
@@ -24,6 +26,10 @@ inline QStringList shownTexts(QWidget *root)
             texts << button->title();
         else if (auto *tag = qobject_cast<Tag *>(widget))
             texts << tag->text();
+        else if (auto *spaced = qobject_cast<SpacedText *>(widget))
+            texts << spaced->text();
+        else if (auto *clamped = qobject_cast<ClampedText *>(widget))
+            texts << clamped->text();
     }
     return texts;
 }

@@ -1,6 +1,7 @@
 #include "common/StudyServiceTest.h"
 
 #include "network/TokenStore.h"
+#include "support/AppBus.h"
 
 #include <QTest>
 
@@ -30,11 +31,14 @@ void StudyServiceTest::cleanupTestCase()
 
 void SignedInServiceTest::startTest()
 {
+    // What the last test kept for its account (a dashboard, drafts) goes with it.
+    Q_EMIT AppBus::instance().signedOut();
     service->resetSignedIn();
 }
 
 void SignedOutServiceTest::startTest()
 {
+    Q_EMIT AppBus::instance().signedOut();
     service->reset();
     TokenStore::setBackend(makeMemoryTokenBackend());
 }

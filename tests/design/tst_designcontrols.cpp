@@ -27,6 +27,7 @@
 #include "design/StepTransition.h"
 #include "design/Tag.h"
 #include "design/ToastView.h"
+#include "design/text/ClampedText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,6 +82,40 @@ class TestDesignControls : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A clamped text that may shrink: at full size while it fits its lines, smaller (never
+    // below its minimum) while that makes it fit, and cut at the minimum beyond that.
+    void clampedTextShrinksBeforeItCuts_data()
+    {
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<qreal>("lowest");
+        QTest::addColumn<qreal>("highest");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits at full size") << 8 << 1.0 << 1.0 << false;
+        QTest::newRow("fits when smaller") << 24 << 0.8 << 0.85 << false;
+        QTest::newRow("cut at the minimum") << 30 << 0.8 << 0.8 << true;
+    }
+    void clampedTextShrinksBeforeItCuts()
+    {
+        QFETCH(int, characters);
+        QFETCH(qreal, lowest);
+        QFETCH(qreal, highest);
+        QFETCH(bool, cut);
+        const QFont font = OrganicFont::heading(42);
+        const QString text(characters, QChar(u'字'));
+        ClampedText clamped(text, font, Qt::black, 2);
+        clamped.setMinimumScale(0.8);
+        // Ten characters to a line at full size.
+        const int width = int(std::ceil(10 * QFontMetricsF(font).horizontalAdvance(QChar(u'字'))));
+        const qreal scale = clamped.scaleAt(width);
+        QVERIFY2(scale >= lowest && scale <= highest, qPrintable(QString::number(scale)));
+        const QStringList lines = clamped.linesAt(width);
+        QVERIFY(lines.size() <= 2);
+        QCOMPARE(lines.last().endsWith(QChar(0x2026)), cut);
+        if (!cut)
+            QCOMPARE(lines.join(QString()), text);
+        QVERIFY(clamped.heightForWidth(width) < int(std::ceil(2 * QFontMetricsF(font).height() + 1)));
+    }
+
     // Lines are spaced by the extra amount only between them, and markup in the text stays text.
     void spacedTextLinesAndRuns()
     {

@@ -18,6 +18,11 @@ public:
     void setText(const QString &text);
     void setColor(const QColor &color);
     int maxLines() const { return m_maxLines; }
+    // The text shrinks, down to `scale` of its size, before its last line is cut (1: never).
+    void setMinimumScale(qreal scale);
+    qreal minimumScale() const { return m_minimumScale; }
+    // The scale the text is drawn at in `width`.
+    qreal scaleAt(int width) const;
     // The lines drawn at `width`, the last cut when the text needs more.
     QStringList linesAt(int width) const;
 
@@ -30,8 +35,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The lines of the text in `font` at `width`; with `clamp`, at most maxLines, the last cut.
+    QStringList linesIn(const QFont &font, int width, bool clamp) const;
+    QFont fontAt(int width) const;
+
     QString m_text;
     QColor m_color;
     int m_maxLines;
     qreal m_lineSpacing;
+    qreal m_minimumScale = 1;
 };

@@ -1,6 +1,7 @@
 #include "features/agent/CourseAgentConversation.h"
 
 #include "app/CourseAgentCopy.h"
+#include "app/KeptDrafts.h"
 #include "app/MediaLinks.h"
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
@@ -44,6 +45,14 @@ const QString loadFailedText = QStringLiteral("无法读取课件");
 const QString guided = QStringLiteral("guided");
 const QString standard = QStringLiteral("standard");
 
+// The prompts typed for each courseware: choosing another courseware replaces the pane, and coming
+// back finds the prompt where it was left.
+KeptDrafts &prompts()
+{
+    static KeptDrafts kept;
+    return kept;
+}
+
 std::optional<QString> jobState(const std::optional<AgentThread> &thread)
 {
     if (!thread || !thread->latestJob)
@@ -61,6 +70,7 @@ CourseAgentConversation::CourseAgentConversation(const QString &logicalId, const
     , m_courseName(courseName)
     , m_onChanged(std::move(onChanged))
     , m_shell(shell)
+    , m_prompt(prompts().text(logicalId))
     , m_store(new CourseAgentStore(clock, this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -393,7 +403,10 @@ void CourseAgentConversation::buildWorkspace()
     composerRow->addWidget(m_composerSlot, 1000);
     m_composer = new CourseAgentComposer(*m_store, m_prompt);
     m_composerSlot->layout()->addWidget(m_composer);
-    connect(m_composer, &CourseAgentComposer::promptChanged, this, [this](const QString &text) { m_prompt = text; });
+    connect(m_composer, &CourseAgentComposer::promptChanged, this, [this](const QString &text) {
+        m_prompt = text;
+        prompts().setText(m_logicalId, text);
+    });
     composerRow->addStretch(1);
     bar->addLayout(composerRow);
     // Shown with the composer only: renderWorkspace() decides.

@@ -72,6 +72,7 @@ QCoro::Task<void> CourseAgentStore::refetchThread(QString kind)
     const QString threadId = m_thread->id;
     AgentThread fresh = co_await m_requests.run(kind, &CourseAgentAPI::thread, threadId);
     m_thread = std::move(fresh);
+    ++m_actionThreads;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -81,6 +82,8 @@ QCoro::Task<void> CourseAgentStore::load(QString logicalCoursewareId)
 {
     m_loading = true;
     Q_EMIT changed();
+    const int actionThreadsAtStart = m_actionThreads;
+    const int actionCoursewaresAtStart = m_actionCoursewares;
     // Both requests leave now; the courseware is awaited first.
     QCoro::Task<LogicalCourseware> coursewareCall =
         m_requests.run(coursewareKind, &CourseAgentAPI::logicalCourseware, logicalCoursewareId);
@@ -106,11 +109,16 @@ QCoro::Task<void> CourseAgentStore::load(QString logicalCoursewareId)
         if (!cancelled)
             m_error = orvaneMessage(failure);
     } else {
-        m_courseware = std::move(courseware);
-        if (threads->empty())
-            m_thread.reset();
-        else
-            m_thread = std::move(threads->front());
+        // An action that ended while this load was out read its answer later than the load: the
+        // load's copy is the older one and would bring back a composer for a job already running.
+        if (m_actionCoursewares == actionCoursewaresAtStart)
+            m_courseware = std::move(courseware);
+        if (m_actionThreads == actionThreadsAtStart) {
+            if (threads->empty())
+                m_thread.reset();
+            else
+                m_thread = std::move(threads->front());
+        }
         m_error.reset();
     }
     m_loading = false;
@@ -133,6 +141,7 @@ QCoro::Task<void> CourseAgentStore::createThread(QString mode)
     try {
         AgentThread created = co_await m_requests.run(kind, &CourseAgentAPI::createThread, coursewareId, mode);
         m_thread = std::move(created);
+        ++m_actionThreads;
         m_error.reset();
     } catch (const std::exception &error) {
         fail(error);
@@ -152,6 +161,7 @@ QCoro::Task<bool> CourseAgentStore::send(QString message)
     try {
         AgentThread answered = co_await m_requests.run(kind, &CourseAgentAPI::postMessage, threadId, text);
         m_thread = std::move(answered);
+        ++m_actionThreads;
         m_error.reset();
         accepted = true;
     } catch (const std::exception &error) {
@@ -224,6 +234,7 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
         try {
             LogicalCourseware fresh = co_await m_requests.run(kind, &CourseAgentAPI::logicalCourseware, coursewareId);
             m_courseware = std::move(fresh);
+            ++m_actionCoursewares;
         } catch (const std::exception &) {
             // The old courseware stays; the lesson is published all the same.
         }

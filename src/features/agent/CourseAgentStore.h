@@ -19,8 +19,9 @@
 // the latest generation job, that job's run record and the busy and error state. It makes every
 // service call of the conversation and reads the job's live events.
 //
-// No revision counter: every answer is applied when it arrives, so of an action and a load that
-// overlap, the one that finishes last decides the thread. A new load replaces a running one.
+// No revision counter: every answer is applied when it arrives, except that a load drops its
+// thread (and courseware) when an action replaced them after the load started: the action's copy
+// is the newer one, whichever answer arrives last. A new load replaces a running one.
 // Every call, stream read and pause runs through the store's request scope, so nothing resumes
 // into a store that has gone; its stream closes with it.
 class CourseAgentStore : public QObject
@@ -96,6 +97,10 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_streamError;
     int m_streamEpoch = 0;
+    // How often an action replaced the thread and the courseware; a load compares them with their
+    // values at its start.
+    int m_actionThreads = 0;
+    int m_actionCoursewares = 0;
     // A debounced refresh is pending or in flight; the serial tells a forgotten one from the next.
     bool m_refreshPending = false;
     int m_refreshSerial = 0;

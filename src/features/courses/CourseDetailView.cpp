@@ -18,6 +18,9 @@
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/text/ClampedText.h"
+#include "design/text/PlainDocument.h"
+#include "design/text/SelectableText.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CourseToneRegistry.h"
@@ -35,6 +38,8 @@
 namespace {
 
 constexpr qreal heroRadius = 32;
+// The description card's text keeps some air between its lines.
+constexpr qreal descriptionLineSpacing = 5;
 
 // The coloured left end of the hero: the code, two circles and the course's progress.
 class HeroBanner : public QWidget
@@ -311,7 +316,10 @@ QWidget *CourseDetailView::hero(const Course &course)
     content->setSpacing(0);
     content->addWidget(new Eyebrow(course.term.value_or(QStringLiteral("Moodle · Teaching")), Organic::accent700));
     content->addSpacing(Space::xsPlus);
-    content->addWidget(wrapped(course.name, OrganicFont::heading(34), Organic::text));
+    // Two lines at most, at their full height.
+    auto *name = new ClampedText(course.name, OrganicFont::heading(34), Organic::text, 2);
+    name->setObjectName(QStringLiteral("courseHeroName"));
+    content->addWidget(name);
     content->addSpacing(Space::mPlus);
 
     auto *tags = new QHBoxLayout;
@@ -530,9 +538,9 @@ QWidget *CourseDetailView::railCard(const RailCard &card)
         description->setObjectName(QStringLiteral("descriptionCard"));
         description->contentLayout()->setSpacing(Space::s);
         description->contentLayout()->addWidget(new Eyebrow(QStringLiteral("课程简介"), Organic::accent700));
-        auto *text = wrapped(card.text, OrganicFont::body(TextSize::bodyPlus), Organic::neutral800);
+        auto *text = new SelectableText(*plainDocument(card.text, OrganicFont::body(TextSize::bodyPlus),
+                                                       Organic::neutral800, descriptionLineSpacing));
         text->setObjectName(QStringLiteral("courseDescription"));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         description->contentLayout()->addWidget(text);
         return description;
     }

@@ -7,6 +7,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
 #include "design/text/ClampedText.h"
 #include "features/home/HomeSectionHeading.h"
 #include "support/OrvaneDate.h"
@@ -65,10 +66,13 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
     contentLayout()->addWidget(m_heading);
     contentLayout()->addSpacing(12);
     if (activities.empty()) {
-        m_empty = plainLabel(QStringLiteral("还没有同学发动态，去打个招呼吧。"), OrganicFont::body(13),
-                             Organic::neutral600, true);
-        m_empty->setContentsMargins(10, 4, 10, 6);
-        contentLayout()->addWidget(m_empty);
+        m_empty = new SpacedText(QStringLiteral("还没有同学发动态，去打个招呼吧。"), OrganicFont::body(13),
+                                 Organic::neutral600, emptyLineSpacing);
+        // Padded 10 at the sides, 4 above and 6 below.
+        auto *padded = new QHBoxLayout;
+        padded->setContentsMargins(10, 4, 10, 6);
+        padded->addWidget(m_empty);
+        contentLayout()->addLayout(padded);
         return;
     }
     for (const Dashboard::Activity &activity : activities) {

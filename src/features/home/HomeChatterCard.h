@@ -14,6 +14,7 @@ class ClampedText;
 class HomeSectionHeading;
 class HoverState;
 class QLabel;
+class SpacedText;
 
 // One activity line: the author's avatar, the line and its age; tinted under the pointer.
 class HomeChatterRow : public CardButton
@@ -46,6 +47,8 @@ class HomeChatterCard : public OrganicCard
     Q_OBJECT
 
 public:
+    static constexpr qreal emptyLineSpacing = 3;
+
     HomeChatterCard(const std::vector<Dashboard::Activity> &activities,
                     std::function<void(const Dashboard::Activity &)> onOpen, std::function<void()> onCommunity,
                     QWidget *parent = nullptr);
@@ -53,10 +56,10 @@ public:
     HomeSectionHeading *heading() const { return m_heading; }
     const std::vector<HomeChatterRow *> &rows() const { return m_rows; }
     // Null while there are activities.
-    QLabel *emptyLabel() const { return m_empty; }
+    SpacedText *emptyLabel() const { return m_empty; }
 
 private:
     HomeSectionHeading *m_heading;
     std::vector<HomeChatterRow *> m_rows;
-    QLabel *m_empty = nullptr;
+    SpacedText *m_empty = nullptr;
 };

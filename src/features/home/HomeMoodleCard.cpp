@@ -35,11 +35,12 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_card->iconColor());
         painter.drawEllipse(QRectF(rect()));
+        const qreal side = HomeMoodleCard::symbolSize;
         const QPixmap symbol =
-            OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), 18, Qt::white, devicePixelRatioF());
+            OrganicIcon::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), side, Qt::white, devicePixelRatioF());
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_card->m_angle);
-        painter.drawPixmap(QPointF(-9, -9), symbol);
+        painter.drawPixmap(QPointF(-side / 2, -side / 2), symbol);
     }
 
 private:
@@ -49,7 +50,8 @@ private:
 HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message,
                                bool syncing, bool failed, QWidget *parent)
     : CardButton(Organic::surface, 26, QMargins(18, 18, 18, 18), Organic::Shadow::none(), parent)
-    , m_hover(new HoverState(this, 200))
+    , m_hover(new HoverState(this, hoverMs))
+    , m_lit(new OnOffProgress(this, false, hoverMs))
     , m_turn(new QVariantAnimation(this))
 {
     auto *row = new QHBoxLayout;
@@ -76,7 +78,8 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
         m_angle = value.toReal();
         m_icon->update();
     });
-    connect(m_hover, &HoverState::hoveringChanged, this, [this] { updateLook(); });
+    connect(m_hover, &HoverState::hoveringChanged, this, [this] { m_lit->setOn(isLit()); });
+    connect(m_lit, &OnOffProgress::valueChanged, this, [this] { updateLook(); });
     connect(&ReduceMotion::instance(), &ReduceMotion::changed, this, [this] { updateSpin(); });
     setData(title, detail, message, syncing, failed);
 }
@@ -93,6 +96,7 @@ void HomeMoodleCard::setData(const QString &title, const QString &detail, const 
     setToolTip(plainToolTip(message ? *message : syncing ? QStringLiteral("正在同步") : QStringLiteral("同步 Moodle")));
     setAccessibleName(title);
     setAccessibleDescription(syncing ? QString() : QStringLiteral("同步 Moodle"));
+    m_lit->setOn(isLit());
     updateLook();
     m_icon->update();
     if (syncingChanged && isVisible())
@@ -111,8 +115,12 @@ QColor HomeMoodleCard::iconColor() const
 
 void HomeMoodleCard::updateLook()
 {
-    setBackground(isLit() ? Organic::neutral100 : Organic::surface);
-    setShadow(isLit() ? Organic::shadowSm : Organic::Shadow::none());
+    // Raised by as far as the lit look has come: the fill turns and the shadow fades in together.
+    const qreal lit = m_lit->value();
+    setBackground(Organic::mix(Organic::surface, Organic::neutral100, lit));
+    Organic::Shadow shadow = Organic::shadowSm;
+    shadow.color.setAlphaF(shadow.color.alphaF() * lit);
+    setShadow(lit > 0 ? shadow : Organic::Shadow::none());
 }
 
 void HomeMoodleCard::updateSpin()

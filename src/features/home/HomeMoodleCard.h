@@ -6,6 +6,7 @@
 
 class ClampedText;
 class HoverState;
+class OnOffProgress;
 class QLabel;
 class QVariantAnimation;
 
@@ -17,6 +18,8 @@ class HomeMoodleCard : public CardButton
 
 public:
     static constexpr int turnMs = 1400;
+    static constexpr int hoverMs = 200;
+    static constexpr qreal symbolSize = 16;
 
     HomeMoodleCard(const QString &title, const QString &detail, const std::optional<QString> &message, bool syncing,
                    bool failed, QWidget *parent = nullptr);
@@ -34,6 +37,7 @@ public:
     QLabel *titleLabel() const { return m_title; }
     ClampedText *detailText() const { return m_detail; }
     HoverState *hover() const { return m_hover; }
+    OnOffProgress *litLook() const { return m_lit; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,5 +56,7 @@ private:
     QLabel *m_title;
     ClampedText *m_detail;
     HoverState *m_hover;
+    // How far the card has come to its lit look, eased like the hover.
+    OnOffProgress *m_lit;
     QVariantAnimation *m_turn;
 };

@@ -4,9 +4,9 @@
 #include "design/OrganicShadowCaster.h"
 #include "design/OrganicSurface.h"
 #include "design/PlainLabel.h"
+#include "design/text/DrawableText.h"
 
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
 #include <QTextLayout>
@@ -17,29 +17,6 @@
 namespace {
 
 constexpr qreal tileRadius = 28;
-
-// The label as it can be drawn: a pictograph (the streak's flame) that no installed font has
-// would show as an empty box, so it is left out then.
-QString drawableLabel(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine().setLineWidth(100000);
-    layout.endLayout();
-    bool missing = false;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        for (const quint32 glyph : run.glyphIndexes())
-            missing = missing || glyph == 0;
-    }
-    if (!missing)
-        return text;
-    QString kept;
-    for (const uint c : text.toUcs4()) {
-        if (QChar::category(c) != QChar::Symbol_Other)
-            kept += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
-    }
-    return kept.trimmed();
-}
 
 } // namespace
 
@@ -143,7 +120,7 @@ HomeStatTile::HomeStatTile(std::vector<HomeStatRun> value, const QString &label,
     m_value = new ValueLine(std::move(value), valueColor(), this);
     m_value->setAccessibleName(m_value->text());
     const QFont labelFont = OrganicFont::body(12.5, QFont::DemiBold);
-    m_label = plainLabel(drawableLabel(label, labelFont), labelFont, labelColor);
+    m_label = plainLabel(drawableText(label, labelFont), labelFont, labelColor);
     layout->addWidget(m_value);
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -44,7 +44,9 @@ HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget
         middle->addWidget(m_detail);
     }
     card->addLayout(middle, 1);
-    card->addWidget(symbolLabel(QStringLiteral("chevron.right"), 12, Organic::neutral400), 0, Qt::AlignVCenter);
+    auto *chevron = symbolLabel(QStringLiteral("chevron.right"), chevronSize, Organic::neutral400);
+    chevron->setObjectName(QStringLiteral("homeTimelineChevron"));
+    card->addWidget(chevron, 0, Qt::AlignVCenter);
     contentLayout()->addLayout(card);
 
     setAccessibleName(row.kind + QStringLiteral(" ") + row.title);

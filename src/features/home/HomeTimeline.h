@@ -21,6 +21,7 @@ class HomeTimelineRowButton : public CardButton
 
 public:
     static constexpr int timeColumnWidth = 62;
+    static constexpr int chevronSize = 15;
 
     explicit HomeTimelineRowButton(const HomeTimelineRow &row, QWidget *parent = nullptr);
 

@@ -11,6 +11,8 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/ScreenScroll.h"
+#include "design/SpacedText.h"
+#include "design/text/ClampedText.h"
 #include "features/home/HomeContent.h"
 #include "network/Session.h"
 #include "support/AppBus.h"
@@ -53,11 +55,12 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
     m_eyebrow = new Eyebrow(QString(), Organic::accent700);
     left->addWidget(m_eyebrow);
     left->addSpacing(Space::xs);
-    m_greeting = plainLabel(QString(), OrganicFont::heading(42), Organic::text, true);
+    m_greeting = new ClampedText(QString(), OrganicFont::heading(42), Organic::text, greetingLines);
+    m_greeting->setMinimumScale(greetingMinimumScale);
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     left->addWidget(m_greeting);
     left->addSpacing(Space::sPlus);
-    m_summary = plainLabel(QString(), OrganicFont::body(TextSize::lead), Organic::neutral700, true);
+    m_summary = new SpacedText(QString(), OrganicFont::body(TextSize::lead), Organic::neutral700, summaryLineSpacing);
     m_summary->setObjectName(QStringLiteral("homeSummary"));
     m_summary->setMaximumWidth(640);
     // At most 640 wide and at the leading edge: a box layout would centre a capped label.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class ClampedText;
 class LoadableBody;
 class QAction;
 class QHBoxLayout;
@@ -18,6 +19,7 @@ class QLabel;
 class ScreenScroll;
 class Session;
 class ShellStore;
+class SpacedText;
 class Eyebrow;
 
 // The home destination's page: the date, a greeting, the day's sentence and the header buttons;
@@ -36,6 +38,11 @@ class HomeView : public QWidget
 public:
     static constexpr std::chrono::seconds syncingInterval{8};
     static constexpr std::chrono::seconds restingInterval{60};
+    // The greeting takes two lines at most, shrinking before it is cut; the summary under it
+    // keeps some air between its lines.
+    static constexpr int greetingLines = 2;
+    static constexpr qreal greetingMinimumScale = 0.8;
+    static constexpr qreal summaryLineSpacing = 4;
 
     // `clock` times the loop and tells the day; it must outlive the screen and the loads that
     // outlive it.
@@ -74,8 +81,8 @@ private:
 
     ScreenScroll *m_scroll;
     Eyebrow *m_eyebrow;
-    QLabel *m_greeting;
-    QLabel *m_summary;
+    ClampedText *m_greeting;
+    SpacedText *m_summary;
     QWidget *m_buttons;
     QHBoxLayout *m_buttonsRow;
     LoadableBody *m_body;

@@ -1,5 +1,6 @@
 #include "features/lessons/LessonAssistantPanel.h"
 
+#include "app/KeptDrafts.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicMotion.h"
@@ -36,6 +37,14 @@ QWidget *divider()
     line->setFixedHeight(1);
     fillBackground(line, Organic::mix(Organic::neutral100, Organic::text, Organic::divider.alphaF()));
     return line;
+}
+
+// The question typed for each course: the panel goes with its overlay or its column, and the
+// next panel of the same course finds the question where the student left it.
+KeptDrafts &questions()
+{
+    static KeptDrafts kept;
+    return kept;
 }
 
 QString trimmed(const QString &text)
@@ -81,6 +90,8 @@ LessonAssistantPanel::LessonAssistantPanel(Toasts &toasts, QString lessonId, std
 
     stack->addWidget(divider());
     stack->addWidget(buildComposer());
+    if (m_courseId)
+        m_composer->setText(questions().text(*m_courseId));
 
     connect(m_store, &LessonAssistantStore::messagesReset, this, [this] {
         rebuildTranscript();
@@ -118,7 +129,14 @@ void LessonAssistantPanel::setContext(QString lessonId, std::optional<QString> c
     m_courseName = std::move(courseName);
     if (courseId == m_courseId)
         return;
+    const bool hadCourse = m_courseId.has_value();
     m_courseId = std::move(courseId);
+    // A question typed before the lesson named its course is about this course; one typed for
+    // another course stays kept there.
+    if (m_courseId && (hadCourse || m_composer->text().isEmpty()))
+        m_composer->setText(questions().text(*m_courseId));
+    else if (m_courseId)
+        questions().setText(*m_courseId, m_composer->text());
     updateSendState();
     restoreHistory();
 }
@@ -178,7 +196,11 @@ QWidget *LessonAssistantPanel::buildComposer()
     connect(m_send, &QAbstractButton::clicked, this, &LessonAssistantPanel::ask);
     row->addWidget(m_send, 0, Qt::AlignBottom);
     m_composer->setGrowth(composerMaxHeight);
-    connect(m_composer, &PillTextEditor::textChanged, this, [this] { updateSendState(); });
+    connect(m_composer, &PillTextEditor::textChanged, this, [this] {
+        if (m_courseId)
+            questions().setText(*m_courseId, m_composer->text());
+        updateSendState();
+    });
     return composer;
 }
 

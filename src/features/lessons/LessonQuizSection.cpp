@@ -4,6 +4,7 @@
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
 #include "features/lessons/LessonQuizCard.h"
 #include "features/lessons/LessonStore.h"
@@ -19,7 +20,7 @@ LessonQuizSection::LessonQuizSection(const Lesson &lesson, LessonStore &store, Q
     , m_store(&store)
     , m_summary(new SurfaceWidget(Organic::sage200, 26))
     , m_score(plainLabel(QString(), OrganicFont::fixedHeading(28), Organic::accent700))
-    , m_note(plainLabel(QString(), OrganicFont::body(13.5), Organic::neutral800, true))
+    , m_note(new SpacedText(QString(), OrganicFont::body(13.5), Organic::neutral800, noteLineSpacing))
     , m_retry(new PillButton(QStringLiteral("重新作答"), QStringLiteral("arrow.counterclockwise"),
                              PillButton::Style::Outline, PillButton::Size::Compact))
 {

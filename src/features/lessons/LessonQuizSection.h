@@ -11,6 +11,7 @@ class LessonQuizCard;
 class LessonStore;
 class PillButton;
 class QLabel;
+class SpacedText;
 
 // The lesson's quiz: the heading, one card per question and, once every question has a result,
 // the score with the way to answer the whole quiz again. Everything it shows is the lesson
@@ -21,6 +22,8 @@ class LessonQuizSection : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr qreal noteLineSpacing = 4;
+
     // `lesson` has a quiz that is not empty; `store` outlives the section.
     LessonQuizSection(const Lesson &lesson, LessonStore &store, QWidget *parent = nullptr);
 
@@ -28,7 +31,7 @@ public:
     // Shown only while every question has a result.
     QWidget *summary() const { return m_summary; }
     QLabel *score() const { return m_score; }
-    QLabel *note() const { return m_note; }
+    SpacedText *note() const { return m_note; }
     PillButton *retryButton() const { return m_retry; }
 
     // The summary's note for `correct` of `total` right answers.
@@ -43,6 +46,6 @@ private:
     std::vector<LessonQuizCard *> m_cards;
     QWidget *m_summary;
     QLabel *m_score;
-    QLabel *m_note;
+    SpacedText *m_note;
     PillButton *m_retry;
 };

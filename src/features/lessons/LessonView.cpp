@@ -12,6 +12,7 @@
 #include "design/OutlineRow.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
 #include "features/lessons/LessonArticle.h"
 #include "features/lessons/LessonStore.h"
@@ -349,10 +350,11 @@ void LessonView::buildRail()
 
     m_railCode = new Eyebrow(QStringLiteral("课程"), Organic::neutral600);
     m_railLayout->addWidget(m_railCode);
-    m_railTitle = plainLabel(outlineLoadingText, OrganicFont::body(15, QFont::Bold), Organic::text, true);
+    m_railTitle = new SpacedText(outlineLoadingText, OrganicFont::body(15, QFont::Bold), Organic::text, 3);
     m_railTitle->setObjectName(QStringLiteral("railCourseTitle"));
-    m_railTitle->setContentsMargins(0, 5, 0, 18);
+    m_railLayout->addSpacing(5);
     m_railLayout->addWidget(m_railTitle);
+    m_railLayout->addSpacing(18);
 
     // The last row keeps the gap the rows keep between them.
     m_outline = new KeyedColumn(3);

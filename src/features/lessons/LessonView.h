@@ -14,6 +14,7 @@ class Eyebrow;
 class KeyedColumn;
 class LessonArticle;
 class QLabel;
+class SpacedText;
 class LessonStore;
 class QHBoxLayout;
 class QScrollArea;
@@ -137,7 +138,7 @@ private:
     QWidget *m_railContent = nullptr;
     QVBoxLayout *m_railLayout = nullptr;
     Eyebrow *m_railCode = nullptr;
-    QLabel *m_railTitle = nullptr;
+    SpacedText *m_railTitle = nullptr;
     KeyedColumn *m_outline = nullptr;
     QLabel *m_outlineNote = nullptr;
     QScrollArea *m_articleScroll = nullptr;

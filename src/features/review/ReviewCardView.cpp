@@ -5,6 +5,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicMotion.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
 #include "features/review/ReviewAnswerText.h"
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewSchedule.h"
@@ -31,8 +32,8 @@ ReviewCardView::ReviewCardView(const ReviewCard &card, const QDateTime &now, QWi
     m_course = new Eyebrow(courseLine(card), Organic::accent700);
     layout->addWidget(m_course);
     layout->addSpacing(18);
-    m_prompt = plainLabel(card.item.prompt, OrganicFont::heading(28), Organic::text, true);
-    m_prompt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_prompt = new SpacedText(card.item.prompt, OrganicFont::heading(28), Organic::text, promptLineSpacing);
+    m_prompt->setObjectName(QStringLiteral("reviewPrompt"));
     layout->addWidget(m_prompt);
     layout->addStretch(1);
     layout->addSpacing(20);
@@ -68,10 +69,14 @@ QWidget *ReviewCardView::answerBlockFor(const ReviewCard &card)
     column->addWidget(new Eyebrow(QStringLiteral("答案"), Organic::sage700));
     column->addSpacing(9);
     const QString answer = card.item.explanation.value_or(QString()).trimmed();
-    if (answer.isEmpty())
-        column->addWidget(plainLabel(noAnswerText, OrganicFont::body(answerSize), Organic::neutral800, true));
-    else
+    if (answer.isEmpty()) {
+        auto *none =
+            new SpacedText(noAnswerText, OrganicFont::body(answerSize), Organic::neutral800, promptLineSpacing);
+        none->setObjectName(QStringLiteral("reviewNoAnswer"));
+        column->addWidget(none);
+    } else {
         column->addWidget(new ReviewAnswerText(answer, answerSize));
+    }
     return block;
 }
 

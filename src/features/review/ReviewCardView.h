@@ -8,6 +8,7 @@
 
 class Eyebrow;
 class QLabel;
+class SpacedText;
 class QVariantAnimation;
 
 // The face of the card in front: course line, question and foot, and once turned the answer
@@ -20,6 +21,7 @@ public:
     static constexpr int minimumCardHeight = 300;
     static constexpr int answerTransitionMs = 280;
     static constexpr qreal answerSize = 16.5;
+    static constexpr qreal promptLineSpacing = 8;
 
     ReviewCardView(const ReviewCard &card, const QDateTime &now, QWidget *parent = nullptr);
 
@@ -34,7 +36,7 @@ public:
     static const QString noAnswerText;
 
     Eyebrow *courseLabel() const { return m_course; }
-    QLabel *promptLabel() const { return m_prompt; }
+    SpacedText *promptLabel() const { return m_prompt; }
     QLabel *footLabel() const { return m_foot; }
     // Null until turned.
     QWidget *answerBlock() const { return m_answer; }
@@ -53,7 +55,7 @@ private:
 
     ReviewCard m_card;
     Eyebrow *m_course;
-    QLabel *m_prompt;
+    SpacedText *m_prompt;
     QLabel *m_foot;
     QWidget *m_answer = nullptr;
     QPointer<QVariantAnimation> m_animation;

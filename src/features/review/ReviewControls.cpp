@@ -5,6 +5,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadowCaster.h"
+#include "design/text/DrawableText.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -152,6 +153,11 @@ QColor ReviewGradeTile::ink(ReviewGrade grade)
     return grade == ReviewGrade::Hard ? Organic::accent800 : QColor(Qt::white);
 }
 
+QString ReviewGradeTile::face() const
+{
+    return drawableText(ReviewGrades::emoji(m_grade), emojiFont());
+}
+
 QSize ReviewGradeTile::sizeHint() const
 {
     const qreal emoji = QFontMetricsF(emojiFont()).height();
@@ -189,7 +195,8 @@ void ReviewGradeTile::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(shape.left() + 10, y, shape.width() - 20, height), Qt::AlignCenter, text);
         y += height + 3;
     };
-    line(emoji, ReviewGrades::emoji(m_grade), 1);
+    // A face no installed font has would be an empty box: its line stays blank then.
+    line(emoji, face(), 1);
     line(label, ReviewGrades::label(m_grade), 1);
     line(next, m_next, 0.78);
 }
@@ -251,6 +258,17 @@ ReviewActionButton::ReviewActionButton(const QString &title, Style style, QWidge
                  PillButton::Size::Regular, parent)
 {
     setFocusPolicy(Qt::NoFocus);
+}
+
+QFont ReviewActionButton::titleFont() const
+{
+    return pillStyle() == PillButton::Style::Ink ? OrganicFont::heading(15) : OrganicFont::body(13.5, QFont::Bold);
+}
+
+QMargins ReviewActionButton::padding() const
+{
+    const int side = pillStyle() == PillButton::Style::Ink ? 28 : 26;
+    return {side, 15, side, 15};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
     // Fill at rest and under the pointer, and the colour of its texts.
     static QColor fill(ReviewGrade grade, bool hovering);
     static QColor ink(ReviewGrade grade);
+    // The grade's face as drawn: empty where no installed font has it.
+    QString face() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -116,6 +118,11 @@ public:
     enum class Style { Ink, Outline };
 
     ReviewActionButton(const QString &title, Style style, QWidget *parent = nullptr);
+
+    // Larger than the design's regular pill, and flat.
+    QFont titleFont() const override;
+    QMargins padding() const override;
+    bool hasShadow() const override { return false; }
 };
 
 // The dashed line between a card's question and its answer.

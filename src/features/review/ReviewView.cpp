@@ -16,6 +16,7 @@
 #include "design/PlainLabel.h"
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
+#include "design/text/DrawableText.h"
 #include "features/review/ReviewCardView.h"
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewSchedule.h"
@@ -73,9 +74,25 @@ QWidget *withSpaceAbove(QWidget *inner, int top, int bottom = 0)
 class DoneBadge : public QWidget
 {
 public:
-    DoneBadge() { setFixedSize(120, 120); }
+    DoneBadge()
+    {
+        setFixedSize(120, 120);
+        setObjectName(QStringLiteral("reviewDoneBadge"));
+        setAccessibleName(face());
+    }
+
+    // The party popper, or nothing where no installed font has it: the circle stays plain
+    // rather than show an empty box.
+    QString face() const { return drawableText(QStringLiteral("🎉"), faceFont()); }
 
 protected:
+    QFont faceFont() const
+    {
+        QFont font = this->font();
+        font.setPointSizeF(OrganicFont::qtPointSize(48));
+        return font;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -83,11 +100,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Organic::accent);
         painter.drawEllipse(QRectF(rect()));
-        QFont font = this->font();
-        font.setPointSizeF(OrganicFont::qtPointSize(48));
-        painter.setFont(font);
+        painter.setFont(faceFont());
         painter.setPen(Qt::white);
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("🎉"));
+        painter.drawText(rect(), Qt::AlignCenter, face());
     }
 };
 

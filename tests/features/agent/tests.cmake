@@ -2,7 +2,7 @@ orvane_add_test(tst_courseagentstore LABEL agent SOURCES features/agent/tst_cour
 orvane_add_test(tst_courseagentsummaries LABEL agent SOURCES features/agent/tst_courseagentsummaries.cpp)
 orvane_add_test(tst_courseagentrailstore LABEL agent SOURCES features/agent/tst_courseagentrailstore.cpp)
 orvane_add_test(tst_courseagentconversation LABEL agent SOURCES features/agent/tst_courseagentconversation.cpp)
-orvane_add_test(tst_courseagentworkspace LABEL agent SOURCES features/agent/tst_courseagentworkspace.cpp)
+orvane_add_test(tst_courseagentworkspace LABEL agent SOURCES features/agent/tst_courseagentworkspace.cpp LINKS orvane_shell)
 orvane_add_test(tst_courseagentartifacts LABEL agent SOURCES features/agent/tst_courseagentartifacts.cpp)
 orvane_add_test(tst_courseagentcards LABEL agent SOURCES features/agent/tst_courseagentcards.cpp)
 orvane_add_test(tst_courseagentcomposer LABEL agent SOURCES features/agent/tst_courseagentcomposer.cpp)

@@ -9,6 +9,7 @@
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
+#include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentStore.h"
@@ -172,15 +173,22 @@ private Q_SLOTS:
     {
         service->scriptStream("GET", runningEvents, Json::array({eventChunk("e1"), eventChunk("e2", 50), silence()}));
         Pane pane(QStringLiteral("lc_pharm_ch5"));
+        // The scrolls asked for by the time the workspace first shows, before any event: the
+        // pane's own observer runs first, so this reads what the first showing did.
+        std::optional<int> scrolledAtStart;
+        QObject::connect(&pane.store(), &CourseAgentStore::changed, pane.pane.get(), [&] {
+            if (!scrolledAtStart && pane.pane->view() == View::Workspace && pane.store().events().empty())
+                scrolledAtStart = pane.pane->scrollRequests();
+        });
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Workspace);
         QCOMPARE(pane.changes, 1);
         QVERIFY(pane.pane->section(QStringLiteral("agentRunRecord"))->isVisibleTo(pane.pane.get()));
         QVERIFY(!shows(pane.pane.get(), CourseAgentConversation::setupTitle));
-        const int scrolledAtStart = pane.pane->scrollRequests();
 
         QTRY_COMPARE_WITH_TIMEOUT(pane.store().events().size(), std::size_t(2), 15000);
-        QVERIFY(pane.pane->scrollRequests() > scrolledAtStart);
+        QCOMPARE(scrolledAtStart, std::optional<int>(0));
+        QVERIFY(pane.pane->scrollRequests() > 0);
         // The progress events ask for a refresh; the thread comes back unchanged in state.
         pane.clock.advance(std::chrono::hours(1));
         QTRY_VERIFY_WITH_TIMEOUT(service->requestCount("GET", "agent-threads/at_pharm_ch5") >= 1, 15000);
@@ -213,6 +221,42 @@ private Q_SLOTS:
         QVERIFY(!stop->isVisibleTo(pane.pane.get()));
         QVERIFY(pane.pane->section(QStringLiteral("agentRetryCard"))->isVisibleTo(pane.pane.get()));
         QVERIFY(pane.toasts.texts().empty());
+    }
+
+    // A load that was out while a message went through answers with the thread as it was before:
+    // the job the message started stays, and the composer does not come back for a second run.
+    void loadOutlivedByASend()
+    {
+        service->scriptStream("GET", "agent-jobs/*", Json::array({silence()}), StudyService::untilCleared);
+        Pane pane(QStringLiteral("lc_pharm_ch4"));
+        QVERIFY(pane.shown());
+        pane.pane->startButton()->click(); // guided: the agent waits for the student
+        QTRY_VERIFY_WITH_TIMEOUT(pane.store().thread() && !pane.store().isSubmitting(), 15000);
+        CourseAgentComposer *composer = pane.pane->composer();
+        QTRY_VERIFY_WITH_TIMEOUT(composer->isVisibleTo(pane.pane.get()), 15000);
+
+        // Shown again: the new load's thread list, as it is before the message, is held while
+        // the message lands.
+        const Json before = fetched(QStringLiteral("agent-threads/") + pane.store().thread()->id);
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.after = 2s});
+        service->clearLog();
+        pane.pane->hide();
+        pane.pane->show();
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "agent-threads"), std::size_t(1), 15000);
+        composer->setPrompt(QStringLiteral("先讲机制"));
+        composer->send();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
+        const std::optional<QString> job = pane.store().jobID();
+        QVERIFY(job);
+        QVERIFY2(pane.store().isLoading(), "the message landed after the held load: nothing overlapped");
+        QVERIFY(!composer->isVisibleTo(pane.pane.get()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isLoading(), 15000);
+        QCOMPARE(pane.store().jobID(), job);
+        QVERIFY(pane.store().isRunning());
+        QVERIFY(!composer->isVisibleTo(pane.pane.get()));
+        QVERIFY(pane.pane->section(QStringLiteral("agentRunRecord"))->isVisibleTo(pane.pane.get()));
+        service->clearFaults();
     }
 
     // A new stream key closes the connection before (the service sees it go) and opens one.

@@ -207,6 +207,52 @@ private Q_SLOTS:
         QCOMPARE(store.error().value_or(QString()), error);
     }
 
+    // A load and an action overlap, and the load's answer (the thread as it was before the
+    // action) arrives last: the action's thread stays, so the job it started or stopped does
+    // not go back.
+    void loadOutlivedByAnAction_data()
+    {
+        QTest::addColumn<QString>("courseware");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a message starts a job") << "lc_pharm_ch4"
+                                                << "send";
+        QTest::newRow("a stop") << "lc_pharm_ch5"
+                                << "stop";
+    }
+    void loadOutlivedByAnAction()
+    {
+        QFETCH(QString, courseware);
+        QFETCH(QString, action);
+        CourseAgentStore store;
+        await(store.load(courseware));
+        if (action == u"send")
+            await(store.createThread(QStringLiteral("guided")));
+        QVERIFY(store.thread());
+        const Json before = fetched(QStringLiteral("agent-threads/") + store.thread()->id);
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.after = 1500ms});
+        service->clearLog();
+
+        auto loading = store.load(courseware);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "agent-threads"), std::size_t(1), 15000);
+        if (action == u"send")
+            QVERIFY(await(store.send(QStringLiteral("先讲机制"))));
+        else
+            await(store.cancel());
+        QVERIFY(!store.error());
+        const std::optional<QString> job = store.jobID();
+        const QString state = store.thread()->latestJob ? store.thread()->latestJob->state : QString();
+        QVERIFY(job);
+        QVERIFY(before.at("latest_job").is_null() ||
+                state != QString::fromStdString(before.at("latest_job").value("state", std::string())));
+        QVERIFY2(store.isLoading(), "the action ended after the held load: nothing overlapped");
+
+        await(std::move(loading));
+        QVERIFY(!store.isLoading());
+        QCOMPARE(store.jobID(), job);
+        QCOMPARE(store.thread()->latestJob->state, state);
+        QCOMPARE(store.courseware()->id, courseware);
+    }
+
     // A load that succeeds clears the error an action left.
     void successfulLoadClearsTheError()
     {

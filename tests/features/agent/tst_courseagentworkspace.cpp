@@ -1,3 +1,4 @@
+#include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
@@ -10,8 +11,11 @@
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
+#include "design/PillTextEditor.h"
 #include "design/PillTextField.h"
 #include "design/Tag.h"
+#include "features/agent/AgentScreens.h"
+#include "features/agent/CourseAgentComposer.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentModeCard.h"
 #include "features/agent/CourseAgentRailStore.h"
@@ -19,9 +23,12 @@
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentWorkspaceView.h"
 #include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "support/AppBus.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -158,12 +165,73 @@ private Q_SLOTS:
         QVERIFY(&page->pane()->store() != store);
         QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_biochem_ch8"));
         QCOMPARE(page->pane()->courseName(), std::optional<QString>(QStringLiteral("生物化学")));
+    }
 
-        // A route to another courseware selects it; a route to none keeps what is selected.
-        page->setLogicalId(QStringLiteral("lc_pharm_ch4"));
-        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch4")));
-        page->setLogicalId(std::nullopt);
-        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch4")));
+    // The workspace as the window builds it: a route to another courseware moves the page that is
+    // on screen to it, its rail and search kept; a route without a courseware keeps the pane.
+    void routesFollowedInPlace()
+    {
+        service->scriptStream("GET", "agent-jobs/*", Json::array({chunk(": keep-alive\n\n", 600000)}),
+                              StudyService::untilCleared);
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        registerAgentScreens(screens);
+        MainSplitView split(session, shell, screens);
+        split.resize(1280, 900);
+        shell.select(AppDestination::Courses);
+        shell.setPath({DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch4"))});
+        split.show();
+        QPointer<CourseAgentWorkspaceView> page = qobject_cast<CourseAgentWorkspaceView *>(split.currentScreen());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
+        page->searchField()->setText(QStringLiteral("PHAR301"));
+        CourseAgentRailStore *rail = &page->rail();
+
+        shell.setPath({DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch5"))});
+        QCOMPARE(split.currentScreen(), static_cast<QWidget *>(page.data()));
+        QCOMPARE(split.stackDepth(), 2);
+        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch5")));
+        QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_pharm_ch5"));
+        QCOMPARE(page->searchField()->text(), QStringLiteral("PHAR301"));
+        QVERIFY(page->rail().state().isLoaded());
+        QVERIFY(rowOf(page, QStringLiteral("lc_pharm_ch5"))->isSelected());
+        QCOMPARE(&page->rail(), rail);
+
+        CourseAgentConversation *pane = page->pane();
+        shell.setPath({DetailRoute::courseAgent(std::nullopt)});
+        QCOMPARE(split.currentScreen(), static_cast<QWidget *>(page.data()));
+        QCOMPARE(page->pane(), pane);
+        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_pharm_ch5")));
+        QVERIFY(!shows(page, introTitle));
+        QCOMPARE(page->searchField()->text(), QStringLiteral("PHAR301"));
+    }
+
+    // A prompt typed for one courseware waits for it while another is chosen; signing out
+    // forgets it.
+    void promptKeptByCourseware()
+    {
+        Page page(QStringLiteral("lc_pharm_ch4"));
+        QVERIFY(page.shown());
+        CourseAgentConversation *pane = page->pane();
+        QTRY_COMPARE_WITH_TIMEOUT(pane->view(), CourseAgentConversation::View::Workspace, 15000);
+        pane->startButton()->click(); // guided: the composer waits for the student
+        QTRY_VERIFY_WITH_TIMEOUT(pane->composer() && pane->composer()->isVisibleTo(pane), 15000);
+        pane->composer()->editor()->setText(QStringLiteral("请多举临床例子"));
+
+        rowOf(page.widget(), QStringLiteral("lc_biochem_ch8"))->click();
+        QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_biochem_ch8"));
+        QCOMPARE(page->pane()->prompt(), QString());
+        rowOf(page.widget(), QStringLiteral("lc_pharm_ch4"))->click();
+        pane = page->pane();
+        QCOMPARE(pane->logicalId(), QStringLiteral("lc_pharm_ch4"));
+        QTRY_VERIFY_WITH_TIMEOUT(pane->composer() && pane->composer()->isVisibleTo(pane), 15000);
+        QCOMPARE(pane->composer()->prompt(), QStringLiteral("请多举临床例子"));
+
+        Q_EMIT AppBus::instance().signedOut();
+        rowOf(page.widget(), QStringLiteral("lc_biochem_ch8"))->click();
+        rowOf(page.widget(), QStringLiteral("lc_pharm_ch4"))->click();
+        QCOMPARE(page->pane()->prompt(), QString());
     }
 
     // A first load that fails shows the service's text with a retry; the retry that works lists.

@@ -11,6 +11,8 @@
 #include "design/ErrorState.h"
 #include "design/Organic.h"
 #include "design/OutlineRow.h"
+#include "design/text/ClampedText.h"
+#include "design/text/SelectableText.h"
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
 
@@ -18,6 +20,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -87,6 +92,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownOf<ErrorState>(&page).isEmpty());
         QVERIFY(!shownOf<ErrorState>(&page).front()->messageLabel()->text().isEmpty());
         QVERIFY(page.backButton()->isVisibleTo(&page));
+    }
+
+    // Shown again (back from a lesson opened on top of it), the page keeps its course: no new
+    // load, only a new run of the generation monitor.
+    void shownAgainMakesNoNewLoad()
+    {
+        ShellStore shell;
+        ManualSleepClock clock;
+        std::unique_ptr<CourseDetailView> page = openPage(shell, clock);
+        QVERIFY(page->store().state().isLoaded());
+        page->hide();
+        service->clearLog();
+        page->show();
+        QTRY_VERIFY(!service->requestsTo(QStringLiteral("/courses/c_pharmacology/generation-status")).empty());
+        // The monitor may read the course again after a status; a load would come before it.
+        QStringList order;
+        for (const Json &entry : service->log())
+            order << QString::fromStdString(entry.at("method").get<std::string>() + " " +
+                                            entry.at("path").get<std::string>());
+        QCOMPARE(order.first(), QStringLiteral("GET /api/v1/courses/c_pharmacology/generation-status"));
+        QVERIFY(page->store().state().isLoaded());
     }
 
     // The generation card's title and button follow the status.
@@ -336,10 +362,18 @@ private Q_SLOTS:
         auto page = openPage(shell, clock);
         QTRY_VERIFY(clock.isSleeping()); // the first poll is done; the monitor waits for the next
         QCOMPARE(shownOf<OutlineRow>(page.get()).size(), 1);
-        QPointer<QLabel> text = child<QLabel>(page.get(), QStringLiteral("courseDescription"));
-        QCOMPARE(text->text(), description);
-        text->setSelection(0, 3);
-        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
+        QPointer<SelectableText> text = child<SelectableText>(page.get(), QStringLiteral("courseDescription"));
+        QCOMPARE(text->toPlainText(), description);
+        QCOMPARE(text->document()->firstBlock().blockFormat().lineHeight(), 5.0);
+        QCOMPARE(text->document()->firstBlock().blockFormat().lineHeightType(),
+                 int(QTextBlockFormat::LineDistanceHeight));
+        QTextCursor picked = text->textCursor();
+        picked.setPosition(0);
+        picked.setPosition(3, QTextCursor::KeepAnchor);
+        text->setTextCursor(picked);
+        QCOMPARE(text->selectedPlainText(), QStringLiteral("药效学"));
+        // The hero's name takes two lines at most.
+        QCOMPARE(child<ClampedText>(page.get(), QStringLiteral("courseHeroName"))->maxLines(), 2);
 
         const QString statusPath = QStringLiteral("/courses/c_pharmacology/generation-status");
         const std::size_t polls = service->requestsTo(statusPath).size();
@@ -348,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(service->requestsTo(statusPath).size(), polls + 1);
         QCOMPARE(shownOf<OutlineRow>(page.get()).size(), publishes ? 2 : 1);
         QVERIFY(text && text->isVisibleTo(page.get()));
-        QCOMPARE(text->selectedText(), QStringLiteral("药效学"));
+        QCOMPARE(text->selectedPlainText(), QStringLiteral("药效学"));
     }
 
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -101,8 +102,10 @@ private Q_SLOTS:
         QCOMPARE(clock.pending(), std::vector<std::chrono::milliseconds>{15s});
         QCOMPARE(listRequests(), std::size_t(0));
         clock.advance(14s);
-        QTest::qWait(50);
-        QCOMPARE(listRequests(), std::size_t(0));
+        // Still asleep: the one pause asked for has not ended, so no load has started.
+        QVERIFY(clock.isSleeping());
+        QCOMPARE(clock.asked().size(), std::size_t(1));
+        QVERIFY(!store.refreshing());
         clock.advance(1s);
         QTRY_COMPARE(listRequests(), std::size_t(1));
         QTRY_VERIFY(clock.isSleeping());
@@ -140,11 +143,13 @@ private Q_SLOTS:
         ManualSleepClock clock;
         auto store = std::make_unique<CoursesStore>(clock);
         service->delay("GET", "courses", 3s, StudyService::untilCleared);
+        ReplyLog replies;
         Launched run = launch(store->run());
         Launched retry = launch(store->load());
         QTRY_COMPARE(listRequests(), std::size_t(2));
         store.reset();
-        QTest::qWait(20);
+        // Both replies have ended, aborted or answered: nothing of the store sleeps after them.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/courses")), 2, 15000);
         QVERIFY(!clock.isSleeping());
         service->clearFaults();
     }

@@ -246,6 +246,13 @@ private Q_SLOTS:
                                  << QStringLiteral("生成暂时停止。") + kept + standardRules + checkpoint << "继续生成";
         QTest::newRow("timeout suffix") << "failed" << false << "gateway_x_timeout" << unfinished
                                         << model + kept + ownRules + checkpoint << "继续生成";
+        QTest::newRow("no model provider") << "failed" << true << "model_providers_unavailable" << unfinished
+                                           << model + kept + standardRules + checkpoint << "继续生成";
+        QTest::newRow("quality gate and what follows")
+            << "failed" << false << "course_quality_gate_failed:coverage" << unfinished
+            << QStringLiteral("部分内容未通过旧版质检。重试将使用不额外调用 AI 审核的新流程。") + kept + ownRules +
+                   checkpoint
+            << "继续生成";
         QTest::newRow("credits need the whole code")
             << "failed" << true << "course_credits_exhausted_v2" << unfinished
             << QStringLiteral("生成暂时停止。") + kept + standardRules + checkpoint << "继续生成";

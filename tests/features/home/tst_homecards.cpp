@@ -7,6 +7,7 @@
 #include "design/HoverState.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
+#include "design/SpacedText.h"
 #include "design/layout/FractionalColumns.h"
 #include "design/text/ClampedText.h"
 #include "features/home/HomeChatterCard.h"
@@ -131,7 +132,21 @@ private Q_SLOTS:
         tile.resize(200, 120);
         tile.show();
         QCOMPARE(tile.valueScale(), HomeStatTile::minimumScale);
-        tile.grab(); // paints the cut value without reaching past the tile
+        // The value neither widens the tile nor is drawn into its padding: cut at the smallest
+        // size, it runs up to the padding and stops there.
+        QCOMPARE(tile.width(), 200);
+        const QImage shot = tile.grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        int rightmost = -1;
+        // The value's rows below the tile's rounded corners, above its label.
+        for (int y = int(30 * ratio); y < int(60 * ratio); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y).lightnessF() > 0.9)
+                    rightmost = std::max(rightmost, x);
+            }
+        }
+        QVERIFY2(rightmost >= int(150 * ratio), qPrintable(QString::number(rightmost)));
+        QVERIFY2(rightmost < int(180 * ratio), qPrintable(QString::number(rightmost)));
     }
 
     void headingLinkNeedsAnAction()
@@ -167,6 +182,7 @@ private Q_SLOTS:
         QCOMPARE(shell.destination(), AppDestination::Deadlines);
         QVERIFY(shell.path().empty());
         QCOMPARE(rows[2]->accessibleName(), QStringLiteral("Deadline 实验报告一"));
+        QCOMPARE(rows[0]->findChild<QLabel *>(QStringLiteral("homeTimelineChevron"))->size(), QSize(15, 15));
     }
 
     void emptyTimeline()
@@ -275,15 +291,25 @@ private Q_SLOTS:
             {}, [](const Dashboard::Activity &) {}, [] {});
         QVERIFY(empty.emptyLabel());
         QCOMPARE(empty.emptyLabel()->text(), QStringLiteral("还没有同学发动态，去打个招呼吧。"));
+        QCOMPARE(empty.emptyLabel()->lineSpacing(), 3.0);
         QVERIFY(empty.rows().empty());
     }
 
     void longChatterLineIsCutAfterThreeLines()
     {
-        ClampedText text(QString(400, QChar(u'字')), QFont(), Qt::black, 3);
-        const QStringList lines = text.linesAt(120);
+        const std::string line = QString(400, QChar(u'字')).toStdString();
+        const Dashboard board =
+            dashboard(("{'activities':[{'id':'a1','post_id':'','initials':'匿','text':'" + line + "'}]}").c_str());
+        HomeChatterCard card(
+            *board.activities, [](const Dashboard::Activity &) {}, [] {});
+        card.resize(360, 600);
+        card.show();
+        ClampedText *text = card.rows().front()->lineText();
+        QTRY_VERIFY(text->width() > 0);
+        const QStringList lines = text->linesAt(text->width());
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(text->height() >= text->heightForWidth(text->width()));
     }
 
     void moodleCardFollowsTheDigestAndTheShell()
@@ -322,6 +348,36 @@ private Q_SLOTS:
         QVERIFY(!card->isSpinning());
         QVERIFY(card->isLit());
         QCOMPARE(card->iconColor(), Organic::accent);
+    }
+
+    // The Moodle card rises under the pointer over the hover's 0.2 s, not at once, and settles
+    // back the same way.
+    void moodleCardHoverGlides()
+    {
+        AnimationClock animations;
+        HomeMoodleCard card(QStringLiteral("Moodle"), QStringLiteral("刚刚同步"), std::nullopt, false, false);
+        card.resize(320, 90);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCOMPARE(card.background(), Organic::surface);
+        QCOMPARE(card.shadow(), Organic::Shadow::none());
+
+        card.hover()->setHovering(true);
+        QVERIFY(card.isLit());
+        QCOMPARE(card.background(), Organic::surface);
+        animations.advanceBy(std::chrono::milliseconds(HomeMoodleCard::hoverMs / 2));
+        QVERIFY(card.background() != Organic::surface && card.background() != Organic::neutral100);
+        QVERIFY(card.shadow().color.alphaF() > 0 && card.shadow().color.alphaF() < Organic::shadowSm.color.alphaF());
+        animations.settle();
+        QCOMPARE(card.background(), Organic::neutral100);
+        QCOMPARE(card.shadow(), Organic::shadowSm);
+
+        card.hover()->setHovering(false);
+        animations.advanceBy(std::chrono::milliseconds(HomeMoodleCard::hoverMs / 2));
+        QVERIFY(card.background() != Organic::surface && card.background() != Organic::neutral100);
+        animations.settle();
+        QCOMPARE(card.background(), Organic::surface);
+        QCOMPARE(card.shadow(), Organic::Shadow::none());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/ManualSleepClock.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -11,6 +12,8 @@
 #include "design/LoadingState.h"
 #include "design/PillButton.h"
 #include "design/ScreenScroll.h"
+#include "design/SpacedText.h"
+#include "design/text/ClampedText.h"
 #include "features/home/HomeChatterCard.h"
 #include "features/home/HomeContent.h"
 #include "features/home/HomeMasteryCard.h"
@@ -101,10 +104,12 @@ private Q_SLOTS:
         const Dashboard &dashboard = *view->store().state().value();
         const HomeDigest &digest = *view->store().digest();
 
-        auto *greeting = view->findChild<QLabel *>(QStringLiteral("homeGreeting"));
+        auto *greeting = view->findChild<ClampedText *>(QStringLiteral("homeGreeting"));
         QVERIFY(greeting->text().endsWith(QStringLiteral("，林知夏！")));
         QTRY_COMPARE(greeting->mapTo(view.get(), QPoint()).x(), ScreenScroll::insetSides);
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(), digest.summaryLine);
+        auto *summary = view->findChild<SpacedText *>(QStringLiteral("homeSummary"));
+        QCOMPARE(summary->text(), digest.summaryLine);
+        QCOMPARE(summary->lineSpacing(), 4.0);
         QVERIFY(digest.summaryLine.contains(QStringLiteral("5 张复习卡")));
         // The flame goes where no installed font can draw it.
         QVERIFY(view->findChild<HomeStatTile *>(QStringLiteral("homeTile0"))
@@ -210,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!view->findChild<HomeStatTile *>());
 
         QTRY_VERIFY(view->store().state().isFailed());
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("homeSummary"))->text(),
+        QCOMPARE(view->findChild<SpacedText *>(QStringLiteral("homeSummary"))->text(),
                  QStringLiteral("暂时读不到今天的安排。"));
         auto *error = view->findChild<ErrorState *>(QStringLiteral("homeError"));
         QVERIFY(error);
@@ -278,12 +283,14 @@ private Q_SLOTS:
 
     void leavingDuringALoadEndsTheLoop()
     {
+        ReplyLog replies;
         service->delay("GET", "dashboard", 1500ms);
         std::unique_ptr<HomeView> view = makeView();
         view->show();
         QTRY_COMPARE(dashboardGets(), std::size_t(1));
         view.reset();
-        QTest::qWait(2000);
+        // The load's reply ends now if it was abandoned, else with its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 1, 15000);
         QVERIFY(!sleepClock->isSleeping());
         QCOMPARE(shell->reviewsDue(), 0);
         QVERIFY(!HomeStore::lastDashboard());
@@ -299,13 +306,15 @@ private Q_SLOTS:
 
         Json stale = runningSyncDashboard();
         stale["stats"]["reviews_due"] = 99;
+        ReplyLog replies;
         service->answer("GET", "dashboard", 200, stale, {.after = 2500ms});
         pressRefresh(*view);
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
         pressRefresh(*view); // supersedes the slow one
         QTRY_COMPARE(dashboardGets(), std::size_t(3));
         QTRY_VERIFY(!view->store().isRefreshing());
-        QTest::qWait(3000); // the stale answer has come and gone
+        // Both replies have ended: the stale one when it was superseded, or with its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 2, 15000);
         QCOMPARE(shell->reviewsDue(), 5);
         QCOMPARE(view->store().state().value()->stats.reviewsDue, qint64(5));
 
@@ -325,6 +334,7 @@ private Q_SLOTS:
         std::unique_ptr<HomeView> view = shownView();
         Json previous = runningSyncDashboard();
         previous["stats"]["reviews_due"] = 9;
+        ReplyLog replies;
         service->answer("GET", "dashboard", 200, previous, {.after = 1500ms});
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
@@ -332,7 +342,8 @@ private Q_SLOTS:
         session->signOut();
         QTRY_COMPARE(session->phase(), Session::Phase::signedOut());
         QCOMPARE(shell->reviewsDue(), 0);
-        QTest::qWait(2000);
+        // The reload's answer has arrived and been read.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 1, 15000);
         QCOMPARE(shell->reviewsDue(), 0);
         QCOMPARE(shell->deadlinesOpen(), 0);
         QVERIFY(!HomeStore::lastDashboard());

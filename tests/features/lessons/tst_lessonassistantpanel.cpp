@@ -107,8 +107,9 @@ private Q_SLOTS:
         QCOMPARE(sendOpacity(*panel), 0.5);
         press(panel->composer()->editor(), Qt::Key_Return);
         QCOMPARE(panel->composer()->text(), QStringLiteral("问题"));
-        QTest::qWait(100);
-        QCOMPARE(chats(), std::size_t(0));
+        // A question asked shows at once, before anything leaves: none is on its way.
+        QVERIFY(!panel->store()->isThinking());
+        QCOMPARE(panel->store()->messages().size(), std::size_t(1));
         QVERIFY(service->requestsTo(QStringLiteral("/assistant/history")).empty());
         QCOMPARE(panel->bubbles().size(), qsizetype(1));
         QCOMPARE(panel->bubbles()[0]->noteControl(), NoteControl::None);
@@ -182,11 +183,14 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(editor, &preedit);
         }
         press(editor, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
-        if (sent)
+        if (sent) {
             QVERIFY(answerEnded(*panel->store()));
-        else
-            QTest::qWait(100);
-        QCOMPARE(chats(), std::size_t(sent));
+            QCOMPARE(chats(), std::size_t(1));
+        } else {
+            // A question asked shows at once, before anything leaves: none is on its way.
+            QVERIFY(!panel->store()->isThinking());
+            QCOMPARE(panel->store()->messages().size(), std::size_t(1));
+        }
         if (shift)
             QCOMPARE(panel->composer()->text(), QStringLiteral("问\n"));
         if (sent)

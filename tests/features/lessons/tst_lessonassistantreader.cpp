@@ -17,6 +17,7 @@
 #include "features/lessons/LessonView.h"
 #include "features/lessons/NotePill.h"
 #include "network/Session.h"
+#include "support/AppBus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -164,8 +165,6 @@ private Q_SLOTS:
         QCOMPARE(reopened->store()->conversationId(), std::optional(conversation));
     }
 
-    // Closing the overlay, or widening past the threshold, while an answer streams ends its
-    // request; the panel that comes into view shows no error.
     // The reader's assistant takes the app's reduce-motion setting: with it on the dots stand
     // still, the transcript jumps and the question asks the service for no motion; with it off,
     // none of them.
@@ -211,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(StudyService::hasHeader(chats()[0], "prefer"), reduce);
     }
 
+    // Closing the overlay, or widening past the threshold, while an answer streams ends its
+    // request quietly; the panel that comes into view starts with an empty composer.
     void leavingMidStream_data()
     {
         QTest::addColumn<bool>("widen");
@@ -225,6 +226,7 @@ private Q_SLOTS:
             Json::array({chunk(sse("delta", {{"delta", "半"}})), chunk(sse("delta", {{"delta", "截"}}), 15000)}));
         Session session;
         ShellStore shell;
+        ToastLog toasts(shell.toasts());
         LessonView view(halfLife, session, shell);
         view.setPanelFactory(lessonAssistantPlacement(view));
         view.resize(1020, 800);
@@ -245,13 +247,57 @@ private Q_SLOTS:
         QTRY_VERIFY(!panelIn(view.panelOverlay()));
         QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 10s),
                  QStringLiteral("closed_by_client"));
-        if (widen) {
-            LessonAssistantPanel *column = panelIn(view.panelColumn());
-            QVERIFY(column);
-            QTest::qWait(100);
-            for (LessonAssistantBubble *bubble : column->bubbles())
-                QVERIFY(!bubble->text().contains(QStringLiteral("错误")));
-        }
+        // The question went: the panel that comes into view does not offer it again as a draft.
+        if (!widen)
+            view.setPanelOverlayVisible(true);
+        LessonAssistantPanel *next = panelIn(widen ? view.panelColumn() : view.panelOverlay());
+        QVERIFY(next);
+        QCOMPARE(next->composer()->text(), QString());
+        QVERIFY(toasts.texts().empty());
+    }
+
+    // A question typed but not sent is the course's: it waits through the overlay closing and
+    // opening, the reader crossing the threshold both ways, and another lesson of the course;
+    // signing out forgets it.
+    void draftOutlivesItsPanel()
+    {
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.setPanelFactory(lessonAssistantPlacement(view));
+        view.resize(1020, 800);
+        view.show();
+        QVERIFY(settled(view));
+        view.setPanelOverlayVisible(true);
+        LessonAssistantPanel *panel = panelIn(view.panelOverlay());
+        QVERIFY(panel);
+        panel->composer()->setText(QStringLiteral("草稿"));
+
+        view.setPanelOverlayVisible(false);
+        QTRY_VERIFY(!panelIn(view.panelOverlay()));
+        view.setPanelOverlayVisible(true);
+        panel = panelIn(view.panelOverlay());
+        QVERIFY(panel);
+        QCOMPARE(panel->composer()->text(), QStringLiteral("草稿"));
+        QVERIFY(panel->canSend());
+
+        view.resize(1021, 800);
+        QTRY_VERIFY(!panelIn(view.panelOverlay()));
+        panel = panelIn(view.panelColumn());
+        QVERIFY(panel);
+        QCOMPARE(panel->composer()->text(), QStringLiteral("草稿"));
+        panel->composer()->setText(QStringLiteral("草稿二"));
+        view.resize(1020, 800);
+        view.setPanelOverlayVisible(true);
+        panel = panelIn(view.panelOverlay());
+        QVERIFY(panel);
+        QCOMPARE(panel->composer()->text(), QStringLiteral("草稿二"));
+
+        Q_EMIT AppBus::instance().signedOut();
+        view.setPanelOverlayVisible(false);
+        QTRY_VERIFY(!panelIn(view.panelOverlay()));
+        view.setPanelOverlayVisible(true);
+        QCOMPARE(panelIn(view.panelOverlay())->composer()->text(), QString());
     }
 };
 

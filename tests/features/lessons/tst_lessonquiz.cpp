@@ -4,6 +4,7 @@
 #include "common/WidgetQueries.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
+#include "design/SpacedText.h"
 #include "features/lessons/LessonQuizCard.h"
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonStore.h"
@@ -112,7 +113,8 @@ private Q_SLOTS:
         const QStringList texts = visibleTexts(section.summary());
         QVERIFY(texts.contains(QStringLiteral("2/3")));
         QVERIFY(texts.contains(QStringLiteral("本次正确")));
-        QVERIFY(texts.contains(QStringLiteral("尚未掌握的知识点已安排更早复习。")));
+        QCOMPARE(section.note()->text(), QStringLiteral("尚未掌握的知识点已安排更早复习。"));
+        QCOMPARE(section.note()->lineSpacing(), 4.0);
         QCOMPARE(section.retryButton()->title(), QStringLiteral("重新作答"));
 
         section.retryButton()->click();

@@ -131,6 +131,8 @@ private Q_SLOTS:
         }
         for (int i = 0; i < card.optionCount(); ++i) {
             QVERIFY(!card.optionButton(i)->isEnabled());
+            // The card's own guard refuses the pick even where a button took the click.
+            card.optionButton(i)->setEnabled(true);
             card.optionButton(i)->click();
         }
         QCOMPARE(picks, 0);
@@ -149,6 +151,8 @@ private Q_SLOTS:
         card.setState({1, std::nullopt, true, std::nullopt});
         QVERIFY(visibleTexts(&card).contains(QStringLiteral("正在提交答案…")));
         QCOMPARE(LessonQuizCard::optionFill(LessonQuizCard::optionLook(1, card.state())), Organic::accent200);
+        QVERIFY(!card.optionButton(2)->isEnabled());
+        card.optionButton(2)->setEnabled(true); // past the button: the card's guard refuses it
         card.optionButton(2)->click();
         QCOMPARE(picks, QList<qint64>{1});
 

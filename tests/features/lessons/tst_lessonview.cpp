@@ -7,13 +7,16 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/OutlineRow.h"
 #include "design/RoundIconButton.h"
+#include "design/SpacedText.h"
 #include "design/text/SelectableText.h"
 #include "features/CoursesTestSupport.h"
 #include "features/lessons/LessonArticle.h"
+#include "features/lessons/LessonQuizCard.h"
 #include "features/lessons/LessonScreens.h"
 #include "features/lessons/LessonStore.h"
 #include "features/lessons/LessonTestSupport.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -303,6 +307,41 @@ private Q_SLOTS:
         QVERIFY(shell.path().empty());
     }
 
+    // Each answered quiz item raises the lesson's progress where the reader shows it: the open
+    // lesson's row in the outline and the article's "本课进度", up to done.
+    void progressFollowsTheQuiz()
+    {
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
+        view.show();
+        QVERIFY(settled(view));
+        const QList<LessonQuizCard *> cards = view.article()->findChildren<LessonQuizCard *>();
+        QCOMPARE(cards.size(), 3);
+        OutlineRow *row = shownOf<OutlineRow>(view.rail()).front();
+        QVERIFY(row->isActive());
+        auto *label = view.article()->findChild<QLabel *>(QStringLiteral("lessonProgress"));
+        QVERIFY(label);
+
+        QList<qint64> seen{view.store()->progress()};
+        for (LessonQuizCard *card : cards) {
+            card->optionButton(0)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(view.store()->submitting().empty(), 20000);
+            const qint64 progress = view.store()->progress();
+            seen << progress;
+            QCOMPARE(label->text(), QString::number(progress) + u'%');
+            QCOMPARE(label->accessibleName(), QStringLiteral("本课进度 ") + QString::number(progress) + u'%');
+            QVERIFY2(row->accessibleName().endsWith(progress >= 100 ? QStringLiteral("已完成")
+                                                                    : QString::number(progress) + u'%'),
+                     qPrintable(row->accessibleName()));
+        }
+        QCOMPARE(seen.last(), qint64(100));
+        QVERIFY(seen[1] > seen[0] || seen[0] >= 34);
+        QCOMPARE(row->badge(), OutlineRow::Badge::Done);
+        QCOMPARE(shownOf<OutlineRow>(view.rail()).front(), row);
+    }
+
     // "返回课程" (and Ctrl+[) leads to the course page alone, or to the course list when there is
     // neither a lesson nor a course.
     void backToCourse()
@@ -342,6 +381,7 @@ private Q_SLOTS:
         QVERIFY(shows(view.rail(), QStringLiteral("课程")));
         QVERIFY(shows(view.rail(), QStringLiteral("药理学")));
         QVERIFY(shows(view.rail(), QStringLiteral("正在载入课程目录…")));
+        QCOMPARE(child<SpacedText>(view.rail(), QStringLiteral("railCourseTitle"))->lineSpacing(), 3.0);
         QVERIFY(settled(view));
         QVERIFY(shows(view.rail(), QStringLiteral("PHAR301")));
         QVERIFY(!shows(view.rail(), QStringLiteral("正在载入课程目录…")));

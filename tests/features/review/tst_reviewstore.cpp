@@ -295,6 +295,50 @@ private Q_SLOTS:
         QCOMPARE(store.syncFailures(), 0);
         QVERIFY(!store.selfGradeIgnored());
     }
+
+    // Of two overlapping loads the older answers last, with other cards: it changes nothing.
+    void olderLoadAnsweringLastChangesNothing()
+    {
+        ReviewStore store;
+        loaded(store);
+        service->clearLog();
+        const Json older{{"items", Json::array({cardJson("a"), cardJson("b")})}};
+        service->answer("GET", "review/today", 200, older, {.after = 1500ms});
+        auto first = store.load();
+        QTRY_COMPARE(service->requestCount("GET", "review/today"), std::size_t(1));
+        auto second = store.load();
+        await(std::move(second));
+        QCOMPARE(store.cardCount(), 5);
+        const int round = store.round();
+        await(std::move(first));
+        QVERIFY(store.state().isLoaded());
+        QCOMPARE(store.cardCount(), 5);
+        QCOMPARE(store.round(), round);
+    }
+
+    // A grade of the round before that settles while the next load is out counts for neither
+    // round: the new round starts clean once its cards arrive.
+    void gradeSettlingDuringALoad()
+    {
+        ReviewStore store;
+        loaded(store);
+        holdAttempts(0, 500);
+        service->delay("GET", "review/today", 1500ms);
+        store.flip();
+        auto grading = store.grade(ReviewGrade::Good);
+        auto loading = store.load();
+        std::optional<bool> loadingWhenSettled;
+        connect(&store, &ReviewStore::gradeSettled, &store, [&] { loadingWhenSettled = store.state().isLoading(); });
+        await(std::move(grading));
+        QVERIFY2(loadingWhenSettled == std::optional<bool>(true), "the grade settled after the load");
+        QCOMPARE(store.syncFailures(), 0);
+        await(std::move(loading));
+        QVERIFY(store.state().isLoaded());
+        QCOMPARE(store.index(), 0);
+        QCOMPARE(store.remembered(), 0);
+        QCOMPARE(store.syncFailures(), 0);
+        QCOMPARE(store.pendingWrites(), 0);
+    }
 };
 
 ORVANE_TEST_MAIN(TestReviewStore)

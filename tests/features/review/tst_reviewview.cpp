@@ -12,7 +12,9 @@
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
+#include "design/OrganicFont.h"
 #include "design/ScreenScroll.h"
+#include "design/SpacedText.h"
 #include "features/review/ReviewAnswerText.h"
 #include "features/review/ReviewCardView.h"
 #include "features/review/ReviewControls.h"
@@ -352,6 +354,32 @@ private Q_SLOTS:
         QCOMPARE(shell.destination(), AppDestination::Courses);
     }
 
+    // The buttons that leave or restart the review: larger than the design's regular pill,
+    // with more room at the sides, and flat.
+    void actionButtonLooks_data()
+    {
+        QTest::addColumn<bool>("ink");
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<int>("side");
+        QTest::newRow("ink") << true << OrganicFont::heading(15) << 28;
+        QTest::newRow("outline") << false << OrganicFont::body(13.5, QFont::Bold) << 26;
+    }
+    void actionButtonLooks()
+    {
+        QFETCH(bool, ink);
+        QFETCH(QFont, font);
+        QFETCH(int, side);
+        ReviewActionButton button(QStringLiteral("再来一轮"),
+                                  ink ? ReviewActionButton::Style::Ink : ReviewActionButton::Style::Outline);
+        button.show();
+        QCOMPARE(button.titleFont(), font);
+        QCOMPARE(button.padding(), QMargins(side, 15, side, 15));
+        QCOMPARE(button.capsuleRect(), QRectF(button.rect())); // no room kept for a shadow
+        const QFontMetricsF metrics(font);
+        QCOMPARE(button.sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(button.title()))) + 2 * side,
+                                          int(std::ceil(std::max<qreal>(metrics.height(), button.iconSize()))) + 30));
+    }
+
     // A failed load offers a retry, which loads again.
     void failedLoadRetries()
     {
@@ -446,7 +474,7 @@ private Q_SLOTS:
         ReviewCardView *face = child<ReviewCardView>(&view, QStringLiteral("reviewCard"));
         QCOMPARE(face->courseLabel()->caption(), QStringLiteral("药理学 · 一级动力学"));
         QCOMPARE(face->promptLabel()->text(), QStringLiteral("半衰期与初始浓度有什么关系？"));
-        QCOMPARE(face->promptLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(face->promptLabel()->lineSpacing(), 8.0);
         QCOMPARE(face->footLabel()->text(), QStringLiteral("上次：3 小时前 · 掌握度 67%"));
         QCOMPARE(face->accessibleName(), QStringLiteral("复习卡片，空格翻面"));
         QVERIFY(face->height() >= ReviewCardView::minimumCardHeight);
@@ -482,10 +510,9 @@ private Q_SLOTS:
         QCOMPARE(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip"))->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(child<ReviewFlipButton>(&view, QStringLiteral("reviewFlip")), Qt::LeftButton);
         QVERIFY(view.store().flipped());
-        auto labels =
-            child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->answerBlock()->findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.begin(), labels.end(),
-                            [](QLabel *l) { return l->text() == QStringLiteral("这张卡片还没有写答案。"); }));
+        auto *none = child<SpacedText>(&view, QStringLiteral("reviewNoAnswer"));
+        QCOMPARE(none->text(), QStringLiteral("这张卡片还没有写答案。"));
+        QCOMPARE(none->lineSpacing(), 8.0);
         QTRY_VERIFY(view.hasFocus());
     }
 
