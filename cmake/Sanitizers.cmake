@@ -2,6 +2,12 @@ if(ORVANE_SANITIZE)
   set(ORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${ORVANE_SANITIZER_FLAGS})
   add_link_options(${ORVANE_SANITIZER_FLAGS})
+  # Sanitizer reports need only file and line. Full DWARF costs about a sixth of the compile time
+  # of this build, which CI pays on every run; a debugger's session turns it back on.
+  option(ORVANE_FULL_DEBUG_INFO "Full debugging information in a sanitized build, not only line tables" OFF)
+  if(NOT ORVANE_FULL_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:Debug>:-g1>)
+  endif()
 endif()
 
 # orvane_sanitizer_defaults(<executable>): a sanitized executable carries the sanitizer options
