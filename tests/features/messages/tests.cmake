@@ -10,3 +10,4 @@ orvane_add_test(tst_dmmessageeditor LABEL messages SOURCES features/messages/tst
 orvane_add_test(tst_dminboxpane LABEL messages SOURCES features/messages/tst_dminboxpane.cpp)
 orvane_add_test(tst_dmtranscript LABEL messages SOURCES features/messages/tst_dmtranscript.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_dmconversationpane LABEL messages SOURCES features/messages/tst_dmconversationpane.cpp)
+orvane_add_test(tst_messagespanes LABEL messages SOURCES features/messages/tst_messagespanes.cpp)
