@@ -2,6 +2,7 @@
 
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/OrganicShadow.h"
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
@@ -13,17 +14,36 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+// `widget` at the bottom of its column, `lift` points above it.
+QVBoxLayout *bottomAligned(QWidget *widget, int lift)
+{
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, lift);
+    column->addStretch(1);
+    column->addWidget(widget);
+    return column;
+}
+
+} // namespace
+
 DMComposer::DMComposer(std::function<void()> send, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("dmComposer"));
     fillBackground(this, Organic::bg);
+    // The send button keeps room for its shadow around its circle, and the editor for its own,
+    // smaller one: the margins and spacings count from the drawn shapes, not from that room.
+    const QMargins sendRoom = OrganicShadow::margins(Organic::shadowMd);
+    const QMargins editorRoom = OrganicShadow::margins(Organic::shadowSm);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(26, 16, 26, 22);
+    column->setContentsMargins(26, std::max(0, 16 - sendRoom.top()), std::max(0, 26 - sendRoom.right()),
+                               std::max(0, 22 - sendRoom.bottom()));
     column->setSpacing(8);
 
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(0);
     // Attachments are not supported yet: a dimmed mark that says so and does nothing.
     SurfaceWidget *attach = symbolTile(QStringLiteral("paperclip"), 18, Organic::neutral700, Organic::neutral100,
                                        OrganicSurface::capsule, 44);
@@ -33,18 +53,19 @@ DMComposer::DMComposer(std::function<void()> send, QWidget *parent)
     auto *dim = new QGraphicsOpacityEffect(attach);
     dim->setOpacity(0.45);
     attach->setGraphicsEffect(dim);
-    attach->setContentsMargins(0, 0, 0, 1);
-    row->addWidget(attach, 0, Qt::AlignBottom);
+    row->addLayout(bottomAligned(attach, sendRoom.bottom() + 1));
+    row->addSpacing(std::max(0, 10 - editorRoom.left()));
 
     m_editor = new DMMessageEditor(QStringLiteral("输入消息…（Enter 发送）"), send, this);
     m_editor->setAutofocus(true);
-    row->addWidget(m_editor, 1, Qt::AlignBottom);
+    row->addLayout(bottomAligned(m_editor, std::max(0, sendRoom.bottom() - editorRoom.bottom())), 1);
+    row->addSpacing(std::max(0, 10 - editorRoom.right() - sendRoom.left()));
 
     m_send = new DMCircleButton(QStringLiteral("paperplane.fill"), 46, Organic::accent, Organic::accent600, Qt::white,
                                 Organic::shadowMd, QStringLiteral("发送消息 (Enter)"), this);
     m_send->setObjectName(QStringLiteral("dmSendButton"));
     connect(m_send, &QAbstractButton::clicked, this, [send] { send(); });
-    row->addWidget(m_send, 0, Qt::AlignBottom);
+    row->addLayout(bottomAligned(m_send, 0));
     column->addLayout(row);
 
     m_error = plainLabel(QString(), OrganicFont::body(12, QFont::DemiBold), Organic::accent700, true);
