@@ -3,6 +3,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestSupport.h"
 #include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityStore.h"
 #include "network/APIClient.h"
@@ -11,7 +12,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 using namespace CommunityFixtures;
