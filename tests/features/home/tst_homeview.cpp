@@ -155,7 +155,7 @@ private Q_SLOTS:
                                 {"used_hint", false},
                                 {"self_grade", "good"}};
             Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
-            endpoint.body = QByteArray::fromStdString(grade.dump());
+            endpoint.body = QByteArray::fromStdString(jsonText(grade));
             await(APIClient::shared().send(endpoint));
         }
         view->activateWindow();
