@@ -392,24 +392,29 @@ private Q_SLOTS:
         const QString address = m_server.url(QStringLiteral("/photo.jpg"));
         QSignalSpy fetched(&pictures.network, &QNetworkAccessManager::finished);
         std::optional<BusyPool> busy(std::in_place);
-        const auto small = pictures.source.requestScaled(address, QSize(400, 120));
+        // Asked whole: no scaling, which itself would want the pool.
         const auto whole = pictures.source.request(address);
         QTRY_COMPARE(m_server.count("/photo.jpg"), 1);
         m_server.release();
         // The reply's end has been handled on this thread; the decoding waits for the pool.
         QTRY_COMPARE(fetched.size(), 1);
         QCoreApplication::processEvents();
-        QVERIFY(!small->isFinished());
         QVERIFY(!whole->isFinished());
         busy.reset();
-
-        QVERIFY(arrives(*small));
         QVERIFY(arrives(*whole));
-        // Covering 400 by 120 at the photo's 4:3 takes 400 by 300.
-        QCOMPARE(small->image().size(), QSize(400, 300));
         QCOMPARE(whole->image().size(), QSize(2048, 1536));
-        QCOMPARE(pictures.network.requests.size(), 1);
-        QCOMPARE(pictures.source.cachedCount(), 2);
+
+        const auto cell = pictures.source.requestScaled(address, QSize(400, 120));
+        const auto square = pictures.source.requestScaled(address, QSize(150, 150));
+        QTRY_COMPARE(m_server.count("/photo.jpg"), 2);
+        m_server.release();
+        QVERIFY(arrives(*cell));
+        QVERIFY(arrives(*square));
+        // Covering 400 by 120 at the photo's 4:3 takes 400 by 300; 150 by 150 takes 200 by 150.
+        QCOMPARE(cell->image().size(), QSize(400, 300));
+        QCOMPARE(square->image().size(), QSize(200, 150));
+        QCOMPARE(pictures.network.requests.size(), 2);
+        QCOMPARE(pictures.source.cachedCount(), 3);
         const auto again = pictures.source.requestScaled(address, QSize(400, 120));
         QVERIFY(again->isFinished());
         QCOMPARE(again->image().size(), QSize(400, 300));
