@@ -1,3 +1,4 @@
+#include "app/NetworkPictureSource.h"
 #include "design/PictureSource.h"
 #include "design/media/FigureSource.h"
 #include "features/community/CommunityFeedColumn.h"
@@ -86,18 +87,33 @@ FigureSource sourceOf(PictureSource &pictures)
     return source;
 }
 
-// What one photo costs the GUI thread when the picture source decodes it on arrival.
-void communityPhotoDecode(benchmark::State &state)
+// What one photo cost the GUI thread when the picture source decoded it whole on arrival; the
+// source now does this on the thread pool, and only for the viewer, which zooms into the photo.
+void communityPhotoDecodeWhole(benchmark::State &state)
 {
     ensureApplication();
     static const QByteArray jpeg = postPhotoJpeg();
     for (auto _ : state) {
-        QImage image = QImage::fromData(jpeg);
+        QImage image = NetworkPictureSource::decode(jpeg);
         benchmark::DoNotOptimize(image);
     }
     state.counters["photo_kB"] = double(jpeg.size()) / 1e3;
 }
-BENCHMARK(communityPhotoDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(communityPhotoDecodeWhole)->Unit(benchmark::kMillisecond);
+
+// A photo decoded for a feed cell, on the thread pool: one photo alone in its row (as wide as a
+// 1440 point screen, 230 high), and one of a two-column grid (720 by 160).
+void communityPhotoDecodeShown(benchmark::State &state)
+{
+    ensureApplication();
+    static const QByteArray jpeg = postPhotoJpeg();
+    const QSize shown(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        QImage image = NetworkPictureSource::decode(jpeg, shown);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(communityPhotoDecodeShown)->Args({1440, 230})->Args({720, 160})->Unit(benchmark::kMillisecond);
 
 // One card of a post with a photo, built and laid out: the feed's smallest step.
 void communityOneCard(benchmark::State &state)

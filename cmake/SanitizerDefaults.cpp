@@ -8,13 +8,24 @@
 // function has passed (tests/common/tst_exitleakcheck lines such a block up on purpose).
 // detect_stack_use_after_return stays off, as g++ 12's runtime has it, whatever a runtime's own
 // default.
+// new_delete_type_mismatch=0, only in an executable that shows web pages (the client opens a
+// notebook in one): QtWebEngine's own code frees objects with a size other than the one they were
+// made with, inside libQt6WebEngineCore and not in ours, and AddressSanitizer would stop the process
+// at the first page. Our code is still checked for it in every other executable.
 // UndefinedBehaviorSanitizer stops at the first report, with the stack that led there.
+
+#ifdef ORVANE_SANITIZE_WEB_ENGINE
+#define ORVANE_WEB_ENGINE_OPTIONS ":new_delete_type_mismatch=0"
+#else
+#define ORVANE_WEB_ENGINE_OPTIONS ""
+#endif
 
 extern "C" {
 
 __attribute__((used, visibility("default"))) const char *__asan_default_options()
 {
-    return "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0";
+    return "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr="
+           "0" ORVANE_WEB_ENGINE_OPTIONS;
 }
 
 __attribute__((used, visibility("default"))) const char *__ubsan_default_options()

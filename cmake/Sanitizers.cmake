@@ -10,18 +10,27 @@ if(ORVANE_SANITIZE)
   endif()
 endif()
 
-# orvane_sanitizer_defaults(<executable>): a sanitized executable carries the sanitizer options
-# its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
-# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them. The file is compiled once and
-# its object linked into each executable, not compiled again for each of them.
+# orvane_sanitizer_defaults(<executable> [WEB_ENGINE]): a sanitized executable carries the sanitizer
+# options its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
+# WEB_ENGINE: it shows web pages, and leaves the check that QtWebEngine's own code trips off.
+# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them. The file is compiled once for
+# each variant and its object linked into each executable, not compiled again for each of them.
 if(ORVANE_SANITIZE)
   add_library(orvane_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
-  set_target_properties(orvane_sanitizer_defaults PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  add_library(orvane_sanitizer_defaults_web_engine OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  target_compile_definitions(orvane_sanitizer_defaults_web_engine PRIVATE ORVANE_SANITIZE_WEB_ENGINE)
+  set_target_properties(orvane_sanitizer_defaults orvane_sanitizer_defaults_web_engine PROPERTIES
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endif()
 
 function(orvane_sanitizer_defaults target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "WEB_ENGINE" "" "")
   if(ORVANE_SANITIZE)
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults>)
+    if(ARG_WEB_ENGINE)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults_web_engine>)
+    else()
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults>)
+    endif()
   endif()
 endfunction()
 

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QQuickWindow>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <memory>
@@ -96,5 +97,7 @@ int main(int argc, char *argv[])
     // Quitting ends the event loop at once; a notebook save under way, or one the closing editor
     // just started, still reaches the service.
     PendingWork::instance().finish(PendingWork::quitCap);
+    // Pictures may still be decoding on the pool; its threads end before the process does.
+    QThreadPool::globalInstance()->waitForDone();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "app/NetworkPictureSource.h"
 
 #include "network/APIConfig.h"
+#include "support/Background.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -32,8 +33,11 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 constexpr int longestSide = 4096;
 
 // The picture in `bytes`, or a null picture when they are none or it would be too large to
-// decode at all (a few kilobytes of one colour can stand for gigabytes of pixels).
-QImage decodePicture(const QByteArray &bytes)
+// decode at all (a few kilobytes of one colour can stand for gigabytes of pixels). With a `shown`
+// size, it is decoded just large enough to cover that size, which lets the reader skip most of a
+// large photo's work (a JPEG decodes at a half, a quarter or an eighth for little more than the cost
+// of its bytes). Runs on the thread pool.
+QImage decodePicture(const QByteArray &bytes, QSize shown)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -43,12 +47,28 @@ QImage decodePicture(const QByteArray &bytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > NetworkPictureSource::maximumPixels)
         return {};
+    QSize target = size;
     if (std::max(size.width(), size.height()) > longestSide)
-        reader.setScaledSize(size.scaled(longestSide, longestSide, Qt::KeepAspectRatio));
+        target = size.scaled(longestSide, longestSide, Qt::KeepAspectRatio);
+    if (!shown.isEmpty()) {
+        // The scaled size is of the stored picture, before its orientation turns it upright.
+        if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            shown.transpose();
+        const QSize covering = size.scaled(shown, Qt::KeepAspectRatioByExpanding);
+        if (covering.width() < target.width())
+            target = covering.expandedTo(QSize(1, 1));
+    }
+    if (target != size)
+        reader.setScaledSize(target);
     return reader.read();
 }
 
 } // namespace
+
+QImage NetworkPictureSource::decode(const QByteArray &bytes, QSize shown)
+{
+    return decodePicture(bytes, shown);
+}
 
 NetworkPictureSource::Policy NetworkPictureSource::controlsPolicy()
 {
@@ -79,7 +99,14 @@ NetworkPictureSource::~NetworkPictureSource()
     const QHash<QUrl, Fetch> fetches = std::exchange(m_fetches, {});
     for (const Fetch &fetch : fetches) {
         abandon(fetch.reply);
-        for (const QPointer<PictureRequest> &waiter : fetch.waiters) {
+        for (const Waiter &waiter : fetch.waiters) {
+            if (waiter.request)
+                waiter.request->finish({});
+        }
+    }
+    const QHash<QString, QList<QPointer<PictureRequest>>> decodes = std::exchange(m_decodes, {});
+    for (const QList<QPointer<PictureRequest>> &waiters : decodes) {
+        for (const QPointer<PictureRequest> &waiter : waiters) {
             if (waiter)
                 waiter->finish({});
         }
@@ -110,18 +137,40 @@ std::optional<QUrl> NetworkPictureSource::acceptedURL(const std::optional<QStrin
 
 std::unique_ptr<PictureRequest> NetworkPictureSource::request(const QString &address)
 {
+    return requestScaled(address, {});
+}
+
+std::unique_ptr<PictureRequest> NetworkPictureSource::requestScaled(const QString &address, QSize shown)
+{
     const std::optional<QUrl> url = m_policy.accept(address);
     if (!url)
         return PictureRequest::answered({});
-    if (const QImage *picture = m_cache.object(*url))
+    if (shown.isEmpty())
+        shown = {};
+    const QString key = cacheKey(*url, shown);
+    if (const QImage *picture = m_cache.object(key))
         return PictureRequest::answered(*picture);
 
     auto request = std::make_unique<PictureRequest>();
+    const auto decoding = m_decodes.find(key);
+    if (decoding != m_decodes.end()) {
+        // Its bytes are in; nothing is left to abandon when this waiter goes.
+        decoding->append(request.get());
+        return request;
+    }
     if (!m_fetches.contains(*url))
         start(*url);
-    m_fetches[*url].waiters.append(request.get());
-    connect(request.get(), &QObject::destroyed, this, [this, key = *url] { waiterGone(key); });
+    m_fetches[*url].waiters.append({request.get(), shown});
+    connect(request.get(), &QObject::destroyed, this, [this, target = *url] { waiterGone(target); });
     return request;
+}
+
+QString NetworkPictureSource::cacheKey(const QUrl &url, QSize shown)
+{
+    const QString address = url.toString(QUrl::FullyEncoded);
+    if (shown.isEmpty())
+        return address;
+    return address + QStringLiteral(" %1x%2").arg(shown.width()).arg(shown.height());
 }
 
 void NetworkPictureSource::start(const QUrl &url)
@@ -170,21 +219,53 @@ void NetworkPictureSource::finish(const QUrl &url, QNetworkReply *reply)
     const auto found = m_fetches.constFind(url);
     if (found == m_fetches.constEnd() || found->reply != reply)
         return;
-    const QList<QPointer<PictureRequest>> waiters = found->waiters;
+    const QList<Waiter> waiters = found->waiters;
     m_fetches.erase(found);
 
-    QImage picture;
+    QByteArray bytes;
     // Only a 2xx answer carries the picture.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         // A body that came in one piece may be over before its progress could stop it.
-        const QByteArray bytes = reply->read(m_maximumBytes + 1);
-        if (bytes.size() <= m_maximumBytes)
-            picture = decodePicture(bytes);
+        bytes = reply->read(m_maximumBytes + 1);
+        if (bytes.size() > m_maximumBytes)
+            bytes.clear();
     }
+    if (bytes.isEmpty()) {
+        // A waiter's control may ask for more, or drop other waiters, while it takes its failure.
+        for (const Waiter &waiter : waiters) {
+            if (waiter.request)
+                waiter.request->finish({});
+        }
+        return;
+    }
+    for (const Waiter &waiter : waiters) {
+        if (!waiter.request)
+            continue;
+        const QString key = cacheKey(url, waiter.shown);
+        const bool started = m_decodes.contains(key);
+        m_decodes[key].append(waiter.request);
+        if (!started)
+            decodeInBackground(this, key, bytes, waiter.shown);
+    }
+}
+
+QCoro::Task<> NetworkPictureSource::decodeInBackground(QPointer<NetworkPictureSource> self, QString key,
+                                                       QByteArray bytes, QSize shown)
+{
+    const auto decode = [bytes, shown] { return decodePicture(bytes, shown); };
+    const QImage picture = co_await inBackground(decode);
+    // A source that went meantime has told its waiters already.
+    if (self)
+        self->decoded(key, picture);
+}
+
+void NetworkPictureSource::decoded(const QString &key, const QImage &picture)
+{
+    const QList<QPointer<PictureRequest>> waiters = m_decodes.take(key);
     if (!picture.isNull()) {
         // A picture larger than the whole budget is handed out but not kept.
-        m_cache.insert(url, new QImage(picture), picture.sizeInBytes());
+        m_cache.insert(key, new QImage(picture), picture.sizeInBytes());
     }
     // A waiter's control may ask for more, or drop other waiters, while it takes its picture.
     for (const QPointer<PictureRequest> &waiter : waiters) {
@@ -200,7 +281,7 @@ void NetworkPictureSource::waiterGone(const QUrl &url)
         return;
     // A waiter is already null here: its weak pointers are cleared before it reports its end.
     const bool wanted = std::any_of(found->waiters.cbegin(), found->waiters.cend(),
-                                    [](const QPointer<PictureRequest> &waiter) { return !waiter.isNull(); });
+                                    [](const Waiter &waiter) { return !waiter.request.isNull(); });
     if (wanted)
         return;
     QPointer<QNetworkReply> reply = found->reply;

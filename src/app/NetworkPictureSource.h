@@ -7,7 +7,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QUrl>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -22,7 +25,9 @@ class QNetworkReply;
 // control asks one source, so an address is fetched once: requests for an address on its way share
 // the fetch, and decoded pictures stay in memory, keyed by address, until the least recently used
 // make room within the cache's budget. A fetch nobody waits for any more is abandoned; failures are
-// not kept, so a later request tries again.
+// not kept, so a later request tries again. Pictures are decoded on the thread pool, once for each
+// size they are asked at (a 2048 pixel photo costs the GUI thread a frame or more), and kept per
+// address and size.
 class NetworkPictureSource
     : public QObject
     , public PictureSource
@@ -63,6 +68,7 @@ public:
     ~NetworkPictureSource() override;
 
     std::unique_ptr<PictureRequest> request(const QString &address) override;
+    std::unique_ptr<PictureRequest> requestScaled(const QString &address, QSize shown) override;
 
     // The address a picture may be loaded from: `address` parsed, when it is absolute, its scheme
     // is https and its lower-cased host is exactly `serviceHost` (no subdomain; the port plays no
@@ -72,19 +78,34 @@ public:
     // The same for the service host of this build.
     static std::optional<QUrl> acceptedURL(const std::optional<QString> &address);
 
+    // What the thread pool does with a fetched picture's bytes: the picture, at most 4096 on its
+    // longest side and, given `shown`, just large enough to cover that; null when the bytes are
+    // no picture or one of more than maximumPixels.
+    static QImage decode(const QByteArray &bytes, QSize shown = {});
+
     // The decoded pictures kept, and their size in bytes.
     qsizetype cachedCount() const { return m_cache.count(); }
     qint64 cachedBytes() const { return m_cache.totalCost(); }
 
 private:
+    struct Waiter
+    {
+        QPointer<PictureRequest> request;
+        QSize shown;
+    };
     struct Fetch
     {
         QPointer<QNetworkReply> reply;
-        QList<QPointer<PictureRequest>> waiters;
+        QList<Waiter> waiters;
     };
+
+    static QString cacheKey(const QUrl &url, QSize shown);
+    static QCoro::Task<> decodeInBackground(QPointer<NetworkPictureSource> self, QString key, QByteArray bytes,
+                                            QSize shown);
 
     void start(const QUrl &url);
     void finish(const QUrl &url, QNetworkReply *reply);
+    void decoded(const QString &key, const QImage &picture);
     void waiterGone(const QUrl &url);
     void abandon(QNetworkReply *reply);
 
@@ -92,5 +113,7 @@ private:
     Policy m_policy;
     qint64 m_maximumBytes;
     QHash<QUrl, Fetch> m_fetches;
-    QCache<QUrl, QImage> m_cache;
+    // Pictures fetched and being decoded, by cache key: a request for one joins its decode.
+    QHash<QString, QList<QPointer<PictureRequest>>> m_decodes;
+    QCache<QString, QImage> m_cache;
 };

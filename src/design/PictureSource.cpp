@@ -35,6 +35,11 @@ void PictureRequest::finish(QImage image)
     Q_EMIT finished();
 }
 
+std::unique_ptr<PictureRequest> PictureSource::requestScaled(const QString &address, QSize)
+{
+    return request(address);
+}
+
 PictureSource::~PictureSource()
 {
     uninstall();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -49,6 +50,10 @@ public:
     // Starts or joins the fetch of `address`. The request comes back answered when the picture is
     // at hand or cannot be had at all, so a control can show a known picture without a blink.
     virtual std::unique_ptr<PictureRequest> request(const QString &address) = 0;
+    // The same for a control that never draws the picture larger than `shown` (device pixels): a
+    // source may hand it decoded just large enough to cover that size, never enlarged. An empty
+    // size asks for the whole picture; a source that cannot scale hands the whole picture.
+    virtual std::unique_ptr<PictureRequest> requestScaled(const QString &address, QSize shown);
 
     // The installed source; the empty one, which has no pictures, when none is.
     static PictureSource &installed();

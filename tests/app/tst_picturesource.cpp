@@ -13,9 +13,12 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -44,6 +47,36 @@ QByteArray pngBytes(QSize size = {8, 8}, bool noise = false)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// A post photo as large as they come: 2048 by 1536.
+QByteArray photoJpeg()
+{
+    QImage image(2048, 1536, QImage::Format_RGB32);
+    image.fill(QColor(92, 140, 196));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+// Holds every thread of the global pool until it goes, so nothing queued there runs meanwhile.
+class BusyPool
+{
+public:
+    BusyPool()
+    {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int index = 0; index < threads; ++index)
+            QThreadPool::globalInstance()->start([this] { m_free.acquire(); });
+        m_threads = threads;
+    }
+    ~BusyPool() { m_free.release(m_threads); }
+
+private:
+    QSemaphore m_free;
+    int m_threads = 0;
+};
 
 // A picture host on the loopback interface: answers each path as its route says and remembers
 // every request it saw, headers included.
@@ -195,6 +228,7 @@ private Q_SLOTS:
         QFile huge(qEnvironmentVariable("ORVANE_PICTURE_FIXTURES") + QStringLiteral("/one-colour-5600.png"));
         QVERIFY(huge.open(QIODevice::ReadOnly));
         m_server.route("/huge.png", {200, huge.readAll()});
+        m_server.route("/photo.jpg", {200, photoJpeg(), {}, true});
     }
 
     void cleanupTestCase() { m_service.reset(); }
@@ -347,6 +381,43 @@ private Q_SLOTS:
         QVERIFY(again->isFinished());
         QCOMPARE(again->image().size(), size);
         QCOMPARE(m_server.paths().count("/huge.png"), fetched);
+    }
+
+    // A photo is decoded on the thread pool, not on the GUI thread where its bytes arrive (one of
+    // 2048 pixels costs there a frame or more), and for a control that shows it small, just large
+    // enough for that. One fetch serves waiters of different sizes; each size is kept.
+    void photosAreDecodedOnThePoolAtTheirShownSize()
+    {
+        Pictures pictures;
+        const QString address = m_server.url(QStringLiteral("/photo.jpg"));
+        QSignalSpy fetched(&pictures.network, &QNetworkAccessManager::finished);
+        std::optional<BusyPool> busy(std::in_place);
+        // Asked whole: no scaling, which itself would want the pool.
+        const auto whole = pictures.source.request(address);
+        QTRY_COMPARE(m_server.count("/photo.jpg"), 1);
+        m_server.release();
+        // The reply's end has been handled on this thread; the decoding waits for the pool.
+        QTRY_COMPARE(fetched.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!whole->isFinished());
+        busy.reset();
+        QVERIFY(arrives(*whole));
+        QCOMPARE(whole->image().size(), QSize(2048, 1536));
+
+        const auto cell = pictures.source.requestScaled(address, QSize(400, 120));
+        const auto square = pictures.source.requestScaled(address, QSize(150, 150));
+        QTRY_COMPARE(m_server.count("/photo.jpg"), 2);
+        m_server.release();
+        QVERIFY(arrives(*cell));
+        QVERIFY(arrives(*square));
+        // Covering 400 by 120 at the photo's 4:3 takes 400 by 300; 150 by 150 takes 200 by 150.
+        QCOMPARE(cell->image().size(), QSize(400, 300));
+        QCOMPARE(square->image().size(), QSize(200, 150));
+        QCOMPARE(pictures.network.requests.size(), 2);
+        QCOMPARE(pictures.source.cachedCount(), 3);
+        const auto again = pictures.source.requestScaled(address, QSize(400, 120));
+        QVERIFY(again->isFinished());
+        QCOMPARE(again->image().size(), QSize(400, 300));
     }
 
     // --- one fetch per address ---------------------------------------------------------------

@@ -56,3 +56,10 @@ inline QString toolTipText(const QWidget *widget)
     shown.setHtml(tip);
     return shown.toPlainText();
 }
+
+// Whether a widget's tooltip holds `text` as plain text: it reads exactly as written, and goes in
+// as rich text of its own, so Qt reads no markup out of the text itself.
+inline bool showsPlainToolTip(const QWidget *widget, const QString &text)
+{
+    return Qt::mightBeRichText(widget->toolTip()) && toolTipText(widget) == text;
+}

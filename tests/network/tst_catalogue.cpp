@@ -74,20 +74,6 @@ private Q_SLOTS:
 
         // Moodle, notifications and the profile
         row("syncMoodle", "ok", [] { return await(syncMoodle()), QStringLiteral("ok"); });
-        row("updateMoodleSelection", "m_1201,m_1202", [] {
-            const MoodleCourseCatalog catalog =
-                await(updateMoodleSelection({QStringLiteral("m_1201"), QStringLiteral("m_1202")}));
-            QStringList selected;
-            for (const MoodleCourse &course : catalog.items) {
-                if (course.isSelected.value_or(false))
-                    selected << course.id;
-            }
-            return selected.join(u',');
-        });
-        row("updateMoodleSchedule", "manual yes", [] {
-            const MoodleConnection link = await(updateMoodleSchedule(QStringLiteral("manual"), true));
-            return link.schedule.value_or(QString()) + u' ' + yes(link.paused.value_or(false));
-        });
         row("markNotificationRead", "n_dm_zhouyiming yes", [] {
             const OrvaneNotification read = await(markNotificationRead(QStringLiteral("n_dm_zhouyiming")));
             return read.id + u' ' + yes(read.read);

@@ -59,14 +59,6 @@ private Q_SLOTS:
         const auto row = [](const auto &...cells) { endpointRow(cells...); };
 
         // Profile, Moodle and notifications
-        row("updateMoodleSelection: empty list", E::updateMoodleSelection({}), "PUT", "integrations/moodle/courses",
-            "{'selected_course_ids':[]}");
-        row("updateMoodleSelection: order kept", E::updateMoodleSelection({QStringLiteral("m2"), QStringLiteral("m1")}),
-            "PUT", "integrations/moodle/courses", "{'selected_course_ids':['m2','m1']}");
-        row("updateMoodleSchedule: paused only", E::updateMoodleSchedule(std::nullopt, true), "PATCH",
-            "integrations/moodle", "{'paused':true}");
-        row("updateMoodleSchedule: both", E::updateMoodleSchedule(QStringLiteral("daily"), false), "PATCH",
-            "integrations/moodle", "{'schedule':'daily','paused':false}");
         row("markNotificationRead", E::markNotificationRead(hostileId), "POST", withId("notifications/{id}/read"));
         row("dashboard", E::dashboard(), "GET", "dashboard");
         OrvaneAPI::ProfilePatch onboarding;

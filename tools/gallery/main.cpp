@@ -21,6 +21,7 @@
 #include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "features/courses/CoursesView.h"
+#include "features/library/NotebookWebEditor.h"
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewStore.h"
 #include "features/review/ReviewView.h"
@@ -44,7 +45,9 @@
 
 #include <chrono>
 #include <functional>
+
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -200,6 +203,14 @@ void screens(Gallery &gallery, StudyService &service)
         waitForContent(*window.rootView());
         gallery.save(*window.rootView(), QString::fromLatin1(route.second));
     }
+    // The notebook editor: its page waits for the web engine to load the document.
+    store.select(AppDestination::Notebooks);
+    store.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
+    waitFor([&] {
+        const auto *page = window.findChild<NotebookWebEditor *>(QStringLiteral("notebookPage"));
+        return page && page->isLoaded();
+    });
+    gallery.save(*window.rootView(), QStringLiteral("route-notebook"));
     store.setPath({});
     const std::pair<AppSheet, const char *> sheets[] = {
         {AppSheet::Notifications, "sheet-notifications"},
@@ -416,6 +427,10 @@ int main(int argc, char *argv[])
     // Pictures need no screen; a person may still ask for one with QT_QPA_PLATFORM.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine's sandbox refuses to start as root, as the tests run here.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    prepareAreasBeforeApplication();
     QApplication app(argc, argv);
     QApplication::setPalette(Organic::applicationPalette());
     const QStringList arguments = QApplication::arguments();

@@ -3,13 +3,17 @@
 #include "design/PictureSource.h"
 
 RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QObject *parent)
+    : RemoteImage(source, url, QSize(), parent)
+{}
+
+RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QSize shown, QObject *parent)
     : QObject(parent)
 {
     if (!source || !url) {
         m_phase = Phase::Failed;
         return;
     }
-    m_request = source->request(url->toString(QUrl::FullyEncoded));
+    m_request = source->requestScaled(url->toString(QUrl::FullyEncoded), shown);
     if (m_request->isFinished()) {
         take(m_request->image());
         return;

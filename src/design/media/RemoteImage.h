@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QUrl>
 
 #include <memory>
@@ -11,7 +12,8 @@ class PictureRequest;
 class PictureSource;
 
 // One picture at a web address, asked of a picture source, and where its loading stands. With no
-// address, or no source, it fails at once and nothing is requested.
+// address, or no source, it fails at once and nothing is requested. Given the largest size it is
+// shown at (device pixels), it asks for the picture decoded no larger than that needs.
 class RemoteImage : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     Q_ENUM(Phase)
 
     RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QObject *parent = nullptr);
+    RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QSize shown, QObject *parent = nullptr);
     ~RemoteImage() override;
 
     Phase phase() const { return m_phase; }

@@ -58,6 +58,18 @@ Endpoint Endpoints::disconnectMoodle()
     return makeEndpoint(QStringLiteral("integrations/moodle"), deleteMethod);
 }
 
+Endpoint Endpoints::updateMoodleSelection(const std::vector<QString> &courseIds)
+{
+    return makeEndpointWithBody(QStringLiteral("integrations/moodle/courses"), putMethod,
+                                MoodleSelectionBody{courseIds});
+}
+
+Endpoint Endpoints::updateMoodleSchedule(const std::optional<QString> &schedule, std::optional<bool> paused)
+{
+    return makeEndpointWithBody(QStringLiteral("integrations/moodle"), patchMethod,
+                                MoodleScheduleBody{schedule, paused});
+}
+
 Endpoint Endpoints::billingSummary()
 {
     return makeEndpoint(QStringLiteral("billing/summary"), getMethod);
@@ -106,6 +118,16 @@ QCoro::Task<MoodleCourseCatalog> refreshMoodleCourses()
 QCoro::Task<EmptyResponse> disconnectMoodle()
 {
     return APIClient::shared().send(Endpoints::disconnectMoodle());
+}
+
+QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds)
+{
+    return APIClient::shared().send<MoodleCourseCatalog>(Endpoints::updateMoodleSelection(courseIds));
+}
+
+QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedule, std::optional<bool> paused)
+{
+    return APIClient::shared().send<MoodleConnection>(Endpoints::updateMoodleSchedule(schedule, paused));
 }
 
 QCoro::Task<BillingSummary> billingSummary()

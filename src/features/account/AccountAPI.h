@@ -28,6 +28,8 @@ Endpoint moodleConnection();
 Endpoint moodleCourses();
 Endpoint refreshMoodleCourses();
 Endpoint disconnectMoodle();
+Endpoint updateMoodleSelection(const std::vector<QString> &courseIds);
+Endpoint updateMoodleSchedule(const std::optional<QString> &schedule, std::optional<bool> paused);
 Endpoint billingSummary();
 
 } // namespace Endpoints
@@ -45,6 +47,9 @@ QCoro::Task<MoodleConnection> moodleConnection();
 QCoro::Task<std::vector<MoodleCourse>> moodleCourses();
 QCoro::Task<MoodleCourseCatalog> refreshMoodleCourses();
 QCoro::Task<EmptyResponse> disconnectMoodle();
+// The courses to read, in the order given, and how often to read them; absent fields stay as they are.
+QCoro::Task<MoodleCourseCatalog> updateMoodleSelection(std::vector<QString> courseIds);
+QCoro::Task<MoodleConnection> updateMoodleSchedule(std::optional<QString> schedule, std::optional<bool> paused);
 // The plan, credits and grants the settings window shows.
 QCoro::Task<BillingSummary> billingSummary();
 

@@ -139,13 +139,13 @@ QCoro::Task<bool> MoodleSettingsStore::saveAndSync(Toasts &toasts)
     const std::vector<QString> ids(m_selected.begin(), m_selected.end());
     std::exception_ptr failure;
     try {
-        MoodleCourseCatalog catalogue = co_await m_requests.run(QString(), &OrvaneAPI::updateMoodleSelection, ids);
+        MoodleCourseCatalog catalogue = co_await m_requests.run(QString(), &AccountAPI::updateMoodleSelection, ids);
         m_courses = std::move(catalogue.items);
         Q_EMIT changed();
         const std::optional<QString> schedule = m_schedule;
         const std::optional<bool> paused = m_paused;
         const MoodleConnection connection =
-            co_await m_requests.run(QString(), &OrvaneAPI::updateMoodleSchedule, schedule, paused);
+            co_await m_requests.run(QString(), &AccountAPI::updateMoodleSchedule, schedule, paused);
         m_state = Loadable<MoodleConnection>::loaded(connection);
         Q_EMIT changed();
         if (*paused) {

@@ -8,8 +8,10 @@
 #include "features/community/CommunityRemoteImage.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,6 +46,18 @@ protected:
     }
 };
 
+// The largest a cell can be: as high as its row, and no wider than the widest screen (its card
+// never is), half of that in a grid of two columns.
+QSize shownAtMost(int shown)
+{
+    int width = 0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        width = std::max(width, screen->availableGeometry().width());
+    if (shown == 1)
+        return {width, CommunityMediaGrid::singleHeight};
+    return {width / 2, CommunityMediaGrid::cellHeight};
+}
+
 QString nonEmpty(const std::optional<QString> &text, const QString &otherwise)
 {
     return text && !text->isEmpty() ? *text : otherwise;
@@ -70,11 +84,12 @@ CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, cons
         cell->setFixedHeight(shown == 1 ? singleHeight : cellHeight);
         cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         // Alt texts are the author's: plain, never read as markup.
-        cell->setToolTip(Qt::convertFromPlainText(nonEmpty(item.alt, QStringLiteral("查看图片"))));
+        cell->setToolTip(plainToolTip(nonEmpty(item.alt, QStringLiteral("查看图片"))));
         cell->setAccessibleName(nonEmpty(item.alt, QStringLiteral("查看动态图片")));
         auto *fill = new QVBoxLayout(cell);
         fill->setContentsMargins(0, 0, 0, 0);
-        auto *image = new CommunityRemoteImage(item.url, CommunityRemoteImage::ContentMode::Fill, m_source);
+        auto *image =
+            new CommunityRemoteImage(item.url, CommunityRemoteImage::ContentMode::Fill, m_source, shownAtMost(shown));
         image->setOutline(this, radius);
         fill->addWidget(image);
         if (item.type == liveType) {

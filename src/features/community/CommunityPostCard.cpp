@@ -225,7 +225,7 @@ CommunityTagChip::CommunityTagChip(const QString &tag, bool actionable, QWidget 
     if (actionable) {
         setCursor(Qt::PointingHandCursor);
         // The tag is the author's text: plain, never markup.
-        setToolTip(Qt::convertFromPlainText(QStringLiteral("只看 #") + tag));
+        setToolTip(plainToolTip(QStringLiteral("只看 #") + tag));
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal railRadius = 28;
@@ -97,8 +99,8 @@ HotTagPill::HotTagPill(const QString &tag, qint64 count, bool isOn, QWidget *par
     setText(QStringLiteral("#") + tag);
     setCursor(Qt::PointingHandCursor);
     // The tag is the author's text: plain, never markup.
-    setToolTip(Qt::convertFromPlainText(QStringLiteral("#") + tag + QStringLiteral("，") + m_countText +
-                                        QStringLiteral(" 条动态")));
+    setToolTip(
+        plainToolTip(QStringLiteral("#") + tag + QStringLiteral("，") + m_countText + QStringLiteral(" 条动态")));
 }
 
 QSize HotTagPill::sizeHint() const
@@ -199,32 +201,42 @@ PersonRow::PersonRow(const CommunityPerson &person, bool isPending, std::functio
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("communityPersonRow"));
-    const bool followed = person.following.value_or(false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::sPlus);
     const auto [background, foreground] = AvatarTone::colors(person.id);
-    row->addWidget(new Avatar(person.initials, person.avatarUrl, background, foreground, 36, false, person.name));
+    m_avatar = new Avatar(person.initials, person.avatarUrl, background, foreground, 36, false, person.name);
+    row->addWidget(m_avatar);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    QLabel *name = plainLabel(person.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text);
-    QLabel *programmeLine = plainLabel(programme(person), OrganicFont::body(TextSize::caption), Organic::neutral600);
-    for (QLabel *label : {name, programmeLine}) {
+    m_name = plainLabel(person.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text);
+    m_programme = plainLabel(programme(person), OrganicFont::body(TextSize::caption), Organic::neutral600);
+    for (QLabel *label : {m_name, m_programme}) {
         label->setMinimumWidth(0);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-    lines->addWidget(name);
-    lines->addWidget(programmeLine);
+    lines->addWidget(m_name);
+    lines->addWidget(m_programme);
     row->addLayout(lines, 1);
-    m_follow =
-        new PillButton(followed ? QStringLiteral("已关注") : QStringLiteral("关注"), std::nullopt,
-                       followed ? PillButton::Style::Outline : PillButton::Style::Soft, PillButton::Size::Compact);
+    m_follow = new PillButton(QString(), std::nullopt, PillButton::Style::Soft, PillButton::Size::Compact);
     m_follow->setObjectName(QStringLiteral("communityFollowButton"));
-    m_follow->setToolTip(followed ? QStringLiteral("取消关注")
-                                  : Qt::convertFromPlainText(QStringLiteral("关注 ") + person.name));
-    m_follow->setLoading(isPending);
     connect(m_follow, &QAbstractButton::clicked, this, [toggle] { toggle(); });
     row->addWidget(m_follow);
+    setPerson(person, isPending);
+}
+
+void PersonRow::setPerson(const CommunityPerson &person, bool isPending)
+{
+    m_avatar->setInitials(person.initials);
+    m_avatar->setAvatarURL(person.avatarUrl);
+    m_avatar->setAccessibilityName(person.name);
+    m_name->setText(person.name);
+    m_programme->setText(programme(person));
+    const bool followed = person.following.value_or(false);
+    m_follow->setTitle(followed ? QStringLiteral("已关注") : QStringLiteral("关注"));
+    m_follow->setPillStyle(followed ? PillButton::Style::Outline : PillButton::Style::Soft);
+    m_follow->setToolTip(followed ? QStringLiteral("取消关注") : plainToolTip(QStringLiteral("关注 ") + person.name));
+    m_follow->setLoading(isPending);
 }
 
 QString PersonRow::programme(const CommunityPerson &person)
@@ -252,12 +264,28 @@ DiscoverPeopleCard::DiscoverPeopleCard(std::function<void()> retry, std::functio
 
 void DiscoverPeopleCard::setState(const Loadable<std::vector<CommunityPerson>> &state, const QSet<QString> &pending)
 {
+    const std::vector<CommunityPerson> *people = state.value();
+    // The same people in the same order (a like landed, a follow changed one of them): the rows
+    // stay, so the pointer resting on a button keeps its hover.
+    const auto samePeople = [&] {
+        return people && !people->empty() && people->size() == m_shownPeople.size() &&
+               std::equal(people->begin(), people->end(), m_shownPeople.begin(),
+                          [](const CommunityPerson &a, const CommunityPerson &b) { return a.id == b.id; });
+    };
+    if (samePeople()) {
+        m_shownPeople = *people;
+        for (std::size_t index = 0; index < m_rows.size(); ++index)
+            m_rows[index]->setPerson(m_shownPeople[index], pending.contains(m_shownPeople[index].id));
+        return;
+    }
     discardWidget(m_body);
+    m_shownPeople.clear();
+    m_rows.clear();
     if (state.isFailed()) {
         auto *error = new ErrorState(state.message(), m_retry);
         trimVertically(error);
         m_body = error;
-    } else if (const std::vector<CommunityPerson> *people = state.value()) {
+    } else if (people) {
         if (people->empty()) {
             m_body = cardText(QStringLiteral("暂无新的同学可推荐。"), Organic::neutral600);
         } else {
@@ -265,9 +293,14 @@ void DiscoverPeopleCard::setState(const Loadable<std::vector<CommunityPerson>> &
             auto *rows = new QVBoxLayout(m_body);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(Space::sPlus);
-            for (const CommunityPerson &person : *people)
-                rows->addWidget(
-                    new PersonRow(person, pending.contains(person.id), [this, person] { m_toggle(person); }));
+            m_shownPeople = *people;
+            for (std::size_t index = 0; index < m_shownPeople.size(); ++index) {
+                // The row toggles the person as last shown, not as first built.
+                auto *row = new PersonRow(m_shownPeople[index], pending.contains(m_shownPeople[index].id),
+                                          [this, index] { m_toggle(m_shownPeople[index]); });
+                m_rows.push_back(row);
+                rows->addWidget(row);
+            }
         }
     } else {
         auto *loading = new LoadingState(QStringLiteral("正在找同学…"));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class Avatar;
 class CommunityFlowLayout;
 class HoverState;
 class PillButton;
@@ -86,8 +87,14 @@ public:
     // "<programme> · <year>", leaving out what is absent or empty; "Orvane 社区" for neither.
     static QString programme(const CommunityPerson &person);
     PillButton *followButton() const { return m_follow; }
+    // Shows `person` (the same one, its follow state or details changed) in place, so the row
+    // and its button keep the pointer's hover and the keyboard focus.
+    void setPerson(const CommunityPerson &person, bool isPending);
 
 private:
+    Avatar *m_avatar;
+    QLabel *m_name;
+    QLabel *m_programme;
     PillButton *m_follow;
 };
 
@@ -106,6 +113,9 @@ private:
     std::function<void()> m_retry;
     std::function<void(const CommunityPerson &)> m_toggle;
     QWidget *m_body = nullptr;
+    // The people the rows of m_body show, in order; empty when it shows something else.
+    std::vector<CommunityPerson> m_shownPeople;
+    std::vector<PersonRow *> m_rows;
 };
 
 // The three cards beside the feed, drawn from a store and acting on it: a hot tag or the study

@@ -4,21 +4,41 @@
 #include "design/Organic.h"
 #include "design/OrganicIcon.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
 constexpr qreal placeholderSymbol = 18;
 constexpr qreal spinnerDiameter = 16;
 
+// Pixels are decoded for the sharpest screen there is: the widget has none of its own yet.
+QSize devicePixels(QSize shown)
+{
+    if (shown.isEmpty())
+        return {};
+    qreal ratio = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return (QSizeF(shown) * ratio).toSize();
+}
+
 } // namespace
 
 CommunityRemoteImage::CommunityRemoteImage(const std::optional<QString> &link, ContentMode mode,
                                            const FigureSource &source, QWidget *parent)
+    : CommunityRemoteImage(link, mode, source, QSize(), parent)
+{}
+
+CommunityRemoteImage::CommunityRemoteImage(const std::optional<QString> &link, ContentMode mode,
+                                           const FigureSource &source, QSize shown, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
-    , m_image(new RemoteImage(source.pictures, source.accepted(link), this))
+    , m_image(new RemoteImage(source.pictures, source.accepted(link), devicePixels(shown), this))
     , m_spinner(new ActivitySpinner(spinnerDiameter, Organic::neutral600, this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

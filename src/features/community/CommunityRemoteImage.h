@@ -13,7 +13,8 @@ class ActivitySpinner;
 // One image of a post: fetched only when its link passes the media gate, a spinner on the quiet
 // fill while it loads, and the "photo" placeholder when the link was refused or the picture
 // cannot be had. Drawn filling its frame (cut to it) or fitted inside it, and, when given an
-// outline, cut to that as well, so images of a grid share the grid's rounded corners.
+// outline, cut to that as well, so images of a grid share the grid's rounded corners. Given the
+// largest size it can be shown at, the picture is decoded no larger than that needs.
 class CommunityRemoteImage : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     enum class ContentMode { Fill, Fit };
 
     CommunityRemoteImage(const std::optional<QString> &link, ContentMode mode, const FigureSource &source,
+                         QWidget *parent = nullptr);
+    // `shown` in points; an empty size keeps the whole picture (the viewer zooms into it).
+    CommunityRemoteImage(const std::optional<QString> &link, ContentMode mode, const FigureSource &source, QSize shown,
                          QWidget *parent = nullptr);
 
     RemoteImage::Phase phase() const { return m_image->phase(); }

@@ -114,7 +114,7 @@ void NotebookCard::setNotebook(const Notebook &notebook, const QDateTime &now)
 void NotebookCard::describe()
 {
     // A tooltip is rich text: the title goes in escaped.
-    setToolTip(Qt::convertFromPlainText(QStringLiteral("打开《") + m_notebook.title + QStringLiteral("》")));
+    setToolTip(plainToolTip(QStringLiteral("打开《") + m_notebook.title + QStringLiteral("》")));
     setAccessibleName(QStringLiteral("打开笔记本 ") + m_notebook.title);
 }
 

@@ -343,11 +343,14 @@ QWidget *NotebookEditorView::buildLoaded()
     column->addWidget(m_banner);
     column->addWidget(buildToolbar());
 
-    auto *sheet = new OrganicCard(Organic::neutral100, 28, 1, Organic::shadowSm);
+    constexpr qreal sheetRadius = 28;
+    constexpr int sheetPadding = 1;
+    auto *sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
     sheet->setMinimumHeight(320);
     m_webEditor = new NotebookWebEditor(m_store->html(), m_store->editor(),
                                         [store = m_store.get()](const QString &html) { store->editorChanged(html); });
     m_webEditor->setObjectName(QStringLiteral("notebookPage"));
+    m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
     sheet->contentLayout()->addWidget(m_webEditor);
     column->addWidget(sheet, 1);
     return content;

@@ -5,7 +5,12 @@
 #include "network/APIConfig.h"
 
 #include <QBuffer>
+#include <QChildEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QNativeGestureEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -17,6 +22,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include <utility>
 
@@ -174,6 +180,9 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // The engine takes wheel and key events in a widget of its own that it makes, and makes
+    // again, inside the view: each is watched as it comes.
+    watch(m_view);
 
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok || m_loaded || !m_controller)
@@ -197,6 +206,82 @@ NotebookWebEditor::~NotebookWebEditor()
     delete m_view;
     m_view = nullptr;
     m_profile->removeAllUrlSchemeHandlers();
+}
+
+void NotebookWebEditor::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    updateMask();
+}
+
+void NotebookWebEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void NotebookWebEditor::updateMask()
+{
+    if (!m_view)
+        return;
+    if (m_cornerRadius <= 0 || size().isEmpty()) {
+        m_view->clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), m_cornerRadius, m_cornerRadius);
+    m_view->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+}
+
+bool NotebookWebEditor::zooms(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        return static_cast<const QWheelEvent *>(event)->modifiers().testFlag(Qt::ControlModifier);
+    case QEvent::NativeGesture:
+        return static_cast<const QNativeGestureEvent *>(event)->gestureType() == Qt::ZoomNativeGesture;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (!key->modifiers().testFlag(Qt::ControlModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+        case Qt::Key_Equal:
+        case Qt::Key_0:
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+void NotebookWebEditor::watch(QObject *object)
+{
+    object->installEventFilter(this);
+    for (QObject *child : object->children())
+        if (child->isWidgetType())
+            watch(child);
+}
+
+bool NotebookWebEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            watch(child);
+        return false;
+    }
+    if (zooms(event)) {
+        // Taken here, the event reaches neither the engine nor the view around it.
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWebEnginePage *NotebookWebEditor::page() const

@@ -10,6 +10,8 @@ class NotebookWebController;
 class QWebEngineProfile;
 class QWebEnginePage;
 class QWebEngineView;
+class QEvent;
+class QResizeEvent;
 
 // The editing page in a web view of its own: an off-the-record profile that goes with the
 // editor, the document (head, the stored HTML, tail) served whole from the notebook scheme so a
@@ -32,6 +34,17 @@ public:
     QWebEnginePage *page() const;
     // The document has finished loading (the controller runs scripts at once from then on).
     bool isLoaded() const { return m_loaded; }
+    // Cuts the page to a rounded rectangle of this radius, the corners of the card it sits in: a
+    // web view paints its own surface and ignores the card's clip.
+    void setCornerRadius(qreal radius);
+
+    // Whether `event`, sent to the page, would zoom it: Ctrl with the wheel, a pinch, or Ctrl with
+    // +, -, = or 0. The page keeps the size the card was laid out for.
+    static bool zooms(const QEvent *event);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 Q_SIGNALS:
     void loaded();
@@ -43,4 +56,8 @@ private:
     QWebEngineProfile *m_profile;
     QWebEngineView *m_view;
     bool m_loaded = false;
+    qreal m_cornerRadius = 0;
+
+    void watch(QObject *object);
+    void updateMask();
 };

@@ -49,6 +49,14 @@ private Q_SLOTS:
         row("refreshMoodleCourses: long", E::refreshMoodleCourses(), "POST", "integrations/moodle/courses/refresh", "",
             120);
         row("disconnectMoodle", E::disconnectMoodle(), "DELETE", "integrations/moodle");
+        row("updateMoodleSelection: empty list", E::updateMoodleSelection({}), "PUT", "integrations/moodle/courses",
+            "{'selected_course_ids':[]}");
+        row("updateMoodleSelection: order kept", E::updateMoodleSelection({QStringLiteral("m2"), QStringLiteral("m1")}),
+            "PUT", "integrations/moodle/courses", "{'selected_course_ids':['m2','m1']}");
+        row("updateMoodleSchedule: paused only", E::updateMoodleSchedule(std::nullopt, true), "PATCH",
+            "integrations/moodle", "{'paused':true}");
+        row("updateMoodleSchedule: both", E::updateMoodleSchedule(QStringLiteral("daily"), false), "PATCH",
+            "integrations/moodle", "{'schedule':'daily','paused':false}");
         row("billingSummary", E::billingSummary(), "GET", "billing/summary");
     }
     void endpoints() { checkEndpoint(); }
@@ -121,6 +129,20 @@ private Q_SLOTS:
         row("disconnectMoodle", "not_connected", [] {
             await(disconnectMoodle());
             return await(moodleConnection()).status;
+        });
+        row("updateMoodleSelection", "m_1201,m_1202", [] {
+            const MoodleCourseCatalog catalog =
+                await(updateMoodleSelection({QStringLiteral("m_1201"), QStringLiteral("m_1202")}));
+            QStringList selected;
+            for (const MoodleCourse &course : catalog.items) {
+                if (course.isSelected.value_or(false))
+                    selected << course.id;
+            }
+            return selected.join(u',');
+        });
+        row("updateMoodleSchedule", "manual yes", [] {
+            const MoodleConnection link = await(updateMoodleSchedule(QStringLiteral("manual"), true));
+            return link.schedule.value_or(QString()) + u' ' + yes(link.paused.value_or(false));
         });
         row("billingSummary", "plus 1860", [] {
             const BillingSummary summary = await(billingSummary());

@@ -3,6 +3,7 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
+#include "design/HoverState.h"
 #include "design/PillButton.h"
 #include "features/community/CommunityFlowLayout.h"
 #include "features/community/CommunityPostCard.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -139,8 +141,7 @@ private Q_SLOTS:
         CommunityPostCard tagged(samplePost(QStringLiteral("<b>粗</b> #a #a")), false, true, {},
                                  MediaLinks::figureSource());
         QCOMPARE(tagged.findChildren<CommunityTagChip *>().size(), 2);
-        QCOMPARE(tagged.findChildren<CommunityTagChip *>().front()->toolTip(),
-                 Qt::convertFromPlainText(QStringLiteral("只看 #a")));
+        QVERIFY(showsPlainToolTip(tagged.findChildren<CommunityTagChip *>().front(), QStringLiteral("只看 #a")));
         QCOMPARE(child<QTextEdit>(&tagged, "communityPostBody")->toPlainText(), QStringLiteral("<b>粗</b> #a #a"));
     }
 
@@ -198,6 +199,52 @@ private Q_SLOTS:
         QVERIFY(visibleTexts(&rail).contains(QStringLiteral("正在找同学…")));
     }
 
+    // A store change that leaves the people as they were (a like landed) keeps their rows, so the
+    // pointer resting on a follow button keeps its hover; a new follow state is shown in place.
+    // Other people, or other counts of them, are new rows.
+    void peopleRowsStayWhileThePeopleDo()
+    {
+        const auto person = [](const QString &id, bool following) {
+            CommunityPerson shown;
+            shown.id = id;
+            shown.name = QStringLiteral("同学 ") + id;
+            shown.initials = id.left(1);
+            shown.following = following;
+            return shown;
+        };
+        using People = Loadable<std::vector<CommunityPerson>>;
+        QStringList toggled;
+        DiscoverPeopleCard card(
+            [] {},
+            [&](const CommunityPerson &chosen) {
+                toggled << chosen.id + (chosen.following.value_or(false) ? QStringLiteral(" followed") : QString());
+            });
+        card.setState(People::loaded({person("a", false), person("b", false)}), {});
+        const QList<PersonRow *> rows = card.findChildren<PersonRow *>();
+        QCOMPARE(rows.size(), 2);
+        QPointer<PillButton> hovered = rows[1]->followButton();
+        auto *hover = hovered->findChild<HoverState *>();
+        QVERIFY(hover);
+        hover->setHovering(true);
+
+        card.setState(People::loaded({person("a", false), person("b", true)}), {QStringLiteral("a")});
+        QCOMPARE(card.findChildren<PersonRow *>(), rows);
+        QVERIFY(hovered);
+        QVERIFY(hover->isHovering());
+        QCOMPARE(hovered->title(), QStringLiteral("已关注"));
+        QCOMPARE(hovered->toolTip(), QStringLiteral("取消关注"));
+        QVERIFY(rows[0]->followButton()->isLoading());
+        // The button acts on the person as now shown, followed.
+        hovered->click();
+        QCOMPARE(toggled, QStringList{QStringLiteral("b followed")});
+
+        card.setState(People::loaded({person("a", false), person("c", false)}), {});
+        QTRY_VERIFY(!hovered); // the old rows go once the event loop turns
+        const QList<PersonRow *> others = card.findChildren<PersonRow *>();
+        QCOMPARE(others.size(), 2);
+        QVERIFY(visibleTexts(&card).contains(QStringLiteral("同学 c")));
+    }
+
     void personProgramme_data()
     {
         QTest::addColumn<std::optional<QString>>("program");
@@ -226,7 +273,7 @@ private Q_SLOTS:
         PersonRow row(person, false, [] {});
         QVERIFY(visibleTexts(&row).contains(line));
         QCOMPARE(row.followButton()->title(), QStringLiteral("关注"));
-        QCOMPARE(row.followButton()->toolTip(), Qt::convertFromPlainText(QStringLiteral("关注 李雨桐")));
+        QVERIFY(showsPlainToolTip(row.followButton(), QStringLiteral("关注 李雨桐")));
     }
 };
 

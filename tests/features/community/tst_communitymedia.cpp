@@ -99,7 +99,7 @@ private Q_SLOTS:
         for (int index = 0; index < shown.size(); ++index) {
             QCOMPARE(shown[index]->height(), heights[index]);
             QCOMPARE(shown[index]->x() > grid.width() / 4, columns[index] == 1);
-            QCOMPARE(shown[index]->toolTip(), Qt::convertFromPlainText(QStringLiteral("图 %1").arg(index)));
+            QVERIFY(showsPlainToolTip(shown[index], QStringLiteral("图 %1").arg(index)));
         }
         if (count == 1)
             QCOMPARE(shown[0]->width(), grid.width());
@@ -118,7 +118,7 @@ private Q_SLOTS:
             badgeTexts << label->text();
         QVERIFY(badgeTexts.contains(QStringLiteral("实况")));
         QCOMPARE(shown[1]->findChildren<QWidget *>(QStringLiteral("communityLiveBadge")).size(), 0);
-        QCOMPARE(shown[1]->toolTip(), Qt::convertFromPlainText(QStringLiteral("查看图片")));
+        QVERIFY(showsPlainToolTip(shown[1], QStringLiteral("查看图片")));
         QCOMPARE(shown[1]->accessibleName(), QStringLiteral("查看动态图片"));
     }
 

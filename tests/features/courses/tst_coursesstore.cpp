@@ -142,14 +142,17 @@ private Q_SLOTS:
     {
         ManualSleepClock clock;
         auto store = std::make_unique<CoursesStore>(clock);
+        await(store->load());
+        // With a list on show, the loop starts with its pause.
+        Launched run = launch(store->run());
+        QTRY_VERIFY(clock.isSleeping());
         service->delay("GET", "courses", 3s, StudyService::untilCleared);
         ReplyLog replies;
-        Launched run = launch(store->run());
         Launched retry = launch(store->load());
         QTRY_COMPARE(listRequests(), std::size_t(2));
         store.reset();
-        // Both replies have ended, aborted or answered: nothing of the store sleeps after them.
-        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/courses")), 2, 15000);
+        // The reply has ended, aborted or answered, and nothing of the store sleeps after it.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/courses")), 1, 15000);
         QVERIFY(!clock.isSleeping());
         service->clearFaults();
     }

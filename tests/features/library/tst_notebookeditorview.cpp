@@ -23,12 +23,15 @@
 #include "shell/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 using namespace std::chrono_literals;
 
@@ -135,6 +138,37 @@ private Q_SLOTS:
         QCOMPARE(editor.page()->url(), QUrl(QStringLiteral("orvane-notebook:notebook")));
     }
 
+    // Ctrl with the wheel, +, = , - or 0 zooms a web page; the notebook's page keeps its size.
+    // Typed text after the attempts shows they all reached the page before the size is read.
+    void pageKeepsItsSize()
+    {
+        NotebookWebController controller;
+        QStringList reports;
+        NotebookWebEditor editor(QStringLiteral("<p>早上好</p>"), controller,
+                                 [&reports](const QString &html) { reports << html; });
+        editor.resize(800, 600);
+        editor.show();
+        QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
+        const double ratio = evaluated(editor.page(), QStringLiteral("window.devicePixelRatio")).toDouble();
+        QVERIFY(ratio > 0);
+
+        typeAtEnd(&editor, QStringLiteral("a"));
+        QWidget *target = pageKeys(&editor);
+        const QPoint middle(target->width() / 2, target->height() / 2);
+        for (int step = 0; step < 3; ++step) {
+            QWheelEvent wheel(middle, target->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        for (const Qt::Key key : {Qt::Key_Equal, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Equal})
+            QTest::keyClick(target, key, Qt::ControlModifier);
+        QTest::keyClicks(target, QStringLiteral("z"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().contains(QStringLiteral("az")), 20'000);
+
+        QCOMPARE(editor.page()->zoomFactor(), 1.0);
+        QCOMPARE(evaluated(editor.page(), QStringLiteral("window.devicePixelRatio")).toDouble(), ratio);
+    }
+
     // From the list to the editor, typing, the autosave and Ctrl+S, then leaving with an edit
     // still pending.
     void editingEndToEnd()
@@ -184,6 +218,13 @@ private Q_SLOTS:
         chips.clear();
 
         NotebookWebEditor *page = editorView->webEditor();
+        // The page is cut to the card's rounded corners: its corner pixel is not the page's.
+        const QRegion cut = page->view()->mask();
+        QVERIFY(!cut.isEmpty());
+        QVERIFY(!cut.contains(QPoint(0, 0)));
+        QVERIFY(!cut.contains(QPoint(page->width() - 1, page->height() - 1)));
+        QVERIFY(cut.contains(QPoint(page->width() / 2, 0)));
+        QVERIFY(cut.contains(QPoint(0, page->height() / 2)));
         typeAtEnd(page, QStringLiteral("xyz"));
         QTRY_VERIFY_WITH_TIMEOUT(store.html().contains(QStringLiteral("xyz")), 20'000);
         QCOMPARE(chip->text(), QStringLiteral("等待同步"));

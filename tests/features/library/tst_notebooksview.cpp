@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(first, QStringLiteral("notebookMeta"))->text(),
                  QStringLiteral("1200 字 · v7 · 1 小时前"));
         QCOMPARE(child<QLabel>(first, QStringLiteral("notebookCourse"))->text(), QStringLiteral("药理学"));
-        QCOMPARE(first->toolTip(), Qt::convertFromPlainText(QStringLiteral("打开《Pharmacokinetics 笔记》")));
+        QVERIFY(showsPlainToolTip(first, QStringLiteral("打开《Pharmacokinetics 笔记》")));
 
         NotebookCard *emptyCode = cards()[2];
         QVERIFY(!child<QLabel>(emptyCode, QStringLiteral("notebookCode"))->isVisibleTo(emptyCode));
