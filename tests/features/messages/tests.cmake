@@ -7,3 +7,5 @@ orvane_add_test(tst_dmorvanereplystatus LABEL messages SOURCES features/messages
 orvane_add_test(tst_dminboxtexts LABEL messages SOURCES features/messages/tst_dminboxtexts.cpp)
 orvane_add_test(tst_dminboxparts LABEL messages SOURCES features/messages/tst_dminboxparts.cpp)
 orvane_add_test(tst_dmmessageeditor LABEL messages SOURCES features/messages/tst_dmmessageeditor.cpp)
+orvane_add_test(tst_dmnewmessagesheet LABEL messages SOURCES features/messages/tst_dmnewmessagesheet.cpp)
+orvane_add_test(tst_dmpersonprofilesheet LABEL messages SOURCES features/messages/tst_dmpersonprofilesheet.cpp)
