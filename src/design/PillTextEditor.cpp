@@ -120,8 +120,11 @@ void PillTextEditor::fitHeight()
     const qreal lines = std::max<qreal>(1, m_edit->document()->documentLayout()->documentSize().height());
     const qreal text = lines * QFontMetricsF(m_edit->font()).lineSpacing() + 2 * m_edit->document()->documentMargin() +
                        2 * m_edit->frameWidth();
-    const int panel = std::clamp(int(std::ceil(text)) + m_insets.top() + m_insets.bottom(), m_minHeight,
-                                 std::max(m_minHeight, m_maxHeight));
+    const int wanted = int(std::ceil(text)) + m_insets.top() + m_insets.bottom();
+    const int panel = std::clamp(wanted, m_minHeight, std::max(m_minHeight, m_maxHeight));
+    // Below the limit the panel holds every line: a scroller there would only mark the rounding
+    // of a line's height.
+    m_edit->setVerticalScrollBarPolicy(wanted > panel ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const QMargins room = OrganicShadow::margins(editorSurface().shadow);
     setFixedHeight(panel + room.top() + room.bottom());
 }

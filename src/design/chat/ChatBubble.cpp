@@ -4,8 +4,11 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicShadow.h"
 #include "design/chat/BubbleShape.h"
+#include "design/text/Prose.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextBlock>
@@ -88,10 +91,13 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
-    void setContent(const QString &text)
+    void setContent(const QString &text, bool markup)
     {
-        setPlainText(text);
-        applyLineSpacing(document());
+        m_markup = markup;
+        setTextInteractionFlags(markup ? Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
+                                       : Qt::TextSelectableByMouse);
+        fill(*document(), text);
+        m_source = text;
         setAccessibleName(text);
         updateGeometry();
         fitHeight();
@@ -102,6 +108,21 @@ public:
         QTextDocument probe;
         prepare(probe, m_widest);
         return std::min(m_widest, int(std::ceil(probe.idealWidth())) + 1);
+    }
+
+    void setWidest(int widest)
+    {
+        m_widest = widest;
+        updateGeometry();
+        fitHeight();
+    }
+
+    void setTextFont(const QFont &font)
+    {
+        setFont(font);
+        fill(*document(), m_source);
+        updateGeometry();
+        fitHeight();
     }
 
     int heightAt(int width) const
@@ -127,13 +148,42 @@ protected:
             fitHeight();
     }
 
+    // A click on a link (not the end of a selection) opens it, and only when it is a web address.
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const QString anchor = m_markup ? anchorAt(event->position().toPoint()) : QString();
+        const bool selected = textCursor().hasSelection();
+        QTextEdit::mouseReleaseEvent(event);
+        if (anchor.isEmpty() || selected || event->button() != Qt::LeftButton)
+            return;
+        const QUrl url(anchor);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+            QDesktopServices::openUrl(url);
+    }
+
 private:
+    // The text as shown: as written, or the inline markup's styles on the bubble's colour.
+    void fill(QTextDocument &document, const QString &text) const
+    {
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        if (!m_markup) {
+            document.setPlainText(text);
+        } else {
+            document.clear();
+            QTextCursor cursor(&document);
+            QTextCharFormat base;
+            base.setFont(font());
+            base.setForeground(palette().color(QPalette::Text));
+            Prose::insertInline(cursor, Prose::inlineRuns(text), base);
+        }
+        applyLineSpacing(&document);
+    }
+
     void prepare(QTextDocument &probe, int width) const
     {
-        probe.setDefaultFont(font());
-        probe.setDocumentMargin(0);
-        probe.setPlainText(toPlainText());
-        applyLineSpacing(&probe);
+        fill(probe, m_source);
         probe.setTextWidth(width);
     }
 
@@ -145,6 +195,8 @@ private:
     }
 
     int m_widest;
+    QString m_source;
+    bool m_markup = false;
 };
 
 } // namespace
@@ -176,15 +228,39 @@ ChatBubble::ChatBubble(bool mine, int maxWidth, int spacing, QWidget *parent)
     m_text = new BubbleText(mine, maxWidth - 2 * padX - room.left() - room.right());
     inside->addWidget(m_text);
     m_columnLayout->addWidget(m_bubble, 0, mine ? Qt::AlignRight : Qt::AlignLeft);
-    static_cast<BubbleText *>(m_text)->setContent(QString());
+    static_cast<BubbleText *>(m_text)->setContent(QString(), false);
 }
 
 void ChatBubble::setText(const QString &text)
 {
-    if (text == m_textValue)
+    if (text == m_textValue && !m_markup)
         return;
     m_textValue = text;
-    static_cast<BubbleText *>(m_text)->setContent(text);
+    m_markup = false;
+    static_cast<BubbleText *>(m_text)->setContent(text, false);
+}
+
+void ChatBubble::setInlineMarkup(const QString &text)
+{
+    if (text == m_textValue && m_markup)
+        return;
+    m_textValue = text;
+    m_markup = true;
+    static_cast<BubbleText *>(m_text)->setContent(text, true);
+}
+
+void ChatBubble::setMaxWidth(int maxWidth)
+{
+    if (m_column->maximumWidth() == maxWidth)
+        return;
+    m_column->setMaximumWidth(maxWidth);
+    const QMargins room = shadowRoom();
+    static_cast<BubbleText *>(m_text)->setWidest(maxWidth - 2 * padX - room.left() - room.right());
+}
+
+void ChatBubble::setTextFont(const QFont &font)
+{
+    static_cast<BubbleText *>(m_text)->setTextFont(font);
 }
 
 void ChatBubble::addAbove(QWidget *widget)

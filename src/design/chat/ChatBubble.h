@@ -10,7 +10,8 @@ class QVBoxLayout;
 // in the accent colour, the other party's on the left), with what the area adds above or below it
 // (a name, a time, a button) on the same side. The column is at most `maxWidth` wide; the bubble is
 // as wide as its longest line within it and narrows with a narrower chat. The text is shown as it
-// is, never as markup, and can be selected with the mouse; no caret blinks in it.
+// is, never as markup unless the owner asks for inline markup, and can be selected with the mouse; no caret blinks in
+// it.
 class ChatBubble : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,14 @@ public:
     bool isMine() const { return m_mine; }
     QString text() const { return m_textValue; }
     void setText(const QString &text);
+    // The text's inline markup (strong, emphasis, code, links) styled, as Prose reads it; line
+    // breaks stay. Only web links open, in the browser.
+    void setInlineMarkup(const QString &text);
+    bool showsMarkup() const { return m_markup; }
+    // The widest the column may be; the bubble's lines wrap within it.
+    void setMaxWidth(int maxWidth);
+    // The text's face; 13.5-point body text unless the owner asks for another.
+    void setTextFont(const QFont &font);
 
     QTextEdit *textView() const { return m_text; }
     // The filled outline around the text.
@@ -36,6 +45,7 @@ public:
 
 private:
     bool m_mine;
+    bool m_markup = false;
     QString m_textValue;
     QWidget *m_column;
     QVBoxLayout *m_columnLayout;

@@ -9,3 +9,7 @@ orvane_add_test(tst_dminboxparts LABEL messages SOURCES features/messages/tst_dm
 orvane_add_test(tst_dmmessageeditor LABEL messages SOURCES features/messages/tst_dmmessageeditor.cpp)
 orvane_add_test(tst_dmnewmessagesheet LABEL messages SOURCES features/messages/tst_dmnewmessagesheet.cpp)
 orvane_add_test(tst_dmpersonprofilesheet LABEL messages SOURCES features/messages/tst_dmpersonprofilesheet.cpp)
+orvane_add_test(tst_dminboxpane LABEL messages SOURCES features/messages/tst_dminboxpane.cpp)
+orvane_add_test(tst_dmtranscript LABEL messages SOURCES features/messages/tst_dmtranscript.cpp ENV TZ=Asia/Shanghai)
+orvane_add_test(tst_dmconversationpane LABEL messages SOURCES features/messages/tst_dmconversationpane.cpp)
+orvane_add_test(tst_messagespanes LABEL messages SOURCES features/messages/tst_messagespanes.cpp)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+
+// The unsent text of each conversation, by thread id, in memory only. The Messages screen holds
+// it as a shared pointer and hands it to its conversation pane; a send that is still running when
+// the pane (or the screen) goes keeps it too, so a failed send gives its text back to the
+// conversation it was written in.
+class DMDrafts : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    QString text(const QString &threadId) const
+    {
+        const auto found = m_texts.find(threadId);
+        return found == m_texts.end() ? QString() : found->second;
+    }
+
+    // An empty text forgets the draft.
+    void setText(const QString &threadId, const QString &text)
+    {
+        if (this->text(threadId) == text)
+            return;
+        if (text.isEmpty())
+            m_texts.erase(threadId);
+        else
+            m_texts[threadId] = text;
+        Q_EMIT changed(threadId);
+    }
+
+    void clear()
+    {
+        m_texts.clear();
+        Q_EMIT changed(QString());
+    }
+
+Q_SIGNALS:
+    // The draft of `threadId` changed (every draft when it is empty).
+    void changed(const QString &threadId);
+
+private:
+    std::map<QString, QString> m_texts;
+};

@@ -1,0 +1,124 @@
+#include "features/messages/DMThreadRow.h"
+
+#include "design/HoverState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PlainLabel.h"
+#include "design/text/ClampedText.h"
+#include "features/messages/DMAvatar.h"
+#include "features/messages/DMInboxTexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The unread mark: a count capsule or a dot; nothing when none is due.
+QWidget *unreadBadge(const DMInboxTexts::UnreadMark &mark, QWidget *parent)
+{
+    using Kind = DMInboxTexts::UnreadMark::Kind;
+    if (mark.kind == Kind::None)
+        return nullptr;
+    QLabel *badge = nullptr;
+    if (mark.kind == Kind::Count) {
+        badge = new QLabel(mark.text, parent);
+        badge->setTextFormat(Qt::PlainText);
+        badge->setFont(OrganicFont::fixedBody(10.5, QFont::Bold));
+        badge->setAlignment(Qt::AlignCenter);
+        const int width = std::max(20, QFontMetrics(badge->font()).horizontalAdvance(mark.text) + 12);
+        badge->setFixedSize(width, 20);
+        badge->setStyleSheet(
+            QStringLiteral("color: white; background: %1; border-radius: 10px;").arg(Organic::accent.name()));
+        badge->setObjectName(QStringLiteral("dmUnreadCount"));
+    } else {
+        badge = new QLabel(parent);
+        badge->setFixedSize(10, 10);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(Organic::accent.name()));
+        badge->setObjectName(QStringLiteral("dmUnreadDot"));
+    }
+    badge->setAccessibleName(mark.accessibleName);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return badge;
+}
+
+} // namespace
+
+DMThreadRow::DMThreadRow(const InboxThread &row, const std::optional<QString> &viewerId, bool isActive,
+                         const QDateTime &now, QWidget *parent)
+    : FocusRingButton(parent)
+    , m_row(row)
+    , m_active(isActive)
+    , m_hover(new HoverState(this))
+{
+    setObjectName(QStringLiteral("dmThreadRow"));
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    const QString name = DMInboxTexts::displayName(row);
+    const QString time = DMInboxTexts::time(row, now);
+    const QString preview = DMInboxTexts::preview(row, viewerId);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 13, 14, 13);
+    layout->setSpacing(12);
+    QWidget *avatar = dmAvatar(row.thread.otherUser, row.isOrvaneIntelligence(), 44, false, this);
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(avatar, 0, Qt::AlignVCenter);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto *nameLabel = new ClampedText(name, OrganicFont::body(14, QFont::Bold), Organic::text, 1);
+    nameLabel->setObjectName(QStringLiteral("dmRowName"));
+    top->addWidget(nameLabel, 1);
+    QLabel *timeLabel = plainLabel(time, OrganicFont::body(11), Organic::neutral600);
+    timeLabel->setObjectName(QStringLiteral("dmRowTime"));
+    top->addWidget(timeLabel, 0, Qt::AlignRight | Qt::AlignVCenter);
+    column->addLayout(top);
+    auto *previewLabel = new ClampedText(preview, OrganicFont::body(12), Organic::neutral700, 1);
+    previewLabel->setObjectName(QStringLiteral("dmRowPreview"));
+    column->addWidget(previewLabel);
+    layout->addLayout(column, 1);
+    for (QWidget *text : std::initializer_list<QWidget *>{nameLabel, timeLabel, previewLabel})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget *badge = unreadBadge(DMInboxTexts::unreadMark(row, viewerId), this))
+        layout->addWidget(badge, 0, Qt::AlignVCenter);
+
+    setAccessibleName(QStringList{name, time, preview}.join(QStringLiteral("，")));
+}
+
+void DMThreadRow::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    update();
+}
+
+QColor DMThreadRow::fillColor() const
+{
+    if (m_active)
+        return Organic::accent100;
+    if (m_hover->isHovering())
+        return Organic::neutral100;
+    return Qt::transparent;
+}
+
+QSize DMThreadRow::sizeHint() const
+{
+    return {240, std::max(70, layout()->sizeHint().height())};
+}
+
+void DMThreadRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(shape, fillColor());
+    paintFocusRing(painter, QRectF(rect()), radius);
+}

@@ -1,0 +1,271 @@
+#include "app/ShellStore.h"
+#include "app/WebLinks.h"
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
+#include "design/EmptyState.h"
+#include "design/PillButton.h"
+#include "design/SpacedText.h"
+#include "design/sheet/LinkButton.h"
+#include "features/messages/DMComposer.h"
+#include "features/messages/DMConversationPane.h"
+#include "features/messages/DMConversationStore.h"
+#include "features/messages/DMDrafts.h"
+#include "features/messages/DMMessageEditor.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const std::optional<QString> me = QStringLiteral("u_linzhixia");
+
+Json person(const char *id, const char *name)
+{
+    return Json{{"id", id},          {"name", name},         {"initials", "X"},
+                {"program", "药学"}, {"year_label", "大三"}, {"avatar_url", nullptr}};
+}
+
+// A conversation as the service answers it: the thread's row and no messages.
+Json conversation(const char *id, const char *state, Json other, Json request = nullptr, Json aiAccess = nullptr)
+{
+    Json thread{{"id", id},
+                {"relationship_state", state},
+                {"updated_at", "2024-03-05T08:00:00Z"},
+                {"other_user", std::move(other)},
+                {"last_message", nullptr},
+                {"request", std::move(request)},
+                {"unread_count", 0}};
+    if (!aiAccess.is_null()) {
+        thread["is_orvane_ai"] = true;
+        thread["ai_access"] = std::move(aiAccess);
+    }
+    return Json{{"thread", std::move(thread)}, {"items", Json::array()}};
+}
+
+QString bannerText(QWidget *pane)
+{
+    if (auto *note = named<SpacedText>(pane, "dmBannerText"))
+        return note->text();
+    if (auto *title = named<QLabel>(pane, "dmRequestTitle"))
+        return title->text();
+    return QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Json)
+
+// The conversation pane on a real store against the local service.
+class TestDMConversationPane : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellStore> m_shell;
+    std::unique_ptr<Outliving<DMConversationStore>> m_store;
+    std::shared_ptr<DMDrafts> m_drafts;
+    std::unique_ptr<DMConversationPane> m_pane;
+
+    void setUpTest() override
+    {
+        m_shell = std::make_unique<ShellStore>();
+        m_store = std::make_unique<Outliving<DMConversationStore>>();
+        m_drafts = std::make_shared<DMDrafts>();
+    }
+
+    void tearDownTest() override
+    {
+        LinkButton::setOpener({});
+        m_pane.reset();
+        m_store.reset();
+        m_drafts.reset();
+        m_shell.reset();
+    }
+
+    void openPane(const QString &threadId, bool blocked = false)
+    {
+        m_pane = std::make_unique<DMConversationPane>(threadId, std::nullopt, *m_store, me, m_drafts, *m_shell);
+        m_pane->resize(640, 720);
+        (*m_store)->setBlocked(blocked);
+        await((*m_store)->open(threadId));
+    }
+
+    bool hasComposer() const { return named<DMComposer>(m_pane.get(), "dmComposer"); }
+
+    DMComposer *composer() const { return child<DMComposer>(m_pane.get(), "dmComposer"); }
+
+private Q_SLOTS:
+    // One banner by the conversation's state, and the composer only while it is active.
+    void banners_data()
+    {
+        QTest::addColumn<QString>("threadId");
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<bool>("composes");
+        const Json none;
+        QTest::newRow("active") << "t_zhouyiming" << none << false << QString() << true;
+        QTest::newRow("incoming request")
+            << "t_xuruonan" << none << false << QStringLiteral("接受来自 许若楠 的消息？") << false;
+        QTest::newRow("outgoing request")
+            << "t_out"
+            << conversation(
+                   "t_out", "pending", person("u_x", "X"),
+                   Json{{"id", "mr_o"}, {"sender_id", "u_linzhixia"}, {"recipient_id", "u_x"}, {"state", "pending"}})
+            << false << QStringLiteral("对方接受消息请求前，只能发送一条消息。请求已发送，对方接受后就能继续聊天。")
+            << false;
+        QTest::newRow("rejected") << "t_songjiahe" << none << false
+                                  << QStringLiteral("这次消息请求未被接受，无法继续发送。") << false;
+        QTest::newRow("blocked over active")
+            << "t_zhouyiming" << none << true << QStringLiteral("目前无法互动。你可以在对方资料中检查屏蔽设置。")
+            << false;
+        QTest::newRow("other state") << "t_odd" << conversation("t_odd", "archived", person("u_x", "X")) << false
+                                     << QStringLiteral("这个会话已经关闭了。") << false;
+    }
+    void banners()
+    {
+        QFETCH(QString, threadId);
+        QFETCH(Json, answer);
+        QFETCH(bool, blocked);
+        QFETCH(QString, banner);
+        QFETCH(bool, composes);
+        if (!answer.is_null())
+            service->answer("GET", "threads/" + threadId.toStdString() + "/messages", 200, answer,
+                            {.times = StudyService::untilCleared});
+        openPane(threadId, blocked);
+        QCOMPARE(bannerText(m_pane.get()), banner);
+        QCOMPARE(hasComposer(), composes);
+        if (!composes)
+            return;
+        QVERIFY(named<QAbstractButton>(m_pane.get(), "dmProfileButton"));
+        QCOMPARE(child<QLabel>(m_pane.get(), "dmConversationSubtitle")->text(), QStringLiteral("药学 · 大三"));
+    }
+
+    // The AI thread: no profile, its own subtitle, and the upgrade banner only when the plan says
+    // the AI will not answer.
+    void aiThread_data()
+    {
+        QTest::addColumn<Json>("canReply");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("can reply") << Json(true) << QStringLiteral("AI 助教 · 私信问答按实际用量消耗 Credits") << false;
+        QTest::newRow("cannot") << Json(false) << QStringLiteral("AI 助教 · Free 可发送消息，升级 Plus 后获得 AI 回复")
+                                << true;
+        QTest::newRow("not said") << Json() << QStringLiteral("AI 助教 · Free 可发送消息，升级 Plus 后获得 AI 回复")
+                                  << false;
+    }
+    void aiThread()
+    {
+        QFETCH(Json, canReply);
+        QFETCH(QString, subtitle);
+        QFETCH(bool, upgrade);
+        Json access{{"plan", "free"}, {"plan_url", "https://elsewhere.example/plan"}};
+        if (!canReply.is_null())
+            access["can_reply"] = canReply;
+        service->answer("GET", "threads/t_orvane_ai/messages", 200,
+                        conversation("t_orvane_ai", "active", person("orvane-intelligence", "Orvane Intelligence"),
+                                     nullptr, access),
+                        {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_orvane_ai"));
+        QVERIFY(!named<QAbstractButton>(m_pane.get(), "dmProfileButton"));
+        QVERIFY(named<QWidget>(m_pane.get(), "dmAvatarAI"));
+        QCOMPARE(child<QLabel>(m_pane.get(), "dmConversationSubtitle")->text(), subtitle);
+        QCOMPARE(bool(named<QWidget>(m_pane.get(), "dmUpgradeBanner")), upgrade);
+        QVERIFY(hasComposer());
+        QCOMPARE(m_pane->findChild<EmptyState *>()->titleLabel()->text(), QStringLiteral("还没有消息"));
+        if (!upgrade)
+            return;
+        QList<QUrl> opened;
+        LinkButton::setOpener([&opened](const QUrl &url) { opened << url; });
+        child<QAbstractButton>(m_pane.get(), "dmPlanButton")->click();
+        QCOMPARE(opened, QList<QUrl>{WebLinks::plan()});
+    }
+
+    // Before any thread is known the header says "对话"; a thread without a person "Orvane 用户".
+    void headerWithoutPerson()
+    {
+        m_pane = std::make_unique<DMConversationPane>(QString(), std::nullopt, *m_store, me, m_drafts, *m_shell);
+        QCOMPARE(child<QLabel>(m_pane.get(), "dmConversationName")->text(), QStringLiteral("对话"));
+        QVERIFY(!hasComposer());
+        m_pane.reset();
+        service->answer("GET", "threads/t_nobody/messages", 200, conversation("t_nobody", "active", nullptr),
+                        {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_nobody"));
+        QCOMPARE(child<QLabel>(m_pane.get(), "dmConversationName")->text(), QStringLiteral("Orvane 用户"));
+        QVERIFY(!named<QAbstractButton>(m_pane.get(), "dmProfileButton"));
+    }
+
+    // Blanks are not sent and stay in the field.
+    void blankDraftStays()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        composer()->setDraft(QStringLiteral("  \n "));
+        QTest::keyClick(composer()->editor()->editor(), Qt::Key_Return);
+        QCOMPARE(m_drafts->text(QStringLiteral("t_zhouyiming")), QStringLiteral("  \n "));
+        QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(0));
+    }
+
+    // A failed send gives the text back before what was typed since, as a toast and under the field.
+    void failedSendRestoresDraft()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        ToastLog toasts(m_shell->toasts());
+        service->fail("POST", "threads/t_zhouyiming/messages", 500);
+        composer()->setDraft(QStringLiteral(" sent "));
+        QTest::keyClick(composer()->editor()->editor(), Qt::Key_Return);
+        QCOMPARE(composer()->draft(), QString());
+        composer()->setDraft(QStringLiteral("new"));
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(composer()->draft(), QStringLiteral("sent\nnew"));
+        auto *error = child<QLabel>(m_pane.get(), "dmSendError");
+        QVERIFY(!error->isHidden());
+        QCOMPARE(std::optional(error->text()), toasts.last());
+    }
+
+    // The send outlives its pane and its screen: the text goes back to its own thread's draft.
+    void failedSendAfterThePaneWent()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        ToastLog toasts(m_shell->toasts());
+        service->fail("POST", "threads/t_zhouyiming/messages", 500);
+        composer()->setDraft(QStringLiteral("sent"));
+        QTest::keyClick(composer()->editor()->editor(), Qt::Key_Return);
+        m_pane.reset();
+        m_store.reset();
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(m_drafts->text(QStringLiteral("t_zhouyiming")), QStringLiteral("sent"));
+    }
+
+    void answerRequest_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("accepted") << false << QStringLiteral("已接受消息请求");
+        QTest::newRow("failed") << true << QStringLiteral("无法接受消息请求，请稍后再试。");
+    }
+    void answerRequest()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QString, toast);
+        openPane(QStringLiteral("t_xuruonan"));
+        ToastLog toasts(m_shell->toasts());
+        QSignalSpy changed(m_pane.get(), &DMConversationPane::threadChanged);
+        if (fails)
+            service->fail("POST", "message-requests/mr_xuruonan/accept", 500);
+        child<QAbstractButton>(m_pane.get(), "dmAcceptButton")->click();
+        QVERIFY(child<PillButton>(m_pane.get(), "dmAcceptButton")->isLoading());
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(toasts.last(), std::optional(toast));
+        QCOMPARE(changed.count(), fails ? 0 : 1);
+        QCOMPARE(hasComposer(), !fails);
+        QCOMPARE(bool(named<QWidget>(m_pane.get(), "dmRequestBanner")), fails);
+    }
+};
+
+ORVANE_TEST_MAIN(TestDMConversationPane)
+#include "tst_dmconversationpane.moc"

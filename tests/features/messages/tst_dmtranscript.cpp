@@ -1,0 +1,180 @@
+#include "common/TestMain.h"
+#include "design/Organic.h"
+#include "features/messages/DMBubble.h"
+#include "features/messages/DMCircleButton.h"
+#include "features/messages/DMComposer.h"
+#include "features/messages/DMConversationPane.h"
+#include "features/messages/DMDayGroups.h"
+#include "features/messages/DMMessageEditor.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+// A wall-clock time in Shanghai (the zone the test runs in, UTC+8 all year), written in UTC as
+// the service writes it.
+QString shanghai(int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC).addSecs(-8 * 3600).toString(Qt::ISODate);
+}
+
+// Monday 2026-12-14, 10:30 in Shanghai.
+const QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(10, 30), Qt::UTC).addSecs(-8 * 3600);
+
+ChatMessage message(const QString &id, const std::optional<QString> &createdAt, const QString &sender = "u_me",
+                    const QString &body = "hi", const std::optional<QString> &readAt = std::nullopt)
+{
+    ChatMessage out;
+    out.id = id;
+    out.senderId = sender;
+    out.body = body;
+    out.createdAt = createdAt;
+    out.readAt = readAt;
+    return out;
+}
+
+QString groupsText(const std::vector<DMDayGroup> &groups)
+{
+    QStringList parts;
+    for (const DMDayGroup &group : groups) {
+        QStringList ids;
+        for (const ChatMessage &one : group.messages)
+            ids << one.id;
+        parts << (group.label.isEmpty() ? QStringLiteral("-") : group.label) + u':' + ids.join(u',');
+    }
+    return parts.join(u' ');
+}
+
+// The bubble's text as laid out: which runs are bold, and its lines.
+bool anyBold(QTextEdit *text)
+{
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestDMTranscript : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(now.toLocalTime().offsetFromUtc() == 8 * 3600, "tests run with TZ=Asia/Shanghai"); }
+
+    // Runs of one local day, labelled against today; only neighbours join.
+    void dayGroups_data()
+    {
+        QTest::addColumn<std::vector<ChatMessage>>("messages");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("today, yesterday, older")
+            << std::vector{message("a", shanghai(11, 2, 9, 0)), message("b", shanghai(12, 13, 9, 0)),
+                           message("c", shanghai(12, 14, 8, 0)), message("d", shanghai(12, 14, 9, 0))}
+            << QStringLiteral("11 月 2 日:a 昨天:b 今天:c,d");
+        QTest::newRow("around midnight") << std::vector{message("a", shanghai(12, 12, 23, 59)),
+                                                        message("b", shanghai(12, 13, 0, 1))}
+                                         << QStringLiteral("12 月 12 日:a 昨天:b");
+        QTest::newRow("a day interrupted")
+            << std::vector{message("a", shanghai(12, 14, 8, 0)), message("b", shanghai(12, 13, 9, 0)),
+                           message("c", shanghai(12, 14, 9, 0))}
+            << QStringLiteral("今天:a 昨天:b 今天:c");
+        QTest::newRow("no time") << std::vector{message("a", std::nullopt), message("b", QString()),
+                                                message("c", "soon"), message("d", shanghai(12, 14, 9, 0)),
+                                                message("e", std::nullopt)}
+                                 << QStringLiteral("-:a,b,c 今天:d -:e");
+    }
+    void dayGroups()
+    {
+        QFETCH(std::vector<ChatMessage>, messages);
+        QFETCH(QString, groups);
+        const std::vector<DMDayGroup> grouped = dmDayGroups(messages, now);
+        QCOMPARE(groupsText(grouped), groups);
+        QSet<QString> ids;
+        for (const DMDayGroup &group : grouped)
+            ids.insert(group.id);
+        QCOMPARE(ids.size(), qsizetype(grouped.size())); // every run its own identity
+    }
+
+    // A person's text is shown as typed; the AI correspondent's inline markup is styled; line
+    // breaks stay in both.
+    void bubbleText()
+    {
+        const QString typed = QStringLiteral("<b>x</b> **y**\nnext");
+        DMBubble person(message("a", shanghai(12, 14, 9, 5), "u_other", typed), false, false, 400);
+        QCOMPARE(person.textView()->toPlainText(), typed);
+        QVERIFY(!anyBold(person.textView()));
+
+        DMBubble ai(message("b", shanghai(12, 14, 9, 5), "orvane-intelligence", QStringLiteral("**y**\nnext")), false,
+                    true, 400);
+        QCOMPARE(ai.textView()->toPlainText(), QStringLiteral("y\nnext"));
+        QVERIFY(anyBold(ai.textView()));
+    }
+
+    // The time under each bubble; "· 已读" only under the viewer's own read messages.
+    void bubbleMeta_data()
+    {
+        QTest::addColumn<bool>("mine");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<QString>("meta");
+        QTest::newRow("mine, read") << true << true << true << QStringLiteral("09:05 · 已读");
+        QTest::newRow("mine, unread") << true << false << true << QStringLiteral("09:05");
+        QTest::newRow("theirs, read") << false << true << true << QStringLiteral("09:05");
+        QTest::newRow("no time") << false << false << false << QString();
+    }
+    void bubbleMeta()
+    {
+        QFETCH(bool, mine);
+        QFETCH(bool, read);
+        QFETCH(bool, timed);
+        QFETCH(QString, meta);
+        const ChatMessage shown = message("a", timed ? std::optional(shanghai(12, 14, 9, 5)) : std::nullopt, "u_me",
+                                          "hi", read ? std::optional(shanghai(12, 14, 9, 6)) : std::nullopt);
+        DMBubble bubble(shown, mine, false, 400);
+        QCOMPARE(bubble.findChild<QLabel *>("dmBubbleMeta")->text(), meta);
+    }
+
+    void bubbleWidth_data()
+    {
+        QTest::addColumn<int>("paneWidth");
+        QTest::addColumn<int>("bubbleWidth");
+        QTest::newRow("552") << 552 << 400;
+        QTest::newRow("narrow") << 100 << 200;
+        QTest::newRow("wide") << 1052 << 800;
+    }
+    void bubbleWidth()
+    {
+        QFETCH(int, paneWidth);
+        QFETCH(int, bubbleWidth);
+        QCOMPARE(DMConversationPane::bubbleWidth(paneWidth), bubbleWidth);
+    }
+
+    // The send button is off for a blank draft and while a send runs; Return still asks.
+    void composerSendButton()
+    {
+        int sends = 0;
+        DMComposer composer([&sends] { ++sends; });
+        QVERIFY(!composer.sendButton()->isEnabled());
+        composer.setDraft(QStringLiteral(" \n "));
+        QVERIFY(!composer.sendButton()->isEnabled());
+        QTest::keyClick(composer.editor()->editor(), Qt::Key_Return);
+        QCOMPARE(sends, 1);
+        composer.setDraft(QStringLiteral("hi"));
+        QVERIFY(composer.sendButton()->isEnabled());
+        composer.setSending(true);
+        QVERIFY(!composer.sendButton()->isEnabled());
+        QCOMPARE(composer.sendButton()->toolTip(), QStringLiteral("正在发送"));
+        composer.setSending(false);
+        composer.sendButton()->click();
+        QCOMPARE(sends, 2);
+    }
+};
+
+ORVANE_TEST_MAIN(TestDMTranscript)
+#include "tst_dmtranscript.moc"
