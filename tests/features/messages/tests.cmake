@@ -13,3 +13,4 @@ orvane_add_test(tst_dminboxpane LABEL messages SOURCES features/messages/tst_dmi
 orvane_add_test(tst_dmtranscript LABEL messages SOURCES features/messages/tst_dmtranscript.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_dmconversationpane LABEL messages SOURCES features/messages/tst_dmconversationpane.cpp)
 orvane_add_test(tst_messagespanes LABEL messages SOURCES features/messages/tst_messagespanes.cpp)
+orvane_add_test(tst_messagesview LABEL messages SOURCES features/messages/tst_messagesview.cpp LINKS orvane_shell)
