@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -181,11 +182,20 @@ void DMInboxPane::renderList()
     }
     if (m_drawn && *m_drawn == next)
         return;
+    const bool listed = next.phase == 2 && !next.shown.empty();
+    // A poll that changes the rows keeps the list, and with it where the student scrolled it.
+    const bool keepsList =
+        listed && m_drawn && m_drawn->phase == 2 && !m_drawn->shown.empty() && m_drawn->tab == next.tab;
     m_drawn = std::make_shared<Drawn>(next);
+    if (keepsList) {
+        fillRows(next.shown);
+        return;
+    }
 
     if (m_content)
         discardWidget(m_content);
     m_content = nullptr;
+    m_rows = nullptr;
     switch (next.phase) {
     case 0:
         m_content = new LoadingState(QStringLiteral("正在载入会话…"));
@@ -196,7 +206,7 @@ void DMInboxPane::renderList()
         break;
     }
     default:
-        if (next.shown.empty()) {
+        if (!listed) {
             m_content = emptyState(next.total);
             break;
         }
@@ -207,24 +217,30 @@ void DMInboxPane::renderList()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *column = new QWidget;
         fillBackground(column, Organic::bg);
-        auto *rows = new QVBoxLayout(column);
-        rows->setContentsMargins(12, 0, 12, 20);
-        rows->setSpacing(4);
-        for (const InboxThread &thread : next.shown) {
-            auto *row = new DMThreadRow(thread, m_viewerId, thread.thread.id == m_selected);
-            const QString id = thread.thread.id;
-            connect(row, &QAbstractButton::clicked, this, [this, id] {
-                setSelectedThreadId(id);
-                Q_EMIT threadSelected(id);
-            });
-            rows->addWidget(row);
-        }
-        rows->addStretch(1);
+        m_rows = new QVBoxLayout(column);
+        m_rows->setContentsMargins(12, 0, 12, 20);
+        m_rows->setSpacing(4);
+        fillRows(next.shown);
         scroll->setWidget(column);
         m_content = scroll;
         break;
     }
     m_body->addWidget(m_content);
+}
+
+void DMInboxPane::fillRows(const std::vector<InboxThread> &threads)
+{
+    clearLayout(m_rows);
+    for (const InboxThread &thread : threads) {
+        auto *row = new DMThreadRow(thread, m_viewerId, thread.thread.id == m_selected);
+        const QString id = thread.thread.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] {
+            setSelectedThreadId(id);
+            Q_EMIT threadSelected(id);
+        });
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
 }
 
 QWidget *DMInboxPane::emptyState(std::size_t totalThreads)

@@ -55,6 +55,7 @@ Q_SIGNALS:
 private:
     void render();
     void renderList();
+    void fillRows(const std::vector<InboxThread> &threads);
     QWidget *emptyState(std::size_t totalThreads);
 
     MessagesInboxStore &m_inbox;
@@ -67,6 +68,7 @@ private:
     DMTabPill *m_requestsPill;
     QVBoxLayout *m_body;
     QWidget *m_content = nullptr;
+    QVBoxLayout *m_rows = nullptr; // the list's rows, while it shows some
     // What the list was last drawn from; an equal state draws nothing again.
     struct Drawn;
     std::shared_ptr<Drawn> m_drawn;

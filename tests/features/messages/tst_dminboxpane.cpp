@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -236,6 +238,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_pane->shownThreads().empty());
         QCOMPARE(service->requestCount("GET", "threads"), std::size_t(2));
         QVERIFY(!m_pane->findChild<ErrorState *>());
+    }
+
+    // A poll that changes a row keeps the list where the student scrolled it.
+    void pollKeepsScroll()
+    {
+        const auto rows = [](const char *last) {
+            Json items = Json::array();
+            for (int i = 0; i < 12; ++i) {
+                const std::string id = "t_" + std::to_string(i);
+                items.push_back(row(id.c_str(), "active", person(id.c_str(), "Name"),
+                                    message("u_x", i == 11 ? last : "hello", true), 0));
+            }
+            return listOf(items);
+        };
+        service->answer("GET", "threads", 200, rows("first"));
+        loadPane();
+        m_pane->resize(340, 500);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        QScrollBar *bar = child<QScrollArea>(m_pane.get(), "dmThreadList")->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+
+        service->answer("GET", "threads", 200, rows("second"));
+        await(m_inbox->fetch());
+        QVERIFY(rowOf(m_pane.get(), QStringLiteral("t_11"))->accessibleName().endsWith(QStringLiteral("second")));
+        bar = child<QScrollArea>(m_pane.get(), "dmThreadList")->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), scrolled);
     }
 
     // The compose button and Ctrl+N both ask the screen for its sheet.

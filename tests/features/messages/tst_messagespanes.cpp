@@ -112,7 +112,7 @@ private Q_SLOTS:
         ShellStore shell;
         ToastLog toasts(shell.toasts());
         Host host(shell);
-        host.resize(1000, 560);
+        host.resize(1000, 480);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         await(host.inbox().load());
@@ -135,14 +135,17 @@ private Q_SLOTS:
         rowOf(&host, QStringLiteral("t_zhouyiming"))->click();
         QTRY_VERIFY(host.opened());
         auto *composer = child<DMComposer>(host.conversation, "dmComposer");
+        // The student has scrolled up to the first message.
+        QScrollBar *scroll = child<QScrollArea>(host.conversation, "dmTranscript")->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(scroll->value(), 0);
         QTest::keyClicks(composer->editor()->editor(), QStringLiteral("see you"));
         QTest::keyClick(composer->editor()->editor(), Qt::Key_Return);
         QTRY_VERIFY(bubbleTexts(host.conversation).contains(QStringLiteral("see you")));
         QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(1));
         QCOMPARE(composer->draft(), QString());
         QCOMPARE(dayLabels(host.conversation).last(), QStringLiteral("今天"));
-        QScrollBar *scroll = child<QScrollArea>(host.conversation, "dmTranscript")->verticalScrollBar();
-        QVERIFY(scroll->maximum() > 0);
         QTRY_COMPARE(scroll->value(), scroll->maximum());
         VERIFY_LEGIBLE(&host);
 
