@@ -415,8 +415,13 @@ void messages(Gallery &gallery, StudyService &service)
         gallery.save(sheet, QStringLiteral("messages-new-message"));
     }
     {
-        CommunityPerson person{QStringLiteral("u_hanxiaoou"), QStringLiteral("韩晓鸥"), QStringLiteral("韩"),
-                               QStringLiteral("中药学"),        QStringLiteral("大四"),   std::nullopt, true};
+        CommunityPerson person{QStringLiteral("u_hanxiaoou"),
+                               QStringLiteral("韩晓鸥"),
+                               QStringLiteral("韩"),
+                               QStringLiteral("中药学"),
+                               QStringLiteral("大四"),
+                               std::nullopt,
+                               true};
         DMNewMessageSheet sheet(person, {}, store, SleepClock::monotonic());
         sheet.resize(sheet.sizeHint());
         sheet.show();
@@ -424,8 +429,13 @@ void messages(Gallery &gallery, StudyService &service)
         gallery.save(sheet, QStringLiteral("messages-new-message-chosen"));
     }
     {
-        CommunityPerson person{QStringLiteral("u_liyutong"), QStringLiteral("李雨桐"), QStringLiteral("李"),
-                               QStringLiteral("药物制剂"),    QStringLiteral("大二"),   std::nullopt, std::nullopt};
+        CommunityPerson person{QStringLiteral("u_liyutong"),
+                               QStringLiteral("李雨桐"),
+                               QStringLiteral("李"),
+                               QStringLiteral("药物制剂"),
+                               QStringLiteral("大二"),
+                               std::nullopt,
+                               std::nullopt};
         DMPersonProfileSheet sheet(person, store);
         sheet.resize(sheet.sizeHint());
         sheet.show();
