@@ -24,6 +24,7 @@
 #include "features/courses/CoursesView.h"
 #include "features/messages/DMNewMessageSheet.h"
 #include "features/messages/DMPersonProfileSheet.h"
+#include "features/messages/MessagesInboxStore.h"
 #include "features/messages/MessagesView.h"
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewStore.h"
