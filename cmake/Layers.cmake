@@ -9,6 +9,12 @@ endif()
 
 set(ORVANE_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
 
+# A library's sources compiled in batches: each batch parses the headers and generates the inline
+# and template code they share once, not once per file. A clean build (the test command's, CI's)
+# is much cheaper; an edit recompiles its whole batch, so it is off unless asked for. Names at file
+# scope (anonymous namespaces, statics) must then differ between the files of one library.
+option(ORVANE_UNITY_BUILD "Compile each client library's sources in batches" OFF)
+
 # orvane_layer(<target> FOLDER <folder under src> [LINKS <targets and packages...>]
 #              [EXCLUDE <files of the folder>] [EXTRA <more sources>] [PCH <headers...> | PCH_FROM <target>])
 function(orvane_layer target)
@@ -34,6 +40,21 @@ function(orvane_layer target)
     LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib INSTALL_RPATH "$ORIGIN")
   if(ORVANE_LAYER_TYPE STREQUAL "SHARED")
     target_link_options(${target} PRIVATE LINKER:-z,defs)
+  endif()
+  if(ORVANE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # Above the model, a file that sees the wire coding's templates would instantiate them for
+    # the records its batch-mates decode, which only the model may do: it compiles alone.
+    if(NOT L_FOLDER STREQUAL "model")
+      foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+          file(STRINGS ${source} coding REGEX "model/(CodingInstantiation|RecordCoding|JsonCoding)\\.h")
+          if(coding)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endif()
+      endforeach()
+    endif()
   endif()
   if(L_PCH)
     target_precompile_headers(${target} PRIVATE ${L_PCH})

@@ -12,10 +12,28 @@ endif()
 
 # orvane_sanitizer_defaults(<executable>): a sanitized executable carries the sanitizer options
 # its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
-# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them.
+# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them. The file is compiled once and
+# its object linked into each executable, not compiled again for each of them.
+if(ORVANE_SANITIZE)
+  add_library(orvane_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+  set_target_properties(orvane_sanitizer_defaults PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endif()
+
 function(orvane_sanitizer_defaults target)
   if(ORVANE_SANITIZE)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults>)
+  endif()
+endfunction()
+
+# orvane_without_sanitizers(): the targets of the calling folder are built without the sanitizers.
+# For the local study service: it is the client's peer in the tests, not client code, and
+# instrumenting it only makes every test run pay for its build.
+function(orvane_without_sanitizers)
+  if(ORVANE_SANITIZE)
+    foreach(property COMPILE_OPTIONS LINK_OPTIONS)
+      get_directory_property(options ${property})
+      list(REMOVE_ITEM options ${ORVANE_SANITIZER_FLAGS})
+      set_directory_properties(PROPERTIES ${property} "${options}")
+    endforeach()
   endif()
 endfunction()

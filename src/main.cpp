@@ -14,12 +14,30 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QQuickWindow>
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The widgets draw in software, and so does the notebook editor's web engine. Left to itself, the
+// web engine makes an OpenGL context at start-up for the views it may show later, which maps the
+// whole software OpenGL stack (some 55 MiB) into every run, notebook or not. A desktop that asks
+// for an integration of its own keeps it.
+void drawWithoutOpenGL()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    drawWithoutOpenGL();
     prepareAreasBeforeApplication();
     QApplication app(argc, argv);
     // The user's settings live under the bundle identifier "local.qovi.orvane".
@@ -58,11 +76,14 @@ int main(int argc, char *argv[])
     PictureSource::install(&pictures);
 
     MainWindow window(session, shell, screens);
-    SettingsWindow settings(session, shell, screens);
-    QObject::connect(&window, &MainWindow::settingsRequested, &settings, [&settings] {
-        settings.show();
-        settings.raise();
-        settings.activateWindow();
+    // Built when first asked for: a window never opened costs no memory and loads nothing.
+    std::unique_ptr<SettingsWindow> settings;
+    QObject::connect(&window, &MainWindow::settingsRequested, &window, [&] {
+        if (!settings)
+            settings = std::make_unique<SettingsWindow>(session, shell, screens);
+        settings->show();
+        settings->raise();
+        settings->activateWindow();
     });
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);

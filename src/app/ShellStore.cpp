@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 QCoro::Task<ListEnvelope<OrvaneNotification>> fetchNotifications()
@@ -100,12 +102,12 @@ QCoro::Task<void> ShellStore::refreshBadges()
     if (!current() || !signedIn)
         co_return;
     try {
-        const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
-        if (!current())
-            co_return;
-        m_reviewsDue = int(dashboard.stats.reviewsDue);
-        m_deadlinesOpen = int(dashboard.stats.deadlinesOpen);
-        Q_EMIT badgesChanged();
+        if (m_dashboardFeeds == 0) {
+            const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
+            if (!current())
+                co_return;
+            setCounts(int(dashboard.stats.reviewsDue), int(dashboard.stats.deadlinesOpen));
+        }
     } catch (const std::exception &) {
         // Badges are a background refresh: a failure keeps the last counts.
     }
@@ -114,6 +116,8 @@ QCoro::Task<void> ShellStore::refreshBadges()
     try {
         const ListEnvelope<OrvaneNotification> list = co_await m_requests.run(QString(), &fetchNotifications);
         if (!current())
+            co_return;
+        if (list.items == m_notifications)
             co_return;
         m_notifications = list.items;
         m_unreadNotifications = unreadCount(m_notifications, false);
@@ -245,9 +249,26 @@ void ShellStore::resetForSignOut()
 
 void ShellStore::setDashboardCounts(int reviewsDue, int deadlinesOpen)
 {
+    setCounts(reviewsDue, deadlinesOpen);
+}
+
+void ShellStore::setCounts(int reviewsDue, int deadlinesOpen)
+{
+    if (m_reviewsDue == reviewsDue && m_deadlinesOpen == deadlinesOpen)
+        return;
     m_reviewsDue = reviewsDue;
     m_deadlinesOpen = deadlinesOpen;
     Q_EMIT badgesChanged();
+}
+
+void ShellStore::holdDashboardFeed()
+{
+    ++m_dashboardFeeds;
+}
+
+void ShellStore::releaseDashboardFeed()
+{
+    m_dashboardFeeds = std::max(0, m_dashboardFeeds - 1);
 }
 
 void ShellStore::showSheet(AppSheet sheet)

@@ -66,6 +66,11 @@ public:
 
     // The home screen copies its counts on every dashboard it loads.
     void setDashboardCounts(int reviewsDue, int deadlinesOpen);
+    // A screen that loads the dashboard on its own loop holds the feed while the loop runs; the
+    // badge refresh then reads only the notifications and takes the counts from that screen, so
+    // one tick never fetches the same dashboard twice.
+    void holdDashboardFeed();
+    void releaseDashboardFeed();
     // Opens `sheet` in place of any other: the newest request is the one the student asked for
     // last (a failed sync asks for the Moodle settings), and only one sheet fits the window.
     void showSheet(AppSheet sheet);
@@ -78,12 +83,13 @@ public:
 
 Q_SIGNALS:
     void navigationChanged(); // destination, path or thread request
-    void badgesChanged();     // the four counts and the notification list
+    void badgesChanged();     // the four counts or the notification list changed
     void syncingChanged();
     void sheetChanged();
 
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
+    void setCounts(int reviewsDue, int deadlinesOpen);
 
     AppDestination m_destination = AppDestination::Home;
     std::vector<DetailRoute> m_path;
@@ -98,6 +104,7 @@ private:
     Toasts m_toasts;
     int m_threadRequestSerial = 0;
 
+    int m_dashboardFeeds = 0;
     bool m_badgeRefreshActive = false;
     int m_refreshGeneration = 0;
     // Bumped at every sign-out; a call started before it applies nothing after it.

@@ -53,11 +53,15 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("同步 Moodle"));
+        setText(QStringLiteral("同步 Moodle"));
         m_spinner = new ActivitySpinner(14, Qt::white, this);
         m_spinner->hide();
     }
     void setSyncing(bool syncing)
     {
+        // Every badge refresh asks again: only a change repaints.
+        if (syncing == m_syncing)
+            return;
         m_syncing = syncing;
         setEnabled(!syncing);
         setText(syncing ? QStringLiteral("正在同步") : QStringLiteral("同步 Moodle"));
@@ -118,12 +122,16 @@ QString SidebarPill::badgeText(int badge)
 
 void SidebarPill::setOn(bool on)
 {
+    if (on == m_on)
+        return;
     m_on = on;
     update();
 }
 
 void SidebarPill::setBadge(int badge)
 {
+    if (badge == m_badge)
+        return;
     m_badge = badge;
     update();
 }
@@ -172,6 +180,8 @@ FooterRow::FooterRow(const QString &symbol, const QString &label, QWidget *paren
 
 void FooterRow::setBadge(int badge)
 {
+    if (badge == m_badge)
+        return;
     m_badge = badge;
     update();
 }

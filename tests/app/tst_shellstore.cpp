@@ -151,6 +151,34 @@ private Q_SLOTS:
         QCOMPARE(shell.unreadMessages(), 1);
     }
 
+    // A refresh that brings what the badges show already changes nothing, so nothing redraws. While
+    // a screen loads the dashboard on its own loop, a refresh fetches only the notifications.
+    void quietRefreshes()
+    {
+        service->signIn();
+        serveBadges(7, 4, Json::array({notification("n1", "reply", false, false)}));
+        ShellStore shell;
+        await(shell.refreshBadges());
+        QSignalSpy changed(&shell, &ShellStore::badgesChanged);
+        await(shell.refreshBadges());
+        shell.setDashboardCounts(7, 4);
+        QCOMPARE(changed.count(), 0);
+        shell.setDashboardCounts(8, 4);
+        QCOMPARE(changed.count(), 1);
+
+        const std::size_t dashboards = service->requestsTo(QStringLiteral("/dashboard")).size();
+        const std::size_t lists = service->requestsTo(QStringLiteral("/notifications")).size();
+        shell.holdDashboardFeed();
+        await(shell.refreshBadges());
+        QCOMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), dashboards);
+        QCOMPARE(service->requestsTo(QStringLiteral("/notifications")).size(), lists + 1);
+        QCOMPARE(shell.reviewsDue(), 8); // the feeding screen's count stands
+        shell.releaseDashboardFeed();
+        await(shell.refreshBadges());
+        QCOMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), dashboards + 1);
+        QCOMPARE(shell.reviewsDue(), 7);
+    }
+
     void noTokensNoRequests()
     {
         ShellStore shell;

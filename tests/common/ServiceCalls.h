@@ -48,11 +48,9 @@ inline QString withId(const char *path)
     return QString::fromUtf8(path).replace(QStringLiteral("{id}"), escapedId);
 }
 
-// Key order carries no meaning, so bodies are compared as sorted-key dumps; the dump still tells
-// 2 from 2.0 and "2", and null from a missing key.
 inline std::string canonical(const QByteArray &bytes)
 {
-    return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd()).dump();
+    return canonicalJsonText(bytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,7 +122,7 @@ inline void checkRefusedId(StudyService &service)
     } catch (const APIError &e) {
         error = e;
     }
-    QCOMPARE(QString::fromStdString(service.log().dump()), QStringLiteral("[]"));
+    QCOMPARE(QString::fromStdString(jsonText(service.log())), QStringLiteral("[]"));
     QVERIFY(error);
     QCOMPARE(*error, APIError::server(0, QStringLiteral("invalid_path_id")));
     QVERIFY_THROWS_EXCEPTION(APIError, Endpoint::segment(id));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonCoding.h"
+#include "common/TestSupport.h"
 
 #include <string>
 
@@ -15,5 +15,5 @@ inline Json chunk(const std::string &text, int delayMs = 0)
 // One Server-Sent Event as the service writes it.
 inline std::string sse(const char *name, const Json &data)
 {
-    return std::string("event: ") + name + "\ndata: " + data.dump() + "\n\n";
+    return std::string("event: ") + name + "\ndata: " + jsonText(data) + "\n\n";
 }

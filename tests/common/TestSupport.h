@@ -5,6 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+// The JSON parser and writer, out of line: compiled once for all tests rather than in each test that
+// reads or prints a body.
+Json jsonFrom(const std::string &text);
+std::string jsonText(const Json &value);
+// Key order carries no meaning, so bodies are compared as sorted-key dumps; the dump still tells
+// 2 from 2.0 and "2", and null from a missing key.
+std::string canonicalJsonText(const QByteArray &bytes);
+
 // JSON fixtures in tests are written with single quotes for readability.
 inline Json fixture(const char *text)
 {

@@ -250,7 +250,8 @@ private Q_SLOTS:
     {
         const auto bare =
             decodeJson<MessageThread>(fixture("{'id':'t1','relationship_state':'pending','other_user':null}"));
-        QCOMPARE(QByteArray::fromStdString(encodeJson(bare).dump()), jq("{'id':'t1','relationship_state':'pending'}"));
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(bare))),
+                 jq("{'id':'t1','relationship_state':'pending'}"));
 
         const auto withRequest = decodeJson<MessageThread>(fixture(
             "{'id':'t1','relationship_state':'pending','request':{'id':'q1','sender_id':'u1','recipient_id':'u2',"
@@ -369,7 +370,7 @@ private Q_SLOTS:
 
         const auto reply = decodeJson<AssistantReply>(fixture("{'answer':'a'}"));
         QVERIFY(!reply.id && !reply.citations && !reply.suggestions && !reply.model);
-        QCOMPARE(QByteArray::fromStdString(encodeJson(reply).dump()), jq("{'answer':'a'}"));
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(reply))), jq("{'answer':'a'}"));
         QCOMPARE(decodeJson<AssistantStreamDelta>(fixture("{'delta':''}")).delta, QString(""));
     }
 

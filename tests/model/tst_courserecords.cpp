@@ -106,7 +106,7 @@ private Q_SLOTS:
         const auto offered = decodeJson<MoodleCourse>(fixture("{'id':'m1','name':'药理学','is_available':false}"));
         QCOMPARE(offered.isAvailable, std::optional<bool>(false));
         QVERIFY(!(bare == offered));
-        QCOMPARE(QByteArray::fromStdString(encodeJson(offered).dump()),
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(offered))),
                  jq("{'id':'m1','name':'药理学','is_available':false}"));
         QVERIFY(tryDecode<ListEnvelope<MoodleCourse>>("{'items':[{'id':'m1','name':'n'}]}"));
     }

@@ -94,8 +94,8 @@ private Q_SLOTS:
         const auto fromText = decodeJson<LessonContent::Section>(fixture("{'heading':'h','image_index':'fig 4'}"));
         const auto fromInteger = decodeJson<LessonContent::Section>(fixture("{'heading':'h','image_index':4}"));
         QCOMPARE(fromText, fromInteger);
-        QCOMPARE(QByteArray::fromStdString(encodeJson(fromText).dump()), jq("{'heading':'h','image_index':4}"));
-        QCOMPARE(QByteArray::fromStdString(encodeJson(LessonContent::Section{}).dump()), QByteArray("{}"));
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(fromText))), jq("{'heading':'h','image_index':4}"));
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(LessonContent::Section{}))), QByteArray("{}"));
     }
 
     void sectionId_data()
@@ -259,7 +259,7 @@ private Q_SLOTS:
         auto unscored = scored;
         unscored.score.reset();
         QVERIFY(!(scored == unscored));
-        QCOMPARE(QByteArray::fromStdString(encodeJson(unscored).dump()), jq("{'attempt_id':'a','correct':false}"));
+        QCOMPARE(QByteArray::fromStdString(jsonText(encodeJson(unscored))), jq("{'attempt_id':'a','correct':false}"));
     }
 
     void lessonEquality()

@@ -375,7 +375,7 @@ private Q_SLOTS:
         QVERIFY(!StudyService::hasHeader(refreshes[0], "authorization"));
         QVERIFY(!StudyService::hasHeader(refreshes[0], "accept"));
         QVERIFY(!StudyService::hasHeader(refreshes[0], "x-request-id"));
-        const Json body = Json::parse(refreshes[0].at("body").get<std::string>());
+        const Json body = jsonFrom(refreshes[0].at("body").get<std::string>());
         QCOMPARE(body.size(), std::size_t(2));
         QCOMPARE(QString::fromStdString(body.at("refresh_token").get<std::string>()), oldRefresh);
         QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));

@@ -210,10 +210,11 @@ private Q_SLOTS:
 
         const auto sent = service->requestsTo(QStringLiteral("/me"), "PATCH");
         QCOMPARE(sent.size(), std::size_t(1));
-        const auto body = nlohmann::json::parse(sent[0].at("body").get<std::string>());
+        const auto body = jsonFrom(sent[0].at("body").get<std::string>());
         QStringList keys;
         for (const auto &[key, value] : body.items())
             keys << QString::fromStdString(key);
+        keys.sort();
         QCOMPARE(keys, (QStringList{"onboarding_completed", "program", "year_label"}));
     }
 
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QSettings().setValue(QStringLiteral("local.qovi.orvane.installation-id"), QStringLiteral(".."));
         await(PushRegistrationCoordinator::shared().unregisterCurrentInstallation());
         QSettings().remove(QStringLiteral("local.qovi.orvane.installation-id"));
-        QCOMPARE(QString::fromStdString(service->log().dump()), QStringLiteral("[]"));
+        QCOMPARE(QString::fromStdString(jsonText(service->log())), QStringLiteral("[]"));
     }
 
     // Calls against the service: what arrives there, and what the caller gets back.

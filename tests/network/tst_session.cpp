@@ -206,9 +206,9 @@ private Q_SLOTS:
 
         const auto patches = service->requestsTo(QStringLiteral("/me"), "PATCH");
         QVERIFY(!patches.empty());
-        const Json body = Json::parse(patches.back().at("body").get<std::string>());
+        const Json body = jsonFrom(patches.back().at("body").get<std::string>());
         const Json expected = {{"program", "药学"}, {"year_label", "大一"}, {"onboarding_completed", true}};
-        QVERIFY2(body == expected, body.dump().c_str());
+        QVERIFY2(body == expected, jsonText(body).c_str());
     }
 
     void signOutUnregistersThenLogsOut()
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(!PushRegistrationCoordinator::shared().lastError());
         const auto posts = service->requestsTo(QStringLiteral("/push/devices"), "POST");
-        const Json body = Json::parse(posts.back().at("body").get<std::string>());
+        const Json body = jsonFrom(posts.back().at("body").get<std::string>());
         QCOMPARE(body.at("device_token").get<std::string>(), std::string("device-abc"));
         QCOMPARE(body.at("environment").get<std::string>(), std::string("production"));
         QCOMPARE(body.at("bundle_id").get<std::string>(), std::string("local.qovi.orvane"));

@@ -502,10 +502,10 @@ private Q_SLOTS:
         if (reducedMotion)
             QCOMPARE(StudyService::header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
         // A new conversation: the absent ids are absent keys, not nulls.
-        const Json body = Json::parse(chats[0].at("body").get<std::string>());
+        const Json body = jsonFrom(chats[0].at("body").get<std::string>());
         const Json expected{
             {"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
-        QVERIFY2(body == expected, body.dump().c_str());
+        QVERIFY2(body == expected, jsonText(body).c_str());
 
         // The agent stream never asks for reduced motion here (no desktop setting to read).
         EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"), false);

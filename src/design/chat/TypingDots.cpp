@@ -14,8 +14,8 @@
 namespace {
 
 constexpr qreal chipRadius = 22;
-constexpr int padX = 16;
-constexpr int padY = 14;
+constexpr int dotsPadX = 16;
+constexpr int dotsPadY = 14;
 
 // An endless animation that only reports how long it has run, so every dot's swing is a
 // function of one time and the animation clock of the process (a test's, too) drives it.
@@ -63,8 +63,8 @@ TypingDots::Pose TypingDots::pose(int dot, qint64 elapsedMs, bool reducedMotion)
 QSize TypingDots::sizeHint() const
 {
     const QMargins room = OrganicShadow::margins(Organic::shadowSm);
-    const int width = int(std::ceil(dotCount * dotSize + (dotCount - 1) * spacing)) + 2 * padX;
-    const int height = int(std::ceil(dotSize)) + 2 * padY;
+    const int width = int(std::ceil(dotCount * dotSize + (dotCount - 1) * spacing)) + 2 * dotsPadX;
+    const int height = int(std::ceil(dotSize)) + 2 * dotsPadY;
     return QSize(width, height).grownBy(room);
 }
 

@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<HomeStatRun> plainValue(qint64 value)
@@ -48,6 +50,14 @@ void replaceWidget(QVBoxLayout *layout, QWidget *&slot, QWidget *replacement, in
     discardWidget(slot);
     slot = replacement;
     layout->insertWidget(index, replacement);
+}
+
+bool sameActivities(const std::vector<Dashboard::Activity> &a, const std::vector<Dashboard::Activity> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
+        return x.id == y.id && x.postId == y.postId && x.author == y.author && x.initials == y.initials &&
+               x.avatarUrl == y.avatarUrl && x.text == y.text && x.createdAt == y.createdAt;
+    });
 }
 
 } // namespace
@@ -118,16 +128,58 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
     m_tiles[3]->setValue(plainValue(digest.deadlinesThisWeek));
 
     // Left: the timeline (after the heading and its space), then the mastery grid.
-    QWidget *timeline = nullptr;
-    if (digest.timeline.empty()) {
-        timeline = new HomeTimelineEmpty([this] { m_shell.select(AppDestination::Courses); });
-        timeline->setObjectName(QStringLiteral("homeTimelineEmpty"));
-    } else {
-        timeline = new HomeTimelineRail(digest.timeline, [this](const HomeTimelineRow &row) { openRow(row); });
-        timeline->setObjectName(QStringLiteral("homeTimeline"));
+    if (m_timelineRows != digest.timeline) {
+        m_timelineRows = digest.timeline;
+        QWidget *timeline = nullptr;
+        if (digest.timeline.empty()) {
+            timeline = new HomeTimelineEmpty([this] { m_shell.select(AppDestination::Courses); });
+            timeline->setObjectName(QStringLiteral("homeTimelineEmpty"));
+        } else {
+            timeline = new HomeTimelineRail(digest.timeline, [this](const HomeTimelineRow &row) { openRow(row); });
+            timeline->setObjectName(QStringLiteral("homeTimeline"));
+        }
+        replaceWidget(m_left, m_timeline, timeline, 2);
     }
-    replaceWidget(m_left, m_timeline, timeline, 2);
 
+    if (auto masteryData = std::pair(dashboard.courses, digest.masteryByCourse); m_masteryData != masteryData) {
+        m_masteryData = std::move(masteryData);
+        renderMastery(dashboard, digest);
+    }
+
+    // Right: the week card moves in place; the chatter card follows the lines.
+    if (!m_week) {
+        m_week = new HomeWeekCard(digest.masteryPct, digest.weekSummary, digest.bars);
+        m_week->setObjectName(QStringLiteral("homeWeekCard"));
+        m_right->insertWidget(0, m_week);
+    } else {
+        m_week->setData(digest.masteryPct, digest.weekSummary, digest.bars);
+    }
+    if (auto activities = dashboard.activities.value_or(std::vector<Dashboard::Activity>{});
+        !m_activities || !sameActivities(*m_activities, activities)) {
+        m_activities = activities;
+        QWidget *chatterSlot = m_chatter;
+        auto *chatter = new HomeChatterCard(
+            activities, [this](const Dashboard::Activity &activity) { openActivity(activity); },
+            [this] { m_shell.select(AppDestination::Community); });
+        chatter->setObjectName(QStringLiteral("homeChatterCard"));
+        replaceWidget(m_right, chatterSlot, chatter, 1);
+        m_chatter = chatter;
+    }
+    if (!m_moodle) {
+        m_moodle = new HomeMoodleCard(digest.moodleTitle, digest.moodleDetail, digest.moodleMessage,
+                                      digest.moodleSyncing || m_shell.syncing(), digest.moodleFailed);
+        m_moodle->setObjectName(QStringLiteral("homeMoodleCard"));
+        connect(m_moodle, &CardButton::clicked, this, [this] {
+            if (m_onSync)
+                m_onSync();
+        });
+        m_right->insertWidget(2, m_moodle);
+    }
+    updateMoodle();
+}
+
+void HomeContent::renderMastery(const Dashboard &dashboard, const HomeDigest &digest)
+{
     QWidget *mastery = new QWidget;
     mastery->setObjectName(QStringLiteral("homeMastery"));
     auto *section = new QVBoxLayout(mastery);
@@ -154,34 +206,6 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
         section->addLayout(grid);
     }
     replaceWidget(m_left, m_mastery, mastery, 3);
-
-    // Right: the week card moves in place; the chatter card follows the lines.
-    if (!m_week) {
-        m_week = new HomeWeekCard(digest.masteryPct, digest.weekSummary, digest.bars);
-        m_week->setObjectName(QStringLiteral("homeWeekCard"));
-        m_right->insertWidget(0, m_week);
-    } else {
-        m_week->setData(digest.masteryPct, digest.weekSummary, digest.bars);
-    }
-    QWidget *chatterSlot = m_chatter;
-    auto *chatter = new HomeChatterCard(
-        dashboard.activities.value_or(std::vector<Dashboard::Activity>{}),
-        [this](const Dashboard::Activity &activity) { openActivity(activity); },
-        [this] { m_shell.select(AppDestination::Community); });
-    chatter->setObjectName(QStringLiteral("homeChatterCard"));
-    replaceWidget(m_right, chatterSlot, chatter, 1);
-    m_chatter = chatter;
-    if (!m_moodle) {
-        m_moodle = new HomeMoodleCard(digest.moodleTitle, digest.moodleDetail, digest.moodleMessage,
-                                      digest.moodleSyncing || m_shell.syncing(), digest.moodleFailed);
-        m_moodle->setObjectName(QStringLiteral("homeMoodleCard"));
-        connect(m_moodle, &CardButton::clicked, this, [this] {
-            if (m_onSync)
-                m_onSync();
-        });
-        m_right->insertWidget(2, m_moodle);
-    }
-    updateMoodle();
 }
 
 void HomeContent::updateMoodle()

@@ -7,6 +7,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class HomeChatterCard;
 class HomeMoodleCard;
@@ -41,6 +45,7 @@ public:
     QWidget *masterySection() const { return m_mastery; }
 
 private:
+    void renderMastery(const Dashboard &dashboard, const HomeDigest &digest);
     void openRow(const HomeTimelineRow &row);
     void openActivity(const Dashboard::Activity &activity);
 
@@ -55,4 +60,8 @@ private:
     HomeWeekCard *m_week = nullptr;
     HomeChatterCard *m_chatter = nullptr;
     HomeMoodleCard *m_moodle = nullptr;
+    // What each rebuilt part was last drawn from: a reload redraws only the parts it changes.
+    std::optional<std::vector<HomeTimelineRow>> m_timelineRows;
+    std::optional<std::pair<std::vector<Course>, std::map<QString, qint64>>> m_masteryData;
+    std::optional<std::vector<Dashboard::Activity>> m_activities;
 };

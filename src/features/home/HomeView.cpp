@@ -111,12 +111,23 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
 
 HomeView::~HomeView()
 {
-    // The loop ends with the screen: no further wait, and its load running now is cancelled.
-    if (m_callOffWait)
-        m_callOffWait();
-    m_store->cancelLoads(QStringLiteral("loop"));
+    stopLoop();
     // A store kept by a refresh must not render into the widgets going after this body.
     m_store->disconnect(this);
+}
+
+void HomeView::stopLoop()
+{
+    // No further wait, and the loop's load running now is cancelled.
+    if (m_callOffWait)
+        m_callOffWait();
+    m_callOffWait = nullptr;
+    m_store->cancelLoads(QStringLiteral("loop"));
+    m_loopRunning = false;
+    ++m_loopRound;
+    if (m_feeding)
+        m_feeding->releaseDashboardFeed();
+    m_feeding = nullptr;
 }
 
 QString HomeView::firstName(const std::optional<OrvaneUser> &sessionUser, const Loadable<Dashboard> &state)
@@ -148,10 +159,19 @@ QString HomeView::greetingLine() const
 void HomeView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_loopStarted)
+    if (m_loopRunning)
         return;
-    m_loopStarted = true;
-    loopLoad(QPointer<HomeView>(this));
+    m_loopRunning = true;
+    m_shell.holdDashboardFeed();
+    m_feeding = &m_shell;
+    loopLoad(QPointer<HomeView>(this), ++m_loopRound);
+}
+
+void HomeView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hidden home costs nothing: the loop starts again, with a load, when it is shown.
+    stopLoop();
 }
 
 void HomeView::copyCounts(ShellStore *shell, const Dashboard &dashboard)
@@ -168,7 +188,7 @@ QCoro::Task<void> HomeView::refresh(Outliving<HomeStore>::Keep store, QPointer<S
         copyCounts(shell, *applied);
 }
 
-QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view)
+QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view, quint64 round)
 {
     // The loop belongs to the screen and keeps nothing: the screen cancels its load when it
     // goes, and a store that goes with it ends this with OwnerGone.
@@ -179,7 +199,8 @@ QCoro::Task<void> HomeView::loopLoad(QPointer<HomeView> view)
         co_return; // left during the load: the load was cancelled with the screen
     if (applied)
         copyCounts(&view->m_shell, *applied);
-    view->sleepUntilNextLoad();
+    if (view->m_loopRunning && view->m_loopRound == round)
+        view->sleepUntilNextLoad();
 }
 
 void HomeView::startRefresh()
@@ -195,7 +216,7 @@ void HomeView::sleepUntilNextLoad()
         m_callOffWait();
     m_callOffWait = m_clock.schedule(interval, [this] {
         m_callOffWait = nullptr;
-        loopLoad(QPointer<HomeView>(this));
+        loopLoad(QPointer<HomeView>(this), m_loopRound);
     });
 }
 
@@ -220,6 +241,17 @@ void HomeView::render()
 
 void HomeView::renderHeaderButtons(const Dashboard *dashboard)
 {
+    std::optional<HeaderKey> key;
+    if (dashboard) {
+        key = HeaderKey{dashboard->stats.reviewsDue, std::nullopt, QString()};
+        if (const std::optional<Lesson> &lesson = dashboard->nextLesson) {
+            key->lessonId = lesson->id;
+            key->lessonTitle = lesson->title;
+        }
+    }
+    if (m_headerKey && *m_headerKey == key)
+        return;
+    m_headerKey = key;
     clearLayout(m_buttonsRow);
     m_buttons->setVisible(dashboard != nullptr);
     if (!dashboard)

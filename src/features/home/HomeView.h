@@ -28,9 +28,11 @@ class Eyebrow;
 //
 // It loads when shown, then 60 s after each load ends (8 s while a Moodle sync runs), when a
 // Moodle sync starts anywhere and on Ctrl+R, and copies the counts of every dashboard its store
-// applied into the sidebar badges. The loop ends with the screen; the loads started by the sync
-// signal, Ctrl+R and the retry run to their end (they keep the store, see Outliving), but never
-// outlive the account they started under (HomeStore).
+// applied into the sidebar badges; while its loop runs, the shell's badge refresh leaves the
+// dashboard to it. The loop ends when the screen is hidden or goes, and starts again with a load
+// when it is shown; the loads started by the sync signal, Ctrl+R and the retry run to their end
+// (they keep the store, see Outliving), but never outlive the account they started under
+// (HomeStore). A reload that brings what is on show draws nothing.
 class HomeView : public QWidget
 {
     Q_OBJECT
@@ -62,22 +64,36 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static QCoro::Task<void> refresh(Outliving<HomeStore>::Keep store, QPointer<ShellStore> shell);
-    static QCoro::Task<void> loopLoad(QPointer<HomeView> view);
+    static QCoro::Task<void> loopLoad(QPointer<HomeView> view, quint64 round);
     static void copyCounts(ShellStore *shell, const Dashboard &dashboard);
     void startRefresh();
     void sleepUntilNextLoad();
     void render();
     void renderHeaderButtons(const Dashboard *dashboard);
+    void stopLoop();
+
+    // What the header buttons are drawn from.
+    struct HeaderKey
+    {
+        qint64 reviewsDue = 0;
+        std::optional<QString> lessonId;
+        QString lessonTitle;
+        friend bool operator==(const HeaderKey &, const HeaderKey &) = default;
+    };
 
     Session &m_session;
     ShellStore &m_shell;
     SleepClock &m_clock;
     std::function<void()> m_callOffWait; // the loop's wait under way, if any
     Outliving<HomeStore> m_store;
-    bool m_loopStarted = false;
+    bool m_loopRunning = false;
+    quint64 m_loopRound = 0;        // bumped at every start and stop; a load of an earlier round stops there
+    QPointer<ShellStore> m_feeding; // the shell told that this screen loads the dashboard
+    std::optional<std::optional<HeaderKey>> m_headerKey; // none before the first draw
 
     ScreenScroll *m_scroll;
     Eyebrow *m_eyebrow;

@@ -148,6 +148,9 @@ HomeWeekBarColumn::HomeWeekBarColumn(const HomeWeekBar &bar, QWidget *parent)
 
 void HomeWeekBarColumn::setBar(const HomeWeekBar &bar)
 {
+    // A reload that brings the same week leaves the bar, and its paint, alone.
+    if (bar == m_bar && m_animation->state() != QAbstractAnimation::Running && qFuzzyCompare(m_drawnHeight, bar.height))
+        return;
     const qreal from = m_drawnHeight;
     m_bar = bar;
     applyLook();

@@ -20,14 +20,14 @@
 
 namespace {
 
-const QString completedState = QStringLiteral("completed");
+const QString rowCompletedState = QStringLiteral("completed");
 const QString dismissedState = QStringLiteral("dismissed");
 
 } // namespace
 
 DeadlineRow::Status DeadlineRow::status(const Deadline &deadline)
 {
-    if (deadline.personalState == completedState)
+    if (deadline.personalState == rowCompletedState)
         return Status::Completed;
     if (deadline.personalState == dismissedState)
         return Status::Dismissed;
@@ -67,7 +67,7 @@ Tag::Tone DeadlineRow::tone(Status status)
 
 QString DeadlineRow::circleSymbol(const Deadline &deadline)
 {
-    if (deadline.personalState == completedState)
+    if (deadline.personalState == rowCompletedState)
         return QStringLiteral("checkmark");
     if (deadline.personalState == dismissedState)
         return QStringLiteral("minus");
@@ -192,7 +192,7 @@ void DeadlineRow::build(const QDateTime &now)
     } else {
         change = new PillButton(QStringLiteral("标记完成"), QStringLiteral("checkmark"), PillButton::Style::Sage,
                                 PillButton::Size::Compact);
-        next = completedState;
+        next = rowCompletedState;
     }
     change->setObjectName(QStringLiteral("deadlineChangeButton"));
     change->setLoading(m_isUpdating);

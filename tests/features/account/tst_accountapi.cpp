@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(verify.size(), std::size_t(1));
         QVERIFY(!verify[0].at("headers").contains("authorization"));
         QCOMPARE(StudyService::header(verify[0], "content-type"), QStringLiteral("application/json"));
-        const auto body = nlohmann::json::parse(verify[0].at("body").get<std::string>());
+        const auto body = jsonFrom(verify[0].at("body").get<std::string>());
         QCOMPARE(body.at("device_name").get<std::string>(), std::string("Orvane macOS"));
         QCOMPARE(body.at("client_type").get<std::string>(), std::string("macos"));
 

@@ -139,12 +139,12 @@ private Q_SLOTS:
                                                        QStringLiteral("POST integrations/moodle/sync")}));
         const auto sentBody = [&](const char *suffix, const char *method) {
             return QString::fromStdString(
-                StudyService::bodyOf(service->requestsTo(QString::fromLatin1(suffix), method).at(0)).dump());
+                jsonText(StudyService::bodyOf(service->requestsTo(QString::fromLatin1(suffix), method).at(0))));
         };
         QCOMPARE(sentBody("integrations/moodle/courses", "PUT"),
-                 QString::fromStdString(fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}").dump()));
+                 QString::fromStdString(jsonText(fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}"))));
         QCOMPARE(sentBody("integrations/moodle", "PATCH"),
-                 QString::fromStdString(fixture("{'schedule':'daily','paused':false}").dump()));
+                 QString::fromStdString(jsonText(fixture("{'schedule':'daily','paused':false}"))));
         QCOMPARE(syncStarted.size(), 1);
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("同步已进入后台队列，新课件到达后会通知你")));
         QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "notifications"), std::size_t(1), 20000);

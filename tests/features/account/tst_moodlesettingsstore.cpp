@@ -152,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(await(store.saveAndSync(toasts)));
         QCOMPARE(moodleCalls(*service), (QStringList{QStringLiteral("PUT integrations/moodle/courses"),
                                                      QStringLiteral("PATCH integrations/moodle")}));
-        QCOMPARE(QString::fromStdString(bodyOfCall(*service, QStringLiteral("integrations/moodle"), "PATCH").dump()),
-                 QString::fromStdString(fixture("{'schedule':'weekly','paused':true}").dump()));
+        QCOMPARE(QString::fromStdString(jsonText(bodyOfCall(*service, QStringLiteral("integrations/moodle"), "PATCH"))),
+                 QString::fromStdString(jsonText(fixture("{'schedule':'weekly','paused':true}"))));
         QCOMPARE(shown.last(), std::optional(QStringLiteral("Moodle 设置已保存")));
         QCOMPARE(syncStarted.size(), 0);
         QCOMPARE(store.state().value()->paused, std::optional(true));

@@ -40,7 +40,7 @@ Json eventChunk(const std::string &id, int delayMs = 0)
                      {"event_type", "stage_progress"},
                      {"data", Json{{"stage", "lesson_write"}, {"message", "撰写中"}}},
                      {"created_at", "2026-12-14T08:00:00.000Z"}};
-    return Json{{"text", "event: message\ndata: " + event.dump() + "\n\n"}, {"delay_ms", delayMs}};
+    return Json{{"text", "event: message\ndata: " + jsonText(event) + "\n\n"}, {"delay_ms", delayMs}};
 }
 
 // A connection that stays open without a word for as long as any test runs.

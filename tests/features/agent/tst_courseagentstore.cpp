@@ -33,12 +33,11 @@ QList<double> secondsOf(const std::vector<std::chrono::milliseconds> &pauses)
 
 std::string eventJson(const std::string &id, const std::string &type)
 {
-    return Json{{"id", id},
-                {"sequence", 1},
-                {"event_type", type},
-                {"data", Json{{"stage", "parse"}, {"message", "解析页面"}}},
-                {"created_at", "2026-12-14T08:00:00.000Z"}}
-        .dump();
+    return jsonText(Json{{"id", id},
+                         {"sequence", 1},
+                         {"event_type", type},
+                         {"data", Json{{"stage", "parse"}, {"message", "解析页面"}}},
+                         {"created_at", "2026-12-14T08:00:00.000Z"}});
 }
 
 Json eventChunk(const std::string &id, const std::string &type, int delayMs = 0)
@@ -104,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(posted.size(), std::size_t(1));
         const Json sent = parseJson(QByteArray::fromStdString(posted[0].at("body").get<std::string>()));
         const Json expected{{"message", "想先看机制"}, {"start_generation", true}, {"generation_spec", Json::object()}};
-        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(jsonText(sent)), QString::fromStdString(jsonText(expected)));
         QVERIFY(store.jobID());
         QVERIFY(store.isRunning());
         QVERIFY(!store.isSubmitting());

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), std::size_t(1));
         const Json sent = parseJson(QByteArray::fromStdString(posts.front().at("body").get<std::string>()));
         const Json expected{{"logical_courseware_id", "lc_pharm_ch4"}, {"mode", "standard"}};
-        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(jsonText(sent)), QString::fromStdString(jsonText(expected)));
         QVERIFY(!shows(pane, CourseAgentConversation::setupTitle));
         QVERIFY(pane->findChild<QWidget *>(QStringLiteral("agentConversation"))->isVisibleTo(pane));
         QVERIFY(pane->store().jobID());

@@ -3,6 +3,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestSupport.h"
 #include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityStore.h"
 #include "network/APIClient.h"
@@ -11,7 +12,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 using namespace CommunityFixtures;
@@ -330,7 +330,9 @@ private Q_SLOTS:
         const Json expected{
             {"body", "新的"}, {"visibility", "followers"}, {"media", {{{"id", "obj_1"}, {"alt", "图"}}}}};
         // Key order carries no meaning.
-        QVERIFY2(nlohmann::json::parse(body.dump()) == nlohmann::json::parse(expected.dump()), body.dump().c_str());
+        QVERIFY2(canonicalJsonText(QByteArray::fromStdString(jsonText(body))) ==
+                     canonicalJsonText(QByteArray::fromStdString(jsonText(expected))),
+                 jsonText(body).c_str());
 
         store.setTab(CommunityFeedTab::Bookmarks);
         await(store.publish(QStringLiteral("新的"), QStringLiteral("public"), {}));

@@ -118,10 +118,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, course);
         QFETCH(QByteArray, status);
         QFETCH(int, statusRequests);
-        service->answer("GET", "courses/c_pharmacology", 200, Json::parse(course.toStdString()),
+        service->answer("GET", "courses/c_pharmacology", 200, jsonFrom(course.toStdString()),
                         {.times = StudyService::untilCleared});
-        service->answer("GET", statusPath, 200, Json::parse(status.toStdString()),
-                        {.times = StudyService::untilCleared});
+        service->answer("GET", statusPath, 200, jsonFrom(status.toStdString()), {.times = StudyService::untilCleared});
         ManualSleepClock clock;
         CourseDetailStore store(clock);
         await(store.load(QStringLiteral("c_pharmacology")));

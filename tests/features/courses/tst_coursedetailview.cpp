@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QString, title);
         QFETCH(QString, button);
-        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, jsonFrom(status.toStdString()),
                         {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;
@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, status);
         QFETCH(bool, shown);
-        service->answer("GET", "courses/c_pharmacology/generation-status", 200, Json::parse(status.toStdString()),
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, jsonFrom(status.toStdString()),
                         {.times = StudyService::untilCleared});
         ShellStore shell;
         ManualSleepClock clock;

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(qint64, counted);
         Json patch = fixture("{'deadlines':[{'id':'d1','title':'A','personal_state':'open'}]}");
         patch["deadlines"][0]["due_at"] = dueAt.toStdString();
-        QCOMPARE(digest(QByteArray::fromStdString(patch.dump())).deadlinesThisWeek, counted);
+        QCOMPARE(digest(QByteArray::fromStdString(jsonText(patch))).deadlinesThisWeek, counted);
     }
 
     void timelineRows()

@@ -3,11 +3,13 @@
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/ManualSleepClock.h"
+#include "common/RenderLog.h"
 #include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/PillButton.h"
@@ -153,7 +155,7 @@ private Q_SLOTS:
                                 {"used_hint", false},
                                 {"self_grade", "good"}};
             Endpoint endpoint{QStringLiteral("review/attempts"), QStringLiteral("POST")};
-            endpoint.body = QByteArray::fromStdString(grade.dump());
+            endpoint.body = QByteArray::fromStdString(jsonText(grade));
             await(APIClient::shared().send(endpoint));
         }
         view->activateWindow();
@@ -365,6 +367,59 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->store().isRefreshing());
         QVERIFY(view->store().digest()->moodleSyncing);
         QVERIFY(!card->isEnabled());
+    }
+
+    // The loop's reload every minute mostly brings the dashboard on show: it builds nothing and
+    // paints nothing. A changed streak redraws its tile; the timeline stays as it was.
+    void unchangedReloadDrawsNothing()
+    {
+        const char *day = "{'stats':{'courses':0,'reviews_due':1,'deadlines_open':1,'streak_days':3},'courses':[],"
+                          "'deadlines':[{'id':'d1','title':'Essay','personal_state':'open',"
+                          "'due_at':'2099-01-01T09:00:00Z'}]}";
+        service->answer("GET", "dashboard", 200, fixture(day), {.times = StudyService::untilCleared});
+        std::unique_ptr<HomeView> view = shownView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QPointer<QWidget> timeline = child<QWidget>(view.get(), QStringLiteral("homeTimeline"));
+        RenderLog log(view.get());
+        QTRY_VERIFY((RenderLog::settle(), log.clear(), RenderLog::settle(), log.painted().isEmpty()));
+
+        sleepClock->advance(std::chrono::seconds(60));
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_VERIFY(sleepClock->isSleeping());
+        RenderLog::settle();
+        QCOMPARE(log.added(), QStringList());
+        QCOMPARE(log.painted(), QStringList());
+
+        Json changed = fixture(day);
+        changed["stats"]["streak_days"] = 4;
+        service->clearFaults();
+        service->answer("GET", "dashboard", 200, changed, {.times = StudyService::untilCleared});
+        sleepClock->advance(std::chrono::seconds(60));
+        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QTRY_VERIFY((RenderLog::settle(), !log.painted().isEmpty()));
+        QVERIFY(timeline); // not built anew
+        QCOMPARE(log.paintedUnder(timeline), QStringList());
+        QVERIFY(!log.paintedUnder(child<HomeStatTile>(view.get(), QStringLiteral("homeTile0"))).isEmpty());
+    }
+
+    // A hidden home waits for nothing and leaves the badges' dashboard to the shell again; shown,
+    // it loads at once. While it is shown, a badge refresh on the same tick adds no dashboard.
+    void hiddenHomeRunsNoLoop()
+    {
+        std::unique_ptr<HomeView> view = shownView();
+        QCOMPARE(dashboardGets(), std::size_t(1));
+        await(shell->refreshBadges());
+        QCOMPARE(dashboardGets(), std::size_t(1));
+
+        view->hide();
+        QVERIFY(!sleepClock->isSleeping());
+        await(shell->refreshBadges());
+        QCOMPARE(dashboardGets(), std::size_t(2));
+
+        view->show();
+        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_VERIFY(sleepClock->isSleeping());
     }
 
     void hugeCountsStayOnScreen()

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"thinking 1, send 0, dots 1, draft ", "thinking 0, send 1, dots 0, draft 下一个"}));
         const auto sent = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
-        const Json body = Json::parse(sent[0].at("body").get<std::string>());
+        const Json body = jsonFrom(sent[0].at("body").get<std::string>());
         QCOMPARE(QString::fromStdString(body.at("message").get<std::string>()), QStringLiteral("问题"));
         QVERIFY(!body.contains("conversation_id"));
         QVERIFY(!body.contains("selected_text"));

@@ -95,7 +95,7 @@ class TestLessonAssistantStore : public SignedInServiceTest
         const auto chats = service->requestsTo(QStringLiteral("/assistant/chat/stream"), "POST");
         if (chats.size() <= index)
             return Json();
-        return Json::parse(chats[index].at("body").get<std::string>());
+        return jsonFrom(chats[index].at("body").get<std::string>());
     }
 
 private Q_SLOTS:
@@ -140,7 +140,7 @@ private Q_SLOTS:
         if (reducedMotion)
             QCOMPARE(StudyService::header(chats[0], "prefer"), QStringLiteral("reduced-motion"));
         const Json first{{"message", "半衰期？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
-        QVERIFY2(chatBody(0) == first, chatBody(0).dump().c_str());
+        QVERIFY2(chatBody(0) == first, jsonText(chatBody(0)).c_str());
 
         service->scriptStream("POST", streamPath,
                               Json::array({chunk(sse("meta", meta("c2", "m2"))), chunk(sse("delta", delta("C")))}));
@@ -150,7 +150,7 @@ private Q_SLOTS:
                           {"lesson_id", "l_pk_halflife"},
                           {"course_id", "c_pharmacology"},
                           {"conversation_id", "c2"}};
-        QVERIFY2(chatBody(1) == second, chatBody(1).dump().c_str());
+        QVERIFY2(chatBody(1) == second, jsonText(chatBody(1)).c_str());
     }
 
     // How the stream's events become entries, and when `thinking` ends.

@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), std::size_t(2));
         Json bodies = Json::array();
         for (const Json &post : posts)
-            bodies.push_back(Json::parse(post.at("body").get<std::string>()));
+            bodies.push_back(jsonFrom(post.at("body").get<std::string>()));
         QVERIFY(std::find(bodies.begin(), bodies.end(),
                           Json{{"quiz_item_id", "q_pk_2"}, {"answer", 2}, {"used_hint", false}}) != bodies.end());
         QVERIFY(store.results().at(QStringLiteral("q_pk_2")).correct);

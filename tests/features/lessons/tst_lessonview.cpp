@@ -49,7 +49,7 @@ std::vector<QString> postedHtml(StudyService &service, const QString &courseId)
     std::vector<QString> html;
     for (const Json &post :
          service.requestsTo(QStringLiteral("/courses/") + courseId + QStringLiteral("/notebook/append"), "POST"))
-        html.push_back(QString::fromStdString(Json::parse(post.at("body").get<std::string>()).at("html")));
+        html.push_back(QString::fromStdString(jsonFrom(post.at("body").get<std::string>()).at("html")));
     return html;
 }
 

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(!idsOf(*store).contains(prelab));
         const std::vector<Json> sent = service->requestsTo(QStringLiteral("/deadlines/") + prelab + "/personal-state");
         QCOMPARE(sent.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()),
+        QCOMPARE(QString::fromStdString(jsonText(StudyService::bodyOf(sent[0]))),
                  QStringLiteral(R"({"personal_state":"completed"})"));
         QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("已标记为完成")});
         QTRY_COMPARE(badgeRefreshes(), std::size_t(1));

@@ -146,7 +146,7 @@ private Q_SLOTS:
         const std::vector<Json> sent = service->requestsTo(QStringLiteral("/deadlines/") + prelab + "/personal-state");
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(sent[0].value("method", std::string())), QStringLiteral("PATCH"));
-        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()),
+        QCOMPARE(QString::fromStdString(jsonText(StudyService::bodyOf(sent[0]))),
                  QStringLiteral(R"({"personal_state":"completed"})"));
         QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("已标记为完成")});
         QTRY_COMPARE(badgeRefreshes(), std::size_t(1));

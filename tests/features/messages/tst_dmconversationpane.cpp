@@ -10,6 +10,7 @@
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "design/sheet/LinkButton.h"
+#include "features/messages/DMBubble.h"
 #include "features/messages/DMComposer.h"
 #include "features/messages/DMConversationPane.h"
 #include "features/messages/DMConversationStore.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -198,6 +200,24 @@ private Q_SLOTS:
         openPane(QStringLiteral("t_nobody"));
         QCOMPARE(child<QLabel>(m_pane.get(), "dmConversationName")->text(), QStringLiteral("Orvane 用户"));
         QVERIFY(!named<QAbstractButton>(m_pane.get(), "dmProfileButton"));
+    }
+
+    // A poll keeps each message's bubble, and with it the text the student selected.
+    void pollKeepsBubbles()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        DMBubble *before = nullptr;
+        for (DMBubble *bubble : m_pane->findChildren<DMBubble *>())
+            if (bubble->message().id == QLatin1String("m_zy_3"))
+                before = bubble;
+        QVERIFY(before);
+        before->textView()->selectAll();
+        await((*m_store)->markReadIfNeeded(me)); // the other person's messages change: read now
+        await((*m_store)->fetch(QStringLiteral("t_zhouyiming"), true));
+        QVERIFY((*m_store)->state().value()->at(2).readAt);
+        QVERIFY(m_pane->findChildren<DMBubble *>().contains(before));
+        QCOMPARE(before->message().readAt, (*m_store)->state().value()->at(2).readAt);
+        QVERIFY(before->textView()->textCursor().hasSelection());
     }
 
     // Blanks are not sent and stay in the field.

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(await(store.send(QStringLiteral("hi"))), std::optional<QString>());
         const auto sent = service->requestsTo(QStringLiteral("/threads/t_zhouyiming/messages"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()), QStringLiteral("{\"body\":\"hi\"}"));
+        QCOMPARE(QString::fromStdString(jsonText(StudyService::bodyOf(sent[0]))), QStringLiteral("{\"body\":\"hi\"}"));
         QCOMPARE(count(store, QStringLiteral("hi")), 1);
         await(store.fetch(zhou, true));
         QCOMPARE(count(store, QStringLiteral("hi")), 1);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(await(std::move(first)));
         const auto sent = service->requestsTo(QStringLiteral("/threads/t_zhouyiming/read"), "POST");
         QCOMPARE(sent.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()),
+        QCOMPARE(QString::fromStdString(jsonText(StudyService::bodyOf(sent[0]))),
                  QStringLiteral("{\"through_message_id\":\"m_zy_3\"}"));
         QVERIFY(!await(store.markReadIfNeeded(me)));
         QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/read"), std::size_t(1));

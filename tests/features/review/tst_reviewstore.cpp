@@ -96,7 +96,8 @@ private Q_SLOTS:
                             {"answer", nullptr},
                             {"used_hint", usedHint},
                             {"self_grade", selfGrade.toStdString()}};
-        QCOMPARE(QString::fromStdString(StudyService::bodyOf(sent[0]).dump()), QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(jsonText(StudyService::bodyOf(sent[0]))),
+                 QString::fromStdString(jsonText(expected)));
         QCOMPARE(store.remembered(), remembered);
         QCOMPARE(store.syncFailures(), 0);
         QVERIFY(!store.selfGradeIgnored());
@@ -121,7 +122,7 @@ private Q_SLOTS:
         QFETCH(bool, loads);
         QFETCH(bool, hasTime);
         Json card = cardJson("a");
-        const Json extraJson = Json::parse(extra.toStdString());
+        const Json extraJson = jsonFrom(extra.toStdString());
         for (auto it = extraJson.begin(); it != extraJson.end(); ++it)
             card[it.key()] = it.value(); // set as written: a null stays a null on the wire
         const Json answer{{"items", Json::array({cardJson("b"), card})}};
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         ReviewStore store;
         loaded(store);
-        holdAttempts(1500, status, body.isEmpty() ? Json() : Json::parse(body.toStdString()), 2);
+        holdAttempts(1500, status, body.isEmpty() ? Json() : jsonFrom(body.toStdString()), 2);
         std::vector<QCoro::Task<void>> inFlight;
         for (int i = 0; i < 2; ++i) {
             store.flip();

@@ -170,9 +170,9 @@ private Q_SLOTS:
                             {"answer", nullptr},
                             {"used_hint", false},
                             {"self_grade", "good"}};
-        QCOMPARE(QString::fromStdString(
-                     StudyService::bodyOf(service->requestsTo(QStringLiteral("/review/attempts"), "POST")[0]).dump()),
-                 QString::fromStdString(expected.dump()));
+        QCOMPARE(QString::fromStdString(jsonText(
+                     StudyService::bodyOf(service->requestsTo(QStringLiteral("/review/attempts"), "POST")[0]))),
+                 QString::fromStdString(jsonText(expected)));
         // The next card, face down, and the keyboard back on the screen.
         QCOMPARE(view.store().index(), 1);
         QVERIFY(!child<ReviewCardView>(&view, QStringLiteral("reviewCard"))->isTurned());
