@@ -52,7 +52,9 @@ public:
     void setLoading(bool loading);
     bool isHovering() const;
     // The opacity it is drawn with when not pressed.
-    qreal opacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
+    qreal opacity() const { return isEnabled() ? 1.0 : m_disabledOpacity; }
+    // A form whose send button dims by its own rule (half, where a sheet asks for it).
+    void setDisabledOpacity(qreal opacity);
 
     // The colours of a style, at rest or under the pointer.
     static Colors colors(Style style, bool hovering);
@@ -85,6 +87,7 @@ private:
     Style m_style;
     Size m_size;
     bool m_loading = false;
+    qreal m_disabledOpacity = disabledOpacity;
     HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     // Lives on the button's ground, beside it, and goes with the button.

@@ -7,6 +7,7 @@
 #include "features/lessons/LessonScreens.h"
 #include "features/library/LibraryScreens.h"
 #include "features/library/NotebookWebEditor.h"
+#include "features/messages/MessagesScreens.h"
 #include "features/notifications/NotificationsScreens.h"
 #include "features/review/ReviewScreens.h"
 
@@ -20,6 +21,7 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerLessonScreens(screens);
     registerNotificationsScreens(screens);
     registerLibraryScreens(screens);
+    registerMessagesScreens(screens);
 }
 
 void prepareAreasBeforeApplication()

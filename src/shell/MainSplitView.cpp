@@ -72,10 +72,7 @@ QWidget *MainSplitView::rootScreen()
     const AppDestination destination = m_shell.destination();
     if (QWidget *screen = m_screens.buildRoot(destination, {m_session, m_shell}))
         return screen;
-    QString detail = comingSoon;
-    if (destination == AppDestination::Messages && m_shell.threadRequest())
-        detail = QStringLiteral("打开会话：") + m_shell.threadRequest()->threadId;
-    return new PlaceholderScreen(Destinations::title(destination), detail);
+    return new PlaceholderScreen(Destinations::title(destination), comingSoon);
 }
 
 QWidget *MainSplitView::routeScreen(std::size_t index)

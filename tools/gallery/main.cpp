@@ -4,6 +4,7 @@
 
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
+#include "app/SleepClock.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/StudyService.h"
@@ -22,6 +23,10 @@
 #include "features/account/ProfileIdentityForm.h"
 #include "features/courses/CoursesView.h"
 #include "features/library/NotebookWebEditor.h"
+#include "features/messages/DMNewMessageSheet.h"
+#include "features/messages/DMPersonProfileSheet.h"
+#include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesView.h"
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewStore.h"
 #include "features/review/ReviewView.h"
@@ -398,6 +403,60 @@ void profile(Gallery &gallery, StudyService &service)
     }
 }
 
+// A conversation handed over by the shell, then the two sheets of the messages screen: the
+// people picker, a person already chosen, and a classmate's page.
+void messages(Gallery &gallery, StudyService &service)
+{
+    service.resetSignedIn();
+    Session session;
+    session.setUser(service.signIn().user);
+    ShellStore store;
+    {
+        MessagesView view(session, store, QStringLiteral("t_zhouyiming"));
+        view.resize(1100, 760);
+        view.show();
+        waitFor([&] { return view.inbox().state().isLoaded() && view.conversation().state().isLoaded(); });
+        waitForContent(view);
+        gallery.save(view, QStringLiteral("messages-thread"));
+    }
+    {
+        DMNewMessageSheet sheet(std::nullopt, {}, store, SleepClock::monotonic());
+        sheet.resize(sheet.sizeHint());
+        sheet.show();
+        waitFor([&] { return sheet.people().isLoaded(); });
+        gallery.save(sheet, QStringLiteral("messages-new-message"));
+    }
+    {
+        CommunityPerson person{QStringLiteral("u_hanxiaoou"),
+                               QStringLiteral("韩晓鸥"),
+                               QStringLiteral("韩"),
+                               QStringLiteral("中药学"),
+                               QStringLiteral("大四"),
+                               std::nullopt,
+                               true};
+        DMNewMessageSheet sheet(person, {}, store, SleepClock::monotonic());
+        sheet.resize(sheet.sizeHint());
+        sheet.show();
+        QTest::qWait(300);
+        gallery.save(sheet, QStringLiteral("messages-new-message-chosen"));
+    }
+    {
+        CommunityPerson person{QStringLiteral("u_liyutong"),
+                               QStringLiteral("李雨桐"),
+                               QStringLiteral("李"),
+                               QStringLiteral("药物制剂"),
+                               QStringLiteral("大二"),
+                               std::nullopt,
+                               std::nullopt};
+        DMPersonProfileSheet sheet(person, store);
+        sheet.resize(sheet.sizeHint());
+        sheet.show();
+        waitFor([&] { return sheet.state().isLoaded(); });
+        waitForContent(sheet);
+        gallery.save(sheet, QStringLiteral("messages-profile"));
+    }
+}
+
 void moodleCourses(Gallery &gallery)
 {
     const std::vector<MoodleCourse> courses = {
@@ -462,6 +521,7 @@ int main(int argc, char *argv[])
     onboarding(gallery, service);
     service.resetSignedIn();
     profile(gallery, service);
+    messages(gallery, service);
     QThreadPool::globalInstance()->waitForDone();
 
     for (const QString &file : gallery.failed())

@@ -1,0 +1,393 @@
+#include "features/messages/DMNewMessageSheet.h"
+
+#include "app/ShellStore.h"
+#include "app/SleepClock.h"
+#include "design/Discard.h"
+#include "design/EmptyState.h"
+#include "design/ErrorState.h"
+#include "design/Eyebrow.h"
+#include "design/LoadingState.h"
+#include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/PillButton.h"
+#include "design/PillTextField.h"
+#include "design/PlainLabel.h"
+#include "design/SurfaceWidget.h"
+#include "features/messages/DMAvatar.h"
+#include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMPersonRow.h"
+#include "network/OrvaneAPI/Community.h"
+#include "network/OrvaneAPI/Messages.h"
+#include "support/ErrorText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString peopleKind = QStringLiteral("people");
+
+// Blanks and line breaks at both ends, as the message is sent.
+QString trimmedMessage(const QString &text)
+{
+    return text.trimmed();
+}
+
+// A search goes out without its surrounding spaces and tabs; nothing left means no search.
+std::optional<QString> searchTerm(const QString &query)
+{
+    qsizetype start = 0;
+    qsizetype end = query.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(query.at(start)))
+        ++start;
+    while (end > start && blank(query.at(end - 1)))
+        --end;
+    if (start == end)
+        return std::nullopt;
+    return query.mid(start, end - start);
+}
+
+} // namespace
+
+DMNewMessageSheet::DMNewMessageSheet(std::optional<CommunityPerson> preselected, OnSent onSent, ShellStore &shell,
+                                     SleepClock &clock, QWidget *parent)
+    : QDialog(parent)
+    , m_onSent(std::move(onSent))
+    , m_shell(shell)
+    , m_clock(clock)
+    , m_recipient(std::move(preselected))
+{
+    setObjectName(QStringLiteral("dmNewMessageSheet"));
+    setWindowTitle(QStringLiteral("新消息"));
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(minimumWidth, minimumHeight);
+    fillBackground(this, Organic::bg);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(30, 28, 30, Space::xl);
+    column->setSpacing(0);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(Space::xsPlus);
+    header->addWidget(
+        plainLabel(QStringLiteral("新消息"), OrganicFont::heading(TextSize::sectionTitle), Organic::text));
+    header->addWidget(plainLabel(QStringLiteral("未互相关注时，先发送一条消息请求。"),
+                                 OrganicFont::body(TextSize::body), Organic::neutral700, true));
+    column->addLayout(header);
+    column->addSpacing(Space::lPlus);
+
+    column->addWidget(new Eyebrow(QStringLiteral("收件人"), Organic::neutral700));
+    column->addSpacing(Space::sPlus);
+    m_recipientBox = new QVBoxLayout;
+    m_recipientBox->setContentsMargins(0, 0, 0, 0);
+    m_recipientBox->setSpacing(0);
+    m_picker = buildPicker();
+    m_recipientBox->addWidget(m_picker);
+    column->addLayout(m_recipientBox);
+
+    column->addSpacing(20);
+    column->addWidget(new Eyebrow(QStringLiteral("首条消息"), Organic::neutral700));
+    column->addSpacing(Space::sPlus);
+    m_editor = new DMMessageEditor(QStringLiteral("简单说明你为什么想联系对方…"), [this] {
+        if (canSend())
+            send();
+    });
+    m_editor->setObjectName(QStringLiteral("dmNewMessageEditor"));
+    m_editor->setAutofocus(m_recipient.has_value());
+    connect(m_editor, &PillTextEditor::textChanged, this, &DMNewMessageSheet::updateControls);
+    column->addWidget(m_editor);
+
+    column->addSpacing(Space::m);
+    auto *note = new QHBoxLayout;
+    note->setSpacing(9);
+    note->addWidget(symbolLabel(QStringLiteral("info.circle.fill"), 13, Organic::neutral600), 0, Qt::AlignTop);
+    note->addWidget(plainLabel(QStringLiteral("在对方接受前，无法发送第二条消息或附件。"),
+                               OrganicFont::body(TextSize::caption), Organic::neutral700, true),
+                    1, Qt::AlignTop);
+    column->addLayout(note);
+
+    m_error = plainLabel(QString(), OrganicFont::body(TextSize::smallPlus, QFont::DemiBold), Organic::accent700, true);
+    m_error->setObjectName(QStringLiteral("dmNewMessageError"));
+    m_error->setContentsMargins(0, Space::m, 0, 0);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    column->addSpacing(Space::lPlus);
+    column->addStretch(1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(Space::sPlus);
+    buttons->addStretch(1);
+    m_cancel = new PillButton(QStringLiteral("取消"), std::nullopt, PillButton::Style::Outline);
+    m_cancel->setObjectName(QStringLiteral("dmNewMessageCancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &DMNewMessageSheet::reject);
+    buttons->addWidget(m_cancel);
+    m_send = new PillButton(QStringLiteral("发送"), QStringLiteral("paperplane.fill"), PillButton::Style::Accent);
+    m_send->setObjectName(QStringLiteral("dmNewMessageSend"));
+    m_send->setDisabledOpacity(0.5);
+    connect(m_send, &QAbstractButton::clicked, this, &DMNewMessageSheet::send);
+    buttons->addWidget(m_send);
+    column->addLayout(buttons);
+
+    showRecipient();
+    renderPeople();
+    updateControls();
+}
+
+DMNewMessageSheet::~DMNewMessageSheet()
+{
+    if (m_callOffSearch)
+        m_callOffSearch();
+}
+
+QSize DMNewMessageSheet::sizeHint() const
+{
+    return {idealWidth, idealHeight};
+}
+
+bool DMNewMessageSheet::canSend() const
+{
+    return m_recipient && !trimmedMessage(m_editor->text()).isEmpty() && !m_sending;
+}
+
+void DMNewMessageSheet::reject()
+{
+    if (m_sending)
+        return;
+    QDialog::reject();
+}
+
+void DMNewMessageSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Only a sheet that opens on the picker lists people at once; a chosen person waits for "更换".
+    if (m_initialLoadStarted || m_recipient)
+        return;
+    m_initialLoadStarted = true;
+    loadPeople(QString());
+}
+
+QWidget *DMNewMessageSheet::buildPicker()
+{
+    auto *picker = new QWidget;
+    auto *stack = new QVBoxLayout(picker);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(Space::sPlus);
+    m_search = new PillTextField(QStringLiteral("搜索同学（姓名或专业）…"), QStringLiteral("magnifyingglass"));
+    m_search->setObjectName(QStringLiteral("dmNewMessageSearch"));
+    connect(m_search, &PillTextField::textChanged, this, &DMNewMessageSheet::scheduleSearch);
+    stack->addWidget(m_search);
+
+    m_peopleScroll = new QScrollArea;
+    m_peopleScroll->setObjectName(QStringLiteral("dmNewMessagePeople"));
+    m_peopleScroll->setWidgetResizable(true);
+    m_peopleScroll->setFrameShape(QFrame::NoFrame);
+    m_peopleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_peopleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_peopleScroll->setMinimumHeight(160);
+    m_peopleScroll->setMaximumHeight(260);
+    auto *content = new QWidget;
+    fillBackground(content, Organic::bg);
+    m_peopleList = new QVBoxLayout(content);
+    m_peopleList->setContentsMargins(Space::xxs, Space::xxs, Space::xxs, Space::xxs);
+    m_peopleList->setSpacing(Space::xsPlus);
+    m_peopleScroll->setWidget(content);
+    fillBackground(m_peopleScroll->viewport(), Organic::bg);
+    stack->addWidget(m_peopleScroll);
+    return picker;
+}
+
+QWidget *DMNewMessageSheet::buildChip(const CommunityPerson &person)
+{
+    auto *chip = new SurfaceWidget(Organic::sage200, 22);
+    chip->setObjectName(QStringLiteral("dmNewMessageRecipient"));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(Space::mPlus, Space::m, Space::sPlus, Space::m);
+    row->setSpacing(Space::m);
+    row->addWidget(dmAvatar(person, false, 40, false));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(Space::xxs);
+    texts->addWidget(plainLabel(person.name, OrganicFont::body(14.5, QFont::Bold), Organic::text));
+    const QString line = DMPersonRow::programmeLine(person);
+    if (!line.isEmpty())
+        texts->addWidget(plainLabel(line, OrganicFont::body(TextSize::caption), Organic::neutral600));
+    row->addLayout(texts, 1);
+    m_change =
+        new PillButton(QStringLiteral("更换"), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
+    m_change->setObjectName(QStringLiteral("dmNewMessageChange"));
+    connect(m_change, &QAbstractButton::clicked, this, &DMNewMessageSheet::changeRecipient);
+    row->addWidget(m_change);
+    return chip;
+}
+
+void DMNewMessageSheet::showRecipient()
+{
+    if (m_chip) {
+        discardWidget(m_chip);
+        m_chip = nullptr;
+        m_change = nullptr;
+    }
+    if (m_recipient) {
+        m_chip = buildChip(*m_recipient);
+        m_recipientBox->addWidget(m_chip);
+        m_chip->show();
+    }
+    m_picker->setVisible(!m_recipient);
+    updateControls();
+}
+
+void DMNewMessageSheet::renderPeople()
+{
+    clearLayout(m_peopleList);
+    renderPeopleItems();
+    // At once, not on the layout's next turn: what the sheet shows follows its state.
+    for (int i = 0; i < m_peopleList->count(); ++i) {
+        if (QWidget *item = m_peopleList->itemAt(i)->widget())
+            item->show();
+    }
+}
+
+void DMNewMessageSheet::renderPeopleItems()
+{
+    if (const auto *people = m_people.value()) {
+        if (people->empty()) {
+            // The text as typed decides, so a search of only spaces still reads as a search.
+            auto *empty =
+                m_search->text().isEmpty()
+                    ? new EmptyState(QStringLiteral("暂时没有可联系的同学"),
+                                     QStringLiteral("同学完成个人资料后会出现在这里。"))
+                    : new EmptyState(QStringLiteral("没有匹配的同学"), QStringLiteral("换个名字或专业试试。"));
+            m_peopleList->addWidget(empty);
+        }
+        for (const CommunityPerson &person : *people) {
+            auto *row = new DMPersonRow(person, false);
+            connect(row, &QAbstractButton::clicked, this, [this, person] {
+                m_recipient = person;
+                showRecipient();
+            });
+            m_peopleList->addWidget(row);
+        }
+        m_peopleList->addStretch(1);
+    } else if (m_people.isFailed()) {
+        m_peopleList->addWidget(new ErrorState(m_people.message(), [this] { startLoad(); }));
+    } else {
+        m_peopleList->addWidget(new LoadingState(QStringLiteral("正在读取同学名单…")));
+    }
+}
+
+void DMNewMessageSheet::updateControls()
+{
+    m_editor->setSendable(!m_sending);
+    m_cancel->setEnabled(!m_sending);
+    if (m_change)
+        m_change->setEnabled(!m_sending);
+    // While sending the button stays at full strength, turning; it is only dimmed when it
+    // cannot send.
+    m_send->setLoading(m_sending);
+    m_send->setEnabled(m_sending || canSend());
+}
+
+void DMNewMessageSheet::scheduleSearch(const QString &text)
+{
+    if (m_callOffSearch)
+        m_callOffSearch();
+    m_callOffSearch = m_clock.schedule(searchDelay, [this, text] {
+        m_callOffSearch = nullptr;
+        loadPeople(text);
+    });
+}
+
+void DMNewMessageSheet::startLoad()
+{
+    loadPeople(m_search->text());
+}
+
+void DMNewMessageSheet::changeRecipient()
+{
+    if (m_sending)
+        return;
+    m_recipient.reset();
+    showRecipient();
+    if (!m_people.isLoaded())
+        startLoad();
+}
+
+QCoro::Task<void> DMNewMessageSheet::loadPeople(QString search)
+{
+    const quint64 revision = ++m_searchRevision;
+    if (!m_people.isLoaded()) {
+        m_people = Loadable<std::vector<CommunityPerson>>::loading();
+        renderPeople();
+    }
+    const std::optional<QString> term = searchTerm(search);
+    const QString kind; // unkeyed: overlapping searches all finish, the newest decides
+    std::optional<std::vector<CommunityPerson>> answer;
+    QString failure;
+    try {
+        std::vector<CommunityPerson> people = co_await m_requests.run(kind, &OrvaneAPI::people, term);
+        answer.emplace(std::move(people));
+    } catch (const OperationCancelled &) {
+        co_return;
+    } catch (const std::exception &error) {
+        failure = orvaneMessage(error);
+    }
+    if (revision != m_searchRevision)
+        co_return;
+    if (answer)
+        m_people = Loadable<std::vector<CommunityPerson>>::loaded(std::move(*answer));
+    else
+        m_people = Loadable<std::vector<CommunityPerson>>::failed(failure);
+    renderPeople();
+}
+
+void DMNewMessageSheet::send()
+{
+    if (!m_recipient || !canSend())
+        return;
+    m_sending = true;
+    m_error->hide();
+    m_error->clear();
+    updateControls();
+    sendInBackground(QPointer<DMNewMessageSheet>(this), QPointer<ShellStore>(&m_shell), m_onSent, m_recipient->id,
+                     trimmedMessage(m_editor->text()));
+}
+
+QCoro::Task<void> DMNewMessageSheet::sendInBackground(QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
+                                                      OnSent onSent, QString recipientId, QString body)
+{
+    std::optional<QString> failure;
+    try {
+        co_await OrvaneAPI::createMessageRequest(recipientId, body);
+    } catch (const std::exception &error) {
+        failure = orvaneMessage(error);
+    }
+    if (failure) {
+        if (sheet)
+            sheet->finishSending(failure);
+        co_return;
+    }
+    if (onSent) {
+        QCoro::Task<void> after = onSent(recipientId);
+        co_await after;
+    }
+    if (shell)
+        shell->toasts().show(QStringLiteral("消息请求已发送"));
+    if (sheet) {
+        sheet->accept();
+        sheet->m_sending = false;
+        sheet->updateControls();
+    }
+}
+
+void DMNewMessageSheet::finishSending(const std::optional<QString> &failure)
+{
+    m_sending = false;
+    if (failure) {
+        m_error->setText(*failure);
+        m_error->show();
+    }
+    updateControls();
+}

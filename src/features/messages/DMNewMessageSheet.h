@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/CommunityRecords.h"
+#include "network/RequestScope.h"
+#include "support/Loadable.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DMMessageEditor;
+class PillButton;
+class PillTextField;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class ShellStore;
+class SleepClock;
+
+// The sheet in which the student writes to a classmate for the first time: a person from the
+// people search (or the one the caller chose) and the first message, which always goes out as a
+// message request. Nothing of it is kept once it closes.
+//
+// People searches wait 0.35 s after the last keystroke; of overlapping searches only the one
+// started last changes the list, whatever order the answers come in. A send already under way
+// runs to its end when the sheet goes: the caller's `onSent` is still awaited and its toast
+// still shows, but nothing of the sheet is touched. While it sends, the sheet cannot be closed.
+class DMNewMessageSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Awaited with the recipient's id once the service took the request, before the toast.
+    using OnSent = std::function<QCoro::Task<void>(QString userId)>;
+
+    static constexpr int minimumWidth = 540;
+    static constexpr int idealWidth = 560;
+    static constexpr int minimumHeight = 560;
+    static constexpr int idealHeight = 620;
+    static constexpr std::chrono::milliseconds searchDelay{350};
+
+    // `shell` (its toasts) and `clock` (the search's wait) outlive the sheet.
+    DMNewMessageSheet(std::optional<CommunityPerson> preselected, OnSent onSent, ShellStore &shell, SleepClock &clock,
+                      QWidget *parent = nullptr);
+    ~DMNewMessageSheet() override;
+
+    const std::optional<CommunityPerson> &recipient() const { return m_recipient; }
+    const Loadable<std::vector<CommunityPerson>> &people() const { return m_people; }
+    bool isSending() const { return m_sending; }
+    // A recipient, a message that is not only blanks, and no send under way.
+    bool canSend() const;
+
+    QSize sizeHint() const override;
+
+public Q_SLOTS:
+    // Escape and "取消"; nothing while the request is on its way.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static QCoro::Task<void> sendInBackground(QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
+                                              OnSent onSent, QString recipientId, QString body);
+
+    QWidget *buildPicker();
+    QWidget *buildChip(const CommunityPerson &person);
+    void showRecipient();
+    void renderPeople();
+    void renderPeopleItems();
+    void updateControls();
+    void scheduleSearch(const QString &text);
+    QCoro::Task<void> loadPeople(QString search);
+    void startLoad();
+    void changeRecipient();
+    void send();
+    void finishSending(const std::optional<QString> &failure);
+
+    OnSent m_onSent;
+    ShellStore &m_shell;
+    SleepClock &m_clock;
+    std::optional<CommunityPerson> m_recipient;
+    Loadable<std::vector<CommunityPerson>> m_people;
+    bool m_sending = false;
+    bool m_initialLoadStarted = false;
+    quint64 m_searchRevision = 0;
+    std::function<void()> m_callOffSearch; // the pending debounced search, if any
+
+    QVBoxLayout *m_recipientBox;
+    QWidget *m_picker;
+    QWidget *m_chip = nullptr;
+    PillButton *m_change = nullptr;
+    PillTextField *m_search;
+    QScrollArea *m_peopleScroll;
+    QVBoxLayout *m_peopleList;
+    DMMessageEditor *m_editor;
+    QLabel *m_error;
+    PillButton *m_cancel;
+    PillButton *m_send;
+    RequestScope m_requests; // last: its people loads end first when the sheet goes
+};

@@ -1,0 +1,421 @@
+#include "app/ReduceMotion.h"
+#include "app/ScreenRegistry.h"
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ScreenProbe.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/TestSupport.h"
+#include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
+#include "design/PillButton.h"
+#include "design/PillTextField.h"
+#include "features/messages/DMConversationPane.h"
+#include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMNewMessageSheet.h"
+#include "features/messages/DMPersonRow.h"
+#include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesScreens.h"
+#include "features/messages/MessagesView.h"
+#include "network/Session.h"
+#include "shell/MainSplitView.h"
+#include "support/AppBus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString ai = QStringLiteral("t_orvane_ai");
+const QString zhou = QStringLiteral("t_zhouyiming");
+const QString chen = QStringLiteral("t_chensiyuan");
+const QString xu = QStringLiteral("t_xuruonan");
+
+// One inbox row as the service writes it.
+Json row(const char *id, const char *state, const char *other, int unread = 0, Json request = nullptr)
+{
+    return Json{{"id", id},
+                {"relationship_state", state},
+                {"other_user", Json{{"id", other}, {"name", "同学"}, {"initials", "T"}}},
+                {"last_message", nullptr},
+                {"unread_count", unread},
+                {"is_orvane_ai", false},
+                {"request", request}};
+}
+
+Json listOf(std::initializer_list<Json> rows)
+{
+    Json items = Json::array();
+    for (const Json &one : rows)
+        items.push_back(one);
+    return Json{{"items", items}};
+}
+
+} // namespace
+
+class TestMessagesView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<Session> session;
+    std::unique_ptr<ShellStore> shell;
+    std::unique_ptr<ManualSleepClock> sleepClock;
+
+    std::unique_ptr<MessagesView> shownView(std::optional<QString> initial = std::nullopt)
+    {
+        auto view = std::make_unique<MessagesView>(*session, *shell, std::move(initial), *sleepClock);
+        view->resize(1200, 800);
+        view->show();
+        return view;
+    }
+
+    // Both polls asleep: the inbox's and the open conversation's.
+    bool bothAsleep() const { return sleepClock->pending().size() == 2; }
+
+    std::size_t threadGets() { return service->requestsTo(QStringLiteral("/threads"), "GET").size(); }
+
+    static DMConversationPane *pane(MessagesView &view) { return named<DMConversationPane>(&view, QString()); }
+
+    static void pick(MessagesView &view, const QString &threadId)
+    {
+        Q_EMIT child<DMInboxPane>(&view, QStringLiteral("dmInboxPane"))->threadSelected(threadId);
+    }
+
+    static void handOver(const QVariantMap &userInfo) { Q_EMIT AppBus::instance().composeMessageTo(userInfo); }
+
+    void setUpCase() override { ReduceMotion::setOn(true); }
+
+    void setUpTest() override
+    {
+        sleepClock = std::make_unique<ManualSleepClock>();
+        session = std::make_unique<Session>();
+        shell = std::make_unique<ShellStore>();
+        await(session->bootstrap());
+        service->clearLog();
+    }
+
+    void tearDownTest() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell.reset();
+        session.reset();
+    }
+
+private Q_SLOTS:
+    // The destination as a student meets it: the inbox and the AI conversation, polled every 5 s
+    // after each answer; Ctrl+N, a search, a person and a first message.
+    void endToEnd()
+    {
+        ToastLog toasts(shell->toasts());
+        auto view = shownView();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QVERIFY(shows(view.get(), QStringLiteral("正在载入消息…")));
+        QTRY_VERIFY(bothAsleep());
+        QCOMPARE(threadGets(), std::size_t(1));
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(ai));
+        QVERIFY(pane(*view));
+        QCOMPARE(pane(*view)->threadId(), ai);
+        QVERIFY(view->conversation().state().isLoaded());
+        sleepClock->advance(4999ms);
+        QTest::qWait(0);
+        QCOMPARE(threadGets(), std::size_t(1));
+        sleepClock->advance(1ms);
+        QTRY_COMPARE(threadGets(), std::size_t(2));
+        QTRY_VERIFY(bothAsleep());
+
+        QTest::keyClick(view.get(), Qt::Key_N, Qt::ControlModifier);
+        // The compose button shows its press before it clicks.
+        QTRY_VERIFY(view->composeSheet());
+        DMNewMessageSheet *sheet = view->composeSheet();
+        QTRY_VERIFY(sheet->people().isLoaded());
+        service->clearLog();
+        // Five keys: a slip taken back, then the name.
+        QLineEdit *search = child<PillTextField>(sheet, QStringLiteral("dmNewMessageSearch"))->lineEdit();
+        QTest::keyClick(search, Qt::Key_A);
+        QTest::keyClick(search, Qt::Key_Backspace);
+        for (const QChar c : QStringLiteral("韩晓鸥")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(search, &key);
+        }
+        QCOMPARE(search->text(), QStringLiteral("韩晓鸥"));
+        sleepClock->advance(349ms);
+        QTest::qWait(0);
+        QCOMPARE(service->requestsTo(QStringLiteral("/users"), "GET").size(), std::size_t(0));
+        sleepClock->advance(1ms);
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/users"), "GET").size(), std::size_t(1));
+        QVERIFY(QUrl::fromPercentEncoding(
+                    QByteArray::fromStdString(service->requestsTo(QStringLiteral("/users"), "GET")[0]["query"]))
+                    .contains(QStringLiteral("search=韩晓鸥")));
+        QTRY_VERIFY(sheet->people().isLoaded() && sheet->people().value()->size() == 1);
+        DMPersonRow *han = shownOf<DMPersonRow>(sheet).front();
+        QCOMPARE(han->person().name, QStringLiteral("韩晓鸥"));
+        QTest::mouseClick(han, Qt::LeftButton);
+        QTest::keyClicks(child<DMMessageEditor>(sheet, QStringLiteral("dmNewMessageEditor"))->editor(),
+                         QStringLiteral("  hi  "));
+        std::optional<QString> selectedAtToast;
+        QObject::connect(&shell->toasts(), &Toasts::changed, view.get(),
+                         [&] { selectedAtToast = view->selectedThreadId(); });
+        QTest::mouseClick(child<PillButton>(sheet, QStringLiteral("dmNewMessageSend")), Qt::LeftButton);
+        QTRY_VERIFY(toasts.contains(QStringLiteral("消息请求已发送")));
+        const auto posts = service->requestsTo(QStringLiteral("/message-requests"), "POST");
+        QCOMPARE(posts.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(StudyService::bodyOf(posts[0]).dump()),
+                 QStringLiteral("{\"recipient_id\":\"u_hanxiaoou\",\"body\":\"hi\"}"));
+        QVERIFY(!view->composeSheet() || !view->composeSheet()->isVisible());
+        QCOMPARE(threadGets(), std::size_t(1)); // the inbox again, once the service took the request
+        const std::optional<InboxThread> created = view->inbox().threadWithUser(QStringLiteral("u_hanxiaoou"));
+        QVERIFY(created);
+        QCOMPARE(selectedAtToast, std::optional<QString>(created->thread.id));
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(created->thread.id));
+        QCOMPARE(view->tab(), DMInboxTab::Inbox);
+    }
+
+    // Every thread request of the shell builds a new screen on its thread; the destination alone,
+    // a fresh one without it.
+    void shellBuildsAFreshScreen()
+    {
+        ScreenRegistry screens;
+        registerMessagesScreens(screens);
+        MainSplitView split(*session, *shell, screens);
+        split.resize(1400, 900);
+        split.show();
+        shell->open(DetailRoute::thread(zhou));
+        auto *first = qobject_cast<MessagesView *>(split.currentScreen());
+        QVERIFY(first);
+        QCOMPARE(first->selectedThreadId(), std::optional<QString>(zhou));
+        QTRY_COMPARE(first->conversation().threadId(), std::optional<QString>(zhou));
+        const QPointer<MessagesView> firstScreen(first);
+
+        shell->open(DetailRoute::thread(zhou));
+        auto *second = qobject_cast<MessagesView *>(split.currentScreen());
+        QVERIFY(second && second != first);
+        QCOMPARE(second->selectedThreadId(), std::optional<QString>(zhou));
+
+        shell->select(AppDestination::Messages);
+        auto *third = qobject_cast<MessagesView *>(split.currentScreen());
+        QVERIFY(third && third != second);
+        QCOMPARE(third->selectedThreadId(), std::optional<QString>());
+        QTRY_VERIFY(!firstScreen);
+        QTRY_COMPARE(third->selectedThreadId(), std::optional<QString>(ai));
+    }
+
+    // A thread handed over opens before the inbox arrives and stays selected without a row.
+    void handedThreadStays()
+    {
+        service->answer("GET", "threads", 200, listOf({row("t_chensiyuan", "active", "u_chensiyuan")}),
+                        {.after = 400ms});
+        auto view = shownView(zhou);
+        QTRY_COMPARE(view->conversation().threadId(), std::optional<QString>(zhou));
+        QVERIFY(!view->inbox().state().isLoaded());
+        QCOMPARE(pane(*view)->threadId(), zhou);
+        QTRY_VERIFY(view->inbox().state().isLoaded());
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(zhou));
+        QVERIFY(pane(*view));
+        QCOMPARE(pane(*view)->threadId(), zhou);
+    }
+
+    void firstSelection_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the tab's first") << QByteArray() << ai << QString();
+        QTest::newRow("only a request: the first of all")
+            << QByteArray(listOf({row("t_xuruonan", "pending", "u_xuruonan", 1,
+                                      Json{{"id", "mr_x"},
+                                           {"sender_id", "u_xuruonan"},
+                                           {"recipient_id", "u_linzhixia"},
+                                           {"state", "pending"}})})
+                              .dump()
+                              .c_str())
+            << xu << QString();
+        QTest::newRow("empty") << QByteArray("{\"items\":[]}") << QString() << QStringLiteral("欢迎来到你的收件箱");
+    }
+
+    // Without a handed-over thread the first inbox selects the tab's first row, else the first of
+    // all, else nothing: then the welcome with its compose button.
+    void firstSelection()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, selected);
+        QFETCH(QString, shown);
+        if (!rows.isEmpty())
+            service->answer("GET", "threads", 200, parseJson(rows));
+        auto view = shownView();
+        QVERIFY(shows(view.get(), QStringLiteral("正在载入消息…")));
+        QTRY_VERIFY(view->inbox().state().isLoaded());
+        QCOMPARE(view->selectedThreadId(), selected.isEmpty() ? std::optional<QString>() : std::optional(selected));
+        if (!selected.isEmpty())
+            QCOMPARE(pane(*view)->threadId(), selected);
+        if (!shown.isEmpty()) {
+            QVERIFY(!shows(view.get(), QStringLiteral("正在载入消息…")));
+            QVERIFY(shows(view.get(), shown));
+            QVERIFY(shownWith<PillButton>(child<QWidget>(view.get(), QStringLiteral("messagesPlaceholder")),
+                                          QStringLiteral("撰写消息")));
+        }
+    }
+
+    // The selected row left the inbox while the count stayed: "选择一条消息" until the student picks.
+    void rowsButNoneSelected()
+    {
+        service->answer("GET", "threads", 200,
+                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
+                                row("t_zhouyiming", "active", "u_zhouyiming")}));
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        pick(*view, zhou);
+        QTRY_VERIFY(bothAsleep());
+        service->answer("GET", "threads", 200,
+                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
+                                row("t_chensiyuan", "active", "u_chensiyuan")}));
+        sleepClock->advance(MessagesView::pollInterval);
+        QTRY_VERIFY(view->inbox().thread(chen));
+        QVERIFY(shows(view.get(), QStringLiteral("选择一条消息")));
+        QVERIFY(!pane(*view));
+        QVERIFY(shownWith<PillButton>(view.get(), QStringLiteral("撰写消息")));
+    }
+
+    void handOff_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("thread");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("active thread") << QStringLiteral("u_zhouyiming") << zhou << int(DMInboxTab::Inbox);
+        QTest::newRow("incoming request") << QStringLiteral("u_xuruonan") << xu << int(DMInboxTab::Requests);
+    }
+
+    // A person handed over before the inbox arrives: their thread, once it has.
+    void handOff()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QString, thread);
+        QFETCH(int, tab);
+        auto view = shownView();
+        child<PillTextField>(view.get(), QStringLiteral("dmSearchField"))->setText(QStringLiteral("周"));
+        QCOMPARE(view->search(), QStringLiteral("周"));
+        handOver({{QStringLiteral("userId"), userId}});
+        QVERIFY(!view->inbox().state().isLoaded());
+        QTRY_COMPARE(view->selectedThreadId(), std::optional<QString>(thread));
+        QCOMPARE(int(view->tab()), tab);
+        QCOMPARE(view->search(), QString());
+        QCOMPARE(child<PillTextField>(view.get(), QStringLiteral("dmSearchField"))->text(), QString());
+        QCOMPARE(service->requestsTo(QStringLiteral("/users/") + userId, "GET").size(), std::size_t(0));
+    }
+
+    // Only a rejected thread with the person: they are looked up and the sheet opens on them.
+    void handOffWithoutAThread()
+    {
+        auto view = shownView();
+        QTRY_VERIFY(view->inbox().state().isLoaded());
+        handOver({{QStringLiteral("userId"), QStringLiteral("u_songjiahe")}, {QStringLiteral("name"), 7}});
+        QTRY_VERIFY(view->composeSheet());
+        QCOMPARE(service->requestsTo(QStringLiteral("/users/u_songjiahe"), "GET").size(), std::size_t(1));
+        QCOMPARE(view->composeSheet()->recipient()->name, QStringLiteral("宋嘉禾"));
+        QVERIFY(shows(view->composeSheet(), QStringLiteral("宋嘉禾")));
+    }
+
+    void handOffIgnoredOrRefused_data()
+    {
+        QTest::addColumn<QVariantMap>("userInfo");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("unknown person") << QVariantMap{{QStringLiteral("userId"), QStringLiteral("u_nobody")}}
+                                        << QStringLiteral("该用户暂时不可用。");
+        QTest::newRow("empty") << QVariantMap{{QStringLiteral("userId"), QString()}} << QString();
+        QTest::newRow("not text") << QVariantMap{{QStringLiteral("userId"), 42}} << QString();
+        QTest::newRow("absent") << QVariantMap{{QStringLiteral("name"), QStringLiteral("u_zhouyiming")}} << QString();
+    }
+
+    void handOffIgnoredOrRefused()
+    {
+        QFETCH(QVariantMap, userInfo);
+        QFETCH(QString, toast);
+        ToastLog toasts(shell->toasts());
+        auto view = shownView();
+        handOver(userInfo);
+        QTRY_VERIFY(bothAsleep());
+        if (!toast.isEmpty())
+            QTRY_COMPARE(toasts.last(), std::optional<QString>(toast));
+        else
+            QVERIFY(toasts.texts().empty());
+        QVERIFY(!view->composeSheet());
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(ai));
+        QCOMPARE(service->requestsTo(QStringLiteral("/users/u_nobody"), "GET").size(),
+                 std::size_t(toast.isEmpty() ? 0 : 1));
+    }
+
+    // Each conversation keeps its unsent text while the student goes to another and back.
+    void draftsPerThread()
+    {
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        pick(*view, zhou);
+        auto editorOf = [&] { return named<DMMessageEditor>(pane(*view), QString()); };
+        QCOMPARE(pane(*view)->threadId(), zhou);
+        QTRY_VERIFY(editorOf());
+        QTest::keyClicks(editorOf()->editor(), QStringLiteral("draft A"));
+        pick(*view, chen);
+        QCOMPARE(pane(*view)->threadId(), chen);
+        QTRY_VERIFY(editorOf());
+        QCOMPARE(editorOf()->text(), QString());
+        pick(*view, zhou);
+        QTRY_VERIFY(editorOf());
+        QCOMPARE(editorOf()->text(), QStringLiteral("draft A"));
+    }
+
+    void blockedRow_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("blocked") << QStringLiteral("blocked");
+        QTest::newRow("active") << QStringLiteral("active");
+    }
+
+    // A blocked row sets the store's flag before the conversation opens; no receipt goes out and
+    // the row keeps what the inbox says. An active one: the receipt clears the unread count at once.
+    void blockedRow()
+    {
+        QFETCH(QString, state);
+        const bool blocked = state == QStringLiteral("blocked");
+        service->answer("GET", "threads", 200,
+                        listOf({row("t_zhouyiming", state.toUtf8().constData(), "u_zhouyiming", 1)}));
+        auto view = shownView();
+        std::optional<bool> blockedAtOpen;
+        QObject::connect(&view->conversation(), &DMConversationStore::changed, view.get(), [&] {
+            if (!blockedAtOpen && view->conversation().threadId() == zhou)
+                blockedAtOpen = view->conversation().isBlocked();
+        });
+        QTRY_VERIFY(bothAsleep());
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(zhou));
+        QCOMPARE(blockedAtOpen, std::optional<bool>(blocked));
+        QCOMPARE(view->conversation().isBlocked(), blocked);
+        const std::size_t receipts = service->requestsTo(QStringLiteral("/threads/t_zhouyiming/read"), "POST").size();
+        QCOMPARE(receipts, std::size_t(blocked ? 0 : 1));
+        const InboxThread shown = *view->inbox().thread(zhou);
+        QCOMPARE(shown.unreadCount, std::optional<qint64>(blocked ? 1 : 0));
+        QCOMPARE(shown.thread.relationshipState, std::optional<QString>(state));
+        QCOMPARE(threadGets(), std::size_t(1)); // the count fell without another inbox call
+    }
+
+    // Once the screen is gone nothing is left asleep and nothing more is asked.
+    void goneScreenStopsPolling()
+    {
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        view.reset();
+        QVERIFY(!sleepClock->isSleeping());
+        service->clearLog();
+        sleepClock->advance(20s);
+        QTest::qWait(0);
+        QCOMPARE(service->log().size(), std::size_t(0));
+    }
+};
+
+ORVANE_TEST_MAIN(TestMessagesView)
+#include "tst_messagesview.moc"
