@@ -86,6 +86,14 @@ void PillButton::setPillSize(Size size)
     relayout();
 }
 
+void PillButton::setDisabledOpacity(qreal opacity)
+{
+    if (opacity == m_disabledOpacity)
+        return;
+    m_disabledOpacity = opacity;
+    update();
+}
+
 void PillButton::setLoading(bool loading)
 {
     if (m_loading == loading)

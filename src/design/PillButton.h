@@ -32,6 +32,7 @@ public:
         QColor stroke; // transparent: no stroke
     };
 
+    // How a disabled button is dimmed unless its owner asks for another opacity.
     static constexpr qreal disabledOpacity = 0.45;
     static constexpr int hoverDurationMs = 180;
 
@@ -52,7 +53,9 @@ public:
     void setLoading(bool loading);
     bool isHovering() const;
     // The opacity it is drawn with when not pressed.
-    qreal opacity() const { return isEnabled() ? 1.0 : disabledOpacity; }
+    qreal opacity() const { return isEnabled() ? 1.0 : m_disabledOpacity; }
+    qreal dimmedOpacity() const { return m_disabledOpacity; }
+    void setDisabledOpacity(qreal opacity);
 
     // The colours of a style, at rest or under the pointer.
     static Colors colors(Style style, bool hovering);
@@ -85,6 +88,7 @@ private:
     Style m_style;
     Size m_size;
     bool m_loading = false;
+    qreal m_disabledOpacity = disabledOpacity;
     HoverState *m_hover;
     QVariantAnimation *m_spinner = nullptr;
     // Lives on the button's ground, beside it, and goes with the button.

@@ -2,6 +2,7 @@
 
 #include "features/account/AccountScreens.h"
 #include "features/agent/AgentScreens.h"
+#include "features/community/CommunityScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
@@ -20,6 +21,7 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerLessonScreens(screens);
     registerNotificationsScreens(screens);
     registerLibraryScreens(screens);
+    registerCommunityScreens(screens);
 }
 
 void prepareAreasBeforeApplication()
