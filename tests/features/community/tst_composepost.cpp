@@ -168,10 +168,11 @@ private Q_SLOTS:
     {
         Composer composer;
         QVERIFY(QTest::qWaitForWindowActive(composer.sheet));
+        await(composer.sheet->store().importFiles(pictures({QStringLiteral("notes.png")})));
         composer.editor()->setText(QStringLiteral("周末一起复习药理"));
-        service->delay("POST", "posts", std::chrono::milliseconds(1500));
+        service->delay("POST", "uploads/presign", std::chrono::milliseconds(1500));
         QTest::mouseClick(composer.publishButton(), Qt::LeftButton);
-        QTRY_COMPARE(composer.steps.last(), QStringLiteral("正在发布…"));
+        QTRY_COMPARE(composer.steps.last(), QStringLiteral("正在上传图片…"));
         QCOMPARE(composer.publishButton()->opacity(), 1.0);
         QVERIFY(composer.publishButton()->isLoading());
         auto *followers = child<PillToggle>(composer.sheet, QStringLiteral("communityComposeFollowers"));
