@@ -11,6 +11,7 @@
 #include "design/PillToggle.h"
 #include "design/RoundIconButton.h"
 #include "design/ScreenHeader.h"
+#include "design/ScreenScroll.h"
 #include "features/community/CommunityFeedColumn.h"
 #include "features/community/CommunityHandOff.h"
 #include "features/community/CommunityRail.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,22 +35,16 @@ QFont chipFont()
     return OrganicFont::fixedBody(chipFontSize, QFont::Bold);
 }
 
-// A column that scrolls without indicators on the screen's background.
-QScrollArea *bareScroll(QWidget *content)
+// A column that scrolls without indicators on the screen's background. The screen scroll's
+// column reports its height for a width, so wrapped card text gets the height it needs; the
+// screen's own margins replace its insets.
+ScreenScroll *bareScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto *scroll = new ScreenScroll(std::nullopt, content);
+    if (QLayout *column = scroll->widget() ? scroll->widget()->layout() : nullptr)
+        column->setContentsMargins(0, 0, 0, 0);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = scroll->palette();
-    palette.setColor(QPalette::Window, Organic::bg);
-    scroll->setPalette(palette);
-    scroll->viewport()->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(palette);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    scroll->setWidget(content);
     return scroll;
 }
 
@@ -194,10 +188,10 @@ CommunityView::CommunityView(CommunityMode mode, Session &session, ShellStore &s
     auto *mainRow = new QHBoxLayout;
     mainRow->setContentsMargins(44, 0, 44, 0);
     mainRow->setSpacing(columnGap);
-    QScrollArea *feedScroll = bareScroll(feedColumn);
+    ScreenScroll *feedScroll = bareScroll(feedColumn);
     feedScroll->setObjectName(QStringLiteral("communityFeedScroll"));
     mainRow->addWidget(feedScroll, 1);
-    QScrollArea *railScroll = bareScroll(railHolder);
+    ScreenScroll *railScroll = bareScroll(railHolder);
     railScroll->setObjectName(QStringLiteral("communityRailScroll"));
     railScroll->setFixedWidth(railWidth);
     mainRow->addWidget(railScroll, 0);
