@@ -88,7 +88,7 @@ void PillButton::setPillSize(Size size)
 
 void PillButton::setDisabledOpacity(qreal opacity)
 {
-    if (qFuzzyCompare(m_disabledOpacity, opacity))
+    if (opacity == m_disabledOpacity)
         return;
     m_disabledOpacity = opacity;
     update();

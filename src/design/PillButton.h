@@ -32,6 +32,7 @@ public:
         QColor stroke; // transparent: no stroke
     };
 
+    // How a disabled button is dimmed unless its owner asks for another opacity.
     static constexpr qreal disabledOpacity = 0.45;
     static constexpr int hoverDurationMs = 180;
 
@@ -53,6 +54,7 @@ public:
     bool isHovering() const;
     // The opacity it is drawn with when not pressed.
     qreal opacity() const { return isEnabled() ? 1.0 : m_disabledOpacity; }
+    qreal dimmedOpacity() const { return m_disabledOpacity; }
     // A form whose send button dims by its own rule (half, where a sheet asks for it).
     void setDisabledOpacity(qreal opacity);
 

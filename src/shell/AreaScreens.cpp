@@ -2,6 +2,7 @@
 
 #include "features/account/AccountScreens.h"
 #include "features/agent/AgentScreens.h"
+#include "features/community/CommunityScreens.h"
 #include "features/courses/CoursesScreens.h"
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
@@ -22,6 +23,7 @@ void registerAreaScreens(ScreenRegistry &screens)
     registerNotificationsScreens(screens);
     registerLibraryScreens(screens);
     registerMessagesScreens(screens);
+    registerCommunityScreens(screens);
 }
 
 void prepareAreasBeforeApplication()

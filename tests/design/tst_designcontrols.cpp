@@ -344,6 +344,20 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 1);
     }
 
+    // Disabled, a button is dimmed to its owner's opacity; loading is never dimmed.
+    void pillButtonDimsToItsOwnersOpacity()
+    {
+        PillButton button(QStringLiteral("发布"), std::nullopt, PillButton::Style::Ink);
+        QCOMPARE(button.opacity(), 1.0);
+        button.setEnabled(false);
+        QCOMPARE(button.opacity(), PillButton::disabledOpacity);
+        button.setDisabledOpacity(0.55);
+        QCOMPARE(button.opacity(), 0.55);
+        button.setEnabled(true);
+        button.setLoading(true);
+        QCOMPARE(button.opacity(), 1.0);
+    }
+
     void pillButtonHoverAndSizes_data()
     {
         QTest::addColumn<PillButton::Style>("style");

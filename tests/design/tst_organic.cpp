@@ -507,6 +507,7 @@ private Q_SLOTS:
                               "person.fill",
                               "photo",
                               "photo.badge.plus",
+                              "photo.on.rectangle.angled",
                               "rectangle.portrait.and.arrow.right",
                               "sparkles",
                               "square.and.arrow.up",
@@ -516,7 +517,8 @@ private Q_SLOTS:
                               "textformat.size.larger",
                               "underline",
                               "trash",
-                              "xmark"};
+                              "xmark",
+                              "xmark.circle.fill"};
         for (const char *name : used)
             QTest::newRow(name) << QString::fromLatin1(name);
     }

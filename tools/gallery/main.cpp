@@ -21,6 +21,8 @@
 #include "features/account/MoodleCourseSelector.h"
 #include "features/account/OnboardingView.h"
 #include "features/account/ProfileIdentityForm.h"
+#include "features/community/CommunityView.h"
+#include "features/community/ComposePostSheet.h"
 #include "features/courses/CoursesView.h"
 #include "features/library/NotebookWebEditor.h"
 #include "features/messages/DMNewMessageSheet.h"
@@ -43,6 +45,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextStream>
 #include <QThreadPool>
@@ -201,6 +204,7 @@ void screens(Gallery &gallery, StudyService &service)
         {AppDestination::Courses, {DetailRoute::lesson(QStringLiteral("l_pk_halflife")), "route-lesson"}},
         {AppDestination::Courses, {DetailRoute::lesson(QStringLiteral("l_tablet_coating")), "route-lesson-layouts"}},
         {AppDestination::Courses, {DetailRoute::courseAgent(QStringLiteral("lc_pharm_ch4")), "route-workspace"}},
+        {AppDestination::Community, {DetailRoute::post(QStringLiteral("p_hplc_notes")), "route-post"}},
     };
     for (const auto &[destination, route] : routes) {
         store.select(destination);
@@ -228,6 +232,31 @@ void screens(Gallery &gallery, StudyService &service)
         waitForContent(*dialog);
         gallery.save(*dialog, QString::fromLatin1(name));
         store.dismissSheet(sheet);
+    }
+    // The compose sheet over the community, with a text and two photos.
+    store.select(AppDestination::Community);
+    waitForContent(*window.rootView());
+    if (auto *community = qobject_cast<CommunityView *>(window.rootView()->splitView()->currentScreen())) {
+        community->composeAction()->trigger();
+        waitFor([&] { return community->composeSheet() != nullptr; });
+        ComposePostSheet *sheet = community->composeSheet();
+        const QString folder = QDir::temp().filePath(QStringLiteral("orvane-gallery-photos"));
+        QDir().mkpath(folder);
+        QStringList files;
+        for (const auto &[name, colour] :
+             {std::pair{"plate.png", Organic::sage300}, std::pair{"notes.png", Organic::accent300}}) {
+            QImage picture(800, 600, QImage::Format_RGB32);
+            picture.fill(colour);
+            files << QDir(folder).filePath(QString::fromLatin1(name));
+            picture.save(files.last());
+        }
+        await(sheet->store().importFiles(files));
+        child<QWidget>(sheet, QStringLiteral("communityComposeEditor"))
+            ->findChild<QPlainTextEdit *>()
+            ->setPlainText(QStringLiteral("今天的 TLC 板子终于跑出来了 #药化实验"));
+        QTest::qWait(50);
+        gallery.save(*sheet, QStringLiteral("sheet-compose-post"));
+        sheet->close();
     }
     SettingsWindow settings(session, store, screens);
     settings.show();

@@ -10,7 +10,10 @@ namespace studyservice {
 namespace {
 
 constexpr long long kMediaLinkLifetime = 7 * 24 * 3600;
-constexpr std::size_t kMaxPostCharacters = 2000;
+// The composer allows 10,000 characters as a reader counts them; one such character may be a
+// sequence of several code points (a family emoji, a flag), so the service counts code points
+// with room for every text the composer lets through.
+constexpr std::size_t kMaxPostCharacters = 100000;
 constexpr const char *kAiCorrespondent = "orvane-intelligence";
 
 bool knownInteraction(const std::string &kind)

@@ -76,7 +76,12 @@ CommunityPostCard *CommunityFeedColumn::make(const Post &post)
                 m_hooks.open(*post);
         };
     actions.interact = [this, current](const QString &kind, bool active) {
-        if (const std::optional<Post> post = current())
+        const std::optional<Post> post = current();
+        if (!post)
+            return;
+        if (m_hooks.interact)
+            m_hooks.interact(*post, kind, active);
+        else
             m_store.toggle(*post, kind, active);
     };
     actions.tag = [this](const QString &tag) { m_store.setFilter(CommunityFilter::tag(tag)); };

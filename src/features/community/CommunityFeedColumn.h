@@ -25,6 +25,8 @@ public:
     {
         QString ownUserId; // the signed-in student: their posts offer deleting and no message
         std::function<void(const Post &)> open;
+        // A like, bookmark or repost; the store's own toggle when none is given.
+        std::function<void(const Post &, const QString &kind, bool active)> interact;
         std::function<void(const Post &)> message;
         std::function<void(const Post &)> remove;
         std::function<void(const QString &)> toast;

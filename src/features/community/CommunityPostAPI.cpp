@@ -19,6 +19,11 @@ Endpoint Endpoints::deletePost(const QString &id)
     return OrvaneAPI::makeEndpoint(QStringLiteral("posts/") + Endpoint::segment(id), OrvaneAPI::deleteMethod);
 }
 
+Endpoint Endpoints::threads()
+{
+    return OrvaneAPI::makeEndpoint(QStringLiteral("threads"), OrvaneAPI::getMethod);
+}
+
 QCoro::Task<Post> createPost(QString body, QString visibility, std::vector<OrvaneAPI::PostMediaBody> media)
 {
     return APIClient::shared().send<Post>(Endpoints::createPost(body, visibility, media));
@@ -27,6 +32,11 @@ QCoro::Task<Post> createPost(QString body, QString visibility, std::vector<Orvan
 QCoro::Task<void> deletePost(QString id)
 {
     return OrvaneAPI::withPathId(&OrvaneAPI::sendIgnoringAnswer, [&] { return Endpoints::deletePost(id); });
+}
+
+QCoro::Task<std::vector<InboxThread>> threads()
+{
+    return OrvaneAPI::itemsOf<InboxThread>(Endpoints::threads());
 }
 
 } // namespace CommunityPostAPI

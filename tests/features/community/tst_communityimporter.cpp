@@ -1,0 +1,159 @@
+#include "common/Await.h"
+#include "common/TestMain.h"
+#include "design/FilePanel.h"
+#include "design/media/JpegEncoder.h"
+#include "features/community/CommunityImageImporter.h"
+#include "features/community/CommunityPictures.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Result = std::variant<QByteArray, CommunityImageImportError>;
+
+// The JPEG of `file` at one quality alone, as the importer's ladder would write it.
+qint64 sizeAt(const QString &file, int quality)
+{
+    QFile source(file);
+    source.open(QIODevice::ReadOnly);
+    JpegOptions options;
+    options.maxSide = CommunityImageImporter::maxSide;
+    options.maxBytes = std::numeric_limits<qint64>::max();
+    options.qualities = {quality};
+    return std::get<QByteArray>(JpegEncoder::encode(source.readAll(), options)).size();
+}
+
+QFileDialog *openPanel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
+// The importer: the byte cap and the quality ladder, the size and ground of the JPEG, and the
+// panel that asks for as many pictures as still fit.
+class TestCommunityImporter : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+private Q_SLOTS:
+    // Exactly the cap passes at the first quality; one byte less tries the next; under the last
+    // quality's size nothing fits. The cap is a parameter so the test can make it small.
+    void capWalksTheQualityLadder_data()
+    {
+        QTest::addColumn<int>("capQuality"); // the cap is this quality's size …
+        QTest::addColumn<int>("shortBy");    // … minus this many bytes
+        QTest::addColumn<int>("expectedQuality");
+        QTest::newRow("exactly the cap") << 86 << 0 << 86;
+        QTest::newRow("one byte over") << 86 << 1 << 76;
+        QTest::newRow("the last quality fits") << 38 << 0 << 38;
+        QTest::newRow("nothing fits") << 38 << 1 << 0;
+    }
+
+    void capWalksTheQualityLadder()
+    {
+        QFETCH(int, capQuality);
+        QFETCH(int, shortBy);
+        QFETCH(int, expectedQuality);
+        const QString file = CommunityPictures::write(QDir(m_folder.path()), QStringLiteral("noise.png"),
+                                                      CommunityPictures::noise(320, 240));
+        const qint64 cap = sizeAt(file, capQuality) - shortBy;
+        const Result result = CommunityImageImporter::jpeg(file, cap);
+        if (expectedQuality == 0) {
+            QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::TooLarge);
+            QCOMPARE(communityImageImportText(CommunityImageImportError::TooLarge),
+                     QStringLiteral("图片超过 20 MB，压缩后仍然太大。"));
+            return;
+        }
+        QVERIFY(std::holds_alternative<QByteArray>(result));
+        QCOMPARE(std::get<QByteArray>(result).size(), sizeAt(file, expectedQuality));
+        QVERIFY(std::get<QByteArray>(result).size() <= cap);
+    }
+
+    // A big photo comes down to 2048 on its longer side; transparency turns white; a text file
+    // named .jpg cannot be read.
+    void sizeGroundAndUnreadable()
+    {
+        const QDir folder(m_folder.path());
+        const QString big =
+            CommunityPictures::write(folder, QStringLiteral("big.png"), QImage(4000, 3000, QImage::Format_RGB32));
+        const QImage scaled = QImage::fromData(std::get<QByteArray>(CommunityImageImporter::jpeg(big)));
+        QCOMPARE(scaled.size(), QSize(2048, 1536));
+
+        QImage clear(64, 64, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 32; ++x)
+                clear.setPixelColor(x, y, Qt::black);
+        const QString see = CommunityPictures::write(folder, QStringLiteral("clear.png"), clear);
+        const QImage flat = QImage::fromData(std::get<QByteArray>(CommunityImageImporter::jpeg(see)));
+        const QColor ground = flat.pixelColor(56, 32);
+        QVERIFY2(ground.red() > 245 && ground.green() > 245 && ground.blue() > 245, qPrintable(ground.name()));
+        QVERIFY(flat.pixelColor(8, 32).red() < 20);
+
+        const QString text = CommunityPictures::writeBytes(folder, QStringLiteral("notes.jpg"), "not a picture");
+        QCOMPARE(std::get<CommunityImageImportError>(CommunityImageImporter::jpeg(text)),
+                 CommunityImageImportError::Unreadable);
+    }
+
+    // One more photo: one file and the singular line; three: several files, the plural line, and
+    // of five chosen only the first three come back. A limit below 1 shows no panel.
+    void panelAsksForWhatFits_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("returned");
+        QTest::newRow("one") << 1 << QStringLiteral("还可以添加 1 张图片") << 1 << 1;
+        QTest::newRow("three of five") << 3 << QStringLiteral("最多还可以添加 3 张图片") << 5 << 3;
+    }
+
+    void panelAsksForWhatFits()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, message);
+        QFETCH(int, chosen);
+        QFETCH(int, returned);
+        const QDir folder(m_folder.path());
+        QStringList names;
+        for (int index = 0; index < chosen; ++index) {
+            names << QStringLiteral("p%1.png").arg(index);
+            CommunityPictures::write(folder, names.last(), CommunityPictures::noise(8, 8));
+        }
+        QCoro::Task<QStringList> task = CommunityImageImporter::pickImageFiles(nullptr, limit);
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        QCOMPARE(panel->windowTitle(), QStringLiteral("添加图片"));
+        QCOMPARE(panel->labelText(QFileDialog::Accept), QStringLiteral("添加"));
+        QCOMPARE(panel->fileMode(), limit == 1 ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+        auto *line = panel->findChild<QLabel *>(QLatin1String(FilePanel::messageObjectName));
+        QVERIFY(line);
+        QCOMPARE(line->text(), message);
+        panel->setDirectory(folder);
+        QStringList quoted;
+        for (const QString &name : names)
+            quoted << u'"' + name + u'"';
+        panel->selectFile(chosen == 1 ? names.first() : quoted.join(u' '));
+        static_cast<QDialog *>(panel)->accept(); // QFileDialog hides its override
+        const QStringList files = await(std::move(task));
+        QCOMPARE(files.size(), returned);
+        for (int index = 0; index < returned; ++index)
+            QCOMPARE(QFileInfo(files[index]).fileName(), names[index]);
+
+        const QStringList none = await(CommunityImageImporter::pickImageFiles(nullptr, 0));
+        QVERIFY(none.isEmpty());
+        QVERIFY(!openPanel());
+    }
+};
+
+ORVANE_TEST_MAIN(TestCommunityImporter)
+#include "tst_communityimporter.moc"

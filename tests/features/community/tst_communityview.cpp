@@ -1,0 +1,318 @@
+#include "common/Await.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/WidgetQueries.h"
+#include "design/PillButton.h"
+#include "design/PillTextEditor.h"
+#include "design/PillToggle.h"
+#include "design/RoundIconButton.h"
+#include "design/ScreenHeader.h"
+#include "features/community/CommunityFeedColumn.h"
+#include "features/community/CommunityHandOff.h"
+#include "features/community/CommunityPictures.h"
+#include "features/community/CommunityScreenFixture.h"
+#include "features/community/ComposePostSheet.h"
+#include "support/AppBus.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QFileDialog *openPanel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
+            return panel;
+    return nullptr;
+}
+
+CommunityPostCard *cardOf(CommunityView *view, const QString &postId)
+{
+    for (CommunityPostCard *card : view->findChildren<CommunityPostCard *>())
+        if (card->post().id == postId && card->isVisibleTo(view))
+            return card;
+    return nullptr;
+}
+
+QStringList cardIds(CommunityView *view)
+{
+    auto *feed = named<CommunityFeedColumn>(view, QStringLiteral("communityFeed"));
+    return feed ? feed->keys() : QStringList();
+}
+
+} // namespace
+
+// The community screen in the main window against the local study service: publishing as a
+// student would, the hand-off to the messages, the two destinations, coming back from a post and
+// deleting one's own post.
+class TestCommunityView : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+
+    std::size_t feedRequests() { return service->requestCount("GET", "feed"); }
+
+private Q_SLOTS:
+    // Ctrl+N, a text, two photos from the panel and one description, Ctrl+Return: the button names
+    // each stage, the object store gets the photos with the presigned headers only, the post
+    // carries them in order, and it shows first.
+    void composeAndPublishEndToEnd()
+    {
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        QVERIFY(QTest::qWaitForWindowActive(window.split.get()));
+        auto *view = window.screen<CommunityView>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->store().state().isLoaded());
+
+        QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(view->composeSheet() && view->composeSheet()->isVisible());
+        QPointer<ComposePostSheet> sheet = view->composeSheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        QStringList steps;
+        connect(&sheet->store(), &ComposePostStore::changed, this, [&steps, sheet] {
+            if (sheet->store().isPublishing() && (steps.isEmpty() || steps.last() != sheet->store().publishStep()))
+                steps << sheet->store().publishStep();
+        });
+        auto *editor = child<PillTextEditor>(sheet, QStringLiteral("communityComposeEditor"));
+        QTest::keyClicks(editor->editor(), QStringLiteral("TLC plates today #lab"));
+
+        const QDir folder(m_folder.path());
+        CommunityPictures::write(folder, QStringLiteral("plate1.png"), CommunityPictures::noise(60, 40, 1));
+        CommunityPictures::write(folder, QStringLiteral("plate2.png"), CommunityPictures::noise(60, 40, 2));
+        QTest::mouseClick(child<PillButton>(sheet, QStringLiteral("communityComposePhotoButton")), Qt::LeftButton);
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder);
+        panel->selectFile(QStringLiteral("\"plate1.png\" \"plate2.png\""));
+        static_cast<QDialog *>(panel)->accept();
+        QTRY_COMPARE(sheet->findChildren<ComposePhotoCell *>().size(), 2);
+        QTRY_VERIFY(!sheet->store().isImporting());
+        QLineEdit *firstAlt = sheet->findChildren<ComposePhotoCell *>().first()->description();
+        QTest::keyClicks(firstAlt, QStringLiteral("  spots under UV  "));
+
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        editor->editor()->setFocus();
+        QTest::keyClick(editor->editor(), Qt::Key_Return, Qt::ControlModifier);
+        const auto state = [&sheet] {
+            if (!sheet)
+                return QStringLiteral("closed");
+            const ComposePostStore &store = sheet->store();
+            return store.publishStep() + u'|' + store.errorText().value_or(QString()) + u'|' + store.text();
+        };
+        QTRY_VERIFY2(window.toasts.contains(QStringLiteral("动态已发布")), qPrintable(state()));
+        QTRY_VERIFY(!view->composeSheet());
+        QCOMPARE(steps, (QStringList{QStringLiteral("正在准备…"), QStringLiteral("正在上传图片…"),
+                                     QStringLiteral("正在安全检查…"), QStringLiteral("正在发布…")}));
+
+        const std::vector<Json> presigns = service->requestsTo(QStringLiteral("/api/v1/uploads/presign"), "POST");
+        QCOMPARE(presigns.size(), std::size_t(1));
+        const Json presign = StudyService::bodyOf(presigns[0]);
+        QCOMPARE(presign.at("purpose").get<std::string>(), "community_image");
+        QCOMPARE(presign.at("files").size(), std::size_t(2));
+        QVERIFY(QString::fromStdString(presign.at("files")[0].at("file_name").get<std::string>())
+                    .startsWith(QStringLiteral("orvane-photo-1-")));
+        QVERIFY(QString::fromStdString(presign.at("files")[1].at("file_name").get<std::string>())
+                    .startsWith(QStringLiteral("orvane-photo-2-")));
+        const Json log = service->log();
+        std::vector<Json> puts;
+        for (const Json &entry : log)
+            if (entry.at("method") == "PUT" && entry.at("path").get<std::string>().starts_with("/_objects/"))
+                puts.push_back(entry);
+        QCOMPARE(puts.size(), std::size_t(2));
+        for (const Json &put : puts) {
+            QVERIFY(!StudyService::hasHeader(put, "authorization"));
+            QCOMPARE(StudyService::header(put, "content-type"), QStringLiteral("image/jpeg"));
+        }
+        const std::vector<Json> completes = service->requestsTo(QStringLiteral("/api/v1/uploads/complete"), "POST");
+        QCOMPARE(completes.size(), std::size_t(1));
+        const Json ids = StudyService::bodyOf(completes[0]).at("object_ids");
+        QCOMPARE(ids.size(), std::size_t(2));
+        // The presign answer is not logged; the ids complete in the order the photos went up.
+        const std::vector<Json> posts = service->requestsTo(QStringLiteral("/api/v1/posts"), "POST");
+        QCOMPARE(posts.size(), std::size_t(1));
+        const Json body = StudyService::bodyOf(posts[0]);
+        QCOMPARE(body.at("body").get<std::string>(), "TLC plates today #lab");
+        QCOMPARE(body.at("visibility").get<std::string>(), "public");
+        const Json media = body.at("media");
+        QVERIFY2(media.size() == 2 && media[0].size() == 2 && media[1].size() == 2, media.dump().c_str());
+        QVERIFY(media[0].at("id") == ids[0]);
+        QCOMPARE(media[0].at("alt").get<std::string>(), "spots under UV");
+        QVERIFY(media[1].at("id") == ids[1]);
+        QCOMPARE(media[1].at("alt").get<std::string>(), "");
+
+        const QString made = view->store().state().value()->front().id;
+        QCOMPARE(view->store().state().value()->front().media->size(), std::size_t(2));
+        QTRY_COMPARE(cardIds(view).value(0), made);
+    }
+
+    // A rejected thread alone, or no thread list at all, hands over to the messages screen: the
+    // destination changes at once and the compose request follows 150 ms later, though the
+    // community screen is gone by then. An active or pending thread opens instead.
+    void messageHandOff_data()
+    {
+        QTest::addColumn<QString>("postId");
+        QTest::addColumn<bool>("threadsFail");
+        QTest::addColumn<QString>("thread"); // empty: the compose hand-off
+        QTest::newRow("rejected only") << QStringLiteral("p_study_group_pharm") << false << QString();
+        QTest::newRow("no thread list") << QStringLiteral("p_aspirin_yield") << true << QString();
+        QTest::newRow("active") << QStringLiteral("p_aspirin_yield") << false << QStringLiteral("t_zhouyiming");
+        QTest::newRow("pending") << QStringLiteral("p_exam_tips") << false << QStringLiteral("t_xuruonan");
+    }
+
+    void messageHandOff()
+    {
+        QFETCH(QString, postId);
+        QFETCH(bool, threadsFail);
+        QFETCH(QString, thread);
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        QPointer<CommunityView> view = window.screen<CommunityView>();
+        QTRY_VERIFY(view->store().state().isLoaded());
+        QTRY_VERIFY(cardOf(view, postId));
+        const Post post = cardOf(view, postId)->post();
+        if (threadsFail)
+            service->fail("GET", "threads", 503);
+        QSignalSpy composed(&AppBus::instance(), &AppBus::composeMessageTo);
+
+        QTest::mouseClick(child<QAbstractButton>(cardOf(view, postId), QStringLiteral("communityMessagePill")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(service->requestCount("GET", "threads"), std::size_t(1));
+        if (!thread.isEmpty()) {
+            QTRY_VERIFY(window.shell.threadRequest());
+            QCOMPARE(window.shell.threadRequest()->threadId, thread);
+            QCOMPARE(window.shell.destination(), AppDestination::Messages);
+            return;
+        }
+        QTRY_COMPARE(window.shell.destination(), AppDestination::Messages);
+        QVERIFY(!window.shell.threadRequest());
+        QTRY_VERIFY(!view); // selecting the messages took the community screen down
+        window.clock.advance(std::chrono::milliseconds(149));
+        QCOMPARE(composed.count(), 0);
+        window.clock.advance(std::chrono::milliseconds(1));
+        QCOMPARE(composed.count(), 1);
+        const QVariantMap info = composed.first().first().toMap();
+        QCOMPARE(info.value(QStringLiteral("userId")).toString(), post.author.id);
+        QCOMPARE(info.value(QStringLiteral("name")).toString(), post.author.name);
+    }
+
+    // Nobody writes to themselves: no thread list is asked for.
+    void messagingOneselfDoesNothing()
+    {
+        ShellStore shell;
+        ManualSleepClock clock;
+        OrvaneUser me;
+        me.id = CommunityWindow::ownId;
+        await(CommunityHandOff::message(QPointer<ShellStore>(&shell), &clock, me.id, me));
+        QCOMPARE(service->requestCount("GET", "threads"), std::size_t(0));
+        QCOMPARE(shell.destination(), AppDestination::Home);
+    }
+
+    // The two destinations: titles, tooltips and the tab of the first load.
+    void destinations_data()
+    {
+        QTest::addColumn<AppDestination>("destination");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("community") << AppDestination::Community << QStringLiteral("社区")
+                                   << QStringLiteral("recommended");
+        QTest::newRow("bookmarks") << AppDestination::Bookmarks << QStringLiteral("收藏")
+                                   << QStringLiteral("bookmarks");
+    }
+
+    void destinations()
+    {
+        QFETCH(AppDestination, destination);
+        QFETCH(QString, title);
+        QFETCH(QString, mode);
+        CommunityWindow window;
+        window.open(destination);
+        auto *view = window.screen<CommunityView>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->store().state().isLoaded());
+        QCOMPARE(child<ScreenHeader>(view, QStringLiteral("communityHeader"))->titleLabel()->text(), title);
+        const std::vector<Json> asked = service->requestsTo(QStringLiteral("/api/v1/feed"), "GET");
+        QCOMPARE(QString::fromStdString(asked.at(0).value("query", std::string())),
+                 QStringLiteral("mode=%1&limit=30").arg(mode));
+        QVERIFY(child<PillToggle>(view, QStringLiteral("communityTab_") + mode)->isOn());
+        QCOMPARE(view->findChildren<PillToggle *>(QRegularExpression(QStringLiteral("^communityTab_"))).size(), 3);
+        QCOMPARE(toolTipText(child<RoundIconButton>(view, QStringLiteral("communityRefresh"))),
+                 QStringLiteral("刷新动态 (Ctrl+R)"));
+        QCOMPARE(toolTipText(child<PillButton>(view, QStringLiteral("communityCompose"))),
+                 QStringLiteral("发布动态 (Ctrl+N)"));
+    }
+
+    // Opening a post pushes it and stops the feed's own work; coming back reloads the loaded feed
+    // once.
+    void comingBackFromAPostReloads()
+    {
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(view->store().state().isLoaded());
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_aspirin_yield")));
+        QTest::mouseClick(child<QAbstractButton>(cardOf(view, QStringLiteral("p_aspirin_yield")),
+                                                 QStringLiteral("communityCommentButton")),
+                          Qt::LeftButton);
+        QCOMPARE(window.shell.path(), std::vector<DetailRoute>{DetailRoute::post(QStringLiteral("p_aspirin_yield"))});
+        QCOMPARE(window.shell.destination(), AppDestination::Community);
+        QVERIFY(window.screen<PostDetailView>());
+        const std::size_t before = feedRequests();
+        window.shell.setPath({});
+        QCOMPARE(window.screen<CommunityView>(), view);
+        QTRY_COMPARE(feedRequests(), before + 1);
+    }
+
+    // One's own post: the confirmation, then DELETE, the toast and the card gone; a failure
+    // toasts the error and keeps the card.
+    void deletingOnesOwnPost_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void deletingOnesOwnPost()
+    {
+        QFETCH(bool, fails);
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
+        if (fails)
+            service->fail("DELETE", "posts/p_hplc_notes", 500);
+        QAction *remove = nullptr;
+        for (QAction *action : cardOf(view, QStringLiteral("p_hplc_notes"))->menu()->actions())
+            if (action->text() == QStringLiteral("删除动态"))
+                remove = action;
+        QVERIFY(remove);
+        remove->trigger();
+        QTRY_VERIFY(CommunityWindow::confirmation());
+        QMessageBox *box = CommunityWindow::confirmation();
+        QCOMPARE(box->text(), QStringLiteral("删除这条动态？"));
+        QCOMPARE(box->informativeText(), QStringLiteral("删除后将无法恢复，相关图片也会从 Orvane 存储中移除。"));
+        QTest::mouseClick(child<QPushButton>(box, QStringLiteral("communityDeleteConfirm")), Qt::LeftButton);
+        QTRY_COMPARE(service->requestCount("DELETE", "posts/p_hplc_notes"), std::size_t(1));
+        if (fails) {
+            QTRY_VERIFY(window.toasts.contains(QStringLiteral("服务端返回了错误（500）。")));
+            QVERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
+        } else {
+            QTRY_VERIFY(window.toasts.contains(QStringLiteral("动态已删除")));
+            QTRY_VERIFY(!cardOf(view, QStringLiteral("p_hplc_notes")));
+        }
+    }
+};
+
+ORVANE_TEST_MAIN(TestCommunityView)
+#include "tst_communityview.moc"

@@ -1,0 +1,262 @@
+#include "app/ShellStore.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/StudyService.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
+#include "design/EmptyState.h"
+#include "design/ErrorState.h"
+#include "design/LoadableBody.h"
+#include "design/PillButton.h"
+#include "design/PillTextEditor.h"
+#include "design/RoundIconButton.h"
+#include "features/community/CommunityCommentRow.h"
+#include "features/community/CommunityFixtures.h"
+#include "features/community/CommunityPostCard.h"
+#include "features/community/CommunityScreenFixture.h"
+#include "features/community/PostDetailView.h"
+#include "network/Session.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace CommunityFixtures;
+
+namespace {
+
+// The page of "p1", pushed over the community, with the signed-in student of the window.
+struct PostPage
+{
+    PostPage()
+        : toasts(shell.toasts())
+    {
+        OrvaneUser user;
+        user.id = CommunityWindow::ownId;
+        user.name = QStringLiteral("林芷夏");
+        user.initials = QStringLiteral("林");
+        session.setUser(user);
+        shell.select(AppDestination::Community);
+        shell.setPath({DetailRoute::post(QStringLiteral("p1"))});
+        page = std::make_unique<PostDetailView>(QStringLiteral("p1"), session, shell, clock);
+        page->resize(1000, 900);
+    }
+
+    CommunityPostCard *card() const
+    {
+        return named<CommunityPostCard>(page.get(), QStringLiteral("communityPostCard"));
+    }
+    PillTextEditor *editor() const { return child<PillTextEditor>(page.get(), QStringLiteral("communityReplyEditor")); }
+    PostDetailStore &store() const { return page->store(); }
+    LoadableBody *body() const { return child<LoadableBody>(page.get(), QStringLiteral("communityPostBody")); }
+    QAction *menuAction(const QString &text) const
+    {
+        for (QAction *action : card()->menu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    ManualSleepClock clock;
+    Session session;
+    ShellStore shell;
+    ToastLog toasts;
+    std::unique_ptr<PostDetailView> page;
+};
+
+Json ownAuthor()
+{
+    return author(CommunityWindow::ownId.toStdString(), "林芷夏");
+}
+
+} // namespace
+
+// The post page against the local study service: loading and refreshing, replies, interactions
+// and deleting one's own post.
+class TestPostDetail : public SignedInServiceTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // "正在载入动态…", then the post with the service's reply counter beside "讨论" and, without
+    // replies listed, the empty state; the controls' help texts.
+    void loadsThePost()
+    {
+        service->answer("GET", "posts/p1", 200, post("p1", "今天的实验", 4), {.after = std::chrono::milliseconds(300)});
+        PostPage page;
+        page.page->show();
+        QVERIFY(page.body()->loadingState());
+        QVERIFY(visibleTexts(page.page.get()).contains(QStringLiteral("正在载入动态…")));
+        QTRY_VERIFY(page.card());
+        QCOMPARE(page.card()->post().body, QStringLiteral("今天的实验"));
+        QCOMPARE(child<QLabel>(page.page.get(), QStringLiteral("communityReplyCount"))->text(), QStringLiteral("2"));
+        // Widgets added to a shown page show from the event loop.
+        QTRY_VERIFY(visibleTexts(page.page.get()).contains(QStringLiteral("还没有人回复")));
+        const QStringList texts = visibleTexts(page.page.get());
+        QVERIFY(texts.contains(QStringLiteral("讨论")));
+        QVERIFY(texts.contains(QStringLiteral("第一个说点什么吧。")));
+        QCOMPARE(toolTipText(child<PillButton>(page.page.get(), QStringLiteral("communityPostBack"))),
+                 QStringLiteral("返回 (Ctrl+[)"));
+        QCOMPARE(toolTipText(child<RoundIconButton>(page.page.get(), QStringLiteral("communityPostRefresh"))),
+                 QStringLiteral("刷新 (Ctrl+R)"));
+        QCOMPARE(page.editor()->editor()->placeholderText(),
+                 QStringLiteral("写下你的想法…（Enter 发送，Shift+Enter 换行）"));
+        QVERIFY(!child<RoundIconButton>(page.page.get(), QStringLiteral("communityReplySend"))->isEnabled());
+        QVERIFY(page.toasts.texts().empty());
+    }
+
+    // Replies are listed in the service's order.
+    void listsReplies()
+    {
+        Json shown = post("p1");
+        Json first = post("r_b", "第二条");
+        Json second = post("r_a", "第一条");
+        shown["replies"] = Json::array({first, second});
+        service->answer("GET", "posts/p1", 200, shown);
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        const QList<CommunityCommentRow *> rows = page.page->findChildren<CommunityCommentRow *>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]->reply().id, QStringLiteral("r_b"));
+        QCOMPARE(rows[1]->reply().id, QStringLiteral("r_a"));
+        QTRY_VERIFY(rows[1]->isVisibleTo(page.page.get()));
+        QVERIFY(!visibleTexts(page.page.get()).contains(QStringLiteral("还没有人回复")));
+    }
+
+    // A first load that fails shows the error with "重试" and no toast; a refresh that fails keeps
+    // the post and toasts.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::newRow("first load") << false;
+        QTest::newRow("refresh") << true;
+    }
+
+    void failures()
+    {
+        QFETCH(bool, refresh);
+        PostPage page;
+        if (refresh) {
+            service->answer("GET", "posts/p1", 200, post("p1"));
+            page.page->show();
+            QTRY_VERIFY(page.card());
+        }
+        service->fail("GET", "posts/p1", 503);
+        if (refresh)
+            QTest::mouseClick(child<RoundIconButton>(page.page.get(), QStringLiteral("communityPostRefresh")),
+                              Qt::LeftButton);
+        else
+            page.page->show();
+        const QString text = QStringLiteral("服务端返回了错误（503）。");
+        if (refresh) {
+            QTRY_VERIFY(page.toasts.contains(text));
+            QVERIFY(page.card());
+            QVERIFY(page.store().state().isLoaded());
+            return;
+        }
+        QTRY_VERIFY(page.body()->errorState());
+        QVERIFY(visibleTexts(page.page.get()).contains(text));
+        QVERIFY(page.body()->errorState()->retryButton());
+        QVERIFY(page.toasts.texts().empty());
+        service->answer("GET", "posts/p1", 200, post("p1"));
+        QTest::mouseClick(page.body()->errorState()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(page.card());
+    }
+
+    // Enter sends the trimmed reply to "p1", then the page reloads and the editor empties; a
+    // failure keeps the text.
+    void reply_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("sent") << false;
+        QTest::newRow("refused") << true;
+    }
+
+    void reply()
+    {
+        QFETCH(bool, fails);
+        service->answer("GET", "posts/p1", 200, post("p1"), {.times = StudyService::untilCleared});
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        if (fails)
+            service->fail("POST", "posts", 500);
+        else
+            service->answer("POST", "posts", 200, post("r_new", "hi"));
+        QTest::keyClicks(page.editor()->editor(), QStringLiteral("  hi "));
+        QTest::keyClick(page.editor()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(service->requestCount("POST", "posts"), std::size_t(1));
+        const Json sent = StudyService::bodyOf(service->requestsTo(QStringLiteral("/api/v1/posts"), "POST")[0]);
+        QVERIFY(sent == parseJson(QByteArray(R"({"body":"hi","visibility":"public","reply_to_id":"p1","media":[]})")));
+        if (fails) {
+            QTRY_VERIFY(page.toasts.contains(QStringLiteral("服务端返回了错误（500）。")));
+            QTRY_VERIFY(!page.store().isSending());
+            QCOMPARE(page.editor()->text(), QStringLiteral("  hi "));
+            QCOMPARE(service->requestCount("GET", "posts/p1"), std::size_t(1));
+            return;
+        }
+        QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
+        QTRY_VERIFY(!page.store().isSending());
+        QCOMPARE(page.editor()->text(), QString());
+        QVERIFY(page.toasts.texts().empty());
+    }
+
+    // A refused like shows 5 at once, then 4 again with a toast; removing a bookmark keeps the
+    // post on the page.
+    void interactions()
+    {
+        Json shown = post("p1", "一条动态", 4);
+        shown["viewer"]["bookmarked"] = true;
+        service->answer("GET", "posts/p1", 200, shown);
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        auto *like = child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton"));
+        service->fail("POST", "posts/p1/likes", 500);
+        QTest::mouseClick(like, Qt::LeftButton);
+        QCOMPARE(page.card()->post().counts.likes, 5);
+        QCOMPARE(like->count(), std::optional<qint64>(5));
+        QTRY_VERIFY(page.toasts.contains(QStringLiteral("服务端返回了错误（500）。")));
+        QCOMPARE(page.card()->post().counts.likes, 4);
+        QCOMPARE(child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton"))->count(),
+                 std::optional<qint64>(4));
+
+        service->answer("DELETE", "posts/p1/bookmarks", 200, interaction("p1", "bookmarks", false, 2));
+        QTest::mouseClick(child<PostActionButton>(page.card(), QStringLiteral("communityBookmarkButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(page.card()->post().counts.bookmarks, 2);
+        QVERIFY(!page.card()->post().viewer.bookmarked);
+        QVERIFY(page.store().state().isLoaded());
+    }
+
+    // Deleting one's own post: a second confirmation while the first is on its way sends
+    // nothing; success toasts and pops the page.
+    void deleteOnce()
+    {
+        service->answer("GET", "posts/p1", 200, post("p1", "我的动态", 0, false, Json::array(), ownAuthor()));
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        service->answer("DELETE", "posts/p1", 204, nullptr, {.after = std::chrono::milliseconds(400)});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QAction *remove = page.menuAction(QStringLiteral("删除动态"));
+            QVERIFY(remove);
+            remove->trigger();
+            QTRY_VERIFY(CommunityWindow::confirmation());
+            QMessageBox *box = CommunityWindow::confirmation();
+            QCOMPARE(box->text(), QStringLiteral("删除这条动态？"));
+            QTest::mouseClick(child<QPushButton>(box, QStringLiteral("communityDeleteConfirm")), Qt::LeftButton);
+            QTRY_VERIFY(!CommunityWindow::confirmation());
+        }
+        QTRY_VERIFY(page.toasts.contains(QStringLiteral("动态已删除")));
+        QCOMPARE(service->requestCount("DELETE", "posts/p1"), std::size_t(1));
+        QTRY_VERIFY(page.shell.path().empty());
+    }
+};
+
+ORVANE_TEST_MAIN(TestPostDetail)
+#include "tst_postdetail.moc"
