@@ -49,7 +49,9 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(Space::lPlus, Space::lPlus, Space::l + 6, Space::lPlus);
         row->setSpacing(Space::l);
-        row->addSpacing(tileSide);
+        // The tile is painted; this keeps its room and the gap after it (a layout adds no
+        // spacing next to a spacer).
+        row->addSpacing(tileSide + Space::l);
         auto *column = new QVBoxLayout;
         column->setSpacing(Space::xs);
         m_name = plainLabel(QString(), OrganicFont::body(14, QFont::Bold), Organic::text);
@@ -385,10 +387,13 @@ ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Linux shows no overlay indicator while scrolling: a bar, when the form is taller than the
+    // sheet, tells that the rights box and the error line are further down.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidget(form);
+    // The sheet's own ground shows through, under the form and its edges.
+    scroll->viewport()->setAutoFillBackground(false);
+    form->setAutoFillBackground(false);
     root->addWidget(scroll, 1);
 
     auto *bottom = new QHBoxLayout;
