@@ -99,8 +99,9 @@ private Q_SLOTS:
         clock->advance(200ms);
         store->setSearch(QStringLiteral(" abc "));
         clock->advance(349ms);
-        QCoreApplication::processEvents();
-        QCOMPARE(listRequests().size(), std::size_t(0));
+        // Each edit waits its own full pause; only the last one's is still under way.
+        QCOMPARE(clock->asked(), (std::vector<std::chrono::milliseconds>{350ms, 350ms, 350ms}));
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{350ms});
         clock->advance(1ms);
         QTRY_COMPARE(listRequests().size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(listRequests().front().at("query").get<std::string>()),
