@@ -7,6 +7,7 @@
 #include "shell/ToastOverlay.h"
 
 #include <QApplication>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
@@ -29,6 +30,13 @@ SettingsWindow::SettingsWindow(Session &session, ShellStore &shell, const Screen
         screen = new PlaceholderScreen(QStringLiteral("设置"), QStringLiteral("账户、方案与额度会显示在这里。"));
     layout->addWidget(screen);
     m_toast = new ToastOverlay(shell.toasts(), this, [this] { return active() == this; });
+    // Without a window manager's title bar (and as a habit on any desktop) the keyboard closes a
+    // preferences window: Ctrl+W as for any window, Escape as for a dialog.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 ToastView *SettingsWindow::toast() const

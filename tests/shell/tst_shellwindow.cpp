@@ -218,6 +218,33 @@ private Q_SLOTS:
         QVERIFY(!settings.isVisible());
     }
 
+    // The settings window closes from the keyboard; the application goes on.
+    void settingsWindowClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    }
+
+    void settingsWindowClosesFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        SettingsWindow settings(session, shell, screens);
+        window.show();
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        QTest::keyClick(&settings, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!settings.isVisible());
+        QVERIFY(window.isVisible());
+    }
+
     void toastOverlay()
     {
         Session session;
