@@ -185,6 +185,12 @@ void ResourcesStore::restart(bool showLoading)
     perform(revision);
 }
 
+void ResourcesStore::searchNow()
+{
+    m_requests.cancel(searchKind);
+    restart(false);
+}
+
 QCoro::Task<void> ResourcesStore::load()
 {
     const quint64 revision = ++m_revision;

@@ -88,6 +88,8 @@ public:
     void select(const QString &category);
     // Starts a load and returns; `showLoading` takes a list on show away while it runs.
     void restart(bool showLoading);
+    // Return in the search field: the pending pause is dropped and the search runs now.
+    void searchNow();
     // A load, awaited: a list on show stays until the answer replaces it.
     QCoro::Task<void> load();
     // The screen is hidden: the pending search and the running load end without a trace.

@@ -55,7 +55,7 @@ ResourcesView::ResourcesView(ShellStore &shell, SleepClock &clock, QWidget *pare
     filters->addSpacing(Space::l);
     m_search = new PillTextField(QStringLiteral("搜索标题或介绍"), QStringLiteral("magnifyingglass"), 320, [this] {
         // Return searches now instead of after the pause.
-        m_store->restart(false);
+        m_store->searchNow();
     });
     m_search->setObjectName(QStringLiteral("resourcesSearch"));
     // Only the student's edits search; the field's own changes do not.

@@ -114,6 +114,19 @@ private Q_SLOTS:
         QCOMPARE(listRequests().back().at("query").get<std::string>(), std::string());
     }
 
+    // Return in the field: the search runs now, and the pause under way ends without a second one.
+    void returnSearchesAtOnce()
+    {
+        store->setSearch(QStringLiteral("HPLC"));
+        store->searchNow();
+        QVERIFY(clock->pending().empty());
+        QTRY_VERIFY(store->state().isLoaded());
+        QCOMPARE(store->state().value()->size(), std::size_t(1));
+        clock->advance(ResourcesStore::searchDebounce);
+        QCoreApplication::processEvents();
+        QCOMPARE(listRequests().size(), std::size_t(1));
+    }
+
     void categoriesFilterOnce()
     {
         await(store->load());
