@@ -14,3 +14,6 @@ orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/libra
   ENV QTWEBENGINE_DISABLE_SANDBOX=1
       "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
       LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/features/library/webengine-leaks.supp)
+orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/tst_pendingresourcefile.cpp)
+orvane_add_test(tst_resourcesstore LABEL library SOURCES features/library/tst_resourcesstore.cpp)
+orvane_add_test(tst_resourcesview LABEL library SOURCES features/library/tst_resourcesview.cpp LINKS orvane_shell)

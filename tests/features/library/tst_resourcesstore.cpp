@@ -1,0 +1,329 @@
+#include "app/Toasts.h"
+#include "common/Await.h"
+#include "common/ManualSleepClock.h"
+#include "common/ReplyLog.h"
+#include "common/StudyServiceTest.h"
+#include "common/TestMain.h"
+#include "common/ToastLog.h"
+#include "features/library/ResourcesStore.h"
+#include "network/APIConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+const QString listPath = QStringLiteral("/api/v1/resources");
+
+// The requests that reached the object store rather than the service.
+std::vector<Json> objectRequests(StudyService &service)
+{
+    std::vector<Json> out;
+    for (const Json &entry : service.requestsTo(QString()))
+        if (QString::fromStdString(entry.at("path").get<std::string>()).startsWith(QStringLiteral("/_objects/")))
+            out.push_back(entry);
+    return out;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestResourcesStore : public SignedInServiceTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<ManualSleepClock> clock;
+    std::unique_ptr<Toasts> toasts;
+    std::unique_ptr<ToastLog> toastLog;
+    std::unique_ptr<ResourcesStore> store;
+    QStringList revealed;
+    std::unique_ptr<QTemporaryDir> folder;
+
+    void setUpTest() override
+    {
+        clock = std::make_unique<ManualSleepClock>();
+        toasts = std::make_unique<Toasts>();
+        toastLog = std::make_unique<ToastLog>(*toasts);
+        revealed.clear();
+        folder = std::make_unique<QTemporaryDir>();
+        makeStore(APIConfig::storageDomain());
+    }
+
+    void tearDownTest() override
+    {
+        store.reset();
+        toastLog.reset();
+        toasts.reset();
+    }
+
+    void makeStore(const QString &domain)
+    {
+        store = std::make_unique<ResourcesStore>(domain, toasts.get(), *clock);
+        store->setReveal([this](const QString &path) { revealed << path; });
+        store->setOpenURL([](const QUrl &) {});
+    }
+
+    std::vector<Json> listRequests() { return service->requestsTo(listPath, "GET"); }
+
+    SharedResource loaded(const QString &id)
+    {
+        if (!store->state().isLoaded())
+            await(store->load());
+        for (const SharedResource &resource : *store->state().value()) {
+            if (resource.id == id)
+                return resource;
+        }
+        QTest::qFail("no such resource", __FILE__, __LINE__);
+        return {};
+    }
+
+private Q_SLOTS:
+    // One request after the typing pauses, with everything typed; trimmed, and a search of spaces
+    // alone sends no key.
+    void searchWaitsForThePause()
+    {
+        store->setSearch(QStringLiteral("a"));
+        clock->advance(200ms);
+        store->setSearch(QStringLiteral("ab"));
+        clock->advance(200ms);
+        store->setSearch(QStringLiteral(" abc "));
+        clock->advance(349ms);
+        // Each edit waits its own full pause; only the last one's is still under way.
+        QCOMPARE(clock->asked(), (std::vector<std::chrono::milliseconds>{350ms, 350ms, 350ms}));
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{350ms});
+        clock->advance(1ms);
+        QTRY_COMPARE(listRequests().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(listRequests().front().at("query").get<std::string>()),
+                 QStringLiteral("search=abc"));
+        QTRY_VERIFY(store->state().isLoaded());
+
+        store->setSearch(QStringLiteral("   "));
+        clock->advance(350ms);
+        QTRY_COMPARE(listRequests().size(), std::size_t(2));
+        QCOMPARE(listRequests().back().at("query").get<std::string>(), std::string());
+    }
+
+    // Return in the field: the search runs now, and the pause under way ends without a second one.
+    void returnSearchesAtOnce()
+    {
+        store->setSearch(QStringLiteral("HPLC"));
+        store->searchNow();
+        QVERIFY(clock->pending().empty());
+        QTRY_VERIFY(store->state().isLoaded());
+        QCOMPARE(store->state().value()->size(), std::size_t(1));
+        clock->advance(ResourcesStore::searchDebounce);
+        QCoreApplication::processEvents();
+        QCOMPARE(listRequests().size(), std::size_t(1));
+    }
+
+    void categoriesFilterOnce()
+    {
+        await(store->load());
+        QCOMPARE(listRequests().back().at("query").get<std::string>(), std::string());
+        store->select(QStringLiteral("笔记"));
+        QVERIFY(store->state().isLoading()); // the grid gives way at once
+        QTRY_VERIFY(store->state().isLoaded());
+        QCOMPARE(
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(listRequests().back().at("query").get<std::string>())),
+            QStringLiteral("category=笔记"));
+        QCOMPARE(store->state().value()->size(), std::size_t(1));
+
+        store->select(QStringLiteral("笔记"));
+        QVERIFY(store->state().isLoaded());
+        store->select(ResourcesStore::allCategories());
+        QTRY_COMPARE(listRequests().size(), std::size_t(3));
+        QCOMPARE(listRequests().back().at("query").get<std::string>(), std::string());
+        QCOMPARE(listRequests().size(), std::size_t(3)); // the chip selected again sent nothing
+    }
+
+    // An answer for a search the student has typed past is dropped, though nothing newer ran.
+    void answerAfterFurtherTypingIsDropped()
+    {
+        await(store->load());
+        const std::size_t all = store->state().value()->size();
+        ReplyLog replies;
+        service->delay("GET", "resources", 300ms);
+        store->setSearch(QStringLiteral("药理"));
+        clock->advance(350ms);
+        // Typed on while the request is under way; its answer then comes.
+        store->setSearch(QStringLiteral("药理学x"));
+        QTRY_COMPARE(replies.ended(listPath), 1);
+        QCOMPARE(listRequests().size(), std::size_t(2));
+        QCOMPARE(
+            QUrl::fromPercentEncoding(QByteArray::fromStdString(listRequests().back().at("query").get<std::string>())),
+            QStringLiteral("search=药理"));
+        QCoreApplication::processEvents();
+        QCOMPARE(store->state().value()->size(), all);
+    }
+
+    void failedReloadShowsTheFailure()
+    {
+        await(store->load());
+        QVERIFY(!store->state().value()->empty());
+        service->fail("GET", "resources", 500);
+        await(store->load());
+        QVERIFY(store->state().isFailed());
+        QCOMPARE(store->state().message(), QStringLiteral("服务端返回了错误（500）。"));
+    }
+
+    void downloadReplacesTheFileAndReloads()
+    {
+        const SharedResource resource = loaded(QStringLiteral("res_hplc_cheatsheet"));
+        const QString path = folder->filePath(QStringLiteral("saved.pdf"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older file that is longer than nothing");
+        old.close();
+        service->clearLog();
+
+        Launched running = launch(store->downloadTo(resource, path));
+        QVERIFY(store->isDownloading(resource.id));
+        QTRY_VERIFY(*running.ended);
+        QVERIFY(!store->isDownloading(resource.id));
+        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 HPLC速查表.pdf")});
+        QCOMPARE(revealed, QStringList{path});
+        const QByteArray saved = fileBytes(path);
+        QVERIFY(saved.startsWith("%PDF"));
+        QCOMPARE(qint64(saved.size()), resource.sizeBytes);
+        const std::vector<Json> fetched = objectRequests(*service);
+        QCOMPARE(fetched.size(), std::size_t(1));
+        const auto object = fetched.begin();
+        // The object store hears nothing of the session.
+        QVERIFY(!StudyService::hasHeader(*object, "authorization"));
+        QVERIFY(!StudyService::hasHeader(*object, "cookie"));
+        QCOMPARE(listRequests().size(), std::size_t(1)); // the reload after it
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
+    }
+
+    void grantsAndFetchesThatFail_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("resourceId");
+        QTest::addColumn<Json>("fault");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("fetched");
+        const QString unsafe = QStringLiteral("下载地址不在可信的存储域名上，已拒绝打开。");
+        const QString failed = QStringLiteral("文件下载失败，请稍后再试。");
+        const auto grant = [](const char *url) {
+            return Json{{"method", "GET"},
+                        {"path", "/api/v1/resources/res_hplc_cheatsheet/download"},
+                        {"status", 200},
+                        {"body",
+                         {{"resource_id", "res_hplc_cheatsheet"},
+                          {"state", "clean"},
+                          {"download_url", url},
+                          {"expires_in", 300}}}};
+        };
+        QTest::newRow("http grant") << "storage.test"
+                                    << "res_hplc_cheatsheet" << grant("http://storage.test/_objects/a.pdf") << unsafe
+                                    << false;
+        QTest::newRow("host that only ends in the domain")
+            << "storage.test"
+            << "res_hplc_cheatsheet" << grant("https://evilstorage.test/a.pdf") << unsafe << false;
+        QTest::newRow("no address") << "storage.test"
+                                    << "res_hplc_cheatsheet" << grant("not a url") << unsafe << false;
+        QTest::newRow("404 from the store")
+            << QString() << "res_hplc_cheatsheet"
+            << Json{{"method", "GET"}, {"path", "/_objects/*"}, {"status", 404}, {"body", {{"error", "gone"}}}}
+            << failed << true;
+        QTest::newRow("redirect from the store") << QString() << "res_hplc_cheatsheet"
+                                                 << Json{{"method", "GET"},
+                                                         {"path", "/_objects/*"},
+                                                         {"status", 302},
+                                                         {"raw_body", ""},
+                                                         {"headers", {{"Location", "https://elsewhere.example/a.pdf"}}}}
+                                                 << failed << true;
+        QTest::newRow("still scanning") << QString() << "res_rutin_report" << Json()
+                                        << QStringLiteral("这份资料还在安全扫描中，稍后再下载。") << false;
+    }
+    void grantsAndFetchesThatFail()
+    {
+        QFETCH(QString, domain);
+        QFETCH(QString, resourceId);
+        QFETCH(Json, fault);
+        QFETCH(QString, toast);
+        QFETCH(bool, fetched);
+        const SharedResource resource = loaded(resourceId);
+        if (!domain.isEmpty())
+            makeStore(domain);
+        if (!fault.is_null())
+            service->fault(fault);
+        service->clearLog();
+        const QString path = folder->filePath(QStringLiteral("kept.pdf"));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("kept");
+        kept.close();
+
+        Launched running = launch(store->downloadTo(resource, path));
+        QVERIFY(store->isDownloading(resource.id));
+        QTRY_VERIFY(*running.ended);
+        QVERIFY(!store->isDownloading(resource.id));
+        QCOMPARE(toastLog->texts(), std::vector<QString>{toast});
+        QCOMPARE(objectRequests(*service).size(), std::size_t(fetched ? 1 : 0));
+        QCOMPARE(fileBytes(path), QByteArray("kept"));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+        QVERIFY(revealed.isEmpty());
+        QCOMPARE(listRequests().size(), std::size_t(0)); // no reload after a failure
+    }
+
+    void openingTakesTheSameGate()
+    {
+        const SharedResource resource = loaded(QStringLiteral("res_hplc_cheatsheet"));
+        QList<QUrl> opened;
+        store->setOpenURL([&opened](const QUrl &url) { opened << url; });
+        service->clearLog();
+        await(store->openInBrowser(resource));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.front().path().startsWith(QStringLiteral("/_objects/")));
+        QCOMPARE(listRequests().size(), std::size_t(1));
+
+        makeStore(QStringLiteral("storage.test"));
+        store->setOpenURL([&opened](const QUrl &url) { opened << url; });
+        await(store->openInBrowser(resource));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(toastLog->last(), QStringLiteral("下载地址不在可信的存储域名上，已拒绝打开。"));
+    }
+
+    void proposedNames_data()
+    {
+        QTest::addColumn<QString>("serviceName");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("plain") << "药理学思维导图.pdf"
+                               << "药理学思维导图.pdf";
+        QTest::newRow("climbs out") << "../a/b.pdf"
+                                    << "b.pdf";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "passwd";
+        QTest::newRow("colon and control") << "a:b\x01.pdf"
+                                           << "a-b-.pdf";
+        QTest::newRow("backslash") << "..\\x.pdf"
+                                   << "..-x.pdf";
+        QTest::newRow("only a folder") << "a/"
+                                       << "资料";
+        QTest::newRow("dots") << ".."
+                              << "资料";
+        QTest::newRow("empty") << ""
+                               << "资料";
+    }
+    void proposedNames()
+    {
+        QFETCH(QString, serviceName);
+        QFETCH(QString, proposed);
+        QCOMPARE(ResourcesStore::proposedFileName(serviceName), proposed);
+    }
+};
+
+ORVANE_TEST_MAIN(TestResourcesStore)
+#include "tst_resourcesstore.moc"
