@@ -157,8 +157,9 @@ private Q_SLOTS:
         view.show();
         QTRY_COMPARE(shownOf<ErrorState>(&view).size(), 1);
         QTest::mouseClick(shownOf<ErrorState>(&view).front()->retryButton(), Qt::LeftButton);
-        QVERIFY(settled(view));
-        QVERIFY(view.store()->state().isLoaded());
+        // The failed state may stand until the retry's answer arrives, so wait for the loaded
+        // state itself rather than for the first settled one.
+        QTRY_VERIFY(view.store()->state().isLoaded() && view.article());
         QCOMPARE(service->requestsTo(QStringLiteral("/lessons/l_pk_halflife")).size(), std::size_t(2));
     }
 

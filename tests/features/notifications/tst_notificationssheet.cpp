@@ -252,12 +252,14 @@ private Q_SLOTS:
         QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(1));
 
         // Closed mid-reload: the reload ends on its own and finds the sheet gone (ASan watches).
-        service->delay("GET", "notifications", 400ms);
+        // The late answer empties the list, so the shell announces that it landed.
+        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.after = 400ms});
         sheet->refresh();
         QSignalSpy landed(&host.shell, &ShellStore::badgesChanged);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
-        QTRY_COMPARE_WITH_TIMEOUT(landed.count(), 2, 20000); // the dashboard's counts, then the list
+        QTRY_VERIFY_WITH_TIMEOUT(host.shell.notifications().empty(), 20000);
+        QVERIFY(landed.count() >= 1);
         QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(2));
     }
 };
