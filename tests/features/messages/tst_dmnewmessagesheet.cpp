@@ -15,6 +15,7 @@
 #include "features/messages/DMMessageEditor.h"
 #include "features/messages/DMNewMessageSheet.h"
 #include "features/messages/DMPersonRow.h"
+#include "features/messages/MessagesSheetTest.h"
 #include "network/Session.h"
 
 #include <QLineEdit>
@@ -35,13 +36,9 @@ const CommunityPerson me = person(QStringLiteral("u_linzhixia"), QStringLiteral(
 
 } // namespace
 
-class TestDMNewMessageSheet : public SignedInServiceTest
+class TestDMNewMessageSheet : public MessagesSheetTest
 {
     Q_OBJECT
-
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ShellStore> shell;
-    std::unique_ptr<ManualSleepClock> sleepClock;
 
     std::unique_ptr<DMNewMessageSheet> open(std::optional<CommunityPerson> preselected,
                                             DMNewMessageSheet::OnSent onSent = {})
@@ -73,24 +70,6 @@ class TestDMNewMessageSheet : public SignedInServiceTest
     static PillButton *sendButton(DMNewMessageSheet &sheet)
     {
         return child<PillButton>(&sheet, QStringLiteral("dmNewMessageSend"));
-    }
-
-    void setUpCase() override { ReduceMotion::setOn(true); }
-
-    void setUpTest() override
-    {
-        sleepClock = std::make_unique<ManualSleepClock>();
-        session = std::make_unique<Session>();
-        shell = std::make_unique<ShellStore>();
-        await(session->bootstrap());
-        service->clearLog();
-    }
-
-    void tearDownTest() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell.reset();
-        session.reset();
     }
 
 private Q_SLOTS:

@@ -11,6 +11,7 @@
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "features/messages/DMPersonProfileSheet.h"
+#include "features/messages/MessagesSheetTest.h"
 #include "network/Session.h"
 
 #include <QLabel>
@@ -41,12 +42,9 @@ Json profileWith(const char *fields)
 
 } // namespace
 
-class TestDMPersonProfileSheet : public SignedInServiceTest
+class TestDMPersonProfileSheet : public MessagesSheetTest
 {
     Q_OBJECT
-
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ShellStore> shell;
 
     std::unique_ptr<DMPersonProfileSheet> open(const CommunityPerson &person = liyutong())
     {
@@ -63,23 +61,6 @@ class TestDMPersonProfileSheet : public SignedInServiceTest
     static PillButton *followButton(DMPersonProfileSheet &sheet)
     {
         return child<PillButton>(&sheet, QStringLiteral("dmProfileFollow"));
-    }
-
-    void setUpCase() override { ReduceMotion::setOn(true); }
-
-    void setUpTest() override
-    {
-        session = std::make_unique<Session>();
-        shell = std::make_unique<ShellStore>();
-        await(session->bootstrap());
-        service->clearLog();
-    }
-
-    void tearDownTest() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell.reset();
-        session.reset();
     }
 
 private Q_SLOTS:

@@ -18,6 +18,7 @@
 #include "features/messages/DMPersonRow.h"
 #include "features/messages/MessagesInboxStore.h"
 #include "features/messages/MessagesScreens.h"
+#include "features/messages/MessagesSheetTest.h"
 #include "features/messages/MessagesView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
@@ -61,13 +62,9 @@ Json listOf(std::initializer_list<Json> rows)
 
 } // namespace
 
-class TestMessagesView : public SignedInServiceTest
+class TestMessagesView : public MessagesSheetTest
 {
     Q_OBJECT
-
-    std::unique_ptr<Session> session;
-    std::unique_ptr<ShellStore> shell;
-    std::unique_ptr<ManualSleepClock> sleepClock;
 
     std::unique_ptr<MessagesView> shownView(std::optional<QString> initial = std::nullopt)
     {
@@ -90,24 +87,6 @@ class TestMessagesView : public SignedInServiceTest
     }
 
     static void handOver(const QVariantMap &userInfo) { Q_EMIT AppBus::instance().composeMessageTo(userInfo); }
-
-    void setUpCase() override { ReduceMotion::setOn(true); }
-
-    void setUpTest() override
-    {
-        sleepClock = std::make_unique<ManualSleepClock>();
-        session = std::make_unique<Session>();
-        shell = std::make_unique<ShellStore>();
-        await(session->bootstrap());
-        service->clearLog();
-    }
-
-    void tearDownTest() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        shell.reset();
-        session.reset();
-    }
 
 private Q_SLOTS:
     // The destination as a student meets it: the inbox and the AI conversation, polled every 5 s
