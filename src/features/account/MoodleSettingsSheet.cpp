@@ -1,5 +1,7 @@
 #include "features/account/MoodleSettingsSheet.h"
 
+#include "design/ConfirmBox.h"
+
 #include "app/ShellStore.h"
 #include "app/WebLinks.h"
 #include "design/ActivitySpinner.h"
@@ -27,8 +29,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -233,22 +233,14 @@ void MoodleSettingsSheet::askToDisconnect()
 {
     if (m_confirm)
         return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("断开 Moodle？"),
-                                QStringLiteral("断开将停止同步，但不会解除账号强绑定。重新连接时只能使用原 Moodle "
-                                               "账号；已有课程和笔记不会删除。"),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("moodleSettingsConfirm"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("断开"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(confirm, &QAbstractButton::clicked, this,
-            [this] { disconnectInBackground(m_store.keep(), QPointer(&m_shell)); });
-    m_confirm = box;
-    box->open();
+    m_confirm =
+        askToConfirm(this,
+                     {.title = QStringLiteral("断开 Moodle？"),
+                      .text = QStringLiteral("断开将停止同步，但不会解除账号强绑定。重新连接时只能使用原 Moodle "
+                                             "账号；已有课程和笔记不会删除。"),
+                      .confirmText = QStringLiteral("断开"),
+                      .objectName = QStringLiteral("moodleSettingsConfirm")},
+                     [this] { disconnectInBackground(m_store.keep(), QPointer(&m_shell)); });
 }
 
 QString MoodleSettingsSheet::accountLine(const MoodleConnection &connection)

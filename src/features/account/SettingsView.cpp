@@ -1,5 +1,7 @@
 #include "features/account/SettingsView.h"
 
+#include "design/ConfirmBox.h"
+
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
 #include "app/WebLinks.h"
@@ -29,9 +31,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -333,20 +333,12 @@ void SettingsView::askToSignOut()
 {
     if (m_confirm)
         return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("退出登录？"),
-                                QStringLiteral("本机保存的登录凭据会被清除，服务端会话也会失效。"),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("settingsSignOutConfirm"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = box->addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    connect(confirm, &QAbstractButton::clicked, this, [this] { m_session.signOut(); });
-    m_confirm = box;
-    box->open();
+    m_confirm = askToConfirm(this,
+                             {.title = QStringLiteral("退出登录？"),
+                              .text = QStringLiteral("本机保存的登录凭据会被清除，服务端会话也会失效。"),
+                              .confirmText = QStringLiteral("退出"),
+                              .objectName = QStringLiteral("settingsSignOutConfirm")},
+                             [this] { m_session.signOut(); });
 }
 
 void SettingsView::editProfile()

@@ -1,12 +1,13 @@
 #include "features/community/CommunityHandOff.h"
 
+#include "design/ConfirmBox.h"
+
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
 #include "features/community/CommunityPostAPI.h"
 #include "support/AppBus.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QVariantMap>
 
 namespace CommunityHandOff {
@@ -43,27 +44,16 @@ QCoro::Task<void> message(QPointer<ShellStore> shell, SleepClock *clock, std::op
 
 QMessageBox *confirmDeletion(QWidget *parent, std::function<void()> confirmed)
 {
-    auto *box = new QMessageBox(parent);
-    box->setObjectName(QStringLiteral("communityDeleteConfirmation"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(deletionTitle);
-    box->setText(deletionTitle);
-    box->setInformativeText(deletionMessage);
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *remove = box->addButton(deleteButtonText, QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("communityDeleteConfirm"));
-    QPushButton *cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("communityDeleteCancel"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [remove, confirmed](QAbstractButton *clicked) {
-        if (clicked == remove)
-            confirmed();
-    });
-    box->open();
-    return box;
+    return askToConfirm(parent,
+                        {.title = deletionTitle,
+                         .text = deletionTitle,
+                         .informativeText = deletionMessage,
+                         .confirmText = deleteButtonText,
+                         .icon = QMessageBox::Warning,
+                         .objectName = QStringLiteral("communityDeleteConfirmation"),
+                         .confirmObjectName = QStringLiteral("communityDeleteConfirm"),
+                         .cancelObjectName = QStringLiteral("communityDeleteCancel")},
+                        std::move(confirmed));
 }
 
 } // namespace CommunityHandOff
