@@ -16,13 +16,14 @@ set(ORVANE_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include-roots)
 option(ORVANE_UNITY_BUILD "Compile each client library's sources in batches" OFF)
 
 # orvane_layer(<target> FOLDER <folder under src> [LINKS <targets and packages...>]
-#              [EXCLUDE <files of the folder>] [EXTRA <more sources>] [PCH <headers...> | PCH_FROM <target>])
+#              [EXCLUDE <files or subfolders of the folder>] [EXTRA <more sources>] [PCH <headers...> | PCH_FROM <target>])
 function(orvane_layer target)
   cmake_parse_arguments(L "" "FOLDER;PCH_FROM" "LINKS;PCH;EXTRA;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${ORVANE_SOURCE_DIR}/${L_FOLDER}/*.cpp ${ORVANE_SOURCE_DIR}/${L_FOLDER}/*.h)
   foreach(excluded IN LISTS L_EXCLUDE)
     list(REMOVE_ITEM sources ${ORVANE_SOURCE_DIR}/${L_FOLDER}/${excluded})
+    list(FILTER sources EXCLUDE REGEX "^${ORVANE_SOURCE_DIR}/${L_FOLDER}/${excluded}/")
   endforeach()
   add_library(${target} ${ORVANE_LAYER_TYPE} ${sources} ${L_EXTRA})
 

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QQuickWindow>
 #include <QStyleFactory>
 #include <QThreadPool>
 
@@ -23,15 +22,14 @@
 
 namespace {
 
-// The widgets draw in software, and so does the notebook editor's web engine. Left to itself, the
-// web engine makes an OpenGL context at start-up for the views it may show later, which maps the
-// whole software OpenGL stack (some 55 MiB) into every run, notebook or not. A desktop that asks
-// for an integration of its own keeps it.
+// The widgets draw in software, and so does the notebook editor's web engine (loaded with the
+// first notebook). Without this, anything that makes an OpenGL context (the web engine does at
+// its start) maps the whole software OpenGL stack (some 55 MiB). A desktop that asks for an
+// integration of its own keeps it.
 void drawWithoutOpenGL()
 {
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "features/home/HomeScreens.h"
 #include "features/lessons/LessonScreens.h"
 #include "features/library/LibraryScreens.h"
-#include "features/library/NotebookWebEditor.h"
+#include "features/library/NotebookWebModule.h"
 #include "features/messages/MessagesScreens.h"
 #include "features/notifications/NotificationsScreens.h"
 #include "features/review/ReviewScreens.h"
@@ -28,5 +28,5 @@ void registerAreaScreens(ScreenRegistry &screens)
 
 void prepareAreasBeforeApplication()
 {
-    NotebookWebEditor::registerScheme();
+    NotebookWebModule::prepareBeforeApplication();
 }

@@ -24,6 +24,12 @@ if(NOT lddResult EQUAL 0 OR linked MATCHES "not found" OR underPrefix EQUAL -1)
   message(FATAL_ERROR "bin/orvane does not find its libraries in ${PREFIX}:\n${linked}")
 endif()
 
+# The notebook editor's library is loaded from beside the client's other libraries.
+string(REGEX REPLACE "^liborvane_shell\\.so => ([^ ]*)/liborvane_shell\\.so$" "\\1" libraryFolder "${shellLibrary}")
+if(NOT EXISTS "${libraryFolder}/liborvane_notebook_web.so")
+  message(FATAL_ERROR "liborvane_notebook_web.so is not installed beside ${shellLibrary}")
+endif()
+
 if(NOT VALIDATE)
   message(FATAL_ERROR "desktop-file-validate is missing (scripts/bootstrap installs desktop-file-utils)")
 endif()

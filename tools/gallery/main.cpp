@@ -24,7 +24,7 @@
 #include "features/community/CommunityView.h"
 #include "features/community/ComposePostSheet.h"
 #include "features/courses/CoursesView.h"
-#include "features/library/NotebookWebEditor.h"
+#include "features/library/NotebookEditorSurface.h"
 #include "features/messages/DMNewMessageSheet.h"
 #include "features/messages/DMPersonProfileSheet.h"
 #include "features/messages/MessagesInboxStore.h"
@@ -216,7 +216,7 @@ void screens(Gallery &gallery, StudyService &service)
     store.select(AppDestination::Notebooks);
     store.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
     waitFor([&] {
-        const auto *page = window.findChild<NotebookWebEditor *>(QStringLiteral("notebookPage"));
+        const auto *page = window.findChild<NotebookEditorSurface *>(QStringLiteral("notebookPage"));
         return page && page->isLoaded();
     });
     gallery.save(*window.rootView(), QStringLiteral("route-notebook"));

@@ -14,9 +14,10 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/Tag.h"
+#include "features/library/NotebookEditorSurface.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
-#include "features/library/NotebookWebEditor.h"
+#include "features/library/NotebookWebModule.h"
 #include "support/OrvaneDate.h"
 
 #include <QEnterEvent>
@@ -120,6 +121,29 @@ QWidget *divider()
     rule->setPalette(palette);
     layout->addWidget(rule);
     return line;
+}
+
+// In the page's place when the editor's library cannot be loaded (a broken installation): what
+// went wrong, in words the student can pass on.
+QWidget *notebookUnavailable(const QString &reason)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("notebookUnavailable"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    column->setSpacing(Space::s);
+    column->addStretch(1);
+    auto *title =
+        plainLabel(QStringLiteral("笔记编辑器无法载入"), OrganicFont::body(TextSize::body, QFont::Bold), Organic::text);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *detail = plainLabel(QStringLiteral("请重新安装 Orvane。") + u'\n' + reason,
+                              OrganicFont::body(TextSize::small), Organic::neutral700, true);
+    detail->setObjectName(QStringLiteral("notebookUnavailableReason"));
+    detail->setAlignment(Qt::AlignCenter);
+    column->addWidget(detail);
+    column->addStretch(1);
+    return box;
 }
 
 Tag::Tone statusTone(NotebookSaveState state)
@@ -249,7 +273,7 @@ NotebookEditorView::~NotebookEditorView()
     delete m_webEditor;
 }
 
-NotebookWebEditor *NotebookEditorView::webEditor() const
+NotebookEditorSurface *NotebookEditorView::webEditor() const
 {
     return m_webEditor;
 }
@@ -347,11 +371,17 @@ QWidget *NotebookEditorView::buildLoaded()
     constexpr int sheetPadding = 1;
     auto *sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
     sheet->setMinimumHeight(320);
-    m_webEditor = new NotebookWebEditor(m_store->html(), m_store->editor(),
-                                        [store = m_store.get()](const QString &html) { store->editorChanged(html); });
-    m_webEditor->setObjectName(QStringLiteral("notebookPage"));
-    m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
-    sheet->contentLayout()->addWidget(m_webEditor);
+    QString unavailable;
+    m_webEditor = NotebookWebModule::makeEditor(
+        m_store->html(), m_store->editor(),
+        [store = m_store.get()](const QString &html) { store->editorChanged(html); }, &unavailable);
+    if (m_webEditor) {
+        m_webEditor->setObjectName(QStringLiteral("notebookPage"));
+        m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
+        sheet->contentLayout()->addWidget(m_webEditor);
+    } else {
+        sheet->contentLayout()->addWidget(notebookUnavailable(unavailable));
+    }
     column->addWidget(sheet, 1);
     return content;
 }

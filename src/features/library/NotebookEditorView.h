@@ -9,7 +9,7 @@
 class ActivitySpinner;
 class Eyebrow;
 class LoadableBody;
-class NotebookWebEditor;
+class NotebookEditorSurface;
 class PillButton;
 class QLabel;
 class ShellStore;
@@ -31,8 +31,9 @@ public:
     ~NotebookEditorView() override;
 
     NotebookEditorStore &store() const { return *m_store; }
-    // The editing page, once the loaded notebook has been shown.
-    NotebookWebEditor *webEditor() const;
+    // The editing page, once the loaded notebook has been shown (none if its library could not
+    // be loaded: the page's place then says why).
+    NotebookEditorSurface *webEditor() const;
 
     // The status chip's text for a save state.
     static QString statusText(NotebookSaveState state);
@@ -65,5 +66,5 @@ private:
     QPointer<QWidget> m_banner;
     QPointer<PillButton> m_reload;
     QPointer<QWidget> m_imageButton;
-    QPointer<NotebookWebEditor> m_webEditor;
+    QPointer<NotebookEditorSurface> m_webEditor;
 };

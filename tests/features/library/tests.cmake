@@ -9,11 +9,16 @@ orvane_add_test(tst_notebooksview LABEL library SOURCES features/library/tst_not
 # The editor's web page, in a real web engine: offscreen, without the engine's sandbox (the tests
 # run as root), with the one sanitizer check the engine's own code trips off and its leaks
 # (third-party libraries only) suppressed.
+set(ORVANE_WEB_TEST_ENV QTWEBENGINE_DISABLE_SANDBOX=1
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
+  LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/features/library/webengine-leaks.supp)
+# The page itself, linked.
 orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/library/tst_notebookeditorview.cpp
-  LINKS orvane_library orvane_shell
-  ENV QTWEBENGINE_DISABLE_SANDBOX=1
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
-      LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/features/library/webengine-leaks.supp)
+  LINKS orvane_notebook_web orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
+# The page's library loaded by the screen, as the app loads it: not linked, only built first.
+orvane_add_test(tst_notebookwebmodule LABEL notebook-web SOURCES features/library/tst_notebookwebmodule.cpp
+  LINKS orvane_library orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
+add_dependencies(tst_notebookwebmodule orvane_notebook_web)
 orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/tst_pendingresourcefile.cpp)
 orvane_add_test(tst_resourcesstore LABEL library SOURCES features/library/tst_resourcesstore.cpp)
 orvane_add_test(tst_resourcesview LABEL library SOURCES features/library/tst_resourcesview.cpp LINKS orvane_shell)

@@ -16,8 +16,8 @@
 #include "features/library/NotebookEditorView.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
-#include "features/library/NotebookWebEditor.h"
 #include "features/library/NotebooksView.h"
+#include "features/library/web/NotebookWebEditor.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
@@ -75,6 +75,12 @@ QWidget *pageKeys(NotebookWebEditor *editor)
     return editor->view()->focusProxy() ? editor->view()->focusProxy() : editor->view();
 }
 
+// The screen's page, which it made through the library this test links.
+NotebookWebEditor *pageOf(const NotebookEditorView *editor)
+{
+    return qobject_cast<NotebookWebEditor *>(editor->webEditor());
+}
+
 std::string sentHtml(const Json &entry)
 {
     return StudyService::bodyOf(entry).at("content_html").get<std::string>();
@@ -86,9 +92,6 @@ std::string sentHtml(const Json &entry)
 class TestNotebookEditorView : public SignedInServiceTest
 {
     Q_OBJECT
-
-public:
-    static void initMain() { NotebookWebEditor::registerScheme(); }
 
 private:
     std::vector<Json> saves() { return service->requestsTo(notebookPath, "PUT"); }
@@ -217,7 +220,8 @@ private Q_SLOTS:
         QVERIFY(!child<PillButton>(editorView, QStringLiteral("notebookRetrySave"))->isVisibleTo(editorView));
         chips.clear();
 
-        NotebookWebEditor *page = editorView->webEditor();
+        NotebookWebEditor *page = pageOf(editorView);
+        QVERIFY(page);
         // The page is cut to the card's rounded corners: its corner pixel is not the page's.
         const QRegion cut = page->view()->mask();
         QVERIFY(!cut.isEmpty());
@@ -296,7 +300,8 @@ private Q_SLOTS:
         QPointer<NotebookEditorView> editorView = window.findChild<NotebookEditorView *>();
         QTRY_VERIFY(editorView = window.findChild<NotebookEditorView *>());
         QTRY_VERIFY_WITH_TIMEOUT(editorView->webEditor() && editorView->webEditor()->isLoaded(), 60'000);
-        typeAtEnd(editorView->webEditor(), QStringLiteral("bye"));
+        QVERIFY(pageOf(editorView));
+        typeAtEnd(pageOf(editorView), QStringLiteral("bye"));
         QTRY_VERIFY_WITH_TIMEOUT(editorView->store().html().contains(QStringLiteral("bye")), 20'000);
         QVERIFY(saves().empty());
 

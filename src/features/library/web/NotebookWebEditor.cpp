@@ -1,7 +1,8 @@
-#include "features/library/NotebookWebEditor.h"
+#include "features/library/web/NotebookWebEditor.h"
 
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
+#include "features/library/NotebookWebModule.h"
 #include "network/APIConfig.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainterPath>
+#include <QQuickWindow>
 #include <QRegion>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -24,6 +26,7 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -136,22 +139,38 @@ QString shimSource()
     return source;
 }
 
-} // namespace
-
-void NotebookWebEditor::registerScheme()
+// What the engine needs before its first profile, done once. The engine is loaded after the
+// application object, so the scheme is registered here rather than at start-up. The page draws in
+// software, as the widgets do: an OpenGL scene graph would map the whole software OpenGL stack.
+void prepareEngine()
 {
-    QWebEngineUrlScheme notebook(scheme);
-    notebook.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    notebook.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
-    QWebEngineUrlScheme::registerScheme(notebook);
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (QWebEngineUrlScheme::schemeByName(NotebookWebEditor::scheme).name().isEmpty()) {
+        QWebEngineUrlScheme notebook(NotebookWebEditor::scheme);
+        notebook.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        notebook.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+        QWebEngineUrlScheme::registerScheme(notebook);
+    }
 }
+
+// No storage name: nothing of the page outlives the editor.
+QWebEngineProfile *newProfile(QObject *owner)
+{
+    prepareEngine();
+    return new QWebEngineProfile(owner);
+}
+
+} // namespace
 
 NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebController &controller,
                                      std::function<void(const QString &)> onChange, QWidget *parent)
-    : QWidget(parent)
+    : NotebookEditorSurface(parent)
     , m_controller(&controller)
-    // No storage name: nothing of the page outlives the editor.
-    , m_profile(new QWebEngineProfile(this))
+    , m_profile(newProfile(this))
 {
     const QByteArray document = NotebookPage::document(initialHtml, APIConfig::storageDomain()).toUtf8();
     m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
@@ -288,5 +307,14 @@ QWebEnginePage *NotebookWebEditor::page() const
 {
     return m_view ? m_view->page() : nullptr;
 }
+
+extern "C" NotebookEditorSurface *orvane_make_notebook_web_editor(const QString &initialHtml,
+                                                                  NotebookWebController &controller,
+                                                                  std::function<void(const QString &)> onChange,
+                                                                  QWidget *parent)
+{
+    return new NotebookWebEditor(initialHtml, controller, std::move(onChange), parent);
+}
+static_assert(std::is_same_v<decltype(&orvane_make_notebook_web_editor), NotebookWebModule::MakeEditor>);
 
 #include "NotebookWebEditor.moc"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/library/NotebookEditorSurface.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -17,14 +18,15 @@ class QResizeEvent;
 // editor, the document (head, the stored HTML, tail) served whole from the notebook scheme so a
 // notebook of any size loads, the page's one message bridged to `onChange`, and no navigation
 // after the document itself. Once the document has loaded, the controller runs its scripts here.
-class NotebookWebEditor : public QWidget
+// Built into liborvane_notebook_web.so, which the editor screen loads through NotebookWebModule.
+class NotebookWebEditor : public NotebookEditorSurface
 {
     Q_OBJECT
 
 public:
-    // The scheme the document comes from; registered before the application object exists.
+    // The scheme the document comes from; registered before the first profile is made, which the
+    // first editor's constructor does.
     static constexpr char scheme[] = "orvane-notebook";
-    static void registerScheme();
 
     NotebookWebEditor(const QString &initialHtml, NotebookWebController &controller,
                       std::function<void(const QString &html)> onChange, QWidget *parent = nullptr);
@@ -32,11 +34,8 @@ public:
 
     QWebEngineView *view() const { return m_view; }
     QWebEnginePage *page() const;
-    // The document has finished loading (the controller runs scripts at once from then on).
-    bool isLoaded() const { return m_loaded; }
-    // Cuts the page to a rounded rectangle of this radius, the corners of the card it sits in: a
-    // web view paints its own surface and ignores the card's clip.
-    void setCornerRadius(qreal radius);
+    bool isLoaded() const override { return m_loaded; }
+    void setCornerRadius(qreal radius) override;
 
     // Whether `event`, sent to the page, would zoom it: Ctrl with the wheel, a pinch, or Ctrl with
     // +, -, = or 0. The page keeps the size the card was laid out for.
@@ -45,11 +44,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-
-Q_SIGNALS:
-    void loaded();
-    // The page asked to go somewhere (a link, a form) and stayed.
-    void navigationRefused(const QUrl &url);
 
 private:
     QPointer<NotebookWebController> m_controller;
