@@ -60,7 +60,8 @@ void boxPass(const std::vector<float> &in, std::vector<float> &out, int width, i
 // `shape` starts at the origin and fills `size`.
 QPixmap renderShadow(const QPainterPath &shape, const QSizeF &size, qreal blur, const QColor &color, qreal dpr, int pad)
 {
-    const QSize pixels(int(std::ceil(size.width() * dpr)) + 2 * pad, int(std::ceil(size.height() * dpr)) + 2 * pad);
+    const QSize pixels(int(std::ceil(size.width() * dpr - 1e-6)) + 2 * pad,
+                       int(std::ceil(size.height() * dpr - 1e-6)) + 2 * pad);
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -140,43 +141,130 @@ QMargins unite(const QMargins &a, const QMargins &b)
 
 namespace {
 
-// Paints the cached shadow of `outline` (the shape moved to the origin) under the shape at `bounds`;
-// `tag` names the outline in the cache, together with the size, blur, scale and colour.
-void paintShadow(QPainter &painter, const QRectF &bounds, const QString &tag, const QPainterPath &outline,
-                 const Organic::Shadow &shadow)
+// How a shadow is drawn at one scale: the blur on a coarse grid (animated shadows pass through
+// many radii, and each would be a picture of its own) and the room around the shape, in device
+// pixels, that holds what the blur spreads.
+struct ShadowScale
 {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    // Animated shadows pass through many radii; a coarse grid keeps the cache small.
+    qreal blur;
+    qreal dpr;
+    int pad;
+};
+
+ShadowScale scaleAt(const Organic::Shadow &shadow, qreal dpr)
+{
     const qreal blur = quantised(std::max<qreal>(shadow.radius, 0), 0.5);
-    const int pad = int(std::ceil(blur * dpr * 3)) + 2;
+    return {blur, dpr, int(std::ceil(blur * dpr * 3)) + 2};
+}
+
+ShadowScale scaleOf(const QPainter &painter, const Organic::Shadow &shadow)
+{
+    return scaleAt(shadow, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+}
+
+// The shadow of `outline` (a shape at the origin filling `size`) from the shared picture cache;
+// `tag` names the outline in the cache, together with the size, blur, scale and colour.
+QPixmap cachedShadow(const QSizeF &size, const QString &tag, const QPainterPath &outline, const ShadowScale &scale,
+                     const QColor &color)
+{
     const QString key = QStringLiteral("organic-shadow:%1x%2:%3:%4:%5:%6")
-                            .arg(bounds.width(), 0, 'f', 2)
-                            .arg(bounds.height(), 0, 'f', 2)
+                            .arg(size.width(), 0, 'f', 2)
+                            .arg(size.height(), 0, 'f', 2)
                             .arg(tag)
-                            .arg(blur, 0, 'f', 1)
-                            .arg(dpr, 0, 'f', 2)
-                            .arg(shadow.color.rgba64().toArgb32(), 8, 16, QLatin1Char('0'));
+                            .arg(scale.blur, 0, 'f', 1)
+                            .arg(scale.dpr, 0, 'f', 2)
+                            .arg(color.rgba64().toArgb32(), 8, 16, QLatin1Char('0'));
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = renderShadow(outline, bounds.size(), blur, shadow.color, dpr, pad);
+        pixmap = renderShadow(outline, size, scale.blur, color, scale.dpr, scale.pad);
         QPixmapCache::insert(key, pixmap);
     }
-    const qreal offset = pad / dpr;
-    painter.drawPixmap(QPointF(bounds.left() - offset, bounds.top() - offset + shadow.y), pixmap);
+    return pixmap;
+}
+
+// The shadow of a rounded rectangle is the same in every line across its straight middle: past
+// the room, the corner and the blur's reach inside the shape, nothing changes along an edge. Its
+// picture keeps the corners and one line of each edge, and that line is stretched when painted,
+// so a large card keeps no larger a picture than a small one. Along one axis, in device pixels:
+struct ShadowSpan
+{
+    int border; // the picture's part at each end, drawn as it is
+    int kept;   // the picture's length
+    int full;   // the length painted
+};
+
+ShadowSpan spanOf(qreal length, qreal corner, const ShadowScale &scale)
+{
+    const int border = 2 * scale.pad + int(std::ceil(corner * scale.dpr)) + 1;
+    const int full = int(std::ceil(length * scale.dpr - 1e-6)) + 2 * scale.pad;
+    return {border, std::min(full, 2 * border + 1), full};
+}
+
+// The shape's length that makes a picture `span.kept` long.
+qreal keptLength(qreal length, const ShadowSpan &span, const ShadowScale &scale)
+{
+    return span.kept == span.full ? length : (span.kept - 2 * scale.pad) / scale.dpr;
+}
+
+struct SpanPiece
+{
+    int from, to;           // in the picture
+    int paintFrom, paintTo; // in what is painted
+};
+
+std::vector<SpanPiece> piecesOf(const ShadowSpan &span)
+{
+    if (span.kept == span.full)
+        return {{0, span.full, 0, span.full}};
+    return {{0, span.border, 0, span.border},
+            {span.border, span.kept - span.border, span.border, span.full - span.border},
+            {span.kept - span.border, span.kept, span.full - span.border, span.full}};
+}
+
+qreal cornerOf(const QSizeF &size, qreal cornerRadius)
+{
+    return std::min(cornerRadius, std::min(size.width(), size.height()) / 2);
+}
+
+QPixmap roundedShadow(const QSizeF &size, qreal corner, const ShadowScale &scale, const QColor &color)
+{
+    const ShadowSpan across = spanOf(size.width(), corner, scale);
+    const ShadowSpan down = spanOf(size.height(), corner, scale);
+    const QSizeF kept(keptLength(size.width(), across, scale), keptLength(size.height(), down, scale));
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), kept), corner, corner);
+    return cachedShadow(kept, QString::number(corner, 'f', 2), outline, scale, color);
 }
 
 } // namespace
 
 namespace OrganicShadow {
 
+QPixmap picture(const QSizeF &size, qreal cornerRadius, const Organic::Shadow &shadow, qreal dpr)
+{
+    return roundedShadow(size, cornerOf(size, cornerRadius), scaleAt(shadow, dpr), shadow.color);
+}
+
 void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow)
 {
     if (!isVisible(shadow) || shape.isEmpty())
         return;
-    const qreal corner = std::min(cornerRadius, std::min(shape.width(), shape.height()) / 2);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(0, 0), shape.size()), corner, corner);
-    paintShadow(painter, shape, QString::number(corner, 'f', 2), outline, shadow);
+    const ShadowScale scale = scaleOf(painter, shadow);
+    const qreal corner = cornerOf(shape.size(), cornerRadius);
+    const QPixmap pixmap = roundedShadow(shape.size(), corner, scale, shadow.color);
+    const qreal offset = scale.pad / scale.dpr;
+    const QPointF origin(shape.left() - offset, shape.top() - offset + shadow.y);
+    const std::vector<SpanPiece> columns = piecesOf(spanOf(shape.width(), corner, scale));
+    const std::vector<SpanPiece> rows = piecesOf(spanOf(shape.height(), corner, scale));
+    for (const SpanPiece &row : rows) {
+        for (const SpanPiece &column : columns) {
+            const QRectF target(origin.x() + column.paintFrom / scale.dpr, origin.y() + row.paintFrom / scale.dpr,
+                                (column.paintTo - column.paintFrom) / scale.dpr,
+                                (row.paintTo - row.paintFrom) / scale.dpr);
+            painter.drawPixmap(target, pixmap,
+                               QRectF(column.from, row.from, column.to - column.from, row.to - row.from));
+        }
+    }
 }
 
 void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &shadow)
@@ -193,7 +281,10 @@ void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &
         seed = qHashMulti(seed, qRound(element.x * 100), qRound(element.y * 100), int(element.type));
     }
     tag += QString::number(seed, 16);
-    paintShadow(painter, bounds, tag, outline, shadow);
+    const ShadowScale scale = scaleOf(painter, shadow);
+    const QPixmap pixmap = cachedShadow(bounds.size(), tag, outline, scale, shadow.color);
+    const qreal offset = scale.pad / scale.dpr;
+    painter.drawPixmap(QPointF(bounds.left() - offset, bounds.top() - offset + shadow.y), pixmap);
 }
 
 } // namespace OrganicShadow

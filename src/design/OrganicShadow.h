@@ -7,6 +7,7 @@
 
 class QPainter;
 class QPainterPath;
+class QPixmap;
 
 // Draws an Organic::Shadow under a rounded shape. A widget cannot paint outside its own rectangle,
 // so a control that casts a shadow keeps `margins()` of room around its shape and paints the
@@ -29,5 +30,10 @@ QMargins unite(const QMargins &a, const QMargins &b);
 void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow);
 // The same under any outline (a chat bubble's corners differ from one another).
 void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &shadow);
+
+// The picture the first paint() draws from, at `dpr` device pixels per point: kept in the shared
+// picture cache, with the shadow's corners and one line of each straight edge, which painting
+// stretches along the edges. However large the rectangle, the picture is no larger than that.
+QPixmap picture(const QSizeF &size, qreal cornerRadius, const Organic::Shadow &shadow, qreal dpr);
 
 } // namespace OrganicShadow

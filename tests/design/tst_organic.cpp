@@ -224,6 +224,70 @@ private Q_SLOTS:
         QVERIFY(qAlpha(byPath.pixel(190, int(bubble.bottom()) + 2)) > qAlpha(byPath.pixel(190, int(bubble.top()) - 3)));
     }
 
+    void shadowPictureStaysSmall_data()
+    {
+        QTest::addColumn<Organic::Shadow>("shadow");
+        QTest::newRow("sm") << Organic::shadowSm;
+        QTest::newRow("md") << Organic::shadowMd;
+        QTest::newRow("lg") << Organic::shadowLg;
+    }
+
+    // A card's shadow is kept in the shared picture cache: a card across the window keeps no
+    // larger a picture than one a third of its size, and nowhere near the card's own size.
+    void shadowPictureStaysSmall()
+    {
+        QFETCH(Organic::Shadow, shadow);
+        const QPixmap wide = OrganicShadow::picture(QSizeF(1200, 800), 28, shadow, 1.0);
+        const QPixmap small = OrganicShadow::picture(QSizeF(400, 280), 28, shadow, 1.0);
+        QCOMPARE(wide.size(), small.size());
+        QVERIFY2(wide.width() < 500 && wide.height() < 500,
+                 qPrintable(QStringLiteral("%1x%2").arg(wide.width()).arg(wide.height())));
+    }
+
+    // Painted from that picture, stretched along the edges, the shadow is the one the whole shape
+    // casts (as an outline of any shape is drawn, whole).
+    void stretchedShadowMatchesTheWholeOne_data()
+    {
+        QTest::addColumn<Organic::Shadow>("shadow");
+        QTest::addColumn<QRectF>("card");
+        QTest::addColumn<qreal>("corner");
+        QTest::newRow("sm") << Organic::shadowSm << QRectF(110, 110, 480, 300) << qreal(28);
+        QTest::newRow("md") << Organic::shadowMd << QRectF(110, 110, 480, 300) << qreal(20);
+        QTest::newRow("lg") << Organic::shadowLg << QRectF(110, 110, 480, 300) << qreal(28);
+        QTest::newRow("lg, narrow") << Organic::shadowLg << QRectF(110, 110, 120, 300) << qreal(12);
+        QTest::newRow("md, half pixels") << Organic::shadowMd << QRectF(110.5, 110, 480.5, 300.5) << qreal(16);
+    }
+
+    void stretchedShadowMatchesTheWholeOne()
+    {
+        QFETCH(Organic::Shadow, shadow);
+        QFETCH(QRectF, card);
+        QFETCH(qreal, corner);
+        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) {
+            QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            draw(painter);
+            return image;
+        };
+        QPainterPath outline;
+        outline.addRoundedRect(card, corner, corner);
+        const QImage whole = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, shadow); });
+        const QImage stretched = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, card, corner, shadow); });
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const int gap = qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(stretched.pixel(x, y)));
+                if (gap > worst) {
+                    worst = gap;
+                    at = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1 at %2,%3").arg(worst).arg(at.x()).arg(at.y())));
+    }
+
     void transparentShadowDrawsNothing()
     {
         QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
