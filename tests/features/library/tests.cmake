@@ -15,8 +15,9 @@ set(ORVANE_WEB_TEST_ENV QTWEBENGINE_DISABLE_SANDBOX=1
 # The page itself, linked.
 orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/library/tst_notebookeditorview.cpp
   LINKS orvane_notebook_web orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
-# The page's library loaded by the screen, as the app loads it: not linked, only built first.
-orvane_add_test(tst_notebookwebmodule LABEL notebook-web SOURCES features/library/tst_notebookwebmodule.cpp
+# The page's library loaded by the screen, as the app loads it: built first but not linked, so
+# in an executable of its own (the one above links it).
+orvane_add_test(tst_notebookwebmodule LABEL notebook-loading SOURCES features/library/tst_notebookwebmodule.cpp
   LINKS orvane_library orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
 add_dependencies(tst_notebookwebmodule orvane_notebook_web)
 orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/tst_pendingresourcefile.cpp)
