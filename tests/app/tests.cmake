@@ -2,8 +2,9 @@ orvane_add_test(tst_singleinstance LABEL app SOURCES app/tst_singleinstance.cpp)
 # Only this file starts the client itself; see the study service's path in tests/CMakeLists.txt.
 set_source_files_properties(app/tst_singleinstance.cpp PROPERTIES
   COMPILE_DEFINITIONS "ORVANE_APP_PATH=\"$<TARGET_FILE:orvane>\""
-  SKIP_PRECOMPILE_HEADERS ON)
-add_dependencies(tst_singleinstance orvane)
+  SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+orvane_test_executable(app app_tests)
+add_dependencies(${app_tests} orvane)
 
 find_program(ORVANE_DESKTOP_FILE_VALIDATE desktop-file-validate)
 add_test(NAME install_layout COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}

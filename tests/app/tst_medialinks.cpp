@@ -5,6 +5,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/media/Figure.h"
 #include "design/media/FigureSheet.h"
 #include "design/media/RemoteImage.h"
@@ -18,8 +19,6 @@
 #include <QTest>
 
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

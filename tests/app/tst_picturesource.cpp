@@ -1,6 +1,7 @@
 #include "app/NetworkPictureSource.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "network/APIClient.h"
@@ -24,8 +25,6 @@
 
 #include <memory>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

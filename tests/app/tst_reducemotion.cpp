@@ -1,5 +1,6 @@
 #include "app/ReduceMotion.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
@@ -10,8 +11,6 @@
 #include <QThread>
 
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 

@@ -7,6 +7,7 @@
 // A table's _data function adds the columns and rows; its test function calls the check.
 
 #include "common/Await.h"
+#include "common/NetworkMetaTypes.h"
 #include "common/StudyService.h"
 #include "common/TestSupport.h"
 #include "network/APIClient.h"
@@ -32,7 +33,6 @@ using Call = std::function<QString()>;
 // Runs one call with the given text where its path takes an id.
 using IdCall = std::function<void(const QString &)>;
 
-Q_DECLARE_METATYPE(Endpoint)
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(IdCall)
 

@@ -12,10 +12,17 @@ void endWorkerThreads();
 // Tests draw offscreen unless QT_QPA_PLATFORM says otherwise, started by hand as under CTest.
 void useOffscreenUnlessTold();
 
-// QTEST_MAIN and QTEST_GUILESS_MAIN, with the test object gone and the worker threads ended
-// before main returns.
+// The tests of one layer or area share one executable; each test class registers itself under
+// its file's name ("tst_homeview"), and the executable's first argument chooses the class to
+// run, in a process of its own (`orvane-tests-home tst_homeview [QtTest options]`).
+using TestClassRun = int (*)(int argc, char *argv[]);
+bool registerTestClass(const char *sourceFile, TestClassRun run);
+
+// QTEST_MAIN and QTEST_GUILESS_MAIN, registered rather than defining main, with the test object
+// gone and the worker threads ended before the run returns.
 #define ORVANE_TEST_MAIN_WITH(TestObject, Application)                                                                 \
-    int main(int argc, char *argv[])                                                                                   \
+    namespace {                                                                                                        \
+    int runTestClass##TestObject(int argc, char *argv[])                                                               \
     {                                                                                                                  \
         useOffscreenUnlessTold();                                                                                      \
         QTest::Internal::callInitMain<TestObject>();                                                                   \
@@ -29,6 +36,9 @@ void useOffscreenUnlessTold();
         }                                                                                                              \
         endWorkerThreads();                                                                                            \
         return result;                                                                                                 \
+    }                                                                                                                  \
+    [[maybe_unused]] const bool testClassRegistered##TestObject =                                                      \
+        registerTestClass(__FILE__, &runTestClass##TestObject);                                                        \
     }
 
 #define ORVANE_TEST_MAIN(TestObject) ORVANE_TEST_MAIN_WITH(TestObject, QApplication)

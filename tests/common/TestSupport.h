@@ -3,6 +3,7 @@
 #include "model/RecordCoding.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 // The JSON parser and writer, out of line: compiled once for all tests rather than in each test that
@@ -36,6 +37,13 @@ template<class T> std::optional<T> tryDecode(const char *text)
     return tryDecode<T>(fixture(text));
 }
 
+// Whether bytes decode as T, for tables whose rows name the record type.
+using DecodeCheck = bool (*)(const QByteArray &);
+template<class T> bool decodes(const QByteArray &json)
+{
+    return tryDecode<T>(parseJson(json)).has_value();
+}
+
 // JSON text written with single quotes, as bytes (moc cannot read raw string literals).
 inline QByteArray jq(const char *text)
 {
@@ -43,3 +51,5 @@ inline QByteArray jq(const char *text)
     bytes.replace('\'', '"');
     return bytes;
 }
+
+Q_DECLARE_METATYPE(DecodeCheck)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -62,4 +66,23 @@ inline QString toolTipText(const QWidget *widget)
 inline bool showsPlainToolTip(const QWidget *widget, const QString &text)
 {
     return Qt::mightBeRichText(widget->toolTip()) && toolTipText(widget) == text;
+}
+
+// The button of a message box that reads `text`.
+inline QPushButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+// The file panel on show, if any.
+inline QFileDialog *openPanel()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
+            return panel;
+    return nullptr;
 }

@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/Avatar.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -11,8 +12,6 @@
 
 #include <memory>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

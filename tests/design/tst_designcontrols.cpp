@@ -1,5 +1,6 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/CollapsedSection.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -53,8 +54,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<int>)
 
 Q_DECLARE_METATYPE(CollapsedSection::Look)
 

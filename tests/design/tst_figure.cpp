@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/WidgetQueries.h"
 #include "design/OrganicFont.h"
 #include "design/PictureSource.h"
@@ -15,9 +16,6 @@
 #include <QtMath>
 
 #include <map>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -47,7 +45,7 @@ private:
     QPointer<PictureRequest> m_waiting;
 };
 
-QImage picture()
+QImage figurePicture()
 {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
@@ -111,7 +109,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, sourceName);
         QFETCH(std::optional<qint64>, page);
         QFETCH(std::optional<QString>, alt);
-        pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
+        pictures.known[QStringLiteral("https://storage.test/fig.png")] = figurePicture();
         Figure figure(figureAt(page, sourceName, alt), false, source());
         QTEST(figure.caption(), "caption");
         QVERIFY(visibleTexts(&figure).contains(figure.caption()));
@@ -177,7 +175,7 @@ private Q_SLOTS:
         figure.show();
         figure.setHovering(true);
         QVERIFY(!figure.showsHoverBadge()); // still loading
-        pictures.finish(picture());
+        pictures.finish(figurePicture());
         QVERIFY(figure.showsHoverBadge());
         QVERIFY(visibleTexts(&figure).contains(QStringLiteral("点击放大原页")));
         figure.setHovering(false);
@@ -188,7 +186,7 @@ private Q_SLOTS:
     // The badge is sized in the design's points, as every other text: 11, medium.
     void hoverBadgeFont()
     {
-        pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
+        pictures.known[QStringLiteral("https://storage.test/fig.png")] = figurePicture();
         Figure figure(figureAt(3), false, source());
         const QFont font = child<QLabel>(&figure, QStringLiteral("figureHoverBadge"))->font();
         QCOMPARE(OrganicFont::designSize(font), 11.0);
@@ -214,7 +212,7 @@ private Q_SLOTS:
     // The sheet: window-modal over the figure's window, large, and Esc closes it.
     void sheetOpensAndEscCloses()
     {
-        pictures.known[QStringLiteral("https://storage.test/fig.png")] = picture();
+        pictures.known[QStringLiteral("https://storage.test/fig.png")] = figurePicture();
         QWidget window;
         auto *figure = new Figure(figureAt(3), false, source(), &window);
         window.resize(600, 500);

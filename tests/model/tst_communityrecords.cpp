@@ -10,10 +10,8 @@
 
 namespace {
 
-using DecodeCheck = bool (*)(const QByteArray &);
-
 // Fixtures here are pieced together, so the single quotes are swapped once, at the end.
-template<class T> bool decodes(const QByteArray &json)
+template<class T> bool decodesQuoted(const QByteArray &json)
 {
     return tryDecode<T>(parseJson(jq(json.constData()))).has_value();
 }
@@ -42,8 +40,6 @@ QByteArray resource(const char *extra)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(DecodeCheck)
 
 class TestCommunityRecords : public QObject
 {
@@ -89,132 +85,134 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expected");
 
         // Posts.
-        QTest::newRow("post, minimal") << post("p1") << &decodes<Post> << true;
+        QTest::newRow("post, minimal") << post("p1") << &decodesQuoted<Post> << true;
         QTest::newRow("post, optionals null")
             << post("p1", jq(",'media':null,'replies':null,'visibility':null,'reply_to_id':null,'repost_of_id':null,"
                              "'created_at':null"))
-            << &decodes<Post> << true;
+            << &decodesQuoted<Post> << true;
         QTest::newRow("post without author")
-            << jq("{'id':'p1','body':'b',") + jq(kCounts) + "," + jq(kViewer) + "}" << &decodes<Post> << false;
+            << jq("{'id':'p1','body':'b',") + jq(kCounts) + "," + jq(kViewer) + "}" << &decodesQuoted<Post> << false;
         QTest::newRow("post without viewer")
-            << jq("{'id':'p1','body':'b',") + jq(kAuthor) + "," + jq(kCounts) + "}" << &decodes<Post> << false;
+            << jq("{'id':'p1','body':'b',") + jq(kAuthor) + "," + jq(kCounts) + "}" << &decodesQuoted<Post> << false;
         QTest::newRow("counts without reposts") << jq("{'id':'p1','body':'b',") + jq(kAuthor) + "," + jq(kViewer) +
                                                        jq(",'counts':{'likes':1,'bookmarks':0,'replies':1}}")
-                                                << &decodes<Post> << false;
+                                                << &decodesQuoted<Post> << false;
         QTest::newRow("viewer without bookmarked") << jq("{'id':'p1','body':'b',") + jq(kAuthor) + "," + jq(kCounts) +
                                                           jq(",'viewer':{'liked':true,'reposted':false}}")
-                                                   << &decodes<Post> << false;
+                                                   << &decodesQuoted<Post> << false;
         QTest::newRow("nested replies") << post("p1",
                                                 ",'replies':[" + post("p2", ",'replies':[" + post("p3") + "]") + "]")
-                                        << &decodes<Post> << true;
+                                        << &decodesQuoted<Post> << true;
         QTest::newRow("deep reply without viewer")
             << post("p1", ",'replies':[" +
                               post("p2", ",'replies':[" + jq("{'id':'p3','body':'b',") + jq(kAuthor) + "," +
                                              jq(kCounts) + "}]") +
                               "]")
-            << &decodes<Post> << false;
+            << &decodesQuoted<Post> << false;
         QTest::newRow("media without id")
-            << post("p1", jq(",'media':[{'url':'https://x/a.jpg'}]")) << &decodes<Post> << false;
+            << post("p1", jq(",'media':[{'url':'https://x/a.jpg'}]")) << &decodesQuoted<Post> << false;
         QTest::newRow("media size as text")
-            << post("p1", jq(",'media':[{'id':'m1','size_bytes':'12'}]")) << &decodes<Post> << false;
+            << post("p1", jq(",'media':[{'id':'m1','size_bytes':'12'}]")) << &decodesQuoted<Post> << false;
         QTest::newRow("feed page with one bad post")
             << "{'items':[" + post("p1") + "," + jq("{'id':'p2','body':'b'}") + "]}"
-            << &decodes<ListEnvelope<Post>> << false;
+            << &decodesQuoted<ListEnvelope<Post>> << false;
         QTest::newRow("interaction") << jq("{'post_id':'p1','kind':'likes','active':true,'count':3}")
-                                     << &decodes<InteractionResult> << true;
+                                     << &decodesQuoted<InteractionResult> << true;
         QTest::newRow("interaction without count")
-            << jq("{'post_id':'p1','kind':'likes','active':true}") << &decodes<InteractionResult> << false;
+            << jq("{'post_id':'p1','kind':'likes','active':true}") << &decodesQuoted<InteractionResult> << false;
 
         // Direct messages.
         QTest::newRow("thread, minimal") << jq("{'id':'t1','relationship_state':'pending'}")
-                                         << &decodes<MessageThread> << true;
+                                         << &decodesQuoted<MessageThread> << true;
         QTest::newRow("thread, request null")
-            << jq("{'id':'t1','relationship_state':'pending','request':null}") << &decodes<MessageThread> << true;
+            << jq("{'id':'t1','relationship_state':'pending','request':null}") << &decodesQuoted<MessageThread> << true;
         QTest::newRow("request without recipient")
             << jq("{'id':'t1','relationship_state':'pending','request':{'id':'q1','sender_id':'u1','state':'pending'}}")
-            << &decodes<MessageThread> << false;
+            << &decodesQuoted<MessageThread> << false;
         QTest::newRow("thread, incomplete last message")
             << jq("{'id':'t1','relationship_state':'active','last_message':{'id':'m1','body':'b'}}")
-            << &decodes<MessageThread> << false;
+            << &decodesQuoted<MessageThread> << false;
         QTest::newRow("message without thread id")
-            << jq("{'id':'m1','sender_id':'u1','body':''}") << &decodes<ChatMessage> << true;
-        QTest::newRow("message without sender") << jq("{'id':'m1','body':'b'}") << &decodes<ChatMessage> << false;
-        QTest::newRow("message without body") << jq("{'id':'m1','sender_id':'u1'}") << &decodes<ChatMessage> << false;
+            << jq("{'id':'m1','sender_id':'u1','body':''}") << &decodesQuoted<ChatMessage> << true;
+        QTest::newRow("message without sender") << jq("{'id':'m1','body':'b'}") << &decodesQuoted<ChatMessage> << false;
+        QTest::newRow("message without body")
+            << jq("{'id':'m1','sender_id':'u1'}") << &decodesQuoted<ChatMessage> << false;
         // Both passes over one object can fail the row.
         QTest::newRow("inbox row, unread count as text")
-            << "{" + jq(kThreadKeys) + jq(",'unread_count':'2'}") << &decodes<InboxThread> << false;
+            << "{" + jq(kThreadKeys) + jq(",'unread_count':'2'}") << &decodesQuoted<InboxThread> << false;
         QTest::newRow("inbox row, AI flag as text")
-            << "{" + jq(kThreadKeys) + jq(",'is_orvane_ai':'yes'}") << &decodes<InboxThread> << false;
+            << "{" + jq(kThreadKeys) + jq(",'is_orvane_ai':'yes'}") << &decodesQuoted<InboxThread> << false;
         QTest::newRow("inbox row, access as list")
-            << "{" + jq(kThreadKeys) + jq(",'ai_access':[]}") << &decodes<InboxThread> << false;
+            << "{" + jq(kThreadKeys) + jq(",'ai_access':[]}") << &decodesQuoted<InboxThread> << false;
         QTest::newRow("inbox row without relationship state")
-            << jq("{'id':'t1','unread_count':2}") << &decodes<InboxThread> << false;
+            << jq("{'id':'t1','unread_count':2}") << &decodesQuoted<InboxThread> << false;
         QTest::newRow("inbox list with one bad row")
             << "{'items':[{" + jq(kThreadKeys) + "},{" + jq(kThreadKeys) + jq(",'unread_count':1.5}]}")
-            << &decodes<ListEnvelope<InboxThread>> << false;
+            << &decodesQuoted<ListEnvelope<InboxThread>> << false;
         QTest::newRow("transcript item, reply state as text")
-            << "{" + jq(kMessageKeys) + jq(",'ai_reply':'queued'}") << &decodes<DMMessage> << false;
+            << "{" + jq(kMessageKeys) + jq(",'ai_reply':'queued'}") << &decodesQuoted<DMMessage> << false;
         QTest::newRow("transcript item, reply without state")
-            << "{" + jq(kMessageKeys) + jq(",'ai_reply':{'reply_id':'m2'}}") << &decodes<DMMessage> << false;
+            << "{" + jq(kMessageKeys) + jq(",'ai_reply':{'reply_id':'m2'}}") << &decodesQuoted<DMMessage> << false;
         QTest::newRow("transcript item, reply null")
-            << "{" + jq(kMessageKeys) + jq(",'ai_reply':null}") << &decodes<DMMessage> << true;
+            << "{" + jq(kMessageKeys) + jq(",'ai_reply':null}") << &decodesQuoted<DMMessage> << true;
 
         // The lesson assistant.
-        QTest::newRow("reply, answer only") << jq("{'answer':'β2 激动剂…'}") << &decodes<AssistantReply> << true;
+        QTest::newRow("reply, answer only") << jq("{'answer':'β2 激动剂…'}") << &decodesQuoted<AssistantReply> << true;
         QTest::newRow("history, empty") << jq("{'conversation':null,'items':[],'total':0}")
-                                        << &decodes<AssistantHistory> << true;
-        QTest::newRow("history without total") << jq("{'items':[]}") << &decodes<AssistantHistory> << false;
+                                        << &decodesQuoted<AssistantHistory> << true;
+        QTest::newRow("history without total") << jq("{'items':[]}") << &decodesQuoted<AssistantHistory> << false;
         QTest::newRow("stored message, no citations")
             << jq("{'items':[{'id':'s1','role':'user','content':'c','citations':[],'created_at':'x'}],'total':1}")
-            << &decodes<AssistantHistory> << true;
+            << &decodesQuoted<AssistantHistory> << true;
         QTest::newRow("stored message without citations key")
             << jq("{'items':[{'id':'s1','role':'user','content':'c','created_at':'x'}],'total':1}")
-            << &decodes<AssistantHistory> << false;
+            << &decodesQuoted<AssistantHistory> << false;
         QTest::newRow("stored message, citation pages a number")
             << jq("{'items':[{'id':'s1','role':'assistant','content':'c','citations':[{'pages':3}],'created_at':'x'}],'"
                   "total':1}")
-            << &decodes<AssistantHistory> << false;
+            << &decodesQuoted<AssistantHistory> << false;
         QTest::newRow("meta without message id")
-            << jq("{'conversation_id':'c1'}") << &decodes<AssistantStreamMeta> << false;
-        QTest::newRow("empty delta") << jq("{'delta':''}") << &decodes<AssistantStreamDelta> << true;
+            << jq("{'conversation_id':'c1'}") << &decodesQuoted<AssistantStreamMeta> << false;
+        QTest::newRow("empty delta") << jq("{'delta':''}") << &decodesQuoted<AssistantStreamDelta> << true;
         QTest::newRow("done without citations")
-            << jq("{'id':'a1','conversation_id':'c1'}") << &decodes<AssistantStreamDone> << false;
+            << jq("{'id':'a1','conversation_id':'c1'}") << &decodesQuoted<AssistantStreamDone> << false;
         QTest::newRow("done, no citations")
-            << jq("{'id':'a1','conversation_id':'c1','citations':[]}") << &decodes<AssistantStreamDone> << true;
+            << jq("{'id':'a1','conversation_id':'c1','citations':[]}") << &decodesQuoted<AssistantStreamDone> << true;
 
         // The library and uploads.
         QTest::newRow("notebook without content")
             << jq("{'id':'n1','course_id':'c1','title':'药理笔记','version':3,'course':null}")
-            << &decodes<Notebook> << true;
+            << &decodesQuoted<Notebook> << true;
         QTest::newRow("notebook without version")
-            << jq("{'id':'n1','course_id':'c1','title':'t'}") << &decodes<Notebook> << false;
-        QTest::newRow("resource, minimal") << resource(kOwner) << &decodes<SharedResource> << true;
+            << jq("{'id':'n1','course_id':'c1','title':'t'}") << &decodesQuoted<Notebook> << false;
+        QTest::newRow("resource, minimal") << resource(kOwner) << &decodesQuoted<SharedResource> << true;
         QTest::newRow("resource without owner")
-            << resource("'course':{'id':'c1','name':'n','code':'c'}") << &decodes<SharedResource> << false;
+            << resource("'course':{'id':'c1','name':'n','code':'c'}") << &decodesQuoted<SharedResource> << false;
         QTest::newRow("resource, size a fraction")
             << jq("{'id':'r1','title':'t','category':'c','file_name':'a.pdf','mime_type':'m','size_bytes':1.5,") +
                    jq(kOwner) + "}"
-            << &decodes<SharedResource> << false;
+            << &decodesQuoted<SharedResource> << false;
         QTest::newRow("resource, upload without headers")
             << resource("'owner':{'id':'u1','name':'林','initials':'L'},'upload':{'method':'PUT','url':'https://s/x'}")
-            << &decodes<SharedResource> << false;
-        QTest::newRow("presign, no items")
-            << jq("{'group_id':'g1','purpose':'community_image','items':[]}") << &decodes<PresignedUpload> << true;
+            << &decodesQuoted<SharedResource> << false;
+        QTest::newRow("presign, no items") << jq("{'group_id':'g1','purpose':'community_image','items':[]}")
+                                           << &decodesQuoted<PresignedUpload> << true;
         QTest::newRow("presign item without upload")
             << jq("{'group_id':'g1','purpose':'note_image','items':[{'id':'o1','object_key':'k'}]}")
-            << &decodes<PresignedUpload> << false;
-        QTest::newRow("completion without total") << jq("{'items':[]}") << &decodes<CompletedUploads> << false;
+            << &decodesQuoted<PresignedUpload> << false;
+        QTest::newRow("completion without total") << jq("{'items':[]}") << &decodesQuoted<CompletedUploads> << false;
         QTest::newRow("completed item without state")
-            << jq("{'items':[{'id':'o1','object_key':'k'}],'total':1}") << &decodes<CompletedUploads> << false;
+            << jq("{'items':[{'id':'o1','object_key':'k'}],'total':1}") << &decodesQuoted<CompletedUploads> << false;
         QTest::newRow("download without lifetime")
             << jq("{'resource_id':'r1','state':'clean','download_url':'https://s/x'}")
-            << &decodes<ResourceDownload> << false;
-        QTest::newRow("signed link without lifetime") << jq("{'url':'https://s/x'}") << &decodes<SignedObject> << false;
+            << &decodesQuoted<ResourceDownload> << false;
+        QTest::newRow("signed link without lifetime")
+            << jq("{'url':'https://s/x'}") << &decodesQuoted<SignedObject> << false;
         QTest::newRow("upload instruction without lifetime")
-            << jq("{'method':'PUT','url':'https://s/x','headers':{}}") << &decodes<UploadDescriptor> << true;
+            << jq("{'method':'PUT','url':'https://s/x','headers':{}}") << &decodesQuoted<UploadDescriptor> << true;
         QTest::newRow("header value a number")
             << jq("{'method':'PUT','url':'https://s/x','headers':{'Content-Length':3}}")
-            << &decodes<UploadDescriptor> << false;
+            << &decodesQuoted<UploadDescriptor> << false;
     }
     void strictness()
     {

@@ -11,13 +11,6 @@
 
 namespace {
 
-using DecodeCheck = bool (*)(const QByteArray &);
-
-template<class T> bool decodes(const QByteArray &json)
-{
-    return tryDecode<T>(parseJson(json)).has_value();
-}
-
 // Building blocks of the fixtures below, in the wire form.
 const char *const kCourseware = "{'id':'lc1','title':'第一讲','course_id':'c1','created_at':'2024-03-05T01:02:03Z',"
                                 "'manifest':{'sources':[]}}";
@@ -52,8 +45,6 @@ QByteArray dashboard(const char *extra)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(DecodeCheck)
 
 class TestCourseRecords : public QObject
 {

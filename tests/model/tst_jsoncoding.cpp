@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 #include "model/CommunityRecords.h"
@@ -11,7 +12,6 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(JSONValue::Kind)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

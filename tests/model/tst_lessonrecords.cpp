@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "model/LessonRecords.h"
 #include "model/ReviewRecords.h"
@@ -6,13 +7,6 @@
 #include <QTest>
 
 namespace {
-
-using DecodeCheck = bool (*)(const QByteArray &);
-
-template<class T> bool decodes(const QByteArray &json)
-{
-    return tryDecode<T>(parseJson(json)).has_value();
-}
 
 const char *const kItemKeys =
     "'id':'r1','knowledge_point_id':'k1','quiz_item_id':'q1','title':'β 受体','prompt':'哪一类？'";
@@ -31,9 +25,6 @@ QString repeated(const QString &unit, int times)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(DecodeCheck)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestLessonRecords : public QObject
 {

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/NetworkMetaTypes.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
@@ -17,11 +18,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <stdexcept>
-
-Q_DECLARE_METATYPE(APIError)
-Q_DECLARE_METATYPE(Endpoint)
-Q_DECLARE_METATYPE(std::optional<APIError>)
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

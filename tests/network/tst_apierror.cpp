@@ -1,3 +1,4 @@
+#include "common/NetworkMetaTypes.h"
 #include "common/TestMain.h"
 #include "network/APIConfig.h"
 #include "network/APIError.h"
@@ -5,8 +6,6 @@
 #include <QTest>
 
 #include <stdexcept>
-
-Q_DECLARE_METATYPE(APIError)
 
 class TestAPIError : public QObject
 {

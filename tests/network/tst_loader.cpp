@@ -26,7 +26,7 @@ Json listOf(int count)
 
 // The course list as a store loads it, writing down what it publishes and how its loads end,
 // in the order it happens.
-struct ListStore
+struct PagedListStore
 {
     std::vector<QString> events;
     Loader<std::vector<Course>> list{[this] { events.push_back(describe()); }};
@@ -67,7 +67,8 @@ QString endName(LoadOutcome::End end)
 }
 
 // A load that throws (a stale one let through as Superseded) is written down as such.
-QCoro::Task<void> noteEnd(QCoro::Task<LoadOutcome> load, ListStore *store, QString name, std::shared_ptr<bool> done)
+QCoro::Task<void> noteEnd(QCoro::Task<LoadOutcome> load, PagedListStore *store, QString name,
+                          std::shared_ptr<bool> done)
 {
     QString event = name + QStringLiteral(": ");
     try {
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QStringList, events);
         QFETCH(QString, final);
 
-        ListStore store;
+        PagedListStore store;
         if (shown > 0) {
             answerNext(shown, 0ms);
             QVERIFY(await(store.load(QString())).loaded());

@@ -3,6 +3,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
@@ -27,8 +28,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 using namespace ServiceCalls;
 

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/NetworkMetaTypes.h"
 #include "common/NoticeLog.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
@@ -18,9 +19,6 @@
 #include <coroutine>
 #include <utility>
 #include <vector>
-
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(Session::Phase)
 
 namespace {
 

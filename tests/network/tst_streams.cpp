@@ -3,6 +3,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TaskEnd.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "model/AccountRecords.h"
 #include "model/LibraryRecords.h"
@@ -23,8 +24,6 @@
 #include <qcoro/qcorotask.h>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

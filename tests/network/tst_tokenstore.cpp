@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/NetworkMetaTypes.h"
 #include "common/NoticeLog.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
@@ -17,8 +18,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-
-Q_DECLARE_METATYPE(Session::Phase)
 
 // Runs twice: inside a private Secret Service session (the keyring holds the tokens) and with no
 // session bus at all (the tokens stay in memory for the run, and nothing reaches the disk).

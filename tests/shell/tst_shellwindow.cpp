@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
+#include "common/NetworkMetaTypes.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -26,8 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-Q_DECLARE_METATYPE(Session::Phase)
 
 using namespace std::chrono_literals;
 

@@ -35,7 +35,7 @@ QString routeName(const DetailRoute &route)
         route.value);
 }
 
-bool showsText(QWidget *screen, const QString &text)
+bool labelShows(QWidget *screen, const QString &text)
 {
     for (const QLabel *label : screen->findChildren<QLabel *>()) {
         if (label->text() == text)
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(split.stackDepth(), 2);
         QPointer<QWidget> post = split.currentScreen();
         QVERIFY(isPlaceholder(post));
-        QVERIFY(showsText(post, QStringLiteral("帖子")));
+        QVERIFY(labelShows(post, QStringLiteral("帖子")));
         shell.select(AppDestination::Courses);
         QCOMPARE(split.stackDepth(), 1);
         QCOMPARE(rootsBuilt, 2);

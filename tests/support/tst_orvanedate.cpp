@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "support/OrvaneDate.h"
 
@@ -6,8 +7,6 @@
 #include <QTimeZone>
 
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
+#include "common/SeededData.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -24,8 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
 
 // A flow on screen with the given credentials typed and the consent ticked.
 void fillIn(MoodleConnectFlow &flow, const QString &username, const QString &password, bool consent = true)

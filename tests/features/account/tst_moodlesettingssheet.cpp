@@ -6,6 +6,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "design/PillButton.h"
 #include "design/Switch.h"
 #include "design/sheet/ErrorLine.h"
@@ -49,15 +50,6 @@ MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
     for (MoodleCourseRow *row : selector->rows()) {
         if (row->course().id == id)
             return row;
-    }
-    return nullptr;
-}
-
-QPushButton *buttonOf(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text)
-            return qobject_cast<QPushButton *>(button);
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/NoticeLog.h"
+#include "common/SeededData.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -37,8 +38,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn");
 
 // The picker a student would use, answered with a small photo.
 QCoro::Task<std::optional<QByteArray>> pickPhoto(QWidget *)

@@ -2,6 +2,7 @@
 
 #include "common/Await.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/FilePanel.h"
 
 #include <QApplication>
@@ -69,15 +70,6 @@ QString describe(const Quadrants &colours)
     for (const QColor &c : colours)
         names << QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
     return names.join(QLatin1Char(' '));
-}
-
-QFileDialog *openPanel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
-            return panel;
-    }
-    return nullptr;
 }
 
 using Kind = ProfileAvatarError::Kind;

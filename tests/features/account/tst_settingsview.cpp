@@ -7,6 +7,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
@@ -65,15 +66,6 @@ bool showsLabel(QWidget *root, const QString &text)
             return true;
     }
     return false;
-}
-
-QPushButton *buttonOf(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *button : box->buttons()) {
-        if (button->text() == text)
-            return qobject_cast<QPushButton *>(button);
-    }
-    return nullptr;
 }
 
 Json summaryWith(const char *fields)

@@ -61,3 +61,6 @@ struct AgentPane
         return part && part->isVisibleTo(pane.get());
     }
 };
+
+// The seeded running job's event stream.
+inline const std::string runningEvents = "/api/v1/agent-jobs/job_pharm_ch5/events";

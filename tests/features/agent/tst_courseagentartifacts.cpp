@@ -3,6 +3,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/CollapsedSection.h"
 #include "design/SpacedText.h"
 #include "design/Tag.h"
@@ -22,8 +23,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

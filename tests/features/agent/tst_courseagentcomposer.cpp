@@ -26,7 +26,7 @@ namespace {
 const QString messagesPath = QStringLiteral("/api/v1/agent-threads/%1/messages");
 
 // The pane with its composer.
-struct Pane : AgentPane
+struct ComposerPane : AgentPane
 {
     using AgentPane::AgentPane;
 
@@ -55,7 +55,7 @@ class TestCourseAgentComposer : public SignedInServiceTest
 {
     Q_OBJECT
 
-    std::vector<Json> sentMessages(const Pane &pane)
+    std::vector<Json> sentMessages(const ComposerPane &pane)
     {
         return service->requestsTo(messagesPath.arg(pane.store().thread()->id), "POST");
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
     void hiddenOnSeededThreads()
     {
         QFETCH(QString, courseware);
-        Pane pane(courseware);
+        ComposerPane pane(courseware);
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), CourseAgentConversation::View::Workspace);
         QVERIFY(!pane.composerShown());
@@ -167,7 +167,7 @@ private Q_SLOTS:
     // hides the chips and still sends nothing; a chip fills the prompt and sends nothing either.
     void emptyGuidedThread()
     {
-        Pane pane(QStringLiteral("lc_pharm_ch4"));
+        ComposerPane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.guided());
         QVERIFY(pane.composerShown());
         CourseAgentComposer *composer = pane.composer();
@@ -213,7 +213,7 @@ private Q_SLOTS:
     // A refused message keeps the text for another try; the failure is the pane's toast.
     void failedSendKeepsText()
     {
-        Pane pane(QStringLiteral("lc_pharm_ch4"));
+        ComposerPane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.guided());
         service->fail("POST", messagesPath.arg(pane.store().thread()->id).toStdString(), 500);
         QTest::keyClicks(pane.editor(), QStringLiteral("basics first"));
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QFETCH(QString, edit);
         QFETCH(QString, left);
 
-        Pane pane(QStringLiteral("lc_pharm_ch4"));
+        ComposerPane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.guided());
         const QString path = messagesPath.arg(pane.store().thread()->id);
         // Held long enough that the typing below happens while the request waits; the typing

@@ -31,8 +31,6 @@ Q_DECLARE_METATYPE(Sections)
 
 namespace {
 
-const std::string runningEvents = "/api/v1/agent-jobs/job_pharm_ch5/events";
-
 Json eventChunk(const std::string &id, int delayMs = 0)
 {
     const Json event{{"id", id},

@@ -50,14 +50,14 @@ bool visibleInPane(QWidget *widget)
     return widget && widget->isVisible();
 }
 
-struct Pane
+struct FlowPane
 {
     Session session;
     ShellStore shell;
     ToastLog toasts{shell.toasts()};
     std::unique_ptr<CourseAgentConversation> pane;
 
-    explicit Pane(const QString &logicalId)
+    explicit FlowPane(const QString &logicalId)
     {
         pane = std::make_unique<CourseAgentConversation>(
             logicalId, std::nullopt, [] {}, shell);
@@ -93,7 +93,7 @@ class TestCourseAgentFlow : public SignedInServiceTest
 private Q_SLOTS:
     void guidedRunFromMessageToPublishedLesson()
     {
-        Pane pane(QStringLiteral("lc_pharm_ch4")); // a courseware without a thread
+        FlowPane pane(QStringLiteral("lc_pharm_ch4")); // a courseware without a thread
         QVERIFY(pane.shown());
         CourseAgentStore &store = pane.store();
         QVERIFY(!store.thread());
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void failedRunContinuesInANewStream()
     {
-        Pane pane(QStringLiteral("lc_analysis_ch6"));
+        FlowPane pane(QStringLiteral("lc_analysis_ch6"));
         QVERIFY(pane.shown());
         QCOMPARE(pane.store().thread()->latestJob->state, QStringLiteral("failed"));
         auto *retry = partOf<CourseAgentRetryCard>(*pane.pane, "agentRetryCard");

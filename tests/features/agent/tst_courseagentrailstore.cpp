@@ -3,6 +3,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TaskEnd.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "features/agent/CourseAgentTestSupport.h"
@@ -13,8 +14,6 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

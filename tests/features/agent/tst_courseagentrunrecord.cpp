@@ -5,6 +5,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "design/ActivitySpinner.h"
 #include "design/Organic.h"
 #include "design/OrganicProgressBar.h"
@@ -20,8 +21,6 @@
 #include <QTest>
 
 #include <memory>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TaskEnd.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "features/agent/CourseAgentStore.h"
 #include "features/agent/CourseAgentTestSupport.h"
@@ -17,8 +18,6 @@
 #include <memory>
 
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -49,7 +48,6 @@ const Json keepAlives = Json::array({chunk(": keep-alive\n\n"), chunk("event: ke
 
 const QString runningJob = QStringLiteral("job_pharm_ch5");
 const QString runningThread = QStringLiteral("at_pharm_ch5");
-const std::string runningEvents = "/api/v1/agent-jobs/job_pharm_ch5/events";
 const std::string runningThreadPath = "/api/v1/agent-threads/at_pharm_ch5";
 
 QStringList idsOf(const std::vector<AgentEvent> &events)

@@ -1,11 +1,9 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "features/agent/CourseAgentSummaries.h"
 #include "model/JsonCoding.h"
 
 #include <QTest>
-
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -40,3 +40,6 @@ inline QString writeBytes(const QDir &folder, const QString &name, const QByteAr
 }
 
 } // namespace CommunityPictures
+
+// How long a test waits for a picture from the local service, on a starved machine too.
+inline constexpr int loadLimitMs = 20000;

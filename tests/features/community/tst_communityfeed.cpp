@@ -9,6 +9,7 @@
 #include "design/PillButton.h"
 #include "features/community/CommunityFeedColumn.h"
 #include "features/community/CommunityMediaGrid.h"
+#include "features/community/CommunityPictures.h"
 #include "features/community/CommunityRail.h"
 #include "features/community/CommunityRemoteImage.h"
 #include "features/community/CommunityStore.h"
@@ -20,8 +21,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int loadLimitMs = 20000;
 
 // The feed and the rail side by side, as a screen hosts them.
 struct FeedBeside

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/FilePanel.h"
 #include "design/media/JpegEncoder.h"
 #include "features/community/CommunityImageImporter.h"
@@ -25,14 +26,6 @@ qint64 sizeAt(const QString &file, int quality)
     options.maxBytes = std::numeric_limits<qint64>::max();
     options.qualities = {quality};
     return std::get<QByteArray>(JpegEncoder::encode(source.readAll(), options)).size();
-}
-
-QFileDialog *openPanel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
-            return panel;
-    return nullptr;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "design/media/ZoomCanvas.h"
 #include "features/community/CommunityMediaGrid.h"
 #include "features/community/CommunityMediaViewer.h"
+#include "features/community/CommunityPictures.h"
 #include "features/community/CommunityRemoteImage.h"
 #include "network/APIClient.h"
 #include "network/OrvaneAPI/Community.h"
@@ -20,8 +21,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int loadLimitMs = 20000;
 
 PostMedia image(const QString &id, std::optional<QString> url = std::nullopt, std::optional<QString> type = {},
                 std::optional<QString> alt = {})

@@ -29,14 +29,6 @@
 
 namespace {
 
-QFileDialog *openPanel()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
-            return panel;
-    return nullptr;
-}
-
 CommunityPostCard *cardOf(CommunityView *view, const QString &postId)
 {
     for (CommunityPostCard *card : view->findChildren<CommunityPostCard *>())

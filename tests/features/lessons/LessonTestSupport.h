@@ -23,3 +23,12 @@ inline bool answerEnded(const LessonAssistantStore &store)
 {
     return QTest::qWaitFor([&] { return !store.isAnswering() && !store.isThinking(); }, 20000);
 }
+
+// The seeded lessons: the first of c_pharmacology (three quiz items), and its last (both items
+// answered before).
+inline const QString halfLife = QStringLiteral("l_pk_halflife");
+inline const QString receptors = QStringLiteral("l_receptor_theory");
+// The lesson the assistant tests ask about, its course, and the assistant's stream.
+inline const QString lessonId = halfLife;
+inline const QString courseId = QStringLiteral("c_pharmacology");
+inline const char *const streamPath = "/api/v1/assistant/chat/stream";

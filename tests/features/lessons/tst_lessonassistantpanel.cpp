@@ -33,10 +33,6 @@ Q_DECLARE_METATYPE(NoteControl)
 
 namespace {
 
-const QString lessonId = QStringLiteral("l_pk_halflife");
-const QString courseId = QStringLiteral("c_pharmacology");
-const char *streamPath = "/api/v1/assistant/chat/stream";
-
 Json doneWith(const char *id, Json citations)
 {
     return Json{{"id", id}, {"conversation_id", "c1"}, {"citations", std::move(citations)}};

@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString halfLife = QStringLiteral("l_pk_halflife");
 const QString pharmacology = QStringLiteral("c_pharmacology");
 
 void pressReturn(QWidget *target)

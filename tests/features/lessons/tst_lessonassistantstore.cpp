@@ -15,10 +15,6 @@
 
 namespace {
 
-const QString lessonId = QStringLiteral("l_pk_halflife");
-const QString courseId = QStringLiteral("c_pharmacology");
-const char *streamPath = "/api/v1/assistant/chat/stream";
-
 Json meta(const char *conversation, const char *message)
 {
     return Json{{"conversation_id", conversation}, {"message_id", message}};

@@ -2,6 +2,7 @@
 #include "common/Await.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "features/lessons/LessonAPI.h"
@@ -11,7 +12,6 @@
 #include <QTest>
 
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
 
 class TestLessonNotebook : public SignedInServiceTest
 {

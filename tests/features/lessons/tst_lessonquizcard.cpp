@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
 #include "design/Organic.h"
@@ -33,7 +34,6 @@ AttemptResult result(const char *json)
 } // namespace
 
 Q_DECLARE_METATYPE(AttemptResult)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 class TestLessonQuizCard : public QObject
 {

@@ -13,8 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString halfLife = QStringLiteral("l_pk_halflife");          // c_pharmacology, three quiz items
-const QString receptors = QStringLiteral("l_receptor_theory");     // c_pharmacology, both items answered before
 const QString sulfonamides = QStringLiteral("l_sar_sulfonamides"); // c_medchem
 
 // A lesson of `progress` percent with `items` quiz items, the first `attempted` of them answered

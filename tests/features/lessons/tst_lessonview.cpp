@@ -35,8 +35,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-const QString halfLife = QStringLiteral("l_pk_halflife");      // first of c_pharmacology
-const QString receptors = QStringLiteral("l_receptor_theory"); // last of c_pharmacology
 
 void activate(QWidget &window)
 {

@@ -16,7 +16,7 @@
 namespace {
 
 // 12:00 on 10 March in Shanghai, where these tests run (TZ=Asia/Shanghai).
-const QDateTime now = QDateTime::fromString(QStringLiteral("2026-03-10T04:00:00Z"), Qt::ISODate);
+const QDateTime localNoon = QDateTime::fromString(QStringLiteral("2026-03-10T04:00:00Z"), Qt::ISODate);
 
 Deadline deadlineFrom(const char *text)
 {
@@ -63,7 +63,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<QString>, dueAt);
         QFETCH(QString, label);
-        QCOMPARE(DeadlineDue::label(dueAt, now), label);
+        QCOMPARE(DeadlineDue::label(dueAt, localNoon), label);
     }
 
     // The overdue mark of a changed deadline: only an open one whose readable due time has passed.
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QFETCH(bool, overdue);
         Deadline deadline = deadlineFrom("{'id':'d1','title':'t','personal_state':'completed','is_overdue':true}");
         deadline.dueAt = dueAt;
-        const Deadline changed = DeadlinesStore::withState(state, deadline, now);
+        const Deadline changed = DeadlinesStore::withState(state, deadline, localNoon);
         QCOMPARE(changed.personalState, state);
         QCOMPARE(changed.isOverdue, std::optional<bool>(overdue));
         QCOMPARE(changed.title, deadline.title);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const std::optional<QUrl> url = DeadlineRow::moodleURL(deadline);
         QCOMPARE(url ? url->toString() : QStringLiteral("<none>"), moodle);
 
-        DeadlineRow row(deadline, false, now, {});
+        DeadlineRow row(deadline, false, localNoon, {});
         QCOMPARE(row.findChild<Tag *>(QStringLiteral("deadlineTag"))->text(), tag);
         QCOMPARE(row.findChild<PillButton *>(QStringLiteral("deadlineChangeButton"))->title(), button);
         QCOMPARE(row.findChild<QLabel *>(QStringLiteral("deadlineMeta"))->text(), meta);
@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         const Deadline deadline =
             deadlineFrom("{'id':'d','title':'<b>t</b>','personal_state':'open','course_code':'<img src=/etc/x>'}");
-        DeadlineRow row(deadline, false, now, {});
+        DeadlineRow row(deadline, false, localNoon, {});
         auto *meta = row.findChild<QLabel *>(QStringLiteral("deadlineMeta"));
         QCOMPARE(meta->textFormat(), Qt::PlainText);
         QVERIFY(meta->text().startsWith(QStringLiteral("<img src=/etc/x>")));
@@ -200,14 +200,14 @@ private Q_SLOTS:
     {
         const Deadline deadline = deadlineFrom("{'id':'d','title':'t','personal_state':'open'}");
         QStringList asked;
-        DeadlineRow row(deadline, true, now, [&](const QString &state) { asked << state; });
+        DeadlineRow row(deadline, true, localNoon, [&](const QString &state) { asked << state; });
         auto *dimmer = qobject_cast<QGraphicsOpacityEffect *>(row.graphicsEffect());
         QVERIFY(dimmer && dimmer->isEnabled());
         QCOMPARE(dimmer->opacity(), 0.7);
         auto *button = row.findChild<PillButton *>(QStringLiteral("deadlineChangeButton"));
         QVERIFY(button->isLoading());
 
-        row.setDeadline(deadline, false, now);
+        row.setDeadline(deadline, false, localNoon);
         QVERIFY(!row.graphicsEffect()->isEnabled());
         button = row.findChild<PillButton *>(QStringLiteral("deadlineChangeButton"));
         QVERIFY(!button->isLoading());

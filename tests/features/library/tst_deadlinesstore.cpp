@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "features/library/DeadlinesStore.h"
+#include "features/library/LibraryTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,8 +18,6 @@ namespace {
 
 using Filter = DeadlinesStore::Filter;
 
-const QString prelab = QStringLiteral("dl_medchem_prelab");
-const QString labReport = QStringLiteral("dl_pharm_lab3");
 const QString doneCase = QStringLiteral("dl_biochem_case");
 
 QStringList idsOf(const DeadlinesStore &store)
@@ -39,9 +38,6 @@ const Deadline &find(const DeadlinesStore &store, const QString &id)
     }
     qFatal("%s is not shown", qPrintable(id));
 }
-
-// Answers that take far longer than anything the test does meanwhile, even on a starved machine.
-constexpr auto held = 3s;
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "features/library/DeadlineRow.h"
 #include "features/library/DeadlinesView.h"
 #include "features/library/LibraryScreens.h"
+#include "features/library/LibraryTestSupport.h"
 #include "network/Session.h"
 
 #include <QDesktopServices>
@@ -37,13 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString prelab = QStringLiteral("dl_medchem_prelab");
-const QString labReport = QStringLiteral("dl_pharm_lab3");
 const QStringList openIds{labReport, prelab, QStringLiteral("dl_analysis_quiz5"),
                           QStringLiteral("dl_pharmaceutics_design"), QStringLiteral("dl_pharm_midterm")};
-
-// Answers that take far longer than anything the test does meanwhile, even on a starved machine.
-constexpr auto held = 3s;
 
 QStringList rowIds(QWidget *view)
 {

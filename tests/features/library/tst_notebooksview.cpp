@@ -10,6 +10,7 @@
 #include "design/LoadingState.h"
 #include "design/PillTextField.h"
 #include "design/SubjectTone.h"
+#include "features/library/LibraryTestSupport.h"
 #include "features/library/NotebookCard.h"
 #include "features/library/NotebooksStore.h"
 #include "features/library/NotebooksView.h"
@@ -21,8 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
 Json notebook(const char *id, const char *courseId, const char *title, Json course, Json extra = Json::object())
 {

@@ -4,7 +4,9 @@
 #include "common/ReplyLog.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/ToastLog.h"
+#include "features/library/LibraryTestSupport.h"
 #include "features/library/ResourcesStore.h"
 #include "network/APIConfig.h"
 
@@ -15,11 +17,7 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Json)
-
 namespace {
-
-const QString listPath = QStringLiteral("/api/v1/resources");
 
 // The requests that reached the object store rather than the service.
 std::vector<Json> objectRequests(StudyService &service)
@@ -29,12 +27,6 @@ std::vector<Json> objectRequests(StudyService &service)
         if (QString::fromStdString(entry.at("path").get<std::string>()).startsWith(QStringLiteral("/_objects/")))
             out.push_back(entry);
     return out;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/ScreenProbe.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
@@ -13,6 +14,7 @@
 #include "design/PillTextField.h"
 #include "design/PillToggle.h"
 #include "design/SubjectTone.h"
+#include "features/library/LibraryTestSupport.h"
 #include "features/library/ResourceCard.h"
 #include "features/library/ResourceUploadSheet.h"
 #include "features/library/ResourceUploadStore.h"
@@ -31,12 +33,7 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(Json)
-
 namespace {
-
-const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
-const QString listPath = QStringLiteral("/api/v1/resources");
 
 Json resourceJson(Json extra)
 {
@@ -57,17 +54,11 @@ Json resourceJson(Json extra)
 }
 
 // A small but real PDF, as a student would pick one.
-QByteArray pdfBytes()
+QByteArray pdfFileBytes()
 {
     QByteArray bytes("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
     bytes += QByteArray(3000, 'x');
     return bytes;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -321,7 +312,7 @@ private Q_SLOTS:
         QPointer<ResourceUploadSheet> watched(sheet);
         int completions = 0;
         connect(sheet, &ResourceUploadSheet::completed, this, [&completions] { ++completions; });
-        const QByteArray bytes = pdfBytes();
+        const QByteArray bytes = pdfFileBytes();
         fill(sheet, write(QStringLiteral("药剂学讲义.pdf"), bytes));
         QCOMPARE(sheet->store().title(), QStringLiteral("药剂学讲义"));
         service->clearLog();
@@ -412,7 +403,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!cards().isEmpty());
         ResourceUploadSheet *sheet = openSheet();
         QVERIFY(sheet);
-        fill(sheet, write(QStringLiteral("lab.pdf"), pdfBytes()), QStringLiteral("实验"));
+        fill(sheet, write(QStringLiteral("lab.pdf"), pdfFileBytes()), QStringLiteral("实验"));
         child<PillTextEditor>(sheet, QStringLiteral("resourceUploadDescription"))->setText(QStringLiteral("  说明 "));
         service->fault(fault);
         service->clearLog();
@@ -445,10 +436,10 @@ private Q_SLOTS:
         ResourceUploadStore &store = sheet->store();
         QCOMPARE(child<QLabel>(sheet, QStringLiteral("resourceUploadFileDetail"))->text(),
                  QStringLiteral("点击浏览，或从文件管理器拖入"));
-        await(store.loadFile(write(QStringLiteral("课件.pdf"), pdfBytes())));
+        await(store.loadFile(write(QStringLiteral("课件.pdf"), pdfFileBytes())));
         QCOMPARE(store.title(), QStringLiteral("课件"));
         QCOMPARE(child<PillTextField>(sheet, QStringLiteral("resourceUploadTitle"))->text(), QStringLiteral("课件"));
-        await(store.loadFile(write(QStringLiteral("别的.docx"), pdfBytes())));
+        await(store.loadFile(write(QStringLiteral("别的.docx"), pdfFileBytes())));
         QCOMPARE(store.title(), QStringLiteral("课件"));
 
         // A refused file takes the one chosen before out of the box.
@@ -457,7 +448,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(sheet, QStringLiteral("resourceUploadError"))->text(),
                  QStringLiteral("仅支持 PDF、PPT、PPTX、DOC 与 DOCX。"));
 
-        const QString pdf = write(QStringLiteral("dropped.pdf"), pdfBytes());
+        const QString pdf = write(QStringLiteral("dropped.pdf"), pdfFileBytes());
         QVERIFY(!drop(sheet, {QUrl(QStringLiteral("https://example.com/a.pdf"))}));
         QVERIFY(drop(sheet, {QUrl(QStringLiteral("https://example.com/a.pdf")), QUrl::fromLocalFile(pdf)}));
         QTRY_VERIFY(store.file() && store.file()->name == QStringLiteral("dropped.pdf"));
@@ -468,7 +459,7 @@ private Q_SLOTS:
         service->delay("POST", "resources", 300ms);
         Launched uploading = launch(store.upload());
         QVERIFY(store.isUploading());
-        QVERIFY(!drop(sheet, {QUrl::fromLocalFile(write(QStringLiteral("other.pdf"), pdfBytes()))}));
+        QVERIFY(!drop(sheet, {QUrl::fromLocalFile(write(QStringLiteral("other.pdf"), pdfFileBytes()))}));
         QTest::keyClick(sheet, Qt::Key_Escape);
         QTest::mouseClick(child<PillButton>(sheet, QStringLiteral("resourceUploadCancel")), Qt::LeftButton);
         QVERIFY(sheet->isVisible());
@@ -518,7 +509,7 @@ private Q_SLOTS:
         ResourceUploadSheet *sheet = openSheet();
         QVERIFY(sheet);
         if (withFile)
-            await(sheet->store().loadFile(write(QStringLiteral("x.pdf"), pdfBytes())));
+            await(sheet->store().loadFile(write(QStringLiteral("x.pdf"), pdfFileBytes())));
         child<PillTextField>(sheet, QStringLiteral("resourceUploadTitle"))->setText(title);
         child<QCheckBox>(sheet, QStringLiteral("resourceUploadRights"))->setChecked(ticked);
         auto *upload = child<PillButton>(sheet, QStringLiteral("resourceUploadSubmit"));

@@ -4,6 +4,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
@@ -16,6 +17,7 @@
 #include "features/messages/DMConversationStore.h"
 #include "features/messages/DMDrafts.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -25,9 +27,7 @@
 
 namespace {
 
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
-
-Json person(const char *id, const char *name)
+Json studentPerson(const char *id, const char *name)
 {
     return Json{{"id", id},          {"name", name},         {"initials", "X"},
                 {"program", "药学"}, {"year_label", "大三"}, {"avatar_url", nullptr}};
@@ -60,8 +60,6 @@ QString bannerText(QWidget *pane)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
 
 // The conversation pane on a real store against the local service.
 class TestDMConversationPane : public SignedInServiceTest
@@ -117,7 +115,7 @@ private Q_SLOTS:
         QTest::newRow("outgoing request")
             << "t_out"
             << conversation(
-                   "t_out", "pending", person("u_x", "X"),
+                   "t_out", "pending", studentPerson("u_x", "X"),
                    Json{{"id", "mr_o"}, {"sender_id", "u_linzhixia"}, {"recipient_id", "u_x"}, {"state", "pending"}})
             << false << QStringLiteral("对方接受消息请求前，只能发送一条消息。请求已发送，对方接受后就能继续聊天。")
             << false;
@@ -126,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("blocked over active")
             << "t_zhouyiming" << none << true << QStringLiteral("目前无法互动。你可以在对方资料中检查屏蔽设置。")
             << false;
-        QTest::newRow("other state") << "t_odd" << conversation("t_odd", "archived", person("u_x", "X")) << false
+        QTest::newRow("other state") << "t_odd" << conversation("t_odd", "archived", studentPerson("u_x", "X")) << false
                                      << QStringLiteral("这个会话已经关闭了。") << false;
     }
     void banners()
@@ -170,8 +168,8 @@ private Q_SLOTS:
         if (!canReply.is_null())
             access["can_reply"] = canReply;
         service->answer("GET", "threads/t_orvane_ai/messages", 200,
-                        conversation("t_orvane_ai", "active", person("orvane-intelligence", "Orvane Intelligence"),
-                                     nullptr, access),
+                        conversation("t_orvane_ai", "active",
+                                     studentPerson("orvane-intelligence", "Orvane Intelligence"), nullptr, access),
                         {.times = StudyService::untilCleared});
         openPane(QStringLiteral("t_orvane_ai"));
         QVERIFY(!named<QAbstractButton>(m_pane.get(), "dmProfileButton"));

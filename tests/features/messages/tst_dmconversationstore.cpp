@@ -5,6 +5,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "features/messages/DMConversationStore.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QStringList>
 #include <QTest>
@@ -12,9 +13,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
-const QString zhou = QStringLiteral("t_zhouyiming");
 
 QString ids(const DMConversationStore &store)
 {

@@ -10,6 +10,7 @@
 #include "features/messages/DMTabPill.h"
 #include "features/messages/DMThreadRow.h"
 #include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,6 @@
 #include <QTest>
 
 namespace {
-
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
 
 Json person(const char *id, const char *name)
 {
@@ -64,14 +63,6 @@ QStringList rowNames(const DMInboxPane &pane)
     for (const InboxThread &thread : pane.shownThreads())
         names << thread.thread.id;
     return names;
-}
-
-DMThreadRow *rowOf(QWidget *pane, const QString &threadId)
-{
-    for (DMThreadRow *row : pane->findChildren<DMThreadRow *>())
-        if (row->row().thread.id == threadId)
-            return row;
-    return nullptr;
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "features/messages/DMInboxTexts.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QStringList>
 #include <QTest>
 
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
-const std::optional<QString> me = QStringLiteral("u_me");
+const std::optional<QString> self = QStringLiteral("u_me");
 
 ChatMessage message(const QString &sender, const QString &body, std::optional<QString> readAt = std::nullopt)
 {
@@ -38,14 +37,6 @@ InboxThread row(const QString &id, const QString &state, std::optional<ChatMessa
 MessageThread::Request request(const QString &sender, const QString &recipient)
 {
     return MessageThread::Request{QStringLiteral("mr_1"), sender, recipient, QStringLiteral("pending")};
-}
-
-QString ids(const std::vector<InboxThread> &rows)
-{
-    QStringList seen;
-    for (const InboxThread &shown : rows)
-        seen << shown.thread.id;
-    return seen.join(u',');
 }
 
 } // namespace
@@ -90,7 +81,7 @@ private Q_SLOTS:
                 message(sender, QStringLiteral("hi"),
                         read ? std::optional<QString>(QStringLiteral("2026-12-14T01:00:00Z")) : std::nullopt));
         thread.unreadCount = count;
-        const DMInboxTexts::UnreadMark mark = DMInboxTexts::unreadMark(thread, me);
+        const DMInboxTexts::UnreadMark mark = DMInboxTexts::unreadMark(thread, self);
         const QString kind = mark.kind == DMInboxTexts::UnreadMark::Kind::Count ? QStringLiteral("count ") + mark.text
                              : mark.kind == DMInboxTexts::UnreadMark::Kind::Dot ? QStringLiteral("dot")
                                                                                 : QStringLiteral("none");
@@ -131,8 +122,8 @@ private Q_SLOTS:
             row(QStringLiteral("t1"), state,
                 body ? std::optional<ChatMessage>(message(QStringLiteral("u_2"), *body)) : std::nullopt);
         if (!requestSender.isEmpty())
-            thread.thread.request = request(requestSender, requestSender == u"u_me" ? QStringLiteral("u_2") : *me);
-        QCOMPARE(DMInboxTexts::preview(thread, me), preview);
+            thread.thread.request = request(requestSender, requestSender == u"u_me" ? QStringLiteral("u_2") : *self);
+        QCOMPARE(DMInboxTexts::preview(thread, self), preview);
     }
 
     void names()

@@ -32,7 +32,7 @@ CommunityPerson person(const QString &id, const QString &name)
 }
 
 const CommunityPerson han = person(QStringLiteral("u_hanxiaoou"), QStringLiteral("韩晓鸥"));
-const CommunityPerson me = person(QStringLiteral("u_linzhixia"), QStringLiteral("林知夏"));
+const CommunityPerson viewer = person(QStringLiteral("u_linzhixia"), QStringLiteral("林知夏"));
 
 } // namespace
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
     void refusalKeepsTheSheet()
     {
         bool sent = false;
-        auto sheet = open(me, [&](QString) -> QCoro::Task<void> {
+        auto sheet = open(viewer, [&](QString) -> QCoro::Task<void> {
             sent = true;
             return []() -> QCoro::Task<void> { co_return; }();
         });
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
         QVERIFY(!sent);
         QVERIFY(shows(sheet.get(), QStringLiteral("不能给自己发消息。")));
-        QCOMPARE(sheet->recipient()->id, me.id);
+        QCOMPARE(sheet->recipient()->id, viewer.id);
         QCOMPARE(child<DMMessageEditor>(sheet.get(), QStringLiteral("dmNewMessageEditor"))->text(),
                  QStringLiteral("hello me"));
         QVERIFY(sheet->canSend());

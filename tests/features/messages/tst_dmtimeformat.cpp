@@ -1,11 +1,10 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "features/messages/DMTimeFormat.h"
 
 #include <QTest>
 
 #include <optional>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -25,8 +25,9 @@ QString shanghai(int month, int day, int hour, int minute)
 // Monday 2026-12-14, 10:30 in Shanghai.
 const QDateTime now = QDateTime(QDate(2026, 12, 14), QTime(10, 30), Qt::UTC).addSecs(-8 * 3600);
 
-ChatMessage message(const QString &id, const std::optional<QString> &createdAt, const QString &sender = "u_me",
-                    const QString &body = "hi", const std::optional<QString> &readAt = std::nullopt)
+ChatMessage transcriptMessage(const QString &id, const std::optional<QString> &createdAt,
+                              const QString &sender = "u_me", const QString &body = "hi",
+                              const std::optional<QString> &readAt = std::nullopt)
 {
     ChatMessage out;
     out.id = id;
@@ -73,20 +74,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::vector<ChatMessage>>("messages");
         QTest::addColumn<QString>("groups");
-        QTest::newRow("today, yesterday, older")
-            << std::vector{message("a", shanghai(11, 2, 9, 0)), message("b", shanghai(12, 13, 9, 0)),
-                           message("c", shanghai(12, 14, 8, 0)), message("d", shanghai(12, 14, 9, 0))}
-            << QStringLiteral("11 月 2 日:a 昨天:b 今天:c,d");
-        QTest::newRow("around midnight") << std::vector{message("a", shanghai(12, 12, 23, 59)),
-                                                        message("b", shanghai(12, 13, 0, 1))}
+        QTest::newRow("today, yesterday, older") << std::vector{transcriptMessage("a", shanghai(11, 2, 9, 0)),
+                                                                transcriptMessage("b", shanghai(12, 13, 9, 0)),
+                                                                transcriptMessage("c", shanghai(12, 14, 8, 0)),
+                                                                transcriptMessage("d", shanghai(12, 14, 9, 0))}
+                                                 << QStringLiteral("11 月 2 日:a 昨天:b 今天:c,d");
+        QTest::newRow("around midnight") << std::vector{transcriptMessage("a", shanghai(12, 12, 23, 59)),
+                                                        transcriptMessage("b", shanghai(12, 13, 0, 1))}
                                          << QStringLiteral("12 月 12 日:a 昨天:b");
-        QTest::newRow("a day interrupted")
-            << std::vector{message("a", shanghai(12, 14, 8, 0)), message("b", shanghai(12, 13, 9, 0)),
-                           message("c", shanghai(12, 14, 9, 0))}
-            << QStringLiteral("今天:a 昨天:b 今天:c");
-        QTest::newRow("no time") << std::vector{message("a", std::nullopt), message("b", QString()),
-                                                message("c", "soon"), message("d", shanghai(12, 14, 9, 0)),
-                                                message("e", std::nullopt)}
+        QTest::newRow("a day interrupted") << std::vector{transcriptMessage("a", shanghai(12, 14, 8, 0)),
+                                                          transcriptMessage("b", shanghai(12, 13, 9, 0)),
+                                                          transcriptMessage("c", shanghai(12, 14, 9, 0))}
+                                           << QStringLiteral("今天:a 昨天:b 今天:c");
+        QTest::newRow("no time") << std::vector{transcriptMessage("a", std::nullopt), transcriptMessage("b", QString()),
+                                                transcriptMessage("c", "soon"),
+                                                transcriptMessage("d", shanghai(12, 14, 9, 0)),
+                                                transcriptMessage("e", std::nullopt)}
                                  << QStringLiteral("-:a,b,c 今天:d -:e");
     }
     void dayGroups()
@@ -106,12 +109,13 @@ private Q_SLOTS:
     void bubbleText()
     {
         const QString typed = QStringLiteral("<b>x</b> **y**\nnext");
-        DMBubble person(message("a", shanghai(12, 14, 9, 5), "u_other", typed), false, false, 400);
+        DMBubble person(transcriptMessage("a", shanghai(12, 14, 9, 5), "u_other", typed), false, false, 400);
         QCOMPARE(person.textView()->toPlainText(), typed);
         QVERIFY(!anyBold(person.textView()));
 
-        DMBubble ai(message("b", shanghai(12, 14, 9, 5), "orvane-intelligence", QStringLiteral("**y**\nnext")), false,
-                    true, 400);
+        DMBubble ai(
+            transcriptMessage("b", shanghai(12, 14, 9, 5), "orvane-intelligence", QStringLiteral("**y**\nnext")), false,
+            true, 400);
         QCOMPARE(ai.textView()->toPlainText(), QStringLiteral("y\nnext"));
         QVERIFY(anyBold(ai.textView()));
     }
@@ -134,8 +138,9 @@ private Q_SLOTS:
         QFETCH(bool, read);
         QFETCH(bool, timed);
         QFETCH(QString, meta);
-        const ChatMessage shown = message("a", timed ? std::optional(shanghai(12, 14, 9, 5)) : std::nullopt, "u_me",
-                                          "hi", read ? std::optional(shanghai(12, 14, 9, 6)) : std::nullopt);
+        const ChatMessage shown =
+            transcriptMessage("a", timed ? std::optional(shanghai(12, 14, 9, 5)) : std::nullopt, "u_me", "hi",
+                              read ? std::optional(shanghai(12, 14, 9, 6)) : std::nullopt);
         DMBubble bubble(shown, mine, false, 400);
         QCOMPARE(bubble.findChild<QLabel *>("dmBubbleMeta")->text(), meta);
     }

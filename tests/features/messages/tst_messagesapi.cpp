@@ -3,6 +3,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "features/messages/MessagesAPI.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QStringList>
 #include <QTest>
@@ -12,14 +13,6 @@ using namespace ServiceCalls;
 namespace {
 
 const char *const kMessage = "{'id':'m9','thread_id':'t1','sender_id':'u_linzhixia','body':'hi'}";
-
-QString ids(const std::vector<InboxThread> &rows)
-{
-    QStringList seen;
-    for (const InboxThread &row : rows)
-        seen << row.thread.id;
-    return seen.join(u',');
-}
 
 QString transcript(const MessagesAPI::Conversation &conversation)
 {

@@ -5,15 +5,12 @@
 #include "common/TestSupport.h"
 #include "features/messages/DMConversationStore.h"
 #include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QStringList>
 #include <QTest>
 
 namespace {
-
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
-const QString zhou = QStringLiteral("t_zhouyiming");
-const QString ai = QStringLiteral("t_orvane_ai");
 
 int count(const DMConversationStore &store, const QString &body)
 {

@@ -2,8 +2,10 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -13,12 +15,7 @@
 
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(Json)
-
 namespace {
-
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
 
 // One inbox row as the service writes it, with `extra` merged in (null values remove keys).
 Json row(const char *id, const char *state, const Json &extra = Json::object())
@@ -36,14 +33,6 @@ Json person(const char *id)
 Json request(const char *sender, const char *recipient)
 {
     return Json{{"id", "mr_1"}, {"sender_id", sender}, {"recipient_id", recipient}, {"state", "pending"}};
-}
-
-QString ids(const MessagesInboxStore::Rows &rows)
-{
-    QStringList seen;
-    for (const InboxThread &shown : rows)
-        seen << shown.thread.id;
-    return seen.join(u',');
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "features/messages/DMThreadRow.h"
 #include "features/messages/DMTimeFormat.h"
 #include "features/messages/MessagesInboxStore.h"
+#include "features/messages/MessagesTestSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +27,6 @@
 #include <QTest>
 
 namespace {
-
-const std::optional<QString> me = QStringLiteral("u_linzhixia");
 
 // The two panes side by side on real stores, wired as the Messages screen wires them: a row
 // picked in the inbox opens its thread in a new conversation pane.
@@ -74,14 +73,6 @@ private:
     QHBoxLayout *m_layout;
     Launched m_opened;
 };
-
-DMThreadRow *rowOf(QWidget *root, const QString &threadId)
-{
-    for (DMThreadRow *row : root->findChildren<DMThreadRow *>())
-        if (row->row().thread.id == threadId)
-            return row;
-    return nullptr;
-}
 
 QStringList dayLabels(QWidget *pane)
 {

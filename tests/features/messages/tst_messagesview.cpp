@@ -19,6 +19,7 @@
 #include "features/messages/MessagesInboxStore.h"
 #include "features/messages/MessagesScreens.h"
 #include "features/messages/MessagesSheetTest.h"
+#include "features/messages/MessagesTestSupport.h"
 #include "features/messages/MessagesView.h"
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
@@ -35,8 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString ai = QStringLiteral("t_orvane_ai");
-const QString zhou = QStringLiteral("t_zhouyiming");
 const QString chen = QStringLiteral("t_chensiyuan");
 const QString xu = QStringLiteral("t_xuruonan");
 

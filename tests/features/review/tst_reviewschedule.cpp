@@ -1,5 +1,6 @@
 #include "common/TestMain.h"
 #include "features/review/ReviewSchedule.h"
+#include "features/review/ReviewTestSupport.h"
 
 #include <QTest>
 
@@ -7,9 +8,6 @@
 #include <limits>
 
 namespace {
-
-// The present moment of every case: 14 December 2026, 20:30 in Shanghai.
-const QDateTime now(QDate(2026, 12, 14), QTime(12, 30), Qt::UTC);
 
 QString minutesAgo(qint64 minutes)
 {

@@ -20,6 +20,7 @@
 #include "features/review/ReviewControls.h"
 #include "features/review/ReviewScreens.h"
 #include "features/review/ReviewStore.h"
+#include "features/review/ReviewTestSupport.h"
 #include "features/review/ReviewView.h"
 #include "network/Session.h"
 
@@ -36,8 +37,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Shanghai evening of the cards' fixtures.
-const QDateTime now(QDate(2026, 12, 14), QTime(12, 30), Qt::UTC);
 
 Json card(const std::string &id, const Json &extra = Json::object())
 {
