@@ -239,8 +239,10 @@ private Q_SLOTS:
         QTRY_VERIFY(sleepClock->isSleeping());
         QVERIFY(sleepClock->asked() == std::vector<std::chrono::milliseconds>{std::chrono::seconds(60)});
 
+        // One second short of its time the loop still sleeps: the clock wakes a sleeper inside
+        // advance(), so a loop that woke early would no longer be asleep here.
         sleepClock->advance(std::chrono::seconds(59));
-        QTest::qWait(50);
+        QVERIFY(sleepClock->isSleeping());
         QCOMPARE(dashboardGets(), std::size_t(1));
 
         // The next answer reports a running sync: from then on, 8 s.
@@ -269,11 +271,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->store().isRefreshing());
         QCOMPARE(sleepClock->asked().size(), std::size_t(4));
 
-        // Leaving during a sleep sends nothing more.
+        // Leaving during a sleep sends nothing more: no sleep is left for time to end.
         view.reset();
         QVERIFY(!sleepClock->isSleeping());
         sleepClock->advance(std::chrono::minutes(5));
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCOMPARE(dashboardGets(), std::size_t(6));
 
         // Coming back starts with an immediate load, the kept dashboard already shown.
