@@ -7,14 +7,14 @@
 #include "design/OrganicShadow.h"
 #include "design/PlainLabel.h"
 #include "design/chat/BubbleShape.h"
+#include "design/text/PlainDocument.h"
+#include "design/text/SelectableText.h"
 #include "features/community/CommunityMediaGrid.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -45,13 +45,14 @@ protected:
     }
 };
 
-QLabel *bodyText(const QString &text)
+// A label cannot space the lines of plain text; a plain document in a selectable text can, and
+// still reads nothing in the reply as markup.
+SelectableText *bodyText(const QString &text)
 {
-    QLabel *label = plainLabel(text, OrganicFont::body(14), Organic::neutral800, true);
-    label->setObjectName(QStringLiteral("communityReplyBody"));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setCursor(Qt::IBeamCursor);
-    return label;
+    auto *body = new SelectableText(
+        *plainDocument(text, OrganicFont::body(14), Organic::neutral800, CommunityCommentRow::bodyLineSpacing));
+    body->setObjectName(QStringLiteral("communityReplyBody"));
+    return body;
 }
 
 } // namespace

@@ -16,6 +16,7 @@ public:
     static constexpr qreal speakerRadius = 8;
     static constexpr qreal radius = 24;
     static constexpr int padding = 16;
+    static constexpr qreal bodyLineSpacing = 5;
 
     CommunityCommentRow(const Post &reply, const FigureSource &media,
                         const QDateTime &now = QDateTime::currentDateTimeUtc(), QWidget *parent = nullptr);

@@ -312,9 +312,10 @@ void DiscoverPeopleCard::setState(const Loadable<std::vector<CommunityPerson>> &
 
 // ---------------------------------------------------------------------------------------------
 
-CommunityRail::CommunityRail(CommunityStore &store, QWidget *parent)
+CommunityRail::CommunityRail(CommunityStore &store, Hooks hooks, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_hooks(std::move(hooks))
     , m_hotTags(new HotTagsCard([this](const QString &tag) {
         const CommunityFilter picked = CommunityFilter::tag(tag);
         m_store.setFilter(m_store.filter() == picked ? std::nullopt : std::optional(picked));
@@ -323,8 +324,19 @@ CommunityRail::CommunityRail(CommunityStore &store, QWidget *parent)
         const CommunityFilter group = CommunityFilter::keyword(StudyGroupCard::keyword());
         m_store.setFilter(m_store.filter() == group ? std::nullopt : std::optional(group));
     }))
-    , m_people(new DiscoverPeopleCard([this] { m_store.loadPeople(); },
-                                      [this](const CommunityPerson &person) { m_store.toggleFollow(person); }))
+    , m_people(new DiscoverPeopleCard(
+          [this] {
+              if (m_hooks.retry)
+                  m_hooks.retry();
+              else
+                  m_store.loadPeople();
+          },
+          [this](const CommunityPerson &person) {
+              if (m_hooks.follow)
+                  m_hooks.follow(person);
+              else
+                  m_store.toggleFollow(person);
+          }))
 {
     setObjectName(QStringLiteral("communityRail"));
     setFixedWidth(width);

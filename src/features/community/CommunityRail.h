@@ -120,7 +120,7 @@ private:
 
 // The three cards beside the feed, drawn from a store and acting on it: a hot tag or the study
 // group sets or clears the filter, a person's button follows or unfollows, the retry reloads the
-// suggestions.
+// suggestions. A host whose follows and retries must outlive it hands them in as hooks.
 class CommunityRail : public QWidget
 {
     Q_OBJECT
@@ -128,7 +128,15 @@ class CommunityRail : public QWidget
 public:
     static constexpr int width = 296;
 
-    explicit CommunityRail(CommunityStore &store, QWidget *parent = nullptr);
+    struct Hooks
+    {
+        // Follows or unfollows; the store's own toggleFollow when none is given.
+        std::function<void(const CommunityPerson &)> follow;
+        // Loads the suggestions again; the store's own loadPeople when none is given.
+        std::function<void()> retry;
+    };
+
+    explicit CommunityRail(CommunityStore &store, Hooks hooks = {}, QWidget *parent = nullptr);
 
     HotTagsCard *hotTags() const { return m_hotTags; }
     StudyGroupCard *studyGroup() const { return m_studyGroup; }
@@ -138,6 +146,7 @@ private:
     void render();
 
     CommunityStore &m_store;
+    Hooks m_hooks;
     HotTagsCard *m_hotTags;
     StudyGroupCard *m_studyGroup;
     DiscoverPeopleCard *m_people;

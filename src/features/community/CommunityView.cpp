@@ -178,7 +178,10 @@ CommunityView::CommunityView(CommunityMode mode, Session &session, ShellStore &s
     feedLayout->addWidget(m_body);
     feedLayout->addStretch(1);
 
-    m_rail = new CommunityRail(*m_store);
+    CommunityRail::Hooks railHooks;
+    railHooks.follow = [this](const CommunityPerson &person) { follow(m_store.keep(), person); };
+    railHooks.retry = [this] { reloadPeople(m_store.keep()); };
+    m_rail = new CommunityRail(*m_store, std::move(railHooks));
     auto *railHolder = new QWidget;
     auto *railLayout = new QVBoxLayout(railHolder);
     railLayout->setContentsMargins(0, 0, 0, 0);
@@ -249,6 +252,16 @@ QCoro::Task<void> CommunityView::reload(Outliving<CommunityStore>::Keep store)
 QCoro::Task<void> CommunityView::interact(Outliving<CommunityStore>::Keep store, Post post, QString kind, bool active)
 {
     co_await store->toggle(post, kind, active);
+}
+
+QCoro::Task<void> CommunityView::follow(Outliving<CommunityStore>::Keep store, CommunityPerson person)
+{
+    co_await store->toggleFollow(person);
+}
+
+QCoro::Task<void> CommunityView::reloadPeople(Outliving<CommunityStore>::Keep store)
+{
+    co_await store->loadPeople();
 }
 
 QCoro::Task<void> CommunityView::remove(Outliving<CommunityStore>::Keep store, QPointer<ShellStore> shell, Post post)

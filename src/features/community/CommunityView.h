@@ -46,8 +46,8 @@ private:
 //
 // Its first load, the suggestions and the poll run while it is shown and stop when it is hidden,
 // also under a pushed post; coming back to an empty path reloads a loaded feed. What a button, a
-// card or the path change starts runs to its end on the store even when the screen has gone
-// (Outliving); the store drops answers that are no longer current.
+// card, the rail or the path change starts runs to its end on the store even when the screen has
+// gone (Outliving); the store drops answers that are no longer current.
 class CommunityView : public QWidget
 {
     Q_OBJECT
@@ -77,6 +77,8 @@ protected:
 private:
     static QCoro::Task<void> reload(Outliving<CommunityStore>::Keep store);
     static QCoro::Task<void> interact(Outliving<CommunityStore>::Keep store, Post post, QString kind, bool active);
+    static QCoro::Task<void> follow(Outliving<CommunityStore>::Keep store, CommunityPerson person);
+    static QCoro::Task<void> reloadPeople(Outliving<CommunityStore>::Keep store);
     static QCoro::Task<void> remove(Outliving<CommunityStore>::Keep store, QPointer<ShellStore> shell, Post post);
     static QCoro::Task<void> publishThrough(Outliving<CommunityStore>::Keep store, QString body, QString visibility,
                                             std::vector<OrvaneAPI::PostMediaBody> media);

@@ -3,6 +3,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/PillToggle.h"
@@ -11,6 +12,7 @@
 #include "features/community/CommunityFeedColumn.h"
 #include "features/community/CommunityHandOff.h"
 #include "features/community/CommunityPictures.h"
+#include "features/community/CommunityRail.h"
 #include "features/community/CommunityScreenFixture.h"
 #include "features/community/ComposePostSheet.h"
 #include "support/AppBus.h"
@@ -302,6 +304,86 @@ private Q_SLOTS:
         } else {
             QTRY_VERIFY(window.toasts.contains(QStringLiteral("动态已删除")));
             QTRY_VERIFY(!cardOf(view, QStringLiteral("p_hplc_notes")));
+        }
+    }
+
+    // A follow or a retry of the suggestions started from the rail ends on the store although
+    // the screen went while the service still held the answer: the store waits for it, applies
+    // it and only then goes.
+    void railWorkOutlivesTheScreen_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("follow") << false;
+        QTest::newRow("retry") << true;
+    }
+
+    void railWorkOutlivesTheScreen()
+    {
+        QFETCH(bool, retry);
+        if (retry)
+            service->fail("GET", "users", 503);
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        QPointer<CommunityView> view = window.screen<CommunityView>();
+        QPointer<CommunityStore> store = &view->store();
+        auto *rail = child<CommunityRail>(view, QStringLiteral("communityRail"));
+        if (retry)
+            QTRY_VERIFY(store->people().isFailed());
+        else
+            QTRY_VERIFY(store->people().isLoaded());
+
+        // What the store shows after each change, read while it is there to read.
+        struct Seen
+        {
+            bool peopleLoaded = false;
+            bool pending = false;
+            bool following = false;
+        };
+        std::vector<Seen> seen;
+        QString personId;
+        QObject::connect(store.data(), &CommunityStore::changed, store.data(),
+                         [&seen, &personId, shown = store.data()] {
+                             Seen now;
+                             now.peopleLoaded = shown->people().isLoaded();
+                             now.pending = shown->followPending().contains(personId);
+                             if (const std::vector<CommunityPerson> *people = shown->people().value())
+                                 for (const CommunityPerson &person : *people)
+                                     if (person.id == personId)
+                                         now.following = person.following.value_or(false);
+                             seen.push_back(now);
+                         });
+
+        constexpr auto held = std::chrono::milliseconds(2500);
+        if (retry) {
+            service->delay("GET", "users", held);
+            QPushButton *again = rail->people()->findChild<ErrorState *>()->retryButton();
+            QVERIFY(again);
+            again->click();
+            QTRY_COMPARE(service->requestCount("GET", "users"), std::size_t(2));
+        } else {
+            const QList<PersonRow *> rows = rail->people()->findChildren<PersonRow *>();
+            QVERIFY(!rows.isEmpty());
+            personId = store->people().value()->front().id;
+            service->delay("POST", "users/" + personId.toStdString() + "/follow", held);
+            rows.front()->followButton()->click();
+            QTRY_COMPARE(service->requestCount("POST", "users/" + personId.toStdString() + "/follow"), std::size_t(1));
+        }
+
+        window.shell.select(AppDestination::Messages);
+        QTRY_VERIFY(!view);
+        QVERIFY2(store, "the store went with the screen and took the rail's work with it");
+        if (retry)
+            QVERIFY(!store->people().isLoaded());
+        else
+            QVERIFY(store->followPending().contains(personId));
+        seen.clear();
+        // The store goes once its work has ended; what it showed last is the service's answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!store, 15000);
+        QVERIFY(!seen.empty());
+        QVERIFY(seen.back().peopleLoaded);
+        if (!retry) {
+            QVERIFY(!seen.back().pending);
+            QVERIFY(seen.back().following);
         }
     }
 };

@@ -12,6 +12,7 @@
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "design/text/SelectableText.h"
 #include "features/community/CommunityCommentRow.h"
 #include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityPostCard.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace CommunityFixtures;
 
@@ -108,11 +111,13 @@ private Q_SLOTS:
         QVERIFY(page.toasts.texts().empty());
     }
 
-    // Replies are listed in the service's order.
+    // Replies are listed in the service's order, each text plain, selectable and with its lines
+    // 5 points apart.
     void listsReplies()
     {
+        const QString text = QStringLiteral("<b>第二条</b> 写了 <img src=\"x.png\">\n第二行");
         Json shown = post("p1");
-        Json first = post("r_b", "第二条");
+        Json first = post("r_b", text.toStdString());
         Json second = post("r_a", "第一条");
         shown["replies"] = Json::array({first, second});
         service->answer("GET", "posts/p1", 200, shown);
@@ -123,6 +128,19 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0]->reply().id, QStringLiteral("r_b"));
         QCOMPARE(rows[1]->reply().id, QStringLiteral("r_a"));
+        auto *body = child<SelectableText>(rows[0], QStringLiteral("communityReplyBody"));
+        QCOMPARE(body->toPlainText(), text);
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.blockFormat().lineHeight(), CommunityCommentRow::bodyLineSpacing);
+            QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        }
+        QCOMPARE(body->document()->blockCount(), 2);
+        // Selectable as the post's own text is.
+        QTextCursor picked = body->textCursor();
+        picked.setPosition(0);
+        picked.setPosition(3, QTextCursor::KeepAnchor);
+        body->setTextCursor(picked);
+        QCOMPARE(body->selectedPlainText(), QStringLiteral("<b>"));
         QTRY_VERIFY(rows[1]->isVisibleTo(page.page.get()));
         QVERIFY(!visibleTexts(page.page.get()).contains(QStringLiteral("还没有人回复")));
     }

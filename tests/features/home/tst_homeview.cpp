@@ -239,8 +239,10 @@ private Q_SLOTS:
         QTRY_VERIFY(sleepClock->isSleeping());
         QVERIFY(sleepClock->asked() == std::vector<std::chrono::milliseconds>{std::chrono::seconds(60)});
 
+        // One second short of its time the loop still sleeps: the clock wakes a sleeper inside
+        // advance(), so a loop that woke early would no longer be asleep here.
         sleepClock->advance(std::chrono::seconds(59));
-        QTest::qWait(50);
+        QVERIFY(sleepClock->isSleeping());
         QCOMPARE(dashboardGets(), std::size_t(1));
 
         // The next answer reports a running sync: from then on, 8 s.
@@ -269,11 +271,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->store().isRefreshing());
         QCOMPARE(sleepClock->asked().size(), std::size_t(4));
 
-        // Leaving during a sleep sends nothing more.
+        // Leaving during a sleep sends nothing more: no sleep is left for time to end.
         view.reset();
         QVERIFY(!sleepClock->isSleeping());
         sleepClock->advance(std::chrono::minutes(5));
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QCOMPARE(dashboardGets(), std::size_t(6));
 
         // Coming back starts with an immediate load, the kept dashboard already shown.
@@ -283,19 +285,39 @@ private Q_SLOTS:
         QTRY_COMPARE(dashboardGets(), std::size_t(7));
     }
 
+    // The loop's own reload is under way when the screen goes, while a Ctrl+R still holds the
+    // store: the loop's load ends with the screen, so its answer never shows (neither in the
+    // store nor in the kept dashboard), and the loop neither sleeps nor loads again, though the
+    // store lives on until the refresh has its answer.
     void leavingDuringALoadEndsTheLoop()
     {
-        ReplyLog replies;
-        service->delay("GET", "dashboard", 1500ms);
-        std::unique_ptr<HomeView> view = makeView();
-        view->show();
-        QTRY_COMPARE(dashboardGets(), std::size_t(1));
+        std::unique_ptr<HomeView> view = shownView();
+        QCOMPARE(dashboardGets(), std::size_t(1));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        // The refresh's answer is held the longest: it keeps the store past everything else.
+        service->delay("GET", "dashboard", 5000ms);
+        pressRefresh(*view);
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        // The loop wakes and loads; its answer would show 77 due cards.
+        Json late = runningSyncDashboard();
+        late["stats"]["reviews_due"] = 77;
+        service->answer("GET", "dashboard", 200, late, {.after = 2500ms});
+        const std::size_t waits = sleepClock->asked().size();
+        sleepClock->advance(HomeView::restingInterval);
+        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QVERIFY2(HomeStore::lastDashboard()->stats.reviewsDue == 5, "the held answer came before the screen left");
+
+        QPointer<HomeStore> store = &view->store();
         view.reset();
-        // The load's reply ends now if it was abandoned, else with its answer.
-        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 1, 15000);
+        QVERIFY(store); // the refresh keeps it
         QVERIFY(!sleepClock->isSleeping());
-        QCOMPARE(shell->reviewsDue(), 0);
-        QVERIFY(!HomeStore::lastDashboard());
+        QTRY_VERIFY_WITH_TIMEOUT(!store, 20000); // gone once the refresh has its answer
+        QCOMPARE(HomeStore::lastDashboard()->stats.reviewsDue, qint64(5));
+        QCOMPARE(shell->reviewsDue(), 5);
+        QCOMPARE(sleepClock->asked().size(), waits);
+        QVERIFY(!sleepClock->isSleeping());
+        QCOMPARE(dashboardGets(), std::size_t(3));
     }
 
     // Each caller copies only the dashboard its own load applied.
