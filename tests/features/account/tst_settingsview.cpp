@@ -100,6 +100,11 @@ class TestSettingsView : public SignedInServiceTest
         void waitSettled()
         {
             QTRY_VERIFY_WITH_TIMEOUT(!view->billing().isLoading() && !view->billing().isIdle(), 20000);
+            // A part added to a window already on screen shows on the next turn of the event loop.
+            QTRY_VERIFY([this] {
+                const QList<QWidget *> bodies = view->findChildren<QWidget *>(QStringLiteral("settingsPlanBody"));
+                return !bodies.isEmpty() && bodies.last()->isVisible();
+            }());
         }
     };
 
