@@ -57,11 +57,17 @@ void boxPass(const std::vector<float> &in, std::vector<float> &out, int width, i
     }
 }
 
+// A length in points as whole device pixels; the slack keeps an exact product (an edge line
+// rebuilt from pixels) from rounding up to one pixel more.
+int devicePixels(qreal length, qreal dpr)
+{
+    return int(std::ceil(length * dpr - 1e-6));
+}
+
 // `shape` starts at the origin and fills `size`.
 QPixmap renderShadow(const QPainterPath &shape, const QSizeF &size, qreal blur, const QColor &color, qreal dpr, int pad)
 {
-    const QSize pixels(int(std::ceil(size.width() * dpr - 1e-6)) + 2 * pad,
-                       int(std::ceil(size.height() * dpr - 1e-6)) + 2 * pad);
+    const QSize pixels(devicePixels(size.width(), dpr) + 2 * pad, devicePixels(size.height(), dpr) + 2 * pad);
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -162,6 +168,14 @@ ShadowScale scaleOf(const QPainter &painter, const Organic::Shadow &shadow)
     return scaleAt(shadow, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
 }
 
+// Where a shadow's picture starts for a shape whose top left is `topLeft`: the room before it,
+// and the shadow's drop.
+QPointF pictureOrigin(const QPointF &topLeft, const ShadowScale &scale, const Organic::Shadow &shadow)
+{
+    const qreal offset = scale.pad / scale.dpr;
+    return {topLeft.x() - offset, topLeft.y() - offset + shadow.y};
+}
+
 // The shadow of `outline` (a shape at the origin filling `size`) from the shared picture cache;
 // `tag` names the outline in the cache, together with the size, blur, scale and colour.
 QPixmap cachedShadow(const QSizeF &size, const QString &tag, const QPainterPath &outline, const ShadowScale &scale,
@@ -196,7 +210,7 @@ struct ShadowSpan
 ShadowSpan spanOf(qreal length, qreal corner, const ShadowScale &scale)
 {
     const int border = 2 * scale.pad + int(std::ceil(corner * scale.dpr)) + 1;
-    const int full = int(std::ceil(length * scale.dpr - 1e-6)) + 2 * scale.pad;
+    const int full = devicePixels(length, scale.dpr) + 2 * scale.pad;
     return {border, std::min(full, 2 * border + 1), full};
 }
 
@@ -226,14 +240,21 @@ qreal cornerOf(const QSizeF &size, qreal cornerRadius)
     return std::min(cornerRadius, std::min(size.width(), size.height()) / 2);
 }
 
-QPixmap roundedShadow(const QSizeF &size, qreal corner, const ShadowScale &scale, const QColor &color)
+// A rounded rectangle's shadow picture, with the spans that stretch it back to the rectangle.
+struct RoundedShadow
 {
-    const ShadowSpan across = spanOf(size.width(), corner, scale);
-    const ShadowSpan down = spanOf(size.height(), corner, scale);
-    const QSizeF kept(keptLength(size.width(), across, scale), keptLength(size.height(), down, scale));
+    ShadowSpan across, down;
+    QPixmap pixmap;
+};
+
+RoundedShadow roundedShadow(const QSizeF &size, qreal corner, const ShadowScale &scale, const QColor &color)
+{
+    RoundedShadow shadow{spanOf(size.width(), corner, scale), spanOf(size.height(), corner, scale), {}};
+    const QSizeF kept(keptLength(size.width(), shadow.across, scale), keptLength(size.height(), shadow.down, scale));
     QPainterPath outline;
     outline.addRoundedRect(QRectF(QPointF(0, 0), kept), corner, corner);
-    return cachedShadow(kept, QString::number(corner, 'f', 2), outline, scale, color);
+    shadow.pixmap = cachedShadow(kept, QString::number(corner, 'f', 2), outline, scale, color);
+    return shadow;
 }
 
 } // namespace
@@ -242,7 +263,7 @@ namespace OrganicShadow {
 
 QPixmap picture(const QSizeF &size, qreal cornerRadius, const Organic::Shadow &shadow, qreal dpr)
 {
-    return roundedShadow(size, cornerOf(size, cornerRadius), scaleAt(shadow, dpr), shadow.color);
+    return roundedShadow(size, cornerOf(size, cornerRadius), scaleAt(shadow, dpr), shadow.color).pixmap;
 }
 
 void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Organic::Shadow &shadow)
@@ -250,18 +271,17 @@ void paint(QPainter &painter, const QRectF &shape, qreal cornerRadius, const Org
     if (!isVisible(shadow) || shape.isEmpty())
         return;
     const ShadowScale scale = scaleOf(painter, shadow);
-    const qreal corner = cornerOf(shape.size(), cornerRadius);
-    const QPixmap pixmap = roundedShadow(shape.size(), corner, scale, shadow.color);
-    const qreal offset = scale.pad / scale.dpr;
-    const QPointF origin(shape.left() - offset, shape.top() - offset + shadow.y);
-    const std::vector<SpanPiece> columns = piecesOf(spanOf(shape.width(), corner, scale));
-    const std::vector<SpanPiece> rows = piecesOf(spanOf(shape.height(), corner, scale));
+    const RoundedShadow picture =
+        roundedShadow(shape.size(), cornerOf(shape.size(), cornerRadius), scale, shadow.color);
+    const QPointF origin = pictureOrigin(shape.topLeft(), scale, shadow);
+    const std::vector<SpanPiece> columns = piecesOf(picture.across);
+    const std::vector<SpanPiece> rows = piecesOf(picture.down);
     for (const SpanPiece &row : rows) {
         for (const SpanPiece &column : columns) {
             const QRectF target(origin.x() + column.paintFrom / scale.dpr, origin.y() + row.paintFrom / scale.dpr,
                                 (column.paintTo - column.paintFrom) / scale.dpr,
                                 (row.paintTo - row.paintFrom) / scale.dpr);
-            painter.drawPixmap(target, pixmap,
+            painter.drawPixmap(target, picture.pixmap,
                                QRectF(column.from, row.from, column.to - column.from, row.to - row.from));
         }
     }
@@ -282,9 +302,8 @@ void paint(QPainter &painter, const QPainterPath &shape, const Organic::Shadow &
     }
     tag += QString::number(seed, 16);
     const ShadowScale scale = scaleOf(painter, shadow);
-    const QPixmap pixmap = cachedShadow(bounds.size(), tag, outline, scale, shadow.color);
-    const qreal offset = scale.pad / scale.dpr;
-    painter.drawPixmap(QPointF(bounds.left() - offset, bounds.top() - offset + shadow.y), pixmap);
+    painter.drawPixmap(pictureOrigin(bounds.topLeft(), scale, shadow),
+                       cachedShadow(bounds.size(), tag, outline, scale, shadow.color));
 }
 
 } // namespace OrganicShadow

@@ -13,7 +13,7 @@ namespace {
 // Fixtures here are pieced together, so the single quotes are swapped once, at the end.
 template<class T> bool decodesQuoted(const QByteArray &json)
 {
-    return tryDecode<T>(parseJson(jq(json.constData()))).has_value();
+    return decodes<T>(jq(json.constData()));
 }
 
 const char *const kAuthor = "'author':{'id':'u1','name':'林','initials':'L'}";

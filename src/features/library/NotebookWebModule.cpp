@@ -40,12 +40,9 @@ NotebookWebModule::MakeEditor loadedEntry(QString *error)
         return entry;
     QLibrary library(path);
     library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library.load()) {
-        if (error)
-            *error = library.errorString();
-        return nullptr;
-    }
-    const auto found = reinterpret_cast<NotebookWebModule::MakeEditor>(library.resolve(NotebookWebModule::entryName));
+    const auto found =
+        library.load() ? reinterpret_cast<NotebookWebModule::MakeEditor>(library.resolve(NotebookWebModule::entryName))
+                       : nullptr;
     if (!found) {
         if (error)
             *error = library.errorString();
