@@ -156,8 +156,17 @@ private Q_SLOTS:
         QTRY_COMPARE(shownOf<ErrorState>(&view).size(), 1);
         QTest::mouseClick(shownOf<ErrorState>(&view).front()->retryButton(), Qt::LeftButton);
         // The failed state may stand until the retry's answer arrives, so wait for the loaded
-        // state itself rather than for the first settled one.
-        QTRY_VERIFY(view.store()->state().isLoaded() && view.article());
+        // state itself rather than for the first settled one. A busy machine (the whole suite
+        // under the sanitizers) has taken longer than the default wait; should it fail, the
+        // message says how far the retry got.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            view.store()->state().isLoaded() && view.article(),
+            qPrintable(QStringLiteral("state %1, %2 lesson requests")
+                           .arg(view.store()->state().isFailed()    ? view.store()->state().message()
+                                : view.store()->state().isLoading() ? QStringLiteral("loading")
+                                                                    : QStringLiteral("other"))
+                           .arg(service->requestsTo(QStringLiteral("/lessons/l_pk_halflife")).size())),
+            20000);
         QCOMPARE(service->requestsTo(QStringLiteral("/lessons/l_pk_halflife")).size(), std::size_t(2));
     }
 
