@@ -4,6 +4,8 @@
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
 #include "design/Organic.h"
+#include "design/OrganicFont.h"
+#include "design/OrganicStyle.h"
 #include "network/APIClient.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
@@ -14,7 +16,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QStyleFactory>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -53,8 +54,9 @@ int main(int argc, char *argv[])
         return 0;
 
     // One light appearance whatever the desktop's theme.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new OrganicStyle);
     QApplication::setPalette(Organic::applicationPalette());
+    QApplication::setFont(OrganicFont::applicationFont());
 
     // A build that would send the tokens in the clear stops here, before any request.
     if (const auto refusal = APIConfig::baseUrlRefusal()) {

@@ -37,12 +37,31 @@ constexpr int longestSide = 4096;
 // size, it is decoded just large enough to cover that size, which lets the reader skip most of a
 // large photo's work (a JPEG decodes at a half, a quarter or an eighth for little more than the cost
 // of its bytes). Runs on the thread pool.
+// The format of the pictures the service sends, told by their first bytes. Given the format,
+// the reader loads that one plugin (or none, for PNG); left to guess, it loads every
+// picture-format plugin installed and asks each in turn.
+QByteArray pictureFormat(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
+
 QImage decodePicture(const QByteArray &bytes, QSize shown)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const QByteArray format = pictureFormat(bytes);
+    QImageReader reader(&buffer, format);
+    if (!format.isEmpty())
+        reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > NetworkPictureSource::maximumPixels)

@@ -138,6 +138,13 @@ QString OrganicFont::cjkFamily()
     return QStringLiteral("Noto Sans CJK SC");
 }
 
+QFont OrganicFont::applicationFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setFamilies({font.family(), cjkFamily()});
+    return font;
+}
+
 qreal OrganicFont::designSize(const QFont &font)
 {
     return font.pointSizeF() / qtPointsPerDesignPoint;

@@ -58,6 +58,10 @@ public:
     // The family every font falls back to for Chinese text, so that Han characters take the
     // Simplified Chinese glyph shapes rather than whichever CJK font the system lists first.
     static QString cjkFamily();
+    // The font of every widget that sets none of its own (menus, fields, tooltips): the system's,
+    // with Chinese text in cjkFamily() as in every font made here. Without it such widgets fall
+    // back to the first CJK face the system lists, often the Japanese one, and load a second face.
+    static QFont applicationFont();
 
     // The design size of a font made here.
     static qreal designSize(const QFont &font);

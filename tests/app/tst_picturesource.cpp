@@ -343,6 +343,43 @@ private Q_SLOTS:
         QVERIFY(!m_server.heads().last().contains("authorization:"));
     }
 
+    // Each format the service's pictures come in decodes; its first bytes pick the reader.
+    void decodesEachFormat_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // empty: no picture
+
+        const auto written = [](const char *format) {
+            QImage image(5, 3, QImage::Format_RGB32);
+            image.fill(QColor(92, 140, 196));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            return image.save(&buffer, format) ? bytes : QByteArray();
+        };
+        // 1 × 1, GIF89a (Qt reads GIF but cannot write it).
+        const QByteArray gif = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000"
+                                                   "010001000002024401003b");
+        QTest::newRow("png") << written("PNG") << QSize(5, 3);
+        QTest::newRow("jpeg") << written("JPEG") << QSize(5, 3);
+        QTest::newRow("webp") << written("WEBP") << QSize(5, 3);
+        QTest::newRow("gif") << gif << QSize(1, 1);
+        QTest::newRow("bmp, found by the reader") << written("BMP") << QSize(5, 3);
+        QTest::newRow("a png's first bytes only") << written("PNG").left(8) << QSize();
+        QTest::newRow("a jpeg's first bytes before a png") << QByteArray("\xff\xd8\xff") + written("PNG") << QSize();
+    }
+
+    void decodesEachFormat()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QVERIFY(!bytes.isEmpty());
+        const QImage picture = NetworkPictureSource::decode(bytes);
+        QCOMPARE(picture.isNull(), size.isEmpty());
+        if (!size.isEmpty())
+            QCOMPARE(picture.size(), size);
+    }
+
     void largePicturesAreDropped_data()
     {
         QTest::addColumn<QString>("path");

@@ -8,10 +8,13 @@
 #include "design/chat/BubbleShape.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QSet>
 #include <QTest>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -502,6 +505,20 @@ private Q_SLOTS:
         QCOMPARE(OrganicFont::face(QStringLiteral("Figtree-SemiBold")).family, QStringLiteral("Figtree"));
         QCOMPARE(OrganicFont::face(QStringLiteral("Figtree-SemiBold")).weight, int(QFont::DemiBold));
         QCOMPARE(OrganicFont::face(QStringLiteral("ZCOOLKuaiLe-Regular")).family, QStringLiteral("ZCOOL KuaiLe"));
+    }
+
+    // A widget that sets no font of its own draws Chinese in the same face as every font made
+    // here: one CJK face loaded, not a second one in Japanese shapes.
+    void applicationFontDrawsChineseInTheChineseFace()
+    {
+        QTextLayout layout(QStringLiteral("设置与退出"), OrganicFont::applicationFont());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun &run : runs)
+            QCOMPARE(run.rawFont().familyName(), OrganicFont::cjkFamily());
     }
 
     void icons_data()

@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,8 +136,13 @@ QString HomeView::firstName(const std::optional<OrvaneUser> &sessionUser, const 
         name = sessionUser->name;
     else if (const Dashboard *dashboard = state.value(); dashboard && dashboard->user)
         name = dashboard->user->name;
-    const QStringList words = name.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    return words.isEmpty() ? QStringLiteral("同学") : words.front();
+    // The first word, split by hand: a regular expression here would start the expression
+    // compiler on every start-up for one split.
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("同学");
+    const auto end = std::find_if(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
+    return QString(trimmed.cbegin(), end - trimmed.cbegin());
 }
 
 QString HomeView::summaryLine() const

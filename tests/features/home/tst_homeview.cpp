@@ -178,6 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dashboardName");
         QTest::addColumn<QString>("expected");
         QTest::newRow("first word") << QStringLiteral("  Ab Cd ") << QString() << QStringLiteral("Ab");
+        QTest::newRow("tab between words") << QStringLiteral("Ab\tCd") << QString() << QStringLiteral("Ab");
         QTest::newRow("whole Chinese name") << QStringLiteral("林知夏") << QString() << QStringLiteral("林知夏");
         QTest::newRow("blank") << QStringLiteral(" \n ") << QStringLiteral("Dash") << QStringLiteral("同学");
         QTest::newRow("dashboard's user") << QString() << QStringLiteral("Dash Board") << QStringLiteral("Dash");
