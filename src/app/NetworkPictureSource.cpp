@@ -32,11 +32,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 // small enough for the cache to keep.
 constexpr int longestSide = 4096;
 
-// The picture in `bytes`, or a null picture when they are none or it would be too large to
-// decode at all (a few kilobytes of one colour can stand for gigabytes of pixels). With a `shown`
-// size, it is decoded just large enough to cover that size, which lets the reader skip most of a
-// large photo's work (a JPEG decodes at a half, a quarter or an eighth for little more than the cost
-// of its bytes). Runs on the thread pool.
 // The format of the pictures the service sends, told by their first bytes. Given the format,
 // the reader loads that one plugin (or none, for PNG); left to guess, it loads every
 // picture-format plugin installed and asks each in turn.
@@ -53,6 +48,11 @@ QByteArray pictureFormat(const QByteArray &bytes)
     return {};
 }
 
+// The picture in `bytes`, or a null picture when they are none or it would be too large to
+// decode at all (a few kilobytes of one colour can stand for gigabytes of pixels). With a `shown`
+// size, it is decoded just large enough to cover that size, which lets the reader skip most of a
+// large photo's work (a JPEG decodes at a half, a quarter or an eighth for little more than the cost
+// of its bytes). Runs on the thread pool.
 QImage decodePicture(const QByteArray &bytes, QSize shown)
 {
     QBuffer buffer;

@@ -20,8 +20,7 @@ qreal &scaleSetting()
 
 QFont systemFont(qreal size, int weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setFamilies({font.family(), OrganicFont::cjkFamily()});
+    QFont font = OrganicFont::applicationFont();
     font.setPointSizeF(OrganicFont::qtPointSize(size));
     font.setWeight(QFont::Weight(weight));
     font.setItalic(false);

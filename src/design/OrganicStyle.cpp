@@ -28,9 +28,9 @@ public:
             drawn);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
     {
-        return OrganicIcon::pixmap(m_symbol, std::min(size.width(), size.height()), colour(mode));
+        return scaledPixmap(size, mode, state, 1);
     }
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override

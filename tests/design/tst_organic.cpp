@@ -41,6 +41,16 @@ QString systemFamily()
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+// What `draw` paints on a transparent picture of `size`.
+QImage drawnOn(QSize size, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
+}
+
 } // namespace
 
 class TestOrganic : public QObject
@@ -174,13 +184,8 @@ private Q_SLOTS:
     void shadowFallsBelowTheShape()
     {
         QFETCH(Organic::Shadow, shadow);
-        QImage image(520, 560, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
         const QRectF capsule(110, 100, 300, 300);
-        {
-            QPainter painter(&image);
-            OrganicShadow::paint(painter, capsule, 60, shadow);
-        }
+        const QImage image = drawnOn({520, 560}, [&](QPainter &p) { OrganicShadow::paint(p, capsule, 60, shadow); });
         const int x = 260;
         const int above = qAlpha(image.pixel(x, int(capsule.top()) - 2));
         const int below = qAlpha(image.pixel(x, int(capsule.bottom()) + 1));
@@ -201,13 +206,7 @@ private Q_SLOTS:
     {
         const QRectF bubble(40, 40, 300, 120);
         const QPainterPath outline = BubbleShape(false).path(bubble);
-        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) {
-            QImage image(400, 220, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            draw(painter);
-            return image;
-        };
+        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) { return drawnOn({400, 220}, draw); };
         // Opaque and barely blurred, so the outline shows in the shadow.
         const Organic::Shadow sharp{QColor(0, 0, 0), 1, 2};
         const QImage byPath = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, sharp); });
@@ -266,13 +265,7 @@ private Q_SLOTS:
         QFETCH(Organic::Shadow, shadow);
         QFETCH(QRectF, card);
         QFETCH(qreal, corner);
-        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) {
-            QImage image(720, 560, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            draw(painter);
-            return image;
-        };
+        const auto shadowOf = [](const std::function<void(QPainter &)> &draw) { return drawnOn({720, 560}, draw); };
         QPainterPath outline;
         outline.addRoundedRect(card, corner, corner);
         const QImage whole = shadowOf([&](QPainter &p) { OrganicShadow::paint(p, outline, shadow); });
