@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QWidget;
 class Session;
@@ -30,9 +31,24 @@ struct ScreenContext
 // screen of each phase and the settings window's content. Every area fills in its own entries
 // from one registration function in its folder, so a new area edits no switch of the shell.
 // Whatever nobody registered, the shell shows as a placeholder.
+//
+// An area may also be registered as deferred: the registry knows which entries it will bring,
+// and runs its registration (which loads its code) only when one of them is first built.
 class ScreenRegistry
 {
 public:
+    // The entries of an area, named by their keys.
+    struct Keys
+    {
+        std::vector<AppDestination> roots;
+        std::vector<DetailRoute::Kind> routes;
+        std::vector<AppSheet> sheets;
+        std::vector<AppPhase> phases;
+        bool settings = false;
+
+        bool operator==(const Keys &) const = default;
+    };
+
     using ScreenFactory = std::function<QWidget *(const ScreenContext &context)>;
     using RootFactory = ScreenFactory;
     using RouteFactory = std::function<QWidget *(const ScreenContext &context, const DetailRoute &route)>;
@@ -52,6 +68,14 @@ public:
     void addPhaseScreen(AppPhase phase, PhaseFactory factory);
     void addSettingsScreen(ScreenFactory factory);
     void addRouteRetarget(DetailRoute::Kind kind, RouteRetarget retarget);
+    // `load` registers the area's entries, and is run once, the first time one of `keys` is built
+    // or a sheet's title among them is asked for. It registers those keys only: an entry added for
+    // one of them after this call replaces the area's, as any later registration does, and
+    // whatever the area leaves out stays a placeholder.
+    void addDeferredArea(Keys keys, std::function<void()> load);
+
+    // The keys of every entry registered so far, deferred ones not counted until loaded.
+    Keys keys() const;
 
     // A new, unparented screen; null when no area registered one.
     QWidget *buildRoot(AppDestination destination, const ScreenContext &context) const;
@@ -64,7 +88,23 @@ public:
     // Whether `screen`, built for a route of `route`'s kind, now shows `route`.
     bool retarget(QWidget *screen, const DetailRoute &route) const;
 
+    ScreenRegistry() = default;
+    // A deferred area's registration refers to the registry it registers into.
+    ScreenRegistry(const ScreenRegistry &) = delete;
+    ScreenRegistry &operator=(const ScreenRegistry &) = delete;
+
 private:
+    struct Deferred
+    {
+        Keys keys;
+        std::function<void()> load;
+    };
+    // Runs the registration of the deferred area that brings the entry `brings` finds in its keys.
+    void loadDeferred(const std::function<bool(const Keys &)> &brings) const;
+    // Whether an entry for the key `in` finds may be added now: while a deferred area registers,
+    // only those of its keys nothing has replaced since.
+    bool accepts(const std::function<bool(const Keys &)> &in);
+
     struct Sheet
     {
         QString title;
@@ -77,4 +117,8 @@ private:
     std::map<AppPhase, PhaseFactory> m_phases;
     ScreenFactory m_settings;
     std::map<DetailRoute::Kind, RouteRetarget> m_retargets;
+    // Taken out when run: building is const for the screens that ask, and loading an area only
+    // completes what the registry was always going to hold.
+    mutable std::vector<Deferred> m_deferred;
+    mutable const Keys *m_loading = nullptr;
 };

@@ -1,32 +1,76 @@
 #include "shell/AreaScreens.h"
 
-#include "features/account/AccountScreens.h"
-#include "features/agent/AgentScreens.h"
-#include "features/community/CommunityScreens.h"
-#include "features/courses/CoursesScreens.h"
-#include "features/home/HomeScreens.h"
-#include "features/lessons/LessonScreens.h"
-#include "features/library/LibraryScreens.h"
-#include "features/library/NotebookWebModule.h"
-#include "features/messages/MessagesScreens.h"
-#include "features/notifications/NotificationsScreens.h"
-#include "features/review/ReviewScreens.h"
+#include "app/SiblingLibrary.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QtGlobal>
+
+namespace {
+
+using Registration = void (*)(ScreenRegistry &screens);
+
+} // namespace
+
+namespace AreaScreens {
+
+const std::vector<Area> &areas()
+{
+    using D = AppDestination;
+    using R = DetailRoute::Kind;
+    static const std::vector<Area> table = {
+        {QStringLiteral("account"),
+         {.sheets = {AppSheet::ProfileEditor, AppSheet::MoodleSettings},
+          .phases = {AppPhase::SignIn, AppPhase::Onboarding},
+          .settings = true}},
+        {QStringLiteral("review"), {.roots = {D::Review}}},
+        {QStringLiteral("home"), {.roots = {D::Home}}},
+        {QStringLiteral("courses"), {.roots = {D::Courses}, .routes = {R::Course}}},
+        {QStringLiteral("agent"), {.routes = {R::CourseAgent}}},
+        {QStringLiteral("lessons"), {.routes = {R::Lesson}}},
+        {QStringLiteral("notifications"), {.sheets = {AppSheet::Notifications}}},
+        {QStringLiteral("library"), {.roots = {D::Deadlines, D::Notebooks, D::Resources}, .routes = {R::Notebook}}},
+        {QStringLiteral("messages"), {.roots = {D::Messages}, .routes = {R::Thread}}},
+        {QStringLiteral("community"), {.roots = {D::Community, D::Bookmarks}, .routes = {R::Post}}},
+    };
+    return table;
+}
+
+bool load(const QString &name, ScreenRegistry &screens, QString *error)
+{
+    static const char anchor = 0;
+    // Never unloaded: the area's screens, stores and their tasks hold its code.
+    QLibrary library(SiblingLibrary::path(&anchor, qPrintable(QStringLiteral("liborvane_%1.so").arg(name))));
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    const QByteArray entry = QStringLiteral("orvane_register_%1_screens").arg(name).toLatin1();
+    const auto registration =
+        library.load() ? reinterpret_cast<Registration>(library.resolve(entry.constData())) : nullptr;
+    if (!registration) {
+        if (error)
+            *error = library.errorString();
+        return false;
+    }
+    registration(screens);
+    return true;
+}
+
+} // namespace AreaScreens
 
 void registerAreaScreens(ScreenRegistry &screens)
 {
-    registerAccountScreens(screens);
-    registerReviewScreens(screens);
-    registerHomeScreens(screens);
-    registerCoursesScreens(screens);
-    registerAgentScreens(screens);
-    registerLessonScreens(screens);
-    registerNotificationsScreens(screens);
-    registerLibraryScreens(screens);
-    registerMessagesScreens(screens);
-    registerCommunityScreens(screens);
+    for (const auto &area : AreaScreens::areas()) {
+        screens.addDeferredArea(area.keys, [name = area.name, &screens] {
+            QString error;
+            // Its screens then show as placeholders: say why once, where a packager looks.
+            if (!AreaScreens::load(name, screens, &error))
+                qWarning("orvane: the %s screens cannot be loaded: %s", qPrintable(name), qPrintable(error));
+        });
+    }
 }
 
 void prepareAreasBeforeApplication()
 {
-    NotebookWebModule::prepareBeforeApplication();
+    // The notebook editor's web engine, loaded with the first notebook, asks for OpenGL contexts
+    // shared between windows, which only the application's creation can settle.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix and checks what a Linux desktop reads from it: the
 # program, a desktop entry that desktop-file-validate accepts, and the icon it names.
-# cmake -DBUILD_DIR=… -DPREFIX=… -DVALIDATE=<desktop-file-validate> -P InstallLayout.cmake
+# cmake -DBUILD_DIR=… -DPREFIX=… -DVALIDATE=<desktop-file-validate> -DAREAS=<area targets, comma-separated> -P InstallLayout.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -24,11 +24,21 @@ if(NOT lddResult EQUAL 0 OR linked MATCHES "not found" OR underPrefix EQUAL -1)
   message(FATAL_ERROR "bin/orvane does not find its libraries in ${PREFIX}:\n${linked}")
 endif()
 
-# The notebook editor's library is loaded from beside the client's other libraries.
+# The areas' libraries and the notebook editor's are loaded from beside the client's other
+# libraries, and find theirs there too.
 string(REGEX REPLACE "^liborvane_shell\\.so => ([^ ]*)/liborvane_shell\\.so$" "\\1" libraryFolder "${shellLibrary}")
-if(NOT EXISTS "${libraryFolder}/liborvane_notebook_web.so")
-  message(FATAL_ERROR "liborvane_notebook_web.so is not installed beside ${shellLibrary}")
-endif()
+string(REPLACE "," ";" areas "${AREAS}")
+foreach(target IN LISTS areas ITEMS orvane_notebook_web)
+  set(library "${libraryFolder}/lib${target}.so")
+  if(NOT EXISTS "${library}")
+    message(FATAL_ERROR "lib${target}.so is not installed beside ${shellLibrary}")
+  endif()
+  execute_process(COMMAND ldd "${library}" OUTPUT_VARIABLE linked RESULT_VARIABLE lddResult)
+  string(FIND "${linked}" "=> ${BUILD_DIR}/lib/" fromBuild)
+  if(NOT lddResult EQUAL 0 OR linked MATCHES "not found" OR NOT fromBuild EQUAL -1)
+    message(FATAL_ERROR "lib${target}.so does not find its libraries in ${PREFIX}:\n${linked}")
+  endif()
+endforeach()
 
 if(NOT VALIDATE)
   message(FATAL_ERROR "desktop-file-validate is missing (scripts/bootstrap installs desktop-file-utils)")

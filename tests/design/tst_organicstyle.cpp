@@ -1,7 +1,7 @@
+#include "common/ProcessMaps.h"
 #include "common/TestMain.h"
 #include "design/OrganicStyle.h"
 
-#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -13,10 +13,7 @@ namespace {
 // Whether any picture-format plugin is loaded into this process.
 bool pictureFormatPluginLoaded()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return true;
-    return maps.readAll().contains("/imageformats/");
+    return isMapped(QStringLiteral("/imageformats/"));
 }
 
 } // namespace

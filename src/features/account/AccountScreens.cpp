@@ -22,3 +22,8 @@ void registerAccountScreens(ScreenRegistry &screens)
     screens.addSettingsScreen(
         [](const ScreenContext &context) { return new SettingsView(context.session, context.shell); });
 }
+
+void orvane_register_account_screens(ScreenRegistry &screens)
+{
+    registerAccountScreens(screens);
+}

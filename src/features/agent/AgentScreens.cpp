@@ -19,3 +19,8 @@ void registerAgentScreens(ScreenRegistry &screens)
         return true;
     });
 }
+
+void orvane_register_agent_screens(ScreenRegistry &screens)
+{
+    registerAgentScreens(screens);
+}

@@ -16,3 +16,8 @@ void registerCommunityScreens(ScreenRegistry &screens)
         return new PostDetailView(std::get<DetailRoute::Post>(route.value).id, context.session, context.shell);
     });
 }
+
+void orvane_register_community_screens(ScreenRegistry &screens)
+{
+    registerCommunityScreens(screens);
+}

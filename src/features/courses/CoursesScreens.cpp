@@ -12,3 +12,8 @@ void registerCoursesScreens(ScreenRegistry &screens)
         return new CourseDetailView(std::get<DetailRoute::Course>(route.value).id, context.shell);
     });
 }
+
+void orvane_register_courses_screens(ScreenRegistry &screens)
+{
+    registerCoursesScreens(screens);
+}

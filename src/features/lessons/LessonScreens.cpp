@@ -19,3 +19,8 @@ void registerLessonScreens(ScreenRegistry &screens)
         return true;
     });
 }
+
+void orvane_register_lessons_screens(ScreenRegistry &screens)
+{
+    registerLessonScreens(screens);
+}

@@ -18,3 +18,8 @@ void registerLibraryScreens(ScreenRegistry &screens)
         return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell);
     });
 }
+
+void orvane_register_library_screens(ScreenRegistry &screens)
+{
+    registerLibraryScreens(screens);
+}

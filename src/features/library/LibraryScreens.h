@@ -6,3 +6,6 @@ class ScreenRegistry;
 // the notebooks destination, the shared resources for the resources destination and the
 // notebook editor for notebook routes.
 void registerLibraryScreens(ScreenRegistry &screens);
+
+// The same, by the name under which the shell finds it when it loads this area's library.
+extern "C" void orvane_register_library_screens(ScreenRegistry &screens);

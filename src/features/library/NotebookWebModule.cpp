@@ -1,12 +1,9 @@
 #include "features/library/NotebookWebModule.h"
 
+#include "app/SiblingLibrary.h"
 #include "features/library/NotebookEditorSurface.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibrary>
-
-#include <dlfcn.h>
 
 #include <utility>
 
@@ -18,15 +15,11 @@ QString &chosenPath()
     return path;
 }
 
-// The folder of the library this file is built into, whether in the build tree or installed.
+// In the folder of the library this file is built into.
 QString besideThisLibrary()
 {
     static const char anchor = 0;
-    Dl_info info{};
-    if (dladdr(&anchor, &info) == 0 || !info.dli_fname)
-        return QString::fromLatin1(NotebookWebModule::fileName);
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' +
-           QString::fromLatin1(NotebookWebModule::fileName);
+    return SiblingLibrary::path(&anchor, NotebookWebModule::fileName);
 }
 
 // Loaded once and never unloaded: the web engine cannot be shut down and started again in one
@@ -56,11 +49,6 @@ NotebookWebModule::MakeEditor loadedEntry(QString *error)
 } // namespace
 
 namespace NotebookWebModule {
-
-void prepareBeforeApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 QString path()
 {

@@ -21,11 +21,6 @@ using MakeEditor = NotebookEditorSurface *(*)(const QString &initialHtml, Notebo
 inline constexpr char entryName[] = "orvane_make_notebook_web_editor";
 inline constexpr char fileName[] = "liborvane_notebook_web.so";
 
-// What the web engine needs settled before the application object exists, set without loading
-// it: OpenGL contexts shared between windows, as the engine asks of an application that loads
-// it later.
-void prepareBeforeApplication();
-
 // Where the library is looked for; an empty path restores the default (beside this library).
 QString path();
 void setPath(const QString &path);

@@ -17,3 +17,8 @@ void registerMessagesScreens(ScreenRegistry &screens)
         return new MessagesView(context.session, context.shell, std::get<DetailRoute::Thread>(route.value).id);
     });
 }
+
+void orvane_register_messages_screens(ScreenRegistry &screens)
+{
+    registerMessagesScreens(screens);
+}

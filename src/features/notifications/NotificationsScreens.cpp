@@ -8,3 +8,8 @@ void registerNotificationsScreens(ScreenRegistry &screens)
     screens.addSheet(AppSheet::Notifications, QStringLiteral("通知"),
                      [](const ScreenContext &context) { return new NotificationsSheet(context.shell); });
 }
+
+void orvane_register_notifications_screens(ScreenRegistry &screens)
+{
+    registerNotificationsScreens(screens);
+}

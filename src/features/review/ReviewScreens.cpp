@@ -7,3 +7,8 @@ void registerReviewScreens(ScreenRegistry &screens)
 {
     screens.addRoot(AppDestination::Review, [](const ScreenContext &context) { return new ReviewView(context.shell); });
 }
+
+void orvane_register_review_screens(ScreenRegistry &screens)
+{
+    registerReviewScreens(screens);
+}

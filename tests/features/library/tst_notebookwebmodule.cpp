@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/ManualSleepClock.h"
+#include "common/ProcessMaps.h"
 #include "common/ScreenProbe.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -15,7 +16,6 @@
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -29,15 +29,6 @@ namespace {
 
 const QString notebookPath = QStringLiteral("/api/v1/courses/c_pharmacology/notebook");
 
-// Whether a file whose name holds `name` is mapped into this process.
-bool mapped(const QString &name)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    return QString::fromLocal8Bit(maps.readAll()).contains(name);
-}
-
 const QString webEngine = QStringLiteral("libQt6WebEngineCore.so");
 const QString webModule = QString::fromLatin1(NotebookWebModule::fileName);
 
@@ -50,8 +41,8 @@ class TestNotebookWebModule : public SignedInServiceTest
     Q_OBJECT
 
 public:
-    // As main() does before the application object.
-    static void initMain() { NotebookWebModule::prepareBeforeApplication(); }
+    // As main() does before the application object, for the web engine loaded later.
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
 private:
     ManualSleepClock clock;
@@ -104,21 +95,21 @@ private Q_SLOTS:
         QVERIFY(shows(editor, QStringLiteral("笔记编辑器无法载入")));
         QVERIFY(!editor->webEditor());
         QVERIFY(shows(editor, QStringLiteral("PHAR301")));
-        QVERIFY(!mapped(webEngine));
-        QVERIFY(!mapped(webModule));
+        QVERIFY(!isMapped(webEngine));
+        QVERIFY(!isMapped(webModule));
     }
 
     // Nothing of the web engine until the first editor; then the page loads, and an edit in it
     // is saved.
     void firstEditorLoadsTheWebEngine()
     {
-        QVERIFY(!mapped(webEngine));
-        QVERIFY(!mapped(webModule));
+        QVERIFY(!isMapped(webEngine));
+        QVERIFY(!isMapped(webModule));
         QPointer<NotebookEditorView> editor = openEditor();
         QVERIFY(editor);
         QTRY_VERIFY_WITH_TIMEOUT(editor->webEditor() && editor->webEditor()->isLoaded(), 60'000);
-        QVERIFY(mapped(webEngine));
-        QVERIFY(mapped(webModule));
+        QVERIFY(isMapped(webEngine));
+        QVERIFY(isMapped(webModule));
         QCOMPARE(editor->webEditor()->objectName(), QStringLiteral("notebookPage"));
 
         NotebookEditorStore &store = editor->store();
