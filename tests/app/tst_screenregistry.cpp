@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
