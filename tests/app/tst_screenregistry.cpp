@@ -20,6 +20,18 @@ ScreenRegistry::RootFactory rootNamed(const QString &name)
     };
 }
 
+// An area with the community and bookmarks roots whose registration also tries the review
+// root, which it does not bring; `loads` counts its registrations.
+void deferCommunityArea(ScreenRegistry &screens, int &loads)
+{
+    screens.addDeferredArea({.roots = {AppDestination::Community, AppDestination::Bookmarks}}, [&screens, &loads] {
+        ++loads;
+        screens.addRoot(AppDestination::Community, rootNamed(QStringLiteral("community")));
+        screens.addRoot(AppDestination::Bookmarks, rootNamed(QStringLiteral("bookmarks")));
+        screens.addRoot(AppDestination::Review, rootNamed(QStringLiteral("not this area's")));
+    });
+}
+
 QString builtName(const ScreenRegistry &screens, AppDestination destination, const ScreenContext &context)
 {
     std::unique_ptr<QWidget> screen(screens.buildRoot(destination, context));
@@ -42,12 +54,7 @@ private Q_SLOTS:
     {
         ScreenRegistry screens;
         int loads = 0;
-        screens.addDeferredArea({.roots = {AppDestination::Community, AppDestination::Bookmarks}}, [&] {
-            ++loads;
-            screens.addRoot(AppDestination::Community, rootNamed(QStringLiteral("community")));
-            screens.addRoot(AppDestination::Bookmarks, rootNamed(QStringLiteral("bookmarks")));
-            screens.addRoot(AppDestination::Review, rootNamed(QStringLiteral("not this area's")));
-        });
+        deferCommunityArea(screens, loads);
         const ScreenContext context{session, shell};
         QCOMPARE(builtName(screens, AppDestination::Home, context), QStringLiteral("(none)"));
         QCOMPARE(loads, 0);
@@ -67,11 +74,7 @@ private Q_SLOTS:
     {
         ScreenRegistry screens;
         int loads = 0;
-        screens.addDeferredArea({.roots = {AppDestination::Community, AppDestination::Bookmarks}}, [&] {
-            ++loads;
-            screens.addRoot(AppDestination::Community, rootNamed(QStringLiteral("community")));
-            screens.addRoot(AppDestination::Bookmarks, rootNamed(QStringLiteral("bookmarks")));
-        });
+        deferCommunityArea(screens, loads);
         screens.addRoot(AppDestination::Community, rootNamed(QStringLiteral("a test's own")));
         const ScreenContext context{session, shell};
         QCOMPARE(builtName(screens, AppDestination::Community, context), QStringLiteral("a test's own"));
