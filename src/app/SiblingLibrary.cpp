@@ -1,6 +1,7 @@
 #include "app/SiblingLibrary.h"
 
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <dlfcn.h>
 
@@ -12,6 +13,16 @@ QString path(const void *anchor, const char *fileName)
     if (dladdr(anchor, &info) == 0 || !info.dli_fname)
         return QString::fromLatin1(fileName);
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + u'/' + QString::fromLatin1(fileName);
+}
+
+QFunctionPointer entry(const QString &path, const char *entryName, QString *error)
+{
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    const QFunctionPointer found = library.load() ? library.resolve(entryName) : nullptr;
+    if (!found && error)
+        *error = library.errorString();
+    return found;
 }
 
 } // namespace SiblingLibrary

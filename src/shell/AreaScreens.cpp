@@ -3,7 +3,6 @@
 #include "app/SiblingLibrary.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QtGlobal>
 
 namespace {
@@ -39,17 +38,12 @@ const std::vector<Area> &areas()
 bool load(const QString &name, ScreenRegistry &screens, QString *error)
 {
     static const char anchor = 0;
-    // Never unloaded: the area's screens, stores and their tasks hold its code.
-    QLibrary library(SiblingLibrary::path(&anchor, qPrintable(QStringLiteral("liborvane_%1.so").arg(name))));
-    library.setLoadHints(QLibrary::PreventUnloadHint);
+    // Loaded for good: the area's screens, stores and their tasks hold its code.
+    const QString path = SiblingLibrary::path(&anchor, qPrintable(QStringLiteral("liborvane_%1.so").arg(name)));
     const QByteArray entry = QStringLiteral("orvane_register_%1_screens").arg(name).toLatin1();
-    const auto registration =
-        library.load() ? reinterpret_cast<Registration>(library.resolve(entry.constData())) : nullptr;
-    if (!registration) {
-        if (error)
-            *error = library.errorString();
+    const auto registration = reinterpret_cast<Registration>(SiblingLibrary::entry(path, entry.constData(), error));
+    if (!registration)
         return false;
-    }
     registration(screens);
     return true;
 }

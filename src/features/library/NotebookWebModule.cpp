@@ -3,8 +3,6 @@
 #include "app/SiblingLibrary.h"
 #include "features/library/NotebookEditorSurface.h"
 
-#include <QLibrary>
-
 #include <utility>
 
 namespace {
@@ -31,16 +29,10 @@ NotebookWebModule::MakeEditor loadedEntry(QString *error)
     const QString path = NotebookWebModule::path();
     if (entry && loadedFrom == path)
         return entry;
-    QLibrary library(path);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto found =
-        library.load() ? reinterpret_cast<NotebookWebModule::MakeEditor>(library.resolve(NotebookWebModule::entryName))
-                       : nullptr;
-    if (!found) {
-        if (error)
-            *error = library.errorString();
+    const auto found = reinterpret_cast<NotebookWebModule::MakeEditor>(
+        SiblingLibrary::entry(path, NotebookWebModule::entryName, error));
+    if (!found)
         return nullptr;
-    }
     entry = found;
     loadedFrom = path;
     return entry;
