@@ -24,50 +24,51 @@ template<typename Key> void drop(std::vector<Key> &keys, Key key)
 
 } // namespace
 
-bool ScreenRegistry::accepts(const std::function<bool(const Keys &)> &in)
+template<typename Key> bool ScreenRegistry::claims(std::vector<Key> Keys::*list, Key key)
 {
-    return !m_loading || in(*m_loading);
+    if (m_loading && !holds(m_loading->*list, key))
+        return false;
+    for (auto &area : m_deferred)
+        drop(area.keys.*list, key);
+    return true;
+}
+
+template<typename Key> void ScreenRegistry::loadDeferred(std::vector<Key> Keys::*list, Key key) const
+{
+    loadDeferred([&](const Keys &keys) { return holds(keys.*list, key); });
 }
 
 void ScreenRegistry::addRoot(AppDestination destination, RootFactory factory)
 {
-    if (!accepts([&](const Keys &keys) { return holds(keys.roots, destination); }))
+    if (!claims(&Keys::roots, destination))
         return;
-    for (auto &area : m_deferred)
-        drop(area.keys.roots, destination);
     m_roots[destination] = std::move(factory);
 }
 
 void ScreenRegistry::addRoute(DetailRoute::Kind kind, RouteFactory factory)
 {
-    if (!accepts([&](const Keys &keys) { return holds(keys.routes, kind); }))
+    if (!claims(&Keys::routes, kind))
         return;
-    for (auto &area : m_deferred)
-        drop(area.keys.routes, kind);
     m_routes[kind] = std::move(factory);
 }
 
 void ScreenRegistry::addSheet(AppSheet sheet, const QString &title, SheetFactory factory)
 {
-    if (!accepts([&](const Keys &keys) { return holds(keys.sheets, sheet); }))
+    if (!claims(&Keys::sheets, sheet))
         return;
-    for (auto &area : m_deferred)
-        drop(area.keys.sheets, sheet);
     m_sheets[sheet] = Sheet{title, std::move(factory)};
 }
 
 void ScreenRegistry::addPhaseScreen(AppPhase phase, PhaseFactory factory)
 {
-    if (!accepts([&](const Keys &keys) { return holds(keys.phases, phase); }))
+    if (!claims(&Keys::phases, phase))
         return;
-    for (auto &area : m_deferred)
-        drop(area.keys.phases, phase);
     m_phases[phase] = std::move(factory);
 }
 
 void ScreenRegistry::addSettingsScreen(ScreenFactory factory)
 {
-    if (!accepts([](const Keys &keys) { return keys.settings; }))
+    if (m_loading && !m_loading->settings)
         return;
     for (auto &area : m_deferred)
         area.keys.settings = false;
@@ -77,7 +78,7 @@ void ScreenRegistry::addSettingsScreen(ScreenFactory factory)
 void ScreenRegistry::addRouteRetarget(DetailRoute::Kind kind, RouteRetarget retarget)
 {
     // A retarget goes with its route's screens: a deferred area brings it with them.
-    if (!accepts([&](const Keys &keys) { return holds(keys.routes, kind); }))
+    if (m_loading && !holds(m_loading->routes, kind))
         return;
     m_retargets[kind] = std::move(retarget);
 }
@@ -110,28 +111,28 @@ void ScreenRegistry::loadDeferred(const std::function<bool(const Keys &)> &bring
 
 QWidget *ScreenRegistry::buildRoot(AppDestination destination, const ScreenContext &context) const
 {
-    loadDeferred([&](const Keys &keys) { return holds(keys.roots, destination); });
+    loadDeferred(&Keys::roots, destination);
     const auto found = m_roots.find(destination);
     return found != m_roots.end() && found->second ? found->second(context) : nullptr;
 }
 
 QWidget *ScreenRegistry::buildRoute(const DetailRoute &route, const ScreenContext &context) const
 {
-    loadDeferred([&](const Keys &keys) { return holds(keys.routes, route.kind()); });
+    loadDeferred(&Keys::routes, route.kind());
     const auto found = m_routes.find(route.kind());
     return found != m_routes.end() && found->second ? found->second(context, route) : nullptr;
 }
 
 QWidget *ScreenRegistry::buildSheet(AppSheet sheet, const ScreenContext &context) const
 {
-    loadDeferred([&](const Keys &keys) { return holds(keys.sheets, sheet); });
+    loadDeferred(&Keys::sheets, sheet);
     const auto found = m_sheets.find(sheet);
     return found != m_sheets.end() && found->second.factory ? found->second.factory(context) : nullptr;
 }
 
 QWidget *ScreenRegistry::buildPhaseScreen(AppPhase phase, const ScreenContext &context) const
 {
-    loadDeferred([&](const Keys &keys) { return holds(keys.phases, phase); });
+    loadDeferred(&Keys::phases, phase);
     const auto found = m_phases.find(phase);
     return found != m_phases.end() && found->second ? found->second(context) : nullptr;
 }
@@ -144,7 +145,7 @@ QWidget *ScreenRegistry::buildSettingsScreen(const ScreenContext &context) const
 
 QString ScreenRegistry::sheetTitle(AppSheet sheet) const
 {
-    loadDeferred([&](const Keys &keys) { return holds(keys.sheets, sheet); });
+    loadDeferred(&Keys::sheets, sheet);
     const auto found = m_sheets.find(sheet);
     return found != m_sheets.end() ? found->second.title : AppSheets::placeholderTitle(sheet);
 }

@@ -101,9 +101,11 @@ private:
     };
     // Runs the registration of the deferred area that brings the entry `brings` finds in its keys.
     void loadDeferred(const std::function<bool(const Keys &)> &brings) const;
-    // Whether an entry for the key `in` finds may be added now: while a deferred area registers,
-    // only those of its keys nothing has replaced since.
-    bool accepts(const std::function<bool(const Keys &)> &in);
+    // The same for the area whose `list` holds `key`.
+    template<typename Key> void loadDeferred(std::vector<Key> Keys::*list, Key key) const;
+    // Whether an entry for `key` of `list` may be added now (while a deferred area registers, only
+    // those of its keys nothing has replaced since); if so, no deferred area brings it any more.
+    template<typename Key> bool claims(std::vector<Key> Keys::*list, Key key);
 
     struct Sheet
     {
