@@ -3,6 +3,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
+#include "design/DrawingIcon.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicStyle.h"
@@ -14,7 +15,6 @@
 #include "shell/SettingsWindow.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QThreadPool>
 
@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
     // The desktop entry and the icon are installed under the application id.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.qovi.orvane"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/local.qovi.orvane.svg")));
+    QApplication::setWindowIcon(DrawingIcon::fromFile(QStringLiteral(":/local.qovi.orvane.svg")));
 
     // Before the session reads the tokens: a second copy would spend the same refresh token.
     SingleInstance instance(SingleInstance::userDirectory());

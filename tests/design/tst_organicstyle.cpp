@@ -1,11 +1,14 @@
 #include "common/ProcessMaps.h"
 #include "common/TestMain.h"
+#include "design/DrawingIcon.h"
 #include "design/OrganicStyle.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,6 +56,37 @@ private Q_SLOTS:
             }
             QVERIFY2(inked > 0, qPrintable(QString::number(side)));
         }
+    }
+
+    // The window's icon is a drawing. A QIcon of the file's name loads Qt's SVG icon-engine
+    // plugin as it is made; ours draws it in each size the desktop is given (16 to 128 pixels),
+    // in its own colours, and keeps its proportions in a size of another shape.
+    void theWindowIconIsDrawnWithoutAnIconPlugin()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("mark.svg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' width='128' height='128' viewBox='0 0 128 128'>"
+                   "<circle cx='64' cy='64' r='60' fill='#c67139'/></svg>");
+        file.close();
+
+        const QIcon icon = DrawingIcon::fromFile(path);
+        QVERIFY(!icon.isNull());
+        for (const int side : {16, 32, 64, 128}) {
+            const QImage drawn = icon.pixmap(side, side).toImage();
+            QCOMPARE(drawn.size(), QSize(side, side));
+            QCOMPARE(drawn.pixelColor(side / 2, side / 2), QColor(QStringLiteral("#c67139")));
+            QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0); // outside the disc
+        }
+        // The disc stays round and centred.
+        const QImage wide = icon.pixmap(QSize(64, 32)).toImage();
+        QCOMPARE(wide.pixelColor(wide.width() / 2, 16), QColor(QStringLiteral("#c67139")));
+        QCOMPARE(qAlpha(wide.pixel(wide.width() / 2 - 24, 16)), 0);
+        QVERIFY(!isMapped(QStringLiteral("/iconengines/")));
+
+        QVERIFY(DrawingIcon::fromFile(folder.filePath(QStringLiteral("missing.svg"))).isNull());
     }
 };
 
