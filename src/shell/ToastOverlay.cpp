@@ -12,27 +12,38 @@ ToastOverlay::ToastOverlay(Toasts &toasts, QWidget *host, std::function<bool()> 
     , m_host(host)
     , m_claims(std::move(claims))
 {
-    m_view = new ToastView(QString(), host);
-    m_view->hide();
     host->installEventFilter(this);
     connect(&m_toasts, &Toasts::changed, this, &ToastOverlay::follow);
 }
 
+ToastView *ToastOverlay::view()
+{
+    // Made for the first line: most starts show none, and a window's first frame need not wait
+    // for a bubble it does not show.
+    if (!m_view) {
+        m_view = new ToastView(QString(), m_host);
+        m_view->hide();
+    }
+    return m_view;
+}
+
 void ToastOverlay::raise()
 {
-    m_view->raise();
+    if (m_view)
+        m_view->raise();
 }
 
 void ToastOverlay::follow()
 {
     const auto &text = m_toasts.text();
     if (text && m_claims()) {
-        m_view->setText(*text);
+        ToastView *shown = view();
+        shown->setText(*text);
         place();
-        m_view->show();
-        m_view->raise();
-        m_view->present();
-    } else if (m_view->isPresented()) {
+        shown->show();
+        shown->raise();
+        shown->present();
+    } else if (m_view && m_view->isPresented()) {
         m_view->dismiss();
     }
 }
@@ -51,7 +62,7 @@ void ToastOverlay::place()
 
 bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize && m_view->isVisible())
+    if (watched == m_host && event->type() == QEvent::Resize && m_view && m_view->isVisible())
         place();
     return QObject::eventFilter(watched, event);
 }

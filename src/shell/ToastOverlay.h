@@ -18,7 +18,8 @@ class ToastOverlay : public QObject
 public:
     ToastOverlay(Toasts &toasts, QWidget *host, std::function<bool()> claims);
 
-    ToastView *view() const { return m_view; }
+    // The bubble, made when it is first needed.
+    ToastView *view();
     // Above the host's other children again, after the host put a new screen over it.
     void raise();
 
@@ -32,5 +33,5 @@ private:
     Toasts &m_toasts;
     QWidget *m_host;
     std::function<bool()> m_claims;
-    ToastView *m_view;
+    ToastView *m_view = nullptr;
 };

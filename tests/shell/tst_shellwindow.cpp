@@ -250,10 +250,13 @@ private Q_SLOTS:
         ShellStore shell;
         MainWindow window(session, shell, screens);
         window.show();
-        ToastView *toast = window.rootView()->toast();
+        // No bubble is made before the first line.
+        QVERIFY(window.findChildren<ToastView *>().isEmpty());
         // The session's own notice becomes the application's toast.
         Q_EMIT AppBus::instance().sessionExpired();
+        ToastView *toast = window.rootView()->toast();
         QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(window.findChildren<ToastView *>().size(), 1);
         QCOMPARE(toast->text(), QStringLiteral("登录状态已过期，请重新登录。"));
 
         shell.toasts().show(QString(200, u'长'));
