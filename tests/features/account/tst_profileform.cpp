@@ -6,6 +6,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "design/Organic.h"

@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "design/PillButton.h"
 #include "design/Tag.h"
