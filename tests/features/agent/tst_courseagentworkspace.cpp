@@ -159,10 +159,13 @@ private Q_SLOTS:
         rowOf(page.widget(), QStringLiteral("lc_pharm_ch5"))->click();
         QCOMPARE(page->pane(), first);
 
-        CourseAgentStore *store = &first->store();
+        // The first pane and its store are new ones, not renamed; once deleted, the new pane may
+        // sit at the address the first one had.
+        const QPointer<CourseAgentConversation> firstPane = first;
+        const QPointer<CourseAgentStore> firstStore = &first->store();
         rowOf(page.widget(), QStringLiteral("lc_biochem_ch8"))->click();
-        QVERIFY(page->pane() != first);
-        QVERIFY(&page->pane()->store() != store);
+        QVERIFY(!firstPane || page->pane() != firstPane.data());
+        QVERIFY(!firstStore || &page->pane()->store() != firstStore.data());
         QCOMPARE(page->pane()->logicalId(), QStringLiteral("lc_biochem_ch8"));
         QCOMPARE(page->pane()->courseName(), std::optional<QString>(QStringLiteral("生物化学")));
     }
