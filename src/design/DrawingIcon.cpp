@@ -14,8 +14,7 @@ class DrawingIconEngine : public QIconEngine
 {
 public:
     explicit DrawingIconEngine(const QString &path)
-        : m_path(path)
-        , m_renderer(std::make_shared<QSvgRenderer>(path))
+        : m_renderer(std::make_shared<QSvgRenderer>(path))
     {}
 
     bool isNull() override { return !m_renderer->isValid(); }
@@ -63,7 +62,6 @@ private:
                 drawn.width(), drawn.height()};
     }
 
-    QString m_path;
     std::shared_ptr<QSvgRenderer> m_renderer;
 };
 
