@@ -169,10 +169,14 @@ private Q_SLOTS:
             QVERIFY(actions[i]->isEnabled());
         service->delay("POST", "integrations/moodle/sync", 300ms);
         actions[11]->trigger();
-        actions[11]->trigger();
+        actions[11]->trigger(); // while the first sync runs: nothing more goes out
         QTRY_VERIFY(!shell.syncing());
-        QTest::qWait(100);
-        QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
+        // One more after the first has ended goes out. Had the second trigger sent one too, it
+        // would have reached the service before this one's answer came back.
+        actions[11]->trigger();
+        QVERIFY(shell.syncing());
+        QTRY_VERIFY(!shell.syncing());
+        QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(2));
     }
 
     // Quitting ends the application's event loop with every window closed, whichever window
