@@ -22,7 +22,9 @@
 #include "support/AppBus.h"
 
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +56,18 @@ MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
     return nullptr;
 }
 
+// How strongly the button is drawn: its own dimming under any opacity effect on it or above it.
+qreal drawnOpacity(PillButton *button)
+{
+    qreal opacity = button->opacity();
+    for (QWidget *widget = button; widget; widget = widget->parentWidget()) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+            effect && effect->isEnabled())
+            opacity *= effect->opacity();
+    }
+    return opacity;
+}
+
 } // namespace
 
 class TestMoodleSettingsSheet : public SignedInServiceTest
@@ -80,6 +94,13 @@ class TestMoodleSettingsSheet : public SignedInServiceTest
         {
             QDialog *dialog = split->openSheet();
             return dialog ? dialog->findChild<MoodleSettingsSheet *>() : nullptr;
+        }
+        // The sheet's window takes the keyboard, as it does when it opens in front of the student.
+        QDialog *activate()
+        {
+            QDialog *shown = split->openSheet();
+            shown->activateWindow();
+            return QTest::qWaitForWindowActive(shown) ? shown : nullptr;
         }
         MoodleSettingsSheet *open()
         {
@@ -155,7 +176,8 @@ private Q_SLOTS:
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")));
     }
 
-    // Nothing ticked: the footer says why and the save button is dimmed and off.
+    // Nothing ticked: the footer says why and the save button is dimmed once and off. During a
+    // re-read it is off at full strength.
     void noTicksNoSave()
     {
         Host host(*service);
@@ -164,9 +186,17 @@ private Q_SLOTS:
         sheet->store()->setSelected({});
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("至少勾选一门课程才能同步"));
         QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), PillButton::disabledOpacity);
         rowOf(sheet->selector(), QStringLiteral("m_1201"))->click();
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 1 门课程"));
         QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), 1.0);
+
+        sheet->selector()->refreshButton()->click();
+        QVERIFY(sheet->store()->isRefreshing());
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->store()->isRefreshing(), 20000);
 
         // Paused: the button says so, and so does the switch's second line.
         sheet->pauseSwitch()->click();
@@ -174,6 +204,48 @@ private Q_SLOTS:
         QCOMPARE(sheet->saveButton()->title(), QStringLiteral("保存设置"));
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("moodleSettingsPauseDetail"))->text(),
                  QStringLiteral("保存后不再自动同步，随时可以恢复"));
+    }
+
+    // Return in a link field submits the link: the password field asks the service to test the
+    // credentials.
+    void returnInTheLinkFieldsTestsTheCredentials()
+    {
+        await(AccountAPI::disconnectMoodle());
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        MoodleConnectFlow *flow = sheet->connectFlow();
+        QVERIFY(flow);
+        flow->usernameField()->setText(QStringLiteral("2022011523"));
+        flow->passwordField()->setText(QStringLiteral("secret"));
+        flow->consentToggle()->setOn(true);
+        QVERIFY(host.activate());
+        QLineEdit *password = flow->passwordField()->entry();
+        password->setFocus();
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("POST", "integrations/moodle/test"), std::size_t(1), 20000);
+    }
+
+    // Return in the linked sheet's course search saves nothing; Return outside a field saves.
+    void returnInTheCourseSearchSavesNothing()
+    {
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QDialog *shown = host.activate();
+        QVERIFY(shown);
+        QLineEdit *search = sheet->selector()->searchField()->lineEdit();
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!sheet->saveButton()->isLoading());
+        QVERIFY(host.shell.sheet());
+
+        QPointer<QDialog> dialog(shown);
+        search->clearFocus();
+        QTest::keyClick(shown, Qt::Key_Return);
+        QVERIFY(sheet->saveButton()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
+        QCOMPARE(service->requestCount("PUT", "integrations/moodle/courses"), std::size_t(1));
     }
 
     // A failed save keeps the sheet open with the text, and the policy link for that failure.
