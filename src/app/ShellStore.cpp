@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 
 #include "app/MoodleCopy.h"
+#include "app/SleepClock.h"
 #include "model/DashboardRecord.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -40,12 +42,21 @@ int unreadCount(const std::vector<OrvaneNotification> &items, bool messagesOnly)
 } // namespace
 
 ShellStore::ShellStore(QObject *parent)
+    : ShellStore(SleepClock::monotonic(), parent)
+{}
+
+ShellStore::ShellStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
 {
-    m_badgeTimer.setSingleShot(true);
-    m_badgeTimer.setInterval(std::chrono::seconds(300));
-    connect(&m_badgeTimer, &QTimer::timeout, this, [this] { refreshLoopStep(m_refreshGeneration); });
+    connect(&AppBus::instance(), &AppBus::signingOut, this, &ShellStore::endAccountCalls);
     connect(&AppBus::instance(), &AppBus::signedOut, this, &ShellStore::resetForSignOut);
+}
+
+ShellStore::~ShellStore()
+{
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
 }
 
 void ShellStore::select(AppDestination destination)
@@ -131,7 +142,8 @@ void ShellStore::startBadgeRefresh()
 {
     const int generation = ++m_refreshGeneration;
     m_badgeRefreshActive = true;
-    m_badgeTimer.stop();
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
     refreshLoopStep(generation);
 }
 
@@ -139,22 +151,28 @@ void ShellStore::stopBadgeRefresh()
 {
     ++m_refreshGeneration;
     m_badgeRefreshActive = false;
-    m_badgeTimer.stop();
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
 }
 
 QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
 {
     if (generation != m_refreshGeneration)
         co_return;
+    QPointer<ShellStore> self(this);
     co_await refreshBadges();
     // Still the current loop (not stopped, not restarted)? Then the next refresh follows the interval.
-    if (generation == m_refreshGeneration && m_badgeRefreshActive)
-        m_badgeTimer.start();
+    if (!self || generation != m_refreshGeneration || !m_badgeRefreshActive)
+        co_return;
+    m_cancelNextRound = m_clock.schedule(m_badgeInterval, [this, generation] {
+        m_cancelNextRound = {};
+        refreshLoopStep(generation);
+    });
 }
 
 void ShellStore::setBadgeRefreshInterval(std::chrono::milliseconds interval)
 {
-    m_badgeTimer.setInterval(interval);
+    m_badgeInterval = interval;
 }
 
 QCoro::Task<void> ShellStore::markRead(OrvaneNotification notification)
@@ -227,12 +245,18 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
     Q_EMIT syncingChanged();
 }
 
-void ShellStore::resetForSignOut()
+void ShellStore::endAccountCalls()
 {
     ++m_signOutGeneration;
     stopBadgeRefresh();
-    // The calls of the account that left end here; what they would have brought is not shown.
     m_requests.cancelAll();
+}
+
+void ShellStore::resetForSignOut()
+{
+    // The calls of the account that left end here (if its sign-out did not end them as it
+    // started: an expiry); what they would have brought is not shown.
+    endAccountCalls();
     m_destination = AppDestination::Home;
     m_path.clear();
     m_threadRequest.reset();

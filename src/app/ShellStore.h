@@ -7,15 +7,16 @@
 #include "network/RequestScope.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Session;
+class SleepClock;
 
 // The main window's state that belongs to no one screen: where the window is, the badges, the
 // last notification list, a shell-started Moodle sync, the open sheet and the toast.
@@ -32,6 +33,9 @@ public:
     };
 
     explicit ShellStore(QObject *parent = nullptr);
+    // The badge refresh sleeps between its rounds on `clock`.
+    explicit ShellStore(SleepClock &clock, QObject *parent = nullptr);
+    ~ShellStore() override;
 
     AppDestination destination() const { return m_destination; }
     const std::vector<DetailRoute> &path() const { return m_path; }
@@ -63,6 +67,10 @@ public:
     // on the same signal, not through here. A toast stays: it may say why the student was
     // signed out.
     void resetForSignOut();
+    // Runs as a sign-out starts, before the service is told: the account's calls end here and
+    // none starts any more, so nothing reaches the service without a token while the sign-out
+    // finishes (which would end it as an expired session).
+    void endAccountCalls();
 
     // The home screen copies its counts on every dashboard it loads.
     void setDashboardCounts(int reviewsDue, int deadlinesOpen);
@@ -107,8 +115,10 @@ private:
     int m_dashboardFeeds = 0;
     bool m_badgeRefreshActive = false;
     int m_refreshGeneration = 0;
-    // Bumped at every sign-out; a call started before it applies nothing after it.
+    // Bumped when a sign-out starts and when it ends; a call started before applies nothing after.
     quint64 m_signOutGeneration = 0;
-    QTimer m_badgeTimer;
-    RequestScope m_requests; // last: aborts this store's requests first when it goes
+    SleepClock &m_clock;
+    std::chrono::milliseconds m_badgeInterval{std::chrono::seconds(300)};
+    std::function<void()> m_cancelNextRound; // the loop's sleep until its next round, while it sleeps
+    RequestScope m_requests;                 // last: aborts this store's requests first when it goes
 };
