@@ -2,6 +2,7 @@
 #include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -481,8 +482,12 @@ private Q_SLOTS:
             view->store().requestCode();
         }
         QVERIFY(view->store().isWorking());
+        ReplyLog replies;
         delete view;
-        QTest::qWait(500);
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/auth/email/") +
+                                   (duringVerify ? QStringLiteral("verify-code") : QStringLiteral("send-code"))),
+                     1);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(session.phase(), Session::Phase::launching());
     }
 
