@@ -22,6 +22,7 @@
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
 #include "design/sheet/SheetHeader.h"
+#include "design/text/ClampedText.h"
 #include "features/account/MoodleConnectFlow.h"
 #include "features/account/MoodleCourseSelector.h"
 #include "network/Session.h"
@@ -414,7 +415,7 @@ QWidget *MoodleSettingsSheet::buildLinked()
     m_statusTitle = plainLabel(QString(), OrganicFont::body(13.5, QFont::Bold), Organic::text);
     m_statusTitle->setObjectName(QStringLiteral("moodleSettingsStatusTitle"));
     statusText->addWidget(m_statusTitle);
-    m_statusDetail = plainLabel(QString(), OrganicFont::body(11.5), Organic::neutral700, true);
+    m_statusDetail = new ClampedText(QString(), OrganicFont::body(11.5), Organic::neutral700, 2);
     m_statusDetail->setObjectName(QStringLiteral("moodleSettingsStatusDetail"));
     statusText->addWidget(m_statusDetail);
     stripRow->addLayout(statusText, 1);
