@@ -14,10 +14,9 @@ const QString retryLoadKind = QStringLiteral("billing retry");
 BillingStore::BillingStore(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_summary([this] { Q_EMIT changed(); },
-                {.whileLoading = LoaderPolicy::WhileLoading::ShowLoading,
-                 .onFailure = LoaderPolicy::OnFailure::ShowFailure,
-                 .onCancel = LoaderPolicy::OnCancel::KeepState})
+    , m_summary([this] { Q_EMIT changed(); }, {.whileLoading = LoaderPolicy::WhileLoading::ShowLoading,
+                                               .onFailure = LoaderPolicy::OnFailure::ShowFailure,
+                                               .onCancel = LoaderPolicy::OnCancel::KeepState})
 {
     m_summary.keyedBy([this] { return QString::number(m_signIn); });
     m_lastSignedIn = signedIn();
