@@ -12,11 +12,13 @@
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
+#include "support/ErrorText.h"
 
 #include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -103,39 +105,58 @@ int ShellStore::badge(AppDestination destination) const
 
 QCoro::Task<void> ShellStore::refreshBadges()
 {
+    const QString unkeyed;
+    QCoro::Task<std::vector<OrvaneNotification>> round = reloadBadges(m_requests, unkeyed);
+    try {
+        co_await round;
+    } catch (const std::exception &) {
+        // Badges are a background refresh: a failure keeps what was shown.
+    }
+}
+
+QCoro::Task<std::vector<OrvaneNotification>> ShellStore::reloadBadges(RequestScope &scope, QString kind)
+{
     QPointer<ShellStore> self(this);
-    // A refresh belongs to the account signed in when it started: once that account has signed
-    // out it neither shows that account's counts nor calls again (without a token, a call would
-    // end the sign-out as an expired session).
+    // A round belongs to the account signed in when it started: once that account has signed
+    // out (or begun to) it neither shows that account's counts nor calls again (without a token,
+    // a call would end the sign-out as an expired session).
     const quint64 account = m_signOutGeneration;
     const auto current = [&self, account] { return self && self->m_signOutGeneration == account; };
     const bool signedIn = co_await TokenStore::hasStoredTokens();
     if (!current() || !signedIn)
-        co_return;
-    try {
-        if (m_dashboardFeeds == 0) {
-            const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
-            if (!current())
-                co_return;
-            setCounts(int(dashboard.stats.reviewsDue), int(dashboard.stats.deadlinesOpen));
+        throw OperationCancelled();
+    std::optional<Dashboard> dashboard;
+    if (m_dashboardFeeds == 0) {
+        try {
+            Dashboard answer = co_await scope.run(kind, &OrvaneAPI::dashboard);
+            dashboard = std::move(answer);
+        } catch (const OperationCancelled &) {
+            throw;
+        } catch (const std::exception &) {
+            // A failure of the counts keeps the last ones; the list is asked for all the same.
         }
-    } catch (const std::exception &) {
-        // Badges are a background refresh: a failure keeps the last counts.
     }
     if (!current())
-        co_return;
-    try {
-        const ListEnvelope<OrvaneNotification> list = co_await m_requests.run(QString(), &fetchNotifications);
-        if (!current())
-            co_return;
-        if (list.items == m_notifications)
-            co_return;
-        m_notifications = list.items;
-        m_unreadNotifications = unreadCount(m_notifications, false);
-        m_unreadMessages = unreadCount(m_notifications, true);
-        Q_EMIT badgesChanged();
-    } catch (const std::exception &) {
-    }
+        throw OperationCancelled();
+    if (dashboard)
+        setCounts(int(dashboard->stats.reviewsDue), int(dashboard->stats.deadlinesOpen));
+    ListEnvelope<OrvaneNotification> list = co_await scope.run(kind, &fetchNotifications);
+    if (!current())
+        throw OperationCancelled();
+    adoptNotifications(list.items);
+    co_return std::move(list.items);
+}
+
+void ShellStore::adoptNotifications(std::vector<OrvaneNotification> items)
+{
+    const bool first = !m_notificationsLoaded;
+    m_notificationsLoaded = true;
+    if (!first && items == m_notifications)
+        return;
+    m_notifications = std::move(items);
+    m_unreadNotifications = unreadCount(m_notifications, false);
+    m_unreadMessages = unreadCount(m_notifications, true);
+    Q_EMIT badgesChanged();
 }
 
 void ShellStore::startBadgeRefresh()
@@ -265,6 +286,7 @@ void ShellStore::resetForSignOut()
     m_unreadMessages = 0;
     m_unreadNotifications = 0;
     m_notifications.clear();
+    m_notificationsLoaded = false;
     m_sheet.reset();
     Q_EMIT navigationChanged();
     Q_EMIT badgesChanged();

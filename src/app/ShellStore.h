@@ -46,6 +46,8 @@ public:
     int unreadNotifications() const { return m_unreadNotifications; }
     bool syncing() const { return m_syncing; }
     const std::vector<OrvaneNotification> &notifications() const { return m_notifications; }
+    // A list has come since the student signed in (an empty one too).
+    bool notificationsLoaded() const { return m_notificationsLoaded; }
     // The sheet open over the main window, if any.
     const std::optional<AppSheet> &sheet() const { return m_sheet; }
     // Every screen's and the session's toasts, for whichever window the student looks at.
@@ -59,6 +61,12 @@ public:
     int badge(AppDestination destination) const;
 
     QCoro::Task<void> refreshBadges();
+    // One round of the badges through `scope` under `kind` (the calls of the caller, which end
+    // with it): the dashboard's counts unless a screen feeds them, then the notification list,
+    // each applied here while the account that asked is still signed in. Returns the list as
+    // applied; throws the list's failure (a failure of the counts keeps the last ones), and
+    // OperationCancelled when the student has signed out meanwhile or is signed out.
+    QCoro::Task<std::vector<OrvaneNotification>> reloadBadges(RequestScope &scope, QString kind);
     void startBadgeRefresh();
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
@@ -98,6 +106,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
     void setCounts(int reviewsDue, int deadlinesOpen);
+    void adoptNotifications(std::vector<OrvaneNotification> items);
 
     AppDestination m_destination = AppDestination::Home;
     std::vector<DetailRoute> m_path;
@@ -108,6 +117,7 @@ private:
     int m_unreadNotifications = 0;
     bool m_syncing = false;
     std::vector<OrvaneNotification> m_notifications;
+    bool m_notificationsLoaded = false;
     std::optional<AppSheet> m_sheet;
     Toasts m_toasts;
     int m_threadRequestSerial = 0;
