@@ -69,6 +69,19 @@ const char *const linkedPaused =
     "{'status':'connected','connected':true,'username_masked':'20****23','paused':true,"
     "'last_synced_at':'2025-03-05T00:30:00Z','next_sync_at':'2031-06-01T01:00:00Z','selected_course_count':4}";
 
+// The unlinked sheet's connect flow with the credentials and the consent given; null when the
+// sheet shows none.
+MoodleConnectFlow *filledInLink(MoodleSettingsSheet *sheet)
+{
+    MoodleConnectFlow *flow = sheet->connectFlow();
+    if (!flow)
+        return nullptr;
+    flow->usernameField()->setText(QStringLiteral("2022011523"));
+    flow->passwordField()->setText(QStringLiteral("secret"));
+    flow->consentToggle()->setOn(true);
+    return flow;
+}
+
 MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
 {
     for (MoodleCourseRow *row : selector->rows()) {
@@ -311,11 +324,8 @@ private Q_SLOTS:
         Host host(*service);
         MoodleSettingsSheet *sheet = host.open();
         QVERIFY(sheet);
-        MoodleConnectFlow *flow = sheet->connectFlow();
+        MoodleConnectFlow *flow = filledInLink(sheet);
         QVERIFY(flow);
-        flow->usernameField()->setText(QStringLiteral("2022011523"));
-        flow->passwordField()->setText(QStringLiteral("secret"));
-        flow->consentToggle()->setOn(true);
         QVERIFY(host.activate());
         QLineEdit *password = flow->passwordField()->entry();
         password->setFocus();
@@ -399,11 +409,8 @@ private Q_SLOTS:
         ToastLog toasts(host.shell.toasts());
         MoodleSettingsSheet *sheet = host.open();
         QVERIFY(sheet);
-        MoodleConnectFlow *flow = sheet->connectFlow();
+        MoodleConnectFlow *flow = filledInLink(sheet);
         QVERIFY(flow);
-        flow->usernameField()->setText(QStringLiteral("2022011523"));
-        flow->passwordField()->setText(QStringLiteral("secret"));
-        flow->consentToggle()->setOn(true);
         flow->primaryAction();
         QTRY_COMPARE_WITH_TIMEOUT(flow->stage(), MoodleConnectFlow::Stage::Courses, 20000);
         service->delay("PUT", "integrations/moodle", 300ms);

@@ -110,6 +110,26 @@ class TestSettingsView : public SignedInServiceTest
         }
     };
 
+    // The settings window as the application builds it, signed in as the seeded student.
+    struct Window
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        std::unique_ptr<SettingsWindow> window;
+        SettingsView *view = nullptr;
+
+        explicit Window(StudyService &service)
+        {
+            session.setUser(service.signIn().user);
+            session.setPhase(Session::Phase::ready());
+            registerAccountScreens(screens);
+            window = std::make_unique<SettingsWindow>(session, shell, screens);
+            window->show();
+            view = window->findChild<SettingsView *>();
+        }
+    };
+
 private Q_SLOTS:
     void setUpTest() override
     {
@@ -120,15 +140,8 @@ private Q_SLOTS:
     // The settings window the application builds, with the seeded account.
     void seededAccountThroughTheWindow()
     {
-        Session session;
-        session.setUser(service->signIn().user);
-        session.setPhase(Session::Phase::ready());
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerAccountScreens(screens);
-        SettingsWindow window(session, shell, screens);
-        window.show();
-        auto *view = window.findChild<SettingsView *>();
+        Window settings(*service);
+        SettingsView *view = settings.view;
         QVERIFY(view);
         QCOMPARE(labelText(view, QStringLiteral("settingsProgramme")), QStringLiteral("药学 · 大三 · VRQA"));
         QCOMPARE(labelText(view, QStringLiteral("settingsName")), QStringLiteral("林知夏"));
@@ -184,19 +197,12 @@ private Q_SLOTS:
     // the service's figure of now.
     void reopenedWindowReloads()
     {
-        Session session;
-        session.setUser(service->signIn().user);
-        session.setPhase(Session::Phase::ready());
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerAccountScreens(screens);
-        SettingsWindow window(session, shell, screens);
-        window.show();
-        auto *view = window.findChild<SettingsView *>();
+        Window settings(*service);
+        SettingsView *view = settings.view;
         QTRY_COMPARE_WITH_TIMEOUT(figure(view, QStringLiteral("settingsAvailable")), QStringLiteral("1860"), 20000);
-        window.close();
+        settings.window->close();
         service->answer("GET", summaryPath.toStdString(), 200, summaryWith("{'available_credits':42}"));
-        window.show();
+        settings.window->show();
         QTRY_COMPARE_WITH_TIMEOUT(figure(view, QStringLiteral("settingsAvailable")), QStringLiteral("42"), 20000);
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
     }
