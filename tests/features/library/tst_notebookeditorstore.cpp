@@ -94,7 +94,7 @@ struct Inserted
 
 std::optional<Inserted> insertedImage(const QStringList &scripts)
 {
-    static const QRegularExpression literal(QStringLiteral("execCommand\\('insertHTML', false, (\".*\")\\); window"));
+    static const QRegularExpression literal(QStringLiteral("^window\\.orvane\\.insert\\((\".*\")\\);$"));
     static const QRegularExpression attributes(
         QStringLiteral("<img src=\"([^\"]*)\" data-object-key=\"([^\"]*)\" alt=\"([^\"]*)\"><p><br></p>"));
     for (const QString &script : scripts) {
@@ -309,8 +309,7 @@ private Q_SLOTS:
         store->editor().attach([this](const QString &script) { scripts << script; });
         QCOMPARE(scripts.size(), 1);
         QVERIFY(scripts[0].startsWith(
-            QStringLiteral("document.querySelectorAll('img').forEach(i => { if (i.dataset.objectKey === "
-                           "\"notes/u_linzhixia/michaelis-curve.png\") i.src = \"http")));
+            QStringLiteral("window.orvane.setImageSource(\"notes/u_linzhixia/michaelis-curve.png\", \"http")));
     }
 
     void aNotebookWithoutHtmlLoadsEmpty()
