@@ -227,6 +227,11 @@ private Q_SLOTS:
         QTest::newRow("wide-gamut colours are matched to sRGB")
             << encoded(tagged, "png") << 1024 << white << QSize(64, 64) << matched;
 
+        // JPEG takes no side over 65,500 pixels: no lower quality would help.
+        QImage tooWide(70'000, 1, QImage::Format_RGB32);
+        tooWide.fill(Qt::gray);
+        QTest::newRow("wider than the JPEG writer takes")
+            << encoded(tooWide, "png") << 80'000 << white << QSize() << Quadrants{};
         QTest::newRow("text with an image name")
             << QByteArray("not a picture, just notes\n") << 1024 << white << QSize() << Quadrants{};
         QTest::newRow("empty bytes") << QByteArray() << 1024 << white << QSize() << Quadrants{};

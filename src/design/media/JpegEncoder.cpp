@@ -22,12 +22,8 @@ QSize thumbnailSize(const QSize &size, int maxSide)
 }
 
 // The first image (first frame of an animation), upright, at most maxSide on its longer side.
-QImage thumbnail(const QByteArray &data, int maxSide)
+QImage thumbnail(QIODevice &source, int maxSide)
 {
-    QBuffer source;
-    source.setData(data);
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
     QImageReader reader(&source);
     reader.setAutoTransform(true);
 
@@ -83,7 +79,16 @@ namespace JpegEncoder {
 
 std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options)
 {
-    const std::optional<QImage> flat = flattened(thumbnail(data, options.maxSide), options.background);
+    QBuffer source;
+    source.setData(data);
+    if (!source.open(QIODevice::ReadOnly))
+        return Failure::Unreadable;
+    return encode(source, options);
+}
+
+std::variant<QByteArray, Failure> encode(QIODevice &source, const JpegOptions &options)
+{
+    const std::optional<QImage> flat = flattened(thumbnail(source, options.maxSide), options.background);
     if (!flat)
         return Failure::Unreadable;
     for (const int quality : options.qualities) {
@@ -94,8 +99,10 @@ std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptio
         if (!writer.canWrite())
             return Failure::Unreadable;
         writer.setQuality(quality);
+        // A picture the writer cannot take (wider than JPEG allows) is no smaller at a lower
+        // quality.
         if (!writer.write(*flat))
-            continue;
+            return Failure::Unreadable;
         sink.close();
         if (encoded.size() <= options.maxBytes)
             return encoded;

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QList>
 
+class QIODevice;
+
 #include <variant>
 
 // What a picture the student chose is turned into before it is uploaded.
@@ -26,11 +28,14 @@ struct JpegOptions
 namespace JpegEncoder {
 
 enum class Failure {
-    Unreadable, // no image, an empty one, or one no plugin decodes
+    Unreadable, // no image, an empty one, one no plugin decodes, or one the JPEG writer refuses
     TooLarge,   // even the last quality is over maxBytes
 };
 
 // The JPEG, or why there is none.
 std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options);
+// The same from an open device (a file), of which the decoder reads only what it needs: a file
+// that is no picture is refused from its first bytes, however large it is.
+std::variant<QByteArray, Failure> encode(QIODevice &source, const JpegOptions &options);
 
 } // namespace JpegEncoder
