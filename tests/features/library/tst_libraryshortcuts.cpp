@@ -23,9 +23,12 @@ private Q_SLOTS:
         QTest::addColumn<AppDestination>("destination");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("list"); // the path the screen loads from
-        QTest::newRow("deadlines, Ctrl+R reloads") << AppDestination::Deadlines << int(Qt::Key_R) << "/api/v1/deadlines";
-        QTest::newRow("notebooks, Ctrl+R reloads") << AppDestination::Notebooks << int(Qt::Key_R) << "/api/v1/notebooks";
-        QTest::newRow("resources, Ctrl+R reloads") << AppDestination::Resources << int(Qt::Key_R) << "/api/v1/resources";
+        QTest::newRow("deadlines, Ctrl+R reloads")
+            << AppDestination::Deadlines << int(Qt::Key_R) << "/api/v1/deadlines";
+        QTest::newRow("notebooks, Ctrl+R reloads")
+            << AppDestination::Notebooks << int(Qt::Key_R) << "/api/v1/notebooks";
+        QTest::newRow("resources, Ctrl+R reloads")
+            << AppDestination::Resources << int(Qt::Key_R) << "/api/v1/resources";
         QTest::newRow("resources, Ctrl+U opens the upload")
             << AppDestination::Resources << int(Qt::Key_U) << "/api/v1/resources";
     }
