@@ -231,13 +231,17 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, Slee
     palette.setColor(QPalette::Window, Organic::bg);
     setPalette(palette);
 
+    // The whole column, top bar included, at most 1040 wide at the leading edge; the rest of a
+    // wide window stays empty.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(44, 28, 44, 36);
-    auto *column = new QVBoxLayout;
+    auto *columnBox = new QWidget;
+    columnBox->setMaximumWidth(1040);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    outer->addLayout(column, 1);
-    auto *columnHolder = outer->itemAt(0)->layout();
-    Q_UNUSED(columnHolder);
+    outer->addWidget(columnBox, 1);
+    outer->addStretch(0);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
@@ -369,7 +373,6 @@ QWidget *NotebookEditorView::buildLoaded()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    content->setMaximumWidth(1040);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(6);

@@ -166,8 +166,9 @@ QCoro::Task<void> ResourceUploadStore::upload()
         Q_EMIT changed();
         co_return;
     }
+    // The service publishes the file after its own check, which the client never sees pass.
     if (m_toasts)
-        m_toasts->show(QStringLiteral("资料已通过安全检查并发布"));
+        m_toasts->show(QStringLiteral("资料已上传，通过安全检查后发布"));
     // The sheet may close, and this store go, in answer.
     QPointer<ResourceUploadStore> self(this);
     Q_EMIT completed();

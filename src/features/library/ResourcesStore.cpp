@@ -6,6 +6,7 @@
 #include "design/FilePanel.h"
 #include "features/library/PendingResourceFile.h"
 #include "network/APIClient.h"
+#include "network/APIError.h"
 #include "network/CancelToken.h"
 #include "network/OrvaneAPI/Resources.h"
 #include "network/ReplyAwaiter.h"
@@ -29,8 +30,9 @@ const QString searchKind = QStringLiteral("search");
 // The grant's file, streamed into `path` as it arrives. Written whole or not at all: the file
 // already there stays until the new one is complete, and then the new one takes its place.
 // The request carries nothing of the session (no bearer, no cookies) and follows no redirect:
-// the grant is the one address that was checked.
-QCoro::Task<void> fetchInto(QUrl url, QString path)
+// the grant is the one address that was checked. A transfer that stays silent for `inactivity`
+// ends as timed out.
+QCoro::Task<void> fetchInto(QUrl url, QString path, std::chrono::milliseconds inactivity)
 {
     CancelToken token = CancelToken::current();
     auto out = std::make_shared<QSaveFile>(path);
@@ -42,6 +44,7 @@ QCoro::Task<void> fetchInto(QUrl url, QString path)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(int(inactivity.count()));
     QNetworkReply *reply = APIClient::shared().network().get(request);
     token.attach(reply);
 
@@ -73,6 +76,11 @@ QCoro::Task<void> fetchInto(QUrl url, QString path)
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         out->cancelWriting();
         throw ResourceError(ResourceError::Kind::DownloadFailed);
+    }
+    // Qt 6.4 aborts a transfer whose inactivity timeout fires: an abort no one asked for.
+    if (ended->error() == QNetworkReply::OperationCanceledError || ended->error() == QNetworkReply::TimeoutError) {
+        out->cancelWriting();
+        throw APIError::timedOut();
     }
     if (ended->error() != QNetworkReply::NoError) {
         out->cancelWriting();
@@ -281,7 +289,7 @@ QCoro::Task<void> ResourcesStore::downloadTo(SharedResource resource, QString pa
     const QString kind = QStringLiteral("download:") + id;
     try {
         const QUrl url = co_await signedDownloadURL(id, kind);
-        co_await m_requests.run(kind, &fetchInto, url, path);
+        co_await m_requests.run(kind, &fetchInto, url, path, m_downloadTimeout);
     } catch (const OperationCancelled &) {
         finishDownload(id);
         co_return;

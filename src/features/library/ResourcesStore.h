@@ -64,6 +64,8 @@ class ResourcesStore : public QObject
 
 public:
     static constexpr std::chrono::milliseconds searchDebounce{350};
+    // How long a file download may stay silent before it ends as timed out.
+    static constexpr std::chrono::milliseconds downloadTimeout{60'000};
 
     // "全部" (no filter, never sent) and the four categories, each both label and value.
     static const QStringList &categories();
@@ -109,6 +111,7 @@ public:
     // How a saved file is shown and a link opened; the desktop's by default.
     void setReveal(std::function<void(const QString &path)> reveal);
     void setOpenURL(std::function<void(const QUrl &url)> open);
+    void setDownloadTimeout(std::chrono::milliseconds timeout) { m_downloadTimeout = timeout; }
 
 Q_SIGNALS:
     void changed();
@@ -130,5 +133,6 @@ private:
     quint64 m_revision = 0;
     std::function<void(const QString &)> m_reveal;
     std::function<void(const QUrl &)> m_openURL;
+    std::chrono::milliseconds m_downloadTimeout = downloadTimeout;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -481,6 +481,22 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bodyHtml(pageOf(editor)).contains(QStringLiteral("alt=\"细胞\"")), 20'000);
     }
 
+    // In a wide window the whole column, top bar included, keeps to 1040 at the leading edge.
+    void columnKeepsItsWidth()
+    {
+        NotebookWindow window;
+        window.split->resize(1900, 900);
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        const auto rightEdge = [editor](const char *name) {
+            auto *part = child<QWidget>(editor, QString::fromLatin1(name));
+            return part->mapTo(editor, QPoint(part->width(), 0)).x();
+        };
+        QCOMPARE(rightEdge("notebookExport"), 44 + 1040);
+        QVERIFY(rightEdge("notebookPage") <= 44 + 1040);
+        QCOMPARE(child<QWidget>(editor, QStringLiteral("notebookBack"))->mapTo(editor, QPoint(0, 0)).x(), 44);
+    }
+
     // An edit typed a moment before Ctrl+Q reaches the service before the process ends.
     void quitWaitsForThePendingEdit()
     {
