@@ -213,15 +213,25 @@ void CommunityStore::stop()
     m_requests.cancel(peopleKind);
 }
 
-void CommunityStore::applyInteraction(const QString &postId, const QString &kind, bool active,
-                                      std::optional<qint64> count)
+Post *CommunityStore::shownPost(const QString &postId)
 {
     std::vector<Post> *posts = m_state.value();
     if (!posts)
-        return;
+        return nullptr;
     const auto found = std::find_if(posts->begin(), posts->end(), [&](const Post &post) { return post.id == postId; });
-    if (found != posts->end() && CommunityInteraction::apply(*found, kind, active, count))
+    return found == posts->end() ? nullptr : &*found;
+}
+
+std::optional<CommunityInteraction::Mark> CommunityStore::applyInteraction(const QString &postId, const QString &kind,
+                                                                           bool active, std::optional<qint64> count)
+{
+    Post *post = shownPost(postId);
+    std::optional<CommunityInteraction::Mark> left;
+    if (post)
+        left = CommunityInteraction::apply(*post, kind, active, count);
+    if (left)
         Q_EMIT changed();
+    return left;
 }
 
 void CommunityStore::removePost(const QString &postId)
@@ -239,7 +249,7 @@ QCoro::Task<void> CommunityStore::toggle(Post post, QString kind, bool active)
     if (m_activeInteractions.contains(key))
         co_return;
     m_activeInteractions.insert(key);
-    applyInteraction(post.id, kind, active, std::nullopt);
+    const std::optional<CommunityInteraction::Mark> step = applyInteraction(post.id, kind, active, std::nullopt);
     std::optional<InteractionResult> answer;
     try {
         InteractionResult result =
@@ -252,7 +262,9 @@ QCoro::Task<void> CommunityStore::toggle(Post post, QString kind, bool active)
     }
     m_activeInteractions.remove(key);
     if (!answer) {
-        applyInteraction(post.id, kind, !active, std::nullopt);
+        Post *shown = shownPost(post.id);
+        if (step && shown && CommunityInteraction::takeBack(*shown, kind, *step))
+            Q_EMIT changed();
         co_return;
     }
     applyInteraction(post.id, kind, answer->active, answer->count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/community/CommunityInteraction.h"
 #include "features/community/CommunitySupport.h"
 #include "model/CommunityRecords.h"
 #include "network/RequestBodies.h"
@@ -102,7 +103,9 @@ private:
     QCoro::Task<void> performLoad(CommunityFeedTab tab, quint64 revision, QString kind);
     QCoro::Task<void> firstLoad(CommunityMode mode);
     QCoro::Task<void> loadPeopleAs(QString kind);
-    void applyInteraction(const QString &postId, const QString &kind, bool active, std::optional<qint64> count);
+    Post *shownPost(const QString &postId);
+    std::optional<CommunityInteraction::Mark> applyInteraction(const QString &postId, const QString &kind, bool active,
+                                                               std::optional<qint64> count);
     void removePost(const QString &postId);
     CommunityPerson *person(const QString &id);
 

@@ -51,10 +51,7 @@ void PostDetailStore::stopAppearing()
 
 QCoro::Task<void> PostDetailStore::loadAs(QString kind)
 {
-    std::optional<Post> previous;
-    if (const Post *shown = m_state.value())
-        previous = *shown;
-    if (!previous) {
+    if (!m_state.isLoaded()) {
         m_state = Loadable<Post>::loading();
         Q_EMIT changed();
     }
@@ -65,25 +62,29 @@ QCoro::Task<void> PostDetailStore::loadAs(QString kind)
     } catch (const Superseded &) {
         co_return;
     } catch (const OperationCancelled &) {
-        m_state = previous ? Loadable<Post>::loaded(*previous) : Loadable<Post>::idle();
+        // The post on show stays as it is now, with what the service confirmed meanwhile.
+        if (!m_state.isLoaded())
+            m_state = Loadable<Post>::idle();
     } catch (const std::exception &error) {
         const QString message = orvaneMessage(error);
-        if (previous) {
-            m_state = Loadable<Post>::loaded(*previous);
+        if (m_state.isLoaded())
             toast(message);
-        } else {
+        else
             m_state = Loadable<Post>::failed(message);
-        }
     }
     Q_EMIT changed();
 }
 
-void PostDetailStore::apply(const QString &kind, bool active, std::optional<qint64> count)
+std::optional<CommunityInteraction::Mark> PostDetailStore::apply(const QString &kind, bool active,
+                                                                 std::optional<qint64> count)
 {
     Post *post = m_state.value();
-    if (!post || !CommunityInteraction::apply(*post, kind, active, count))
-        return;
-    Q_EMIT changed();
+    std::optional<CommunityInteraction::Mark> left;
+    if (post)
+        left = CommunityInteraction::apply(*post, kind, active, count);
+    if (left)
+        Q_EMIT changed();
+    return left;
 }
 
 QCoro::Task<void> PostDetailStore::toggle(QString kind, bool active)
@@ -95,7 +96,7 @@ QCoro::Task<void> PostDetailStore::toggle(QString kind, bool active)
     if (m_activeInteractions.contains(key))
         co_return;
     m_activeInteractions.insert(key);
-    apply(kind, active, std::nullopt);
+    const std::optional<CommunityInteraction::Mark> step = apply(kind, active, std::nullopt);
     const QString id = post->id;
     const QString unkeyed;
     try {
@@ -103,7 +104,9 @@ QCoro::Task<void> PostDetailStore::toggle(QString kind, bool active)
         // The kind asked for, not the answer's: the answer only confirms it.
         apply(kind, answer.active, answer.count);
     } catch (const std::exception &error) {
-        apply(kind, !active, std::nullopt);
+        Post *shown = m_state.value();
+        if (step && shown)
+            CommunityInteraction::takeBack(*shown, kind, *step);
         toast(orvaneMessage(error));
     }
     m_activeInteractions.remove(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/community/CommunityInteraction.h"
 #include "model/CommunityRecords.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
@@ -55,7 +56,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadAs(QString kind);
-    void apply(const QString &kind, bool active, std::optional<qint64> count);
+    std::optional<CommunityInteraction::Mark> apply(const QString &kind, bool active, std::optional<qint64> count);
     void toast(const QString &text);
 
     QString m_postId;
