@@ -430,6 +430,24 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"a", "c", "d", "e"}));
     }
 
+    // Two suggestion loads overlap (the screen's own and a retry) and the older answers last:
+    // the newer list stays.
+    void newestSuggestionsStay()
+    {
+        ManualSleepClock clock;
+        CommunityStore store(clock);
+        QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
+        service->answer("GET", "users", 200, Json{{"items", {person("older", false)}}, {"total", 1}},
+                        {.after = 2500ms});
+        service->answer("GET", "users", 200, Json{{"items", {person("newer", false)}}, {"total", 1}});
+        Launched older = launch(store.loadPeople());
+        QTRY_COMPARE(service->requestCount("GET", "users"), std::size_t(1));
+        await(store.loadPeople());
+        QTRY_VERIFY(older.done());
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(store.people().value()->front().id, QStringLiteral("newer"));
+    }
+
     // A follow shows at once; a failure restores the old value; nothing while nobody is loaded.
     void follow_data()
     {

@@ -315,6 +315,33 @@ private Q_SLOTS:
                  std::optional<qint64>(likes));
     }
 
+    // Two refreshes overlap and the older answers last: the newer one's post stays on show.
+    void theNewestRefreshWins()
+    {
+        service->answer("GET", "posts/p1", 200, post("p1", "第一版"));
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        QStringList seen;
+        connect(&page.store(), &PostDetailStore::changed, this, [&seen, &page] {
+            if (const Post *shown = page.store().state().value())
+                seen << shown->body;
+        });
+        QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
+        service->answer("GET", "posts/p1", 200, post("p1", "旧的"), {.after = std::chrono::milliseconds(2500)});
+        service->answer("GET", "posts/p1", 200, post("p1", "新的"), {.times = StudyService::untilCleared});
+        QAction *refresh = page.page->refreshAction();
+        refresh->trigger();
+        QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
+        refresh->trigger();
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
+        // Whatever the older answer still had queued has run once a later load has come back.
+        await(page.store().load());
+        QVERIFY2(!seen.contains(QStringLiteral("旧的")), qPrintable(seen.join(u' ')));
+        QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
+    }
+
     // Deleting one's own post: a second confirmation while the first is on its way sends
     // nothing; success toasts and pops the page.
     void deleteOnce()
