@@ -227,11 +227,6 @@ private Q_SLOTS:
         QTest::newRow("wide-gamut colours are matched to sRGB")
             << encoded(tagged, "png") << 1024 << white << QSize(64, 64) << matched;
 
-        // JPEG takes no side over 65,500 pixels: no lower quality would help.
-        QImage tooWide(70'000, 1, QImage::Format_RGB32);
-        tooWide.fill(Qt::gray);
-        QTest::newRow("wider than the JPEG writer takes")
-            << encoded(tooWide, "png") << 80'000 << white << QSize() << Quadrants{};
         QTest::newRow("text with an image name")
             << QByteArray("not a picture, just notes\n") << 1024 << white << QSize() << Quadrants{};
         QTest::newRow("empty bytes") << QByteArray() << 1024 << white << QSize() << Quadrants{};
@@ -277,6 +272,18 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             matches = matches && nearColour(actual[i], colours[i]);
         QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(colours)));
+    }
+
+    // A picture the JPEG writer refuses (wider than any JPEG may be) gives nothing usable at any
+    // quality: unreadable, not too large.
+    void writerRefusalIsUnreadable()
+    {
+        QImage wide(70000, 1, QImage::Format_RGB32);
+        wide.fill(red);
+        const JpegOptions options{70000, roomyBytes, {88, 74}, white};
+        const std::variant<QByteArray, Failure> result = JpegEncoder::encode(wide, options);
+        QVERIFY(std::holds_alternative<Failure>(result));
+        QCOMPARE(std::get<Failure>(result), Failure::Unreadable);
     }
 
     // The size bound is set from reference encodings of the same picture at each quality.

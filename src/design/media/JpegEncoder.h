@@ -4,8 +4,6 @@
 #include <QColor>
 #include <QList>
 
-class QIODevice;
-
 #include <variant>
 
 // What a picture the student chose is turned into before it is uploaded.
@@ -21,6 +19,9 @@ struct JpegOptions
     QColor background = Qt::white;
 };
 
+class QIODevice;
+class QImage;
+
 // Turns raw image bytes (any format the installed plugins read) into one upright, opaque JPEG:
 // the first frame of an animation, turned by its orientation tag, scaled down to maxSide,
 // flattened onto the background and matched to sRGB, written without a profile or tag.
@@ -34,8 +35,11 @@ enum class Failure {
 
 // The JPEG, or why there is none.
 std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options);
-// The same from an open device (a file), of which the decoder reads only what it needs: a file
-// that is no picture is refused from its first bytes, however large it is.
-std::variant<QByteArray, Failure> encode(QIODevice &source, const JpegOptions &options);
+// The same, reading from `source` only what the decoder asks for: a file is never read whole
+// before its picture is known.
+std::variant<QByteArray, Failure> encode(QIODevice *source, const JpegOptions &options);
+// The same for a picture decoded already and upright (a format no plugin reads, decoded by a
+// library of its own).
+std::variant<QByteArray, Failure> encode(const QImage &image, const JpegOptions &options);
 
 } // namespace JpegEncoder

@@ -352,7 +352,7 @@ void CommunityPostCard::build()
     }
 
     if (m_showsActions) {
-        column->addSpacing(15);
+        column->addSpacing(blockGap);
         auto *hairline = new QWidget;
         hairline->setObjectName(QStringLiteral("communityPostHairline"));
         hairline->setFixedHeight(1);

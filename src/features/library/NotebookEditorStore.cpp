@@ -45,7 +45,7 @@ Encoded encodeFile(const QString &file, const JpegOptions &options)
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         return JpegEncoder::Failure::Unreadable;
-    return JpegEncoder::encode(source, options);
+    return JpegEncoder::encode(&source, options);
 }
 
 QCoro::Task<Encoded> encodeInBackground(QString file, JpegOptions options)
