@@ -118,8 +118,9 @@ QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalStat
         }
     } catch (const std::exception &error) {
         // A cancellation included; after a newer load the list on show is the service's own.
+        // Only this deadline goes back: a change of another row that ended meanwhile stays.
         if (generation == m_list.generation()) {
-            m_list.show(snapshot);
+            m_list.edit([&](List &list) { list = restored(id, snapshot, std::move(list)); });
             if (ShellStore *toasts = shell.data())
                 toasts->toasts().show(orvaneMessage(error));
         }
@@ -135,6 +136,26 @@ Deadline DeadlinesStore::withState(const QString &personalState, Deadline deadli
         deadline.dueAt && !deadline.dueAt->isEmpty() ? OrvaneDate::parse(deadline.dueAt) : std::nullopt;
     deadline.isOverdue = personalState == openState && due && *due < now;
     return deadline;
+}
+
+DeadlinesStore::List DeadlinesStore::restored(const QString &id, const List &before, List list)
+{
+    const auto withId = [&id](const Deadline &each) { return each.id == id; };
+    const auto was = std::find_if(before.begin(), before.end(), withId);
+    const auto shown = std::find_if(list.begin(), list.end(), withId);
+    if (was == before.end()) {
+        if (shown != list.end())
+            list.erase(shown);
+    } else if (shown != list.end()) {
+        *shown = *was;
+    } else {
+        // Before the first row that followed it then and is still on show, else last.
+        auto at = list.end();
+        for (auto next = std::next(was); next != before.end() && at == list.end(); ++next)
+            at = std::find_if(list.begin(), list.end(), [&](const Deadline &each) { return each.id == next->id; });
+        list.insert(at, *was);
+    }
+    return list;
 }
 
 bool DeadlinesStore::belongs(const Deadline &deadline) const

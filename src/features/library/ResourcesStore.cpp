@@ -27,6 +27,15 @@ namespace {
 const QString listKind = QStringLiteral("list");
 const QString searchKind = QStringLiteral("search");
 
+LoaderPolicy resourcesListPolicy()
+{
+    LoaderPolicy policy;
+    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
+    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
+    policy.quietRefresh = true;
+    return policy;
+}
+
 // The grant's file, streamed into `path` as it arrives. Written whole or not at all: the file
 // already there stays until the new one is complete, and then the new one takes its place.
 // The request carries nothing of the session (no bearer, no cookies) and follows no redirect:
@@ -130,9 +139,13 @@ ResourcesStore::ResourcesStore(QString storageDomain, Toasts *toasts, SleepClock
     , m_toasts(toasts)
     , m_clock(clock)
     , m_category(allCategories())
+    , m_list([this] { Q_EMIT changed(); }, resourcesListPolicy())
     , m_reveal(&FileReveal::reveal)
     , m_openURL([](const QUrl &url) { QDesktopServices::openUrl(url); })
-{}
+{
+    // A newline is in no category, so no search and category pair reads as another.
+    m_list.keyedBy([this] { return m_search.trimmed() + u'\n' + m_category; });
+}
 
 ResourcesStore::~ResourcesStore() = default;
 
@@ -167,10 +180,8 @@ QCoro::Task<void> ResourcesStore::searchAfterPause()
         co_await m_requests.run(searchKind, &SleepClock::sleep, &m_clock, pause);
     } catch (const OperationCancelled &) {
         co_return;
-    } catch (const Superseded &) {
-        co_return; // a later edit waits on its own
     }
-    restart(false);
+    co_await perform();
 }
 
 void ResourcesStore::select(const QString &category)
@@ -183,14 +194,9 @@ void ResourcesStore::select(const QString &category)
 
 void ResourcesStore::restart(bool showLoading)
 {
-    const quint64 revision = ++m_revision;
-    if (showLoading || !m_state.isLoaded()) {
-        m_state = Loadable<std::vector<SharedResource>>::loading();
-        Q_EMIT changed();
-    } else {
-        Q_EMIT changed(); // the category or the search changed
-    }
-    perform(revision);
+    if (showLoading)
+        m_list.forget(LoaderPolicy::Forget::ShowLoading);
+    perform();
 }
 
 void ResourcesStore::searchNow()
@@ -201,12 +207,7 @@ void ResourcesStore::searchNow()
 
 QCoro::Task<void> ResourcesStore::load()
 {
-    const quint64 revision = ++m_revision;
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<std::vector<SharedResource>>::loading();
-        Q_EMIT changed();
-    }
-    co_await perform(revision);
+    co_await perform();
 }
 
 void ResourcesStore::cancelPending()
@@ -215,31 +216,14 @@ void ResourcesStore::cancelPending()
     m_requests.cancel(listKind);
 }
 
-QCoro::Task<void> ResourcesStore::perform(quint64 revision)
+QCoro::Task<void> ResourcesStore::perform()
 {
     const QString search = m_search.trimmed();
-    const QString category = m_category;
     const std::optional<QString> query = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
-    const std::optional<QString> filter = category == allCategories() ? std::nullopt : std::optional<QString>(category);
-    std::vector<SharedResource> items;
-    try {
-        items = co_await m_requests.run(listKind, &OrvaneAPI::resources, query, filter);
-    } catch (const Superseded &) {
-        co_return;
-    } catch (const OperationCancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        // The search and category are not compared: the newest load's failure shows.
-        if (revision == m_revision) {
-            m_state = Loadable<std::vector<SharedResource>>::failed(orvaneMessage(error));
-            Q_EMIT changed();
-        }
-        co_return;
-    }
-    if (revision != m_revision || m_search.trimmed() != search || m_category != category)
-        co_return;
-    m_state = Loadable<std::vector<SharedResource>>::loaded(std::move(items));
-    Q_EMIT changed();
+    const std::optional<QString> filter =
+        m_category == allCategories() ? std::nullopt : std::optional<QString>(m_category);
+    QCoro::Task<List> call = m_requests.run(listKind, &OrvaneAPI::resources, query, filter);
+    co_await m_list.load(std::move(call));
 }
 
 QString ResourcesStore::proposedFileName(const QString &serviceName)
