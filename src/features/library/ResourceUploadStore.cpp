@@ -124,8 +124,6 @@ QCoro::Task<void> ResourceUploadStore::loadCourses()
     try {
         std::vector<Course> courses = co_await m_requests.run(coursesKind, &OrvaneAPI::courses);
         m_courses = std::move(courses);
-    } catch (const Superseded &) {
-        co_return;
     } catch (const std::exception &) {
         m_courses.clear();
     }

@@ -29,6 +29,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 const QByteArray documentPath = QByteArrayLiteral("notebook");
@@ -150,6 +152,11 @@ void prepareEngine()
     if (prepared)
         return;
     prepared = true;
+    // The engine will not start its sandbox as root, and its refusal ends the whole client. Run
+    // as root (a container, a machine set up that way), the page goes without it, as the
+    // gallery's does.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (QWebEngineUrlScheme::schemeByName(NotebookWebEditor::scheme).name().isEmpty()) {
         QWebEngineUrlScheme notebook(NotebookWebEditor::scheme);
