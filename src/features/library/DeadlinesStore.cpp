@@ -3,6 +3,7 @@
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
 #include "features/library/DeadlinesAPI.h"
+#include "features/library/LibraryListPolicy.h"
 #include "support/ErrorText.h"
 #include "support/OrvaneDate.h"
 
@@ -15,15 +16,6 @@ namespace {
 const QString loadTask = QStringLiteral("loadTask");
 const QString openState = QStringLiteral("open");
 const QString completedState = QStringLiteral("completed");
-
-LoaderPolicy deadlinesListPolicy()
-{
-    LoaderPolicy policy;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    policy.quietRefresh = true;
-    return policy;
-}
 
 } // namespace
 
@@ -52,7 +44,7 @@ std::optional<DeadlinesStore::Filter> DeadlinesStore::filterFrom(const QString &
 DeadlinesStore::DeadlinesStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_list([this] { Q_EMIT changed(); }, deadlinesListPolicy())
+    , m_list([this] { Q_EMIT changed(); }, libraryListPolicy())
 {
     m_list.keyedBy([this] { return rawValue(m_filter); });
 }

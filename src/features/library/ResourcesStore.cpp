@@ -4,6 +4,7 @@
 #include "app/MediaLinks.h"
 #include "app/Toasts.h"
 #include "design/FilePanel.h"
+#include "features/library/LibraryListPolicy.h"
 #include "features/library/PendingResourceFile.h"
 #include "network/APIClient.h"
 #include "network/APIError.h"
@@ -26,15 +27,6 @@ namespace {
 
 const QString listKind = QStringLiteral("list");
 const QString searchKind = QStringLiteral("search");
-
-LoaderPolicy resourcesListPolicy()
-{
-    LoaderPolicy policy;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    policy.quietRefresh = true;
-    return policy;
-}
 
 // The grant's file, streamed into `path` as it arrives. Written whole or not at all: the file
 // already there stays until the new one is complete, and then the new one takes its place.
@@ -139,7 +131,7 @@ ResourcesStore::ResourcesStore(QString storageDomain, Toasts *toasts, SleepClock
     , m_toasts(toasts)
     , m_clock(clock)
     , m_category(allCategories())
-    , m_list([this] { Q_EMIT changed(); }, resourcesListPolicy())
+    , m_list([this] { Q_EMIT changed(); }, libraryListPolicy())
     , m_reveal(&FileReveal::reveal)
     , m_openURL([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
