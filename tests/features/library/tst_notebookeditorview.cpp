@@ -301,18 +301,10 @@ private Q_SLOTS:
     // still pending.
     void editingEndToEnd()
     {
-        ManualSleepClock clock;
-        Session session;
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerLibraryScreens(screens);
-        screens.addRoute(DetailRoute::Kind::Notebook, [&clock](const ScreenContext &context, const DetailRoute &route) {
-            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
-        });
-        MainSplitView split(session, shell, screens);
-        split.resize(1400, 900);
-        shell.select(AppDestination::Notebooks);
-        split.show();
+        NotebookWindow window;
+        ManualSleepClock &clock = window.clock;
+        ShellStore &shell = window.shell;
+        MainSplitView &split = *window.split;
         auto *list = qobject_cast<NotebooksView *>(split.currentScreen());
         QVERIFY(list);
         QTRY_VERIFY(!shownOf<NotebookCard>(list).isEmpty());
