@@ -1,5 +1,6 @@
 #include "features/library/ResourceUploadSheet.h"
 
+#include "design/ActivitySpinner.h"
 #include "design/FilePanel.h"
 #include "design/FocusRingButton.h"
 #include "design/Organic.h"
@@ -16,7 +17,6 @@
 #include "support/ByteCountText.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -195,13 +195,17 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(44 + 4);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // In the chevron's place while the courses load.
+        m_spinner = new ActivitySpinner(symbolSide, Organic::neutral500, this);
+        m_spinner->setObjectName(QStringLiteral("resourceUploadCoursesLoading"));
+        m_spinner->hide();
     }
 
     void show(const QString &label, bool chosen, bool loading)
     {
         m_label = label;
         m_chosen = chosen;
-        m_loading = loading;
+        m_spinner->setVisible(loading);
         setAccessibleName(label);
         update();
     }
@@ -224,16 +228,33 @@ protected:
         painter.setPen(m_chosen ? Organic::text : Organic::neutral600);
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(m_label, Qt::ElideRight, int(text.width())));
-        const QString symbol = m_loading ? QStringLiteral("ellipsis") : QStringLiteral("chevron.down");
-        const QPixmap icon = OrganicIcon::pixmap(symbol, 11, Organic::neutral500, devicePixelRatioF());
-        painter.drawPixmap(QPointF(capsule.right() - Space::lPlus - 11, capsule.center().y() - 5.5), icon);
+        if (!m_spinner->isVisible()) {
+            const QPixmap icon = OrganicIcon::pixmap(QStringLiteral("chevron.down"), symbolSide, Organic::neutral500,
+                                                     devicePixelRatioF());
+            painter.drawPixmap(symbolBox().topLeft(), icon);
+        }
         paintFocusRing(painter, capsule, capsule.height() / 2);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        FocusRingButton::resizeEvent(event);
+        m_spinner->setGeometry(symbolBox().toAlignedRect());
+    }
+
 private:
+    static constexpr int symbolSide = 11;
+
+    QRectF symbolBox() const
+    {
+        const QRectF capsule = QRectF(rect()).adjusted(1, 0, -1, -4);
+        return {capsule.right() - Space::lPlus - symbolSide, capsule.center().y() - symbolSide / 2.0, qreal(symbolSide),
+                qreal(symbolSide)};
+    }
+
     QString m_label;
     bool m_chosen = false;
-    bool m_loading = false;
+    ActivitySpinner *m_spinner;
 };
 
 namespace {
@@ -262,13 +283,11 @@ QStringList documentFilters()
 } // namespace
 
 ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(QStringLiteral("上传资源"), parent)
     , m_store(new ResourceUploadStore(toasts, this))
 {
-    setWindowTitle(QStringLiteral("上传资源"));
-    setWindowModality(Qt::WindowModal);
-    setMinimumSize(640, 660);
-    resize(660, 700);
+    setSizes({640, 660}, {660, 700});
+    setDismissible([this] { return !m_store->isUploading(); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(28, 28, 28, 28);
@@ -368,6 +387,11 @@ ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
     rightsRow->setSpacing(Space::s);
     m_rights = new QCheckBox;
     m_rights->setObjectName(QStringLiteral("resourceUploadRights"));
+    // Tinted with the second accent: the check and the outline around the box.
+    QPalette tint = m_rights->palette();
+    tint.setColor(QPalette::Text, Organic::accent2);
+    tint.setColor(QPalette::Highlight, Organic::accent2);
+    m_rights->setPalette(tint);
     const QString rightsText = QStringLiteral("我确认有权分享此文件，且其中不包含未经授权的答案、个人信息或受限材料。");
     m_rights->setAccessibleName(rightsText);
     connect(m_rights, &QCheckBox::toggled, m_store, &ResourceUploadStore::setConfirmsRights);
@@ -383,17 +407,10 @@ ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
     column->addWidget(m_error);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = scrollArea(form);
     // Linux shows no overlay indicator while scrolling: a bar, when the form is taller than the
     // sheet, tells that the rights box and the error line are further down.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidget(form);
-    // The sheet's own ground shows through, under the form and its edges.
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
     root->addWidget(scroll, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -423,7 +440,7 @@ ResourceUploadSheet::~ResourceUploadSheet() = default;
 
 void ResourceUploadSheet::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     if (m_coursesAsked)
         return;
     m_coursesAsked = true;
@@ -453,22 +470,6 @@ void ResourceUploadSheet::startUpload()
         m_store->upload();
 }
 
-void ResourceUploadSheet::reject()
-{
-    if (m_store->isUploading())
-        return;
-    QDialog::reject();
-}
-
-void ResourceUploadSheet::closeEvent(QCloseEvent *event)
-{
-    if (m_store->isUploading()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void ResourceUploadSheet::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -477,14 +478,7 @@ void ResourceUploadSheet::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void ResourceUploadSheet::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Organic::bg);
-    QDialog::paintEvent(event);
+    SheetFrame::keyPressEvent(event);
 }
 
 bool ResourceUploadSheet::eventFilter(QObject *watched, QEvent *event)
@@ -493,7 +487,7 @@ bool ResourceUploadSheet::eventFilter(QObject *watched, QEvent *event)
         m_rights->toggle();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return SheetFrame::eventFilter(watched, event);
 }
 
 void ResourceUploadSheet::render()
