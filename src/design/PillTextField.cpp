@@ -96,7 +96,8 @@ bool PillTextField::eventFilter(QObject *watched, QEvent *event)
         // Claimed before any shortcut of the window sees it, so a window-wide Return (a sheet's
         // save) never fires from inside the field.
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_composing) {
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain && !m_composing) {
             event->accept();
             return true;
         }

@@ -131,7 +131,8 @@ bool AuthField::eventFilter(QObject *watched, QEvent *event)
             // Claimed before the window's shortcuts see it: a sheet's Return shortcut must not
             // take the key from the field.
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain) {
                 event->accept();
                 return true;
             }
