@@ -87,7 +87,7 @@ std::size_t messagesHeapInUse()
     return mallinfo2().uordblks;
 }
 
-// Runs the event loop's turns until one finds nothing to do; the longest turn, in milliseconds.
+// Runs fifty turns of the event loop; the longest, in milliseconds.
 double messagesSettle()
 {
     double longest = 0;
@@ -101,16 +101,24 @@ double messagesSettle()
     return longest;
 }
 
-// A conversation of `range(0)` messages opening in a transcript 900 by 800: the rows handed over
-// and laid out, then every turn of the event loop that follows. Reported: the whole open, the
-// longest single step (the hand-over or one later turn), the bubbles built, and the heap the open
-// transcript holds.
+// The middle of `values`.
+double messagesMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A conversation of `range(0)` messages opening in a transcript 900 by 800, scrolled to its end:
+// the rows handed over and laid out, then the turns of the event loop that follow. Reported: the
+// whole open, the longest single step of an open (the hand-over or one later turn; the median
+// over the rounds, as the machine is shared), the bubbles built, and the heap the open transcript
+// holds. The first round pays for what the process has not drawn before (faces, shadows).
 void messagesOpenConversation(benchmark::State &state)
 {
     messagesApplication();
     const MessagesConversation conversation = messagesConversation(int(state.range(0)));
     const DMTranscriptContext context = messagesContext(conversation);
-    double longestStep = 0;
+    std::vector<double> longestSteps;
     double bubbles = 0;
     double heapKiB = 0;
     for (auto _ : state) {
@@ -122,25 +130,25 @@ void messagesOpenConversation(benchmark::State &state)
         messagesSettle();
         QElapsedTimer timer;
         timer.start();
-        view->setItems(dmTranscriptItems(conversation.messages, context));
-        view->scrollToEnd(false);
+        view->setItems(dmTranscriptItems(conversation.messages, context), DMTranscriptView::ToEnd::Jump);
         const double handOver = timer.nsecsElapsed() / 1e6;
         const double later = messagesSettle();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        longestStep = std::max({longestStep, handOver, later});
+        longestSteps.push_back(std::max(handOver, later));
         bubbles = double(view->findChildren<DMBubble *>().size());
         heapKiB = double(messagesHeapInUse() - heapBefore) / 1024;
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    state.counters["max_step_ms"] = longestStep;
+    state.counters["max_step_ms"] = messagesMedian(longestSteps);
     state.counters["bubbles"] = bubbles;
     state.counters["heap_KiB"] = heapKiB;
 }
-BENCHMARK(messagesOpenConversation)->Arg(50)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(messagesOpenConversation)->Arg(50)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The open transcript of `range(0)` messages made narrower and wider again, three widths within
-// one turn of the event loop (a window dragged by its edge): the turn and the ones after it.
+// one turn of the event loop (a window dragged by its edge): the turn and the ones after it, and
+// the longest of them (the median over the rounds).
 void messagesResizeConversation(benchmark::State &state)
 {
     messagesApplication();
@@ -149,10 +157,9 @@ void messagesResizeConversation(benchmark::State &state)
     auto view = std::make_unique<DMTranscriptView>();
     view->resize(900, 800);
     view->show();
-    view->setItems(dmTranscriptItems(conversation.messages, context));
-    view->scrollToEnd(false);
+    view->setItems(dmTranscriptItems(conversation.messages, context), DMTranscriptView::ToEnd::Jump);
     messagesSettle();
-    double longestStep = 0;
+    std::vector<double> longestSteps;
     int round = 0;
     for (auto _ : state) {
         const int base = round++ % 2 == 0 ? 700 : 900;
@@ -164,9 +171,9 @@ void messagesResizeConversation(benchmark::State &state)
         const double resizing = timer.nsecsElapsed() / 1e6;
         const double later = messagesSettle();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        longestStep = std::max({longestStep, resizing, later});
+        longestSteps.push_back(std::max(resizing, later));
     }
-    state.counters["max_step_ms"] = longestStep;
+    state.counters["max_step_ms"] = messagesMedian(longestSteps);
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -373,20 +373,20 @@ void DMConversationPane::renderTranscript()
     context.canReply = aiCanReply() == true;
     context.replies = &store.aiReplies();
     context.retryingMessageId = store.retryingMessageId();
-    const auto *messages = state.value();
-    m_transcript->setItems(messages ? dmTranscriptItems(*messages, context) : std::vector<DMTranscriptItem>());
-
     // Follow a new last message, and bring a freshly loaded transcript to its end; never on the
     // first drawing.
+    const auto *messages = state.value();
     const std::optional<QString> lastId =
         messages && !messages->empty() ? std::optional<QString>(messages->back().id) : std::nullopt;
     const bool loading = state.isLoading();
+    DMTranscriptView::ToEnd toEnd = DMTranscriptView::ToEnd::Stay;
     if (m_renderedOnce) {
         if (lastId != m_lastMessageId)
-            m_transcript->scrollToEnd(true);
+            toEnd = DMTranscriptView::ToEnd::Ease;
         else if (m_wasLoading && !loading)
-            m_transcript->scrollToEnd(false);
+            toEnd = DMTranscriptView::ToEnd::Jump;
     }
+    m_transcript->setItems(messages ? dmTranscriptItems(*messages, context) : std::vector<DMTranscriptItem>(), toEnd);
     m_lastMessageId = lastId;
     m_wasLoading = loading;
 }

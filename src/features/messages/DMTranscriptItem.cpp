@@ -1,6 +1,7 @@
 #include "features/messages/DMTranscriptItem.h"
 
 #include "features/messages/DMDayGroups.h"
+#include "features/messages/DMOrvaneReplyStatus.h"
 #include "features/messages/DMViewer.h"
 
 std::vector<DMTranscriptItem> dmTranscriptItems(const std::vector<ChatMessage> &messages,
@@ -34,6 +35,9 @@ std::vector<DMTranscriptItem> dmTranscriptItems(const std::vector<ChatMessage> &
                 if (found != context.replies->end())
                     status.reply = found->second;
             }
+            // A state with nothing to show takes no row.
+            if (DMOrvaneReplyStatus::kindOf(status.reply) == DMOrvaneReplyStatus::Kind::Nothing)
+                continue;
             status.canReply = context.canReply;
             status.busy = context.retryingMessageId == message.id;
             items.push_back(std::move(status));

@@ -39,7 +39,8 @@ struct DMTranscriptContext
 };
 
 // The rows of `messages` in order: each day's capsule before its messages, and in the AI thread
-// the reply state after each of the viewer's own messages that has one to show.
+// the reply state after each of the viewer's own messages that has one to show (a message
+// without one, or with a state that shows nothing, has no such row).
 std::vector<DMTranscriptItem> dmTranscriptItems(const std::vector<ChatMessage> &messages,
                                                 const DMTranscriptContext &context,
                                                 const QDateTime &now = QDateTime::currentDateTimeUtc());

@@ -21,6 +21,8 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -48,6 +50,23 @@ Json conversation(const char *id, const char *state, Json other, Json request = 
         thread["ai_access"] = std::move(aiAccess);
     }
     return Json{{"thread", std::move(thread)}, {"items", Json::array()}};
+}
+
+// A conversation of `count` messages, the two people taking turns, fifty a day up to today.
+Json longConversation(int count)
+{
+    Json answer = conversation("t_long", "active", studentPerson("u_x", "X"));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-(count / 50));
+    for (int index = 0; index < count; ++index) {
+        const std::string body = index % 3 ? "好的" : "半衰期和清除率是什么关系？能不能再举一个例子，考试时怎么写？";
+        answer["items"].push_back(
+            Json{{"id", "m" + std::to_string(index)},
+                 {"sender_id", index % 2 ? "u_x" : "u_linzhixia"},
+                 {"body", body},
+                 {"created_at",
+                  start.addSecs(qint64(index / 50) * 86400 + (index % 50) * 60).toString(Qt::ISODate).toStdString()}});
+    }
+    return answer;
 }
 
 QString bannerText(QWidget *pane)
@@ -216,6 +235,37 @@ private Q_SLOTS:
         QVERIFY(m_pane->findChildren<DMBubble *>().contains(before));
         QCOMPARE(before->message().readAt, (*m_store)->state().value()->at(2).readAt);
         QVERIFY(before->textView()->textCursor().hasSelection());
+    }
+
+    // A long conversation opens on its newest messages with about a screenful of bubbles built;
+    // scrolled to its start it shows the first ones, and no more are built than a screen needs.
+    void longConversationBuildsWhatIsSeen()
+    {
+        service->answer("GET", "threads/t_long/messages", 200, longConversation(2000),
+                        {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_long"));
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        auto *transcript = child<QScrollArea>(m_pane.get(), "dmTranscript");
+        QScrollBar *scroll = transcript->verticalScrollBar();
+        const auto built = [&] { return m_pane->findChildren<DMBubble *>(); };
+        const auto shown = [&](const QString &id) {
+            for (DMBubble *bubble : built()) {
+                const QRect inView(bubble->mapTo(transcript->viewport(), QPoint()), bubble->size());
+                if (bubble->message().id == id && transcript->viewport()->rect().intersects(inView))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        QTRY_VERIFY(shown(QStringLiteral("m1999")));
+        // A bubble is at least a line and its padding high: a screen holds fewer than this many.
+        const int screenful = transcript->viewport()->height() / 40 + 1;
+        QVERIFY2(built().size() <= 2 * screenful, qPrintable(QString::number(built().size())));
+
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        QTRY_VERIFY(shown(QStringLiteral("m0")));
+        QVERIFY2(built().size() <= 2 * screenful, qPrintable(QString::number(built().size())));
     }
 
     // Blanks are not sent and stay in the field.

@@ -6,6 +6,7 @@
 #include "features/messages/DMConversationPane.h"
 #include "features/messages/DMDayGroups.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMTranscriptView.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -59,6 +60,28 @@ bool anyBold(QTextEdit *text)
                 return true;
     return false;
 }
+
+// Counts the resizes a widget receives.
+class ResizeCounter : public QObject
+{
+public:
+    ResizeCounter(QWidget *watched, int *count)
+        : m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
 
 } // namespace
 
@@ -158,6 +181,34 @@ private Q_SLOTS:
         QFETCH(int, paneWidth);
         QFETCH(int, bubbleWidth);
         QCOMPARE(DMConversationPane::bubbleWidth(paneWidth), bubbleWidth);
+    }
+
+    // Widths that arrive within one turn of the event loop (a window dragged by its edge) lay the
+    // rows out once, for the last of them.
+    void resizesLayOutOncePerTurn()
+    {
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < 40; ++index)
+            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index % 60),
+                                                 index % 2 ? "u_me" : "u_other", QStringLiteral("消息 %1").arg(index)));
+        DMTranscriptView view;
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, DMTranscriptContext{QStringLiteral("u_me")}, now),
+                      DMTranscriptView::ToEnd::Jump);
+        QTRY_VERIFY(!view.findChildren<DMBubble *>().isEmpty());
+        DMBubble *bubble = view.findChildren<DMBubble *>().last();
+        QCoreApplication::processEvents();
+        int resizes = 0;
+        ResizeCounter counter(bubble, &resizes);
+        view.resize(660, 600);
+        view.resize(620, 600);
+        view.resize(580, 600);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(resizes, 1);
+        QCOMPARE(bubble->width(), view.viewport()->width() - 52);
     }
 
     // The send button is off for a blank draft and while a send runs; Return still asks.
