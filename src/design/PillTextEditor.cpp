@@ -178,8 +178,8 @@ bool PillTextEditor::eventFilter(QObject *watched, QEvent *event)
         // Not editable, Return does nothing at all; while composing, it is the input method's.
         if (isReturn && (!m_editable || isComposing()))
             return true;
-        if (isReturn && m_submitOnEnter && !key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ShiftModifier) &&
-            !isComposing()) {
+        if (isReturn && m_submitOnEnter && (!key->isAutoRepeat() || m_repeatedReturnSubmits) &&
+            !key->modifiers().testFlag(Qt::ShiftModifier) && !isComposing()) {
             m_submitOnEnter();
             return true;
         }

@@ -19,6 +19,8 @@ DMMessageEditor::DMMessageEditor(const QString &placeholder, std::function<void(
     editor()->setPalette(palette);
     editor()->setAccessibleName(QStringLiteral("输入消息"));
     setGrowth(maxHeight);
+    // Return is always the send key here: held down, it asks again rather than breaking lines.
+    setRepeatedReturnSubmits(true);
 }
 
 void DMMessageEditor::showEvent(QShowEvent *event)

@@ -5,8 +5,9 @@
 #include <functional>
 
 // The message field of a conversation's composer and of the new-message sheet: one line of 46
-// points that grows with the text up to 160 and then scrolls; Return sends, Shift+Return breaks
-// the line, and Return while an input method composes is the input method's. While sending is
+// points that grows with the text up to 160 and then scrolls; Return sends (held down, each
+// repeat asks again and none breaks the line), Shift+Return breaks the line, and Return while an
+// input method composes is the input method's. While sending is
 // not possible it stays readable and selectable, dimmed, and Return does nothing.
 class DMMessageEditor : public PillTextEditor
 {

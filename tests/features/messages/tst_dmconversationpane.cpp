@@ -19,6 +19,7 @@
 #include "features/messages/DMMessageEditor.h"
 #include "features/messages/MessagesTestSupport.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -266,6 +267,24 @@ private Q_SLOTS:
         scroll->triggerAction(QAbstractSlider::SliderToMinimum);
         QTRY_VERIFY(shown(QStringLiteral("m0")));
         QVERIFY2(built().size() <= 2 * screenful, qPrintable(QString::number(built().size())));
+    }
+
+    // Return held down on "hi": the first press sends, its repeats find nothing left to send, and
+    // no line break is left behind in the field.
+    void heldReturnSendsOnce()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        composer()->setDraft(QStringLiteral("hi"));
+        QPlainTextEdit *edit = composer()->editor()->editor();
+        edit->moveCursor(QTextCursor::End);
+        for (const bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QCoreApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(composer()->draft(), QString());
+        QTRY_VERIFY(!(*m_store)->isSending());
+        QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(1));
+        QCOMPARE((*m_store)->state().value()->back().body, QStringLiteral("hi"));
     }
 
     // Blanks are not sent and stay in the field.

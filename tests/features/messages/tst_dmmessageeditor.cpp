@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -43,18 +44,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("composing");
+        QTest::addColumn<bool>("repeated");
         QTest::addColumn<int>("submits");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Return") << int(Qt::Key_Return) << false << false << 1 << "hi";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false << false << 1 << "hi";
-        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << true << false << 0 << "hi\n";
-        QTest::newRow("Return while composing") << int(Qt::Key_Return) << false << true << 0 << "hi";
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << false << false << 1 << "hi";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false << false << false << 1 << "hi";
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << true << false << false << 0 << "hi\n";
+        QTest::newRow("Return while composing") << int(Qt::Key_Return) << false << true << false << 0 << "hi";
+        // A held Return's repeat is a Return too: it asks to send and breaks no line.
+        QTest::newRow("a held Return's repeat") << int(Qt::Key_Return) << false << false << true << 1 << "hi";
     }
     void keys()
     {
         QFETCH(int, key);
         QFETCH(bool, shift);
         QFETCH(bool, composing);
+        QFETCH(bool, repeated);
         QFETCH(int, submits);
         QFETCH(QString, text);
         DMMessageEditor editor(placeholder, [this] { ++m_submits; });
@@ -64,7 +69,9 @@ private Q_SLOTS:
             QInputMethodEvent preedit(QStringLiteral("ni"), {});
             QCoreApplication::sendEvent(editor.editor(), &preedit);
         }
-        QTest::keyClick(editor.editor(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, key, shift ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\r"),
+                        repeated);
+        QCoreApplication::sendEvent(editor.editor(), &press);
         QCOMPARE(m_submits, submits);
         QCOMPARE(editor.text(), text);
     }

@@ -8,11 +8,13 @@
 #include "features/messages/DMMessageEditor.h"
 #include "features/messages/DMTranscriptView.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace {
 
@@ -181,6 +183,25 @@ private Q_SLOTS:
         QFETCH(int, paneWidth);
         QFETCH(int, bubbleWidth);
         QCOMPARE(DMConversationPane::bubbleWidth(paneWidth), bubbleWidth);
+    }
+
+    // A draft changed from outside while an input method composes (a send clears it) leaves the
+    // composition and the text under it alone.
+    void composerKeepsAComposition()
+    {
+        DMComposer composer([] {});
+        composer.setDraft(QStringLiteral("hi"));
+        QPlainTextEdit *edit = composer.editor()->editor();
+        edit->moveCursor(QTextCursor::End);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        composer.setDraft(QString());
+        QCOMPARE(edit->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QCOMPARE(composer.draft(), QStringLiteral("hi"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QCoreApplication::sendEvent(edit, &commit);
+        QCOMPARE(composer.draft(), QStringLiteral("hi你"));
     }
 
     // Widths that arrive within one turn of the event loop (a window dragged by its edge) lay the
