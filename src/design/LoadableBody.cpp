@@ -66,9 +66,15 @@ void LoadableBody::showFailed(const QString &message)
 
 void LoadableBody::showEmpty()
 {
-    if (m_phase == Phase::Empty)
+    // The empty view on show takes the texts set since (another filter, a cleared search); it is
+    // built anew only when a way onward comes or goes, so a button under it keeps its focus.
+    if (m_phase == Phase::Empty && m_emptyHasBelow == bool(m_emptyBelow)) {
+        m_empty->setTitle(m_emptyTitle);
+        m_empty->setDetail(m_emptyDetail);
         return;
+    }
     m_empty = new EmptyState(m_emptyTitle, m_emptyDetail);
+    m_emptyHasBelow = bool(m_emptyBelow);
     QWidget *widget = m_empty;
     if (m_emptyBelow) {
         widget = new QWidget;

@@ -37,7 +37,8 @@ public:
                  QWidget *parent = nullptr);
 
     // What the empty phase shows: an EmptyState with these texts and, when `below` is given, the
-    // widget it builds under them (the screen's way onward).
+    // widget it builds under them (the screen's way onward). An empty view on show takes new
+    // texts at the next show(); its widget below is built anew when one comes or goes.
     void setEmpty(const QString &title, const QString &detail, std::function<QWidget *()> below = {});
     // Room above a phase's widget; none unless set. The content usually brings its own.
     void setTopInset(Phase phase, int top);
@@ -105,6 +106,7 @@ private:
     QString m_emptyTitle;
     QString m_emptyDetail;
     std::function<QWidget *()> m_emptyBelow;
+    bool m_emptyHasBelow = false; // whether the empty view on show was built with a way onward
     std::array<int, 4> m_topInsets{};
 
     QVBoxLayout *m_column;

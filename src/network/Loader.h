@@ -20,8 +20,9 @@ struct LoadOutcome
     enum class End {
         Loaded,     // its answer is on show
         Failed,     // it failed; `failure` says why, also when the value on show stayed
-        Cancelled,  // cancelled (the user, the screen going): back to what was on show before
-        Superseded, // a newer load started meanwhile: it published nothing and changed nothing
+        Cancelled,  // cancelled (the user, the screen going): as the policy's onCancel says
+        Superseded, // a newer load started meanwhile, or the key it was for no longer holds: it
+                    // published nothing and changed nothing
     };
 
     End end = End::Superseded;
@@ -43,8 +44,19 @@ struct LoaderPolicy
         ShowFailure, // the failure replaces it
     };
 
+    enum class OnCancel {
+        ShowBefore, // back to what was on show before the load (nothing, for a first load)
+        KeepState,  // the state stays as the cancel found it: a "loading" stays until the next load
+    };
+    // What forget() leaves on show.
+    enum class Forget {
+        Idle,        // nothing, published by the load the caller starts at once
+        ShowLoading, // "loading", published at once (a filter or a tab switched before its load starts)
+    };
+
     WhileLoading whileLoading = WhileLoading::KeepShown;
     OnFailure onFailure = OnFailure::KeepShown;
+    OnCancel onCancel = OnCancel::ShowBefore;
     // For screens that show no refresh under way: a refresh over a value on show publishes only
     // a new value, so its start and an end that keeps the value on show publish nothing.
     bool quietRefresh = false;
@@ -69,6 +81,20 @@ struct LoaderPolicy
 // stale. `Answer` is what the call brings back when it is not the value itself; `adopt` turns
 // the newest answer into the value, and is the place for what must be ready before the value
 // shows (derived state, a registry the screen reads).
+//
+// A load asked for one filter, tab, search or thread is still wanted only while the store still
+// shows that one: keyedBy() names it, and an answer that ends under another key is stale, even
+// when no newer load has started yet (the student is still typing). A switch of the key that
+// must not show the old value meanwhile is forget(Forget::ShowLoading) followed by the load:
+//
+//     m_list.keyedBy([this] { return rawValue(m_filter); });
+//     ...
+//     m_filter = filter;
+//     m_list.forget(LoaderPolicy::Forget::ShowLoading);
+//     load();
+//
+// A change the store makes to the value on show (an optimistic step, the service's confirmation)
+// goes through edit(), and an action that must not apply over a newer list checks generation().
 template<class T, class Answer = T> class Loader
 {
 public:
@@ -88,16 +114,32 @@ public:
     Loader(const Loader &) = delete;
     Loader &operator=(const Loader &) = delete;
 
+    // Ties every later load to `key`, read when a load starts and again when it ends: a load
+    // whose key changed meanwhile ends as Superseded.
+    Loader &keyedBy(std::function<QString()> key)
+    {
+        m_key = std::move(key);
+        return *this;
+    }
+
     const Loadable<T> &state() const { return m_state; }
+    // Moves on with every load that starts and every forget(): an action started under one
+    // generation that ends under another finds the value it changed replaced by a newer load.
+    quint64 generation() const { return m_revision; }
     // A load runs, the first one too.
     bool isRunning() const { return m_running; }
     // A load runs while a value stays on show.
     bool isRefreshing() const { return m_running && m_state.isLoaded(); }
 
     // Awaits `call` as the newest load. Never throws for the call's failure or cancellation.
-    QCoro::Task<LoadOutcome> load(QCoro::Task<Answer> call)
+    QCoro::Task<LoadOutcome> load(QCoro::Task<Answer> call) { return load(std::move(call), m_policy); }
+
+    // The same, with this load's own policy (a silent refetch beside the visible loads).
+    QCoro::Task<LoadOutcome> load(QCoro::Task<Answer> call, LoaderPolicy policy)
     {
-        const quint64 revision = begin();
+        const QString key = m_key ? m_key() : QString();
+        const quint64 revision = begin(policy);
+        const bool quiet = policy.quietRefresh;
         std::optional<Answer> answer;
         std::exception_ptr failure;
         bool cancelled = false;
@@ -112,11 +154,21 @@ public:
         } catch (const std::exception &) {
             failure = std::current_exception();
         }
-        if (superseded || revision != m_revision) {
+        if (superseded || revision != m_revision || (m_key && m_key() != key)) {
+            // A load of a key no longer shown leaves the store as it is now; a newer load, if
+            // one started, says what shows.
+            if (revision == m_revision) {
+                // No newer load runs: only the refresh's end is told.
+                const bool wasRefreshing = isRefreshing();
+                m_running = false;
+                m_hidden.reset(); // the value of the old key: no later cancel brings it back
+                if (wasRefreshing && !quiet)
+                    m_publish();
+            }
             LoadOutcome stale;
             co_return stale;
         }
-        LoadOutcome outcome = finish(std::move(answer), failure, cancelled);
+        LoadOutcome outcome = finish(std::move(answer), failure, cancelled, policy);
         co_return outcome;
     }
 
@@ -129,25 +181,42 @@ public:
         m_publish();
     }
 
-    // Forgets the value on show and makes every running load stale, publishing nothing: the
-    // next load, which the caller starts at once, starts from nothing (another lesson asked
-    // for: a cancel must not bring the last one back).
-    void forget()
+    // Changes the value on show in place and publishes; false, and nothing called, when no
+    // value is on show. A running load goes on and applies its own outcome when it ends.
+    template<class Change> bool edit(Change change)
+    {
+        T *shown = m_state.value();
+        if (!shown)
+            return false;
+        change(*shown);
+        m_publish();
+        return true;
+    }
+
+    // Forgets the value on show and makes every running load stale: the next load, which the
+    // caller starts at once, starts from nothing (another lesson asked for: a cancel must not
+    // bring the last one back). With Forget::Idle nothing is published until that load starts.
+    void forget(LoaderPolicy::Forget then = LoaderPolicy::Forget::Idle)
     {
         ++m_revision;
         m_running = false;
         m_hidden.reset();
-        m_state = Loadable<T>::idle();
+        if (then == LoaderPolicy::Forget::ShowLoading) {
+            m_state = Loadable<T>::loading();
+            m_publish();
+        } else {
+            m_state = Loadable<T>::idle();
+        }
     }
 
 private:
-    quint64 begin()
+    quint64 begin(const LoaderPolicy &policy)
     {
         const quint64 revision = ++m_revision;
         m_running = true;
         if (T *shown = m_state.value()) {
-            if (m_policy.whileLoading == LoaderPolicy::WhileLoading::KeepShown) {
-                if (!m_policy.quietRefresh)
+            if (policy.whileLoading == LoaderPolicy::WhileLoading::KeepShown) {
+                if (!policy.quietRefresh)
                     m_publish();
                 return revision;
             }
@@ -158,7 +227,8 @@ private:
         return revision;
     }
 
-    LoadOutcome finish(std::optional<Answer> answer, const std::exception_ptr &failure, bool cancelled)
+    LoadOutcome finish(std::optional<Answer> answer, const std::exception_ptr &failure, bool cancelled,
+                       const LoaderPolicy &policy)
     {
         m_running = false;
         LoadOutcome outcome;
@@ -170,13 +240,14 @@ private:
             m_state = Loadable<T>::loaded(std::move(value));
         } else if (cancelled) {
             outcome.end = LoadOutcome::End::Cancelled;
-            changed = !shown;
-            if (!shown)
+            const bool restore = !shown && policy.onCancel == LoaderPolicy::OnCancel::ShowBefore;
+            changed = restore;
+            if (restore)
                 m_state = m_hidden ? Loadable<T>::loaded(std::move(*m_hidden)) : Loadable<T>::idle();
         } else {
             outcome.end = LoadOutcome::End::Failed;
             outcome.failure = orvaneMessage(failure);
-            const bool keep = m_policy.onFailure == LoaderPolicy::OnFailure::KeepShown && (shown || m_hidden);
+            const bool keep = policy.onFailure == LoaderPolicy::OnFailure::KeepShown && (shown || m_hidden);
             changed = !(keep && shown);
             if (!keep)
                 m_state = Loadable<T>::failed(outcome.failure);
@@ -184,7 +255,7 @@ private:
                 m_state = Loadable<T>::loaded(std::move(*m_hidden));
         }
         m_hidden.reset();
-        if (changed || !m_policy.quietRefresh)
+        if (changed || !policy.quietRefresh)
             m_publish();
         return outcome;
     }
@@ -192,6 +263,7 @@ private:
     std::function<void()> m_publish;
     LoaderPolicy m_policy;
     Adopt m_adopt;
+    std::function<QString()> m_key;
     Loadable<T> m_state;
     std::optional<T> m_hidden; // what ShowLoading took off the screen, until the load ends
     quint64 m_revision = 0;

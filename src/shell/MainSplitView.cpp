@@ -3,6 +3,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "design/Organic.h"
+#include "design/sheet/SheetFrame.h"
 #include "network/Session.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/SidebarView.h"
@@ -152,18 +153,15 @@ void MainSplitView::presentSheet()
         return;
     const AppSheet kind = *wanted;
     const QString title = m_screens.sheetTitle(kind);
-    m_sheet = new QDialog(this);
+    auto *sheet = new SheetFrame(title, this);
+    m_sheet = sheet;
     m_sheetKind = kind;
-    m_sheet->setWindowModality(Qt::WindowModal);
-    m_sheet->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(m_sheet);
     if (QWidget *content = m_screens.buildSheet(kind, {m_session, m_shell})) {
         // The sheet sizes itself: the dialog takes its content's minimum and ideal sizes.
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-        m_sheet->resize(m_sheet->sizeHint());
+        sheet->hold(content);
     } else {
-        m_sheet->resize(560, 520);
+        auto *layout = new QVBoxLayout(sheet);
+        sheet->resize(560, 520);
         layout->addWidget(new PlaceholderScreen(title, comingSoon));
     }
     // Closing the sheet in any way (its button, Esc, the window manager) clears it in the store;

@@ -134,6 +134,61 @@ private Q_SLOTS:
         }
     }
 
+    // An empty view on show follows the texts set after it came (a filter chosen or cleared on an
+    // empty list): the new title and detail show, and the button under it comes or goes with them.
+    void emptyFollowsItsTexts_data()
+    {
+        QTest::addColumn<bool>("buttonBefore");
+        QTest::addColumn<bool>("buttonAfter");
+        QTest::newRow("no button, then none") << false << false;
+        QTest::newRow("no button, then one") << false << true;
+        QTest::newRow("a button, then none") << true << false;
+        QTest::newRow("a button, then another") << true << true;
+    }
+
+    void emptyFollowsItsTexts()
+    {
+        QFETCH(bool, buttonBefore);
+        QFETCH(bool, buttonAfter);
+        const auto button = [](const QString &text) -> std::function<QWidget *()> {
+            return [text] { return new QPushButton(text); };
+        };
+
+        LoadableBody body(QStringLiteral("正在读取…"), {});
+        body.show();
+        body.setEmpty(QStringLiteral("你还没有收藏动态"), QString(),
+                      buttonBefore ? button(QStringLiteral("去逛逛")) : std::function<QWidget *()>());
+        const Loadable<Numbers> empty = Loadable<Numbers>::loaded({});
+        const auto isEmpty = [](const Numbers &n) { return n.isEmpty(); };
+        QVERIFY(!body.show(empty, isEmpty));
+        QPushButton *first = body.findChild<QPushButton *>();
+
+        body.setEmpty(QStringLiteral("没有匹配的动态"), QStringLiteral("换个关键词试试。"),
+                      buttonAfter ? button(QStringLiteral("清除筛选")) : std::function<QWidget *()>());
+        QVERIFY(!body.show(empty, isEmpty));
+
+        QCOMPARE(body.phase(), LoadableBody::Phase::Empty);
+        QCOMPARE(body.findChildren<EmptyState *>().size(), 1);
+        QCOMPARE(body.emptyState()->titleLabel()->text(), QStringLiteral("没有匹配的动态"));
+        QCOMPARE(body.emptyState()->detailLabel()->text(), QStringLiteral("换个关键词试试。"));
+        QVERIFY(body.emptyState()->detailLabel()->isVisible());
+        QList<QPushButton *> buttons;
+        for (QPushButton *each : body.findChildren<QPushButton *>()) {
+            if (each->parent())
+                buttons << each;
+        }
+        // A button that is to go is out of the tree at once (deleted from the event loop).
+        QCOMPARE(buttons.size(), buttonAfter ? 1 : 0);
+        if (buttonAfter) {
+            QVERIFY(buttons.first()->isVisible());
+            // Kept while one is wanted before and after, so a focused button keeps its focus.
+            if (buttonBefore)
+                QCOMPARE(buttons.first(), first);
+            else
+                QCOMPARE(buttons.first()->text(), QStringLiteral("清除筛选"));
+        }
+    }
+
     // Drawn whole, the content keeps its holder and swaps the page inside at once: the new page
     // is on show before the event loop runs, and the old one is out of the tree.
     void renderContentSwapsThePageAtOnce()

@@ -28,8 +28,13 @@ Json listOf(int count)
 // in the order it happens.
 struct PagedListStore
 {
+    explicit PagedListStore(LoaderPolicy policy = {})
+        : list([this] { events.push_back(describe()); }, policy)
+    {}
+
     std::vector<QString> events;
-    Loader<std::vector<Course>> list{[this] { events.push_back(describe()); }};
+    Loader<std::vector<Course>> list;
+    QString key; // the filter or tab on show, for a keyed list
     RequestScope requests;
 
     QString describe() const
@@ -44,12 +49,28 @@ struct PagedListStore
         return text;
     }
 
-    QCoro::Task<LoadOutcome> load(const QString &kind)
+    QCoro::Task<LoadOutcome> load(const QString &kind, std::optional<LoaderPolicy> policy = std::nullopt)
     {
         QCoro::Task<std::vector<Course>> call = requests.run(kind, &OrvaneAPI::courses);
+        if (policy)
+            return list.load(std::move(call), *policy);
         return list.load(std::move(call));
     }
 };
+
+// A policy written as a row's words: "show-loading", "show-failure", "keep-on-cancel", "quiet".
+LoaderPolicy policyFrom(const QStringList &words)
+{
+    LoaderPolicy policy;
+    if (words.contains(QStringLiteral("show-loading")))
+        policy.whileLoading = LoaderPolicy::WhileLoading::ShowLoading;
+    if (words.contains(QStringLiteral("show-failure")))
+        policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
+    if (words.contains(QStringLiteral("keep-on-cancel")))
+        policy.onCancel = LoaderPolicy::OnCancel::KeepState;
+    policy.quietRefresh = words.contains(QStringLiteral("quiet"));
+    return policy;
+}
 
 QString endName(LoadOutcome::End end)
 {
@@ -167,6 +188,108 @@ private Q_SLOTS:
 
         QCOMPARE(QStringList(store.events.begin(), store.events.end()), events);
         QCOMPARE(store.describe(), final);
+    }
+
+    // What the stores that hand-rolled their loads needed: a load wanted only while its key
+    // holds, a key switch that shows loading at once, a cancel that leaves the state, a quiet
+    // refresh, and one load with a policy of its own. A keyed list with `shown` courses on show
+    // (0: none) starts one load; `during` happens while it runs.
+    void keyedAndPolicies_data()
+    {
+        QTest::addColumn<QStringList>("policy");     // the loader's own
+        QTest::addColumn<QStringList>("loadPolicy"); // this load's, when not empty
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("answer");     // courses the load gets, -1: a failure
+        QTest::addColumn<QString>("during"); // "", "key", "forget", "forget-loading", "cancel"
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("final");
+
+        const QStringList none;
+        QTest::newRow("an answer for another key is dropped, the list stays")
+            << none << none << 3 << 1 << "key" << QStringList{"3 refreshing", "3", "load: superseded"} << "3";
+        QTest::newRow("a failure for another key neither rolls back nor fails")
+            << QStringList{"show-failure"} << none << 3 << -1 << "key"
+            << QStringList{"3 refreshing", "3", "load: superseded"} << "3";
+        QTest::newRow("a key switch shows loading at once and drops the old key's answer")
+            << none << none << 3 << 1 << "forget-loading" << QStringList{"3 refreshing", "loading", "load: superseded"}
+            << "loading";
+        QTest::newRow("a cancelled first load keeps loading when asked to")
+            << QStringList{"keep-on-cancel"} << none << 0 << 1 << "cancel"
+            << QStringList{"loading", "loading", "load: cancelled"} << "loading";
+        QTest::newRow("a cancelled load that hid the list keeps loading when asked to")
+            << QStringList{"show-loading", "keep-on-cancel"} << none << 3 << 1 << "cancel"
+            << QStringList{"loading", "loading", "load: cancelled"} << "loading";
+        QTest::newRow("a quiet refresh publishes only its new value")
+            << QStringList{"quiet"} << none << 3 << 2 << "" << QStringList{"2", "load: loaded"} << "2";
+        QTest::newRow("a quiet refresh that fails publishes nothing")
+            << QStringList{"quiet"} << none << 3 << -1 << "" << QStringList{"load: failed with text"} << "3";
+        QTest::newRow("one load's own policy shows its failure over the list")
+            << none << QStringList{"show-failure"} << 3 << -1 << ""
+            << QStringList{"3 refreshing", "failed", "load: failed with text"} << "failed";
+        QTest::newRow("a quiet load of its own keeps the list a failure would replace")
+            << QStringList{"show-failure"} << QStringList{"quiet"} << 3 << -1 << ""
+            << QStringList{"load: failed with text"} << "3";
+    }
+
+    void keyedAndPolicies()
+    {
+        QFETCH(QStringList, policy);
+        QFETCH(QStringList, loadPolicy);
+        QFETCH(int, shown);
+        QFETCH(int, answer);
+        QFETCH(QString, during);
+        QFETCH(QStringList, events);
+        QFETCH(QString, final);
+
+        PagedListStore store(policyFrom(policy));
+        store.key = QStringLiteral("open");
+        store.list.keyedBy([&store] { return store.key; });
+        if (shown > 0) {
+            answerNext(shown, 0ms);
+            QVERIFY(await(store.load(QString())).loaded());
+        }
+        store.events.clear();
+        const quint64 generation = store.list.generation();
+
+        // Held long enough for a cancel to meet it in flight; a cancel aborts it at once.
+        if (answer < 0)
+            service->fail("GET", "courses", 503, {.after = during == QLatin1String("cancel") ? 6000ms : 0ms});
+        else
+            answerNext(answer, during == QLatin1String("cancel") ? 6000ms : 0ms);
+        const std::optional<LoaderPolicy> own =
+            loadPolicy.isEmpty() ? std::nullopt : std::optional<LoaderPolicy>(policyFrom(loadPolicy));
+        auto done = std::make_shared<bool>(false);
+        noteEnd(store.load(QStringLiteral("list"), own), &store, QStringLiteral("load"), done);
+        QVERIFY(store.list.generation() > generation);
+        if (during == QLatin1String("key")) {
+            store.key = QStringLiteral("completed");
+        } else if (during == QLatin1String("forget-loading")) {
+            store.key = QStringLiteral("completed");
+            store.list.forget(LoaderPolicy::Forget::ShowLoading);
+        } else if (during == QLatin1String("cancel")) {
+            QTRY_COMPARE(listRequests(), std::size_t(shown > 0 ? 2 : 1));
+            store.requests.cancel(QStringLiteral("list"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(*done, 30000);
+
+        QCOMPARE(QStringList(store.events.begin(), store.events.end()), events);
+        QCOMPARE(store.describe(), final);
+    }
+
+    // A change made to the list on show publishes it; with nothing on show it touches nothing.
+    void editChangesOnlyAValueOnShow()
+    {
+        PagedListStore store;
+        int calls = 0;
+        QVERIFY(!store.list.edit([&calls](std::vector<Course> &) { ++calls; }));
+        QCOMPARE(calls, 0);
+        QVERIFY(store.events.empty());
+
+        answerNext(3, 0ms);
+        QVERIFY(await(store.load(QString())).loaded());
+        store.events.clear();
+        QVERIFY(store.list.edit([](std::vector<Course> &courses) { courses.pop_back(); }));
+        QCOMPARE(QStringList(store.events.begin(), store.events.end()), QStringList{"2"});
     }
 };
 

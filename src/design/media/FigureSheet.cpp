@@ -85,27 +85,22 @@ QWidget *sheetPicture(RemoteImage *image)
 
 FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption, const FigureSource &source,
                          QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(caption, parent)
     , m_caption(plainLabel(caption, OrganicFont::body(13, QFont::DemiBold), white(0.9)))
     , m_close(new RoundIconButton(QStringLiteral("xmark"), white(0.14), Qt::white, 34, Organic::Shadow::none(),
                                   QStringLiteral("关闭")))
     , m_image(new RemoteImage(source.pictures, url, this))
     , m_canvas(new ZoomCanvas(sheetPicture(m_image), source.reduceMotion))
 {
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(caption);
-    setMinimumSize(minimumWidth, minimumHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+    setSizes({minimumWidth, minimumHeight}, {minimumWidth, minimumHeight});
+    setBackground(Qt::black);
 
     // One line: a long caption is cut rather than pushing the close button away.
     m_caption->setWordWrap(false);
     m_caption->setMinimumWidth(0);
     m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Esc reaches the dialog's own reject, the same as this button.
-    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QAbstractButton::clicked, this, &SheetFrame::reject);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(18, 14, 18, 14);
@@ -125,7 +120,6 @@ FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption,
     // The magnified picture stays inside the canvas.
     m_canvas->setAttribute(Qt::WA_NoSystemBackground);
     m_canvas->setAutoFillBackground(false);
-    resize(minimumWidth, minimumHeight);
 }
 
 QString FigureSheet::caption() const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "design/media/FigureSource.h"
+#include "design/sheet/SheetFrame.h"
 
-#include <QDialog>
 #include <QUrl>
 
 #include <optional>
@@ -14,7 +14,7 @@ class RemoteImage;
 
 // A lesson figure large on black, in the zoom canvas, with its caption above and the way to zoom
 // below. Window-modal over the window that opened it; Esc or the close button dismisses it.
-class FigureSheet : public QDialog
+class FigureSheet : public SheetFrame
 {
     Q_OBJECT
 

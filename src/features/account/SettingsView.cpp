@@ -18,6 +18,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
+#include "design/sheet/SheetFrame.h"
 #include "features/account/AccountAPI.h"
 #include "features/account/PlanTexts.h"
 #include "features/account/ProfileIdentityForm.h"
@@ -27,7 +28,6 @@
 #include "support/ErrorText.h"
 
 #include <QClipboard>
-#include <QDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
@@ -345,17 +345,12 @@ void SettingsView::editProfile()
 {
     if (m_profileDialog)
         return;
-    auto *dialog = new QDialog(this);
+    auto *dialog = new SheetFrame(QStringLiteral("个人资料"), this);
     dialog->setObjectName(QStringLiteral("settingsProfileDialog"));
-    dialog->setWindowTitle(QStringLiteral("个人资料"));
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto *sheet = new ProfileEditorSheet(m_session, m_shell);
     sheet->setHostedApart(true);
-    layout->addWidget(sheet);
-    dialog->resize(dialog->sizeHint());
+    dialog->hold(sheet);
     m_profileDialog = dialog;
     dialog->open();
 }

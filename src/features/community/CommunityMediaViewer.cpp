@@ -45,20 +45,15 @@ protected:
 } // namespace
 
 CommunityMediaViewer::CommunityMediaViewer(const PostMedia &item, const FigureSource &source, QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(item.alt && !item.alt->isEmpty() ? *item.alt : QStringLiteral("查看图片"), parent)
     , m_image(new CommunityRemoteImage(item.url, CommunityRemoteImage::ContentMode::Fit, source))
     , m_canvas(new ZoomCanvas(m_image, ReduceMotion::isOn()))
     , m_close(new RoundIconButton(QStringLiteral("xmark"), white(0.14), Qt::white, closeSize, Organic::Shadow::none(),
                                   QStringLiteral("关闭 (Esc)")))
 {
     setObjectName(QStringLiteral("communityMediaViewer"));
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(item.alt && !item.alt->isEmpty() ? *item.alt : QStringLiteral("查看图片"));
-    setMinimumSize(minimumWidth, minimumHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    setPalette(palette);
+    setSizes({minimumWidth, minimumHeight}, {minimumWidth, minimumHeight});
+    setBackground(Qt::black);
 
     m_canvas->setStepControlsShown(false);
     m_canvas->setAttribute(Qt::WA_NoSystemBackground);
@@ -70,7 +65,7 @@ CommunityMediaViewer::CommunityMediaViewer(const PostMedia &item, const FigureSo
     m_close->setObjectName(QStringLiteral("communityViewerClose"));
     m_close->setAccessibleName(QStringLiteral("关闭图片查看器"));
     // Esc reaches the dialog's own reject, the same as this button.
-    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QAbstractButton::clicked, this, &SheetFrame::reject);
 
     if (item.alt && !item.alt->isEmpty()) {
         m_caption = new CaptionLabel(this);
@@ -83,12 +78,11 @@ CommunityMediaViewer::CommunityMediaViewer(const PostMedia &item, const FigureSo
         captionPalette.setColor(QPalette::WindowText, white(0.9));
         m_caption->setPalette(captionPalette);
     }
-    resize(minimumWidth, minimumHeight);
 }
 
 void CommunityMediaViewer::resizeEvent(QResizeEvent *event)
 {
-    QDialog::resizeEvent(event);
+    SheetFrame::resizeEvent(event);
     m_close->adjustSize();
     m_close->move(width() - inset - m_close->width(), inset);
     m_close->raise();

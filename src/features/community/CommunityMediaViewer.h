@@ -1,9 +1,8 @@
 #pragma once
 
 #include "design/media/FigureSource.h"
+#include "design/sheet/SheetFrame.h"
 #include "model/CommunityRecords.h"
-
-#include <QDialog>
 
 class QAbstractButton;
 class QLabel;
@@ -13,7 +12,7 @@ class CommunityRemoteImage;
 // One image of a post large on black, zoomed by pinch, wheel and double click (no ± buttons, no
 // percentage), with its alt text as a caption. Esc or the close button closes it; it opens at
 // the whole picture every time.
-class CommunityMediaViewer : public QDialog
+class CommunityMediaViewer : public SheetFrame
 {
     Q_OBJECT
 

@@ -12,7 +12,6 @@
 #include "support/ByteCountText.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,19 +139,13 @@ void ComposePhotoCell::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 ComposePostSheet::ComposePostSheet(ComposePostStore::Publish publish, Toasts &toasts, QWidget *parent, qint64 imageCap)
-    : QDialog(parent)
+    : SheetFrame(QStringLiteral("发布动态"), parent)
     , m_toasts(toasts)
     , m_store(new ComposePostStore(std::move(publish), imageCap, this))
 {
     setObjectName(QStringLiteral("communityComposeSheet"));
-    setWindowTitle(QStringLiteral("发布动态"));
-    setWindowModality(Qt::WindowModal);
-    setMinimumSize(minimumWidth, minimumHeight);
-    resize(idealWidth, minimumHeight + 60);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Organic::bg);
-    setPalette(palette);
+    setSizes({minimumWidth, minimumHeight}, {idealWidth, minimumHeight + 60});
+    setDismissible([this] { return !m_store->isPublishing(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(margin, margin, margin, margin);
@@ -243,8 +236,8 @@ ComposePostSheet::ComposePostSheet(ComposePostStore::Publish publish, Toasts &to
     connect(m_store, &ComposePostStore::changed, this, &ComposePostSheet::render);
     connect(m_store, &ComposePostStore::published, this, [this] {
         m_toasts.show(QStringLiteral("动态已发布"));
-        // Closes past the override: publishing is what it waited for.
-        QDialog::done(QDialog::Accepted);
+        // Closes past the dismiss rule: publishing is what it waited for.
+        done(QDialog::Accepted);
         deleteLater();
     });
     // Should the shortcut not reach the editor (the sheet not yet active again after the file
@@ -264,23 +257,7 @@ bool ComposePostSheet::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ComposePostSheet::reject()
-{
-    if (m_store->isPublishing())
-        return;
-    QDialog::reject();
-}
-
-void ComposePostSheet::closeEvent(QCloseEvent *event)
-{
-    if (m_store->isPublishing()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
+    return SheetFrame::eventFilter(watched, event);
 }
 
 void ComposePostSheet::render()

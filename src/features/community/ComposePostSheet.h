@@ -1,9 +1,8 @@
 #pragma once
 
 #include "design/FocusRingButton.h"
+#include "design/sheet/SheetFrame.h"
 #include "features/community/ComposePostStore.h"
-
-#include <QDialog>
 
 class PillButton;
 class PillTextEditor;
@@ -64,7 +63,7 @@ private:
 // photos with descriptions, and the publish button that names each stage of publishing. A
 // window-modal dialog over its parent; Esc and "取消" close it except while it publishes. It
 // closes itself after a published post, with the toast "动态已发布".
-class ComposePostSheet : public QDialog
+class ComposePostSheet : public SheetFrame
 {
     Q_OBJECT
 
@@ -82,10 +81,7 @@ public:
     ComposePostStore &store() const { return *m_store; }
     QAction *publishAction() const { return m_publishAction; }
 
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

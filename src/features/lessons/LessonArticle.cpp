@@ -15,13 +15,11 @@
 #include "features/lessons/LessonQuizSection.h"
 #include "features/lessons/LessonSectionList.h"
 #include "features/lessons/LessonStore.h"
-#include "features/lessons/LessonView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -75,10 +73,10 @@ QHBoxLayout *leadingRow(QWidget *widget)
 
 } // namespace
 
-LessonArticle::LessonArticle(const Lesson &lesson, LessonView &view, QWidget *parent)
+LessonArticle::LessonArticle(const Lesson &lesson, LessonReader reader, QWidget *parent)
     : QWidget(parent)
     , m_lesson(lesson)
-    , m_view(view)
+    , m_reader(std::move(reader))
 {
     setObjectName(QStringLiteral("lessonArticleBody"));
     auto *layout = new QVBoxLayout(this);
@@ -93,7 +91,6 @@ LessonArticle::LessonArticle(const Lesson &lesson, LessonView &view, QWidget *pa
     addQuiz(layout);
     addFooter(layout);
     layout->addStretch(1);
-    connect(&m_view, &LessonView::layoutChanged, this, &LessonArticle::updateToggle);
     refresh();
 }
 
@@ -133,11 +130,7 @@ void LessonArticle::addHeader(QVBoxLayout *layout)
     m_toggle = new RoundIconButton(QStringLiteral("sparkles"), Organic::accent2, Qt::white, 34, Organic::shadowSm,
                                    QStringLiteral("打开 Orvane Intelligence"));
     m_toggle->setObjectName(QStringLiteral("assistantToggle"));
-    QPointer<LessonView> view(&m_view);
-    connect(m_toggle, &QAbstractButton::clicked, this, [view] {
-        if (view)
-            view->togglePanelOverlay();
-    });
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { m_reader.togglePanelOverlay(); });
     m_toggle->setVisible(m_narrow);
     row->addWidget(m_toggle);
     layout->addLayout(row);
@@ -154,11 +147,7 @@ void LessonArticle::addTitle(QVBoxLayout *layout)
 SelectableText *LessonArticle::selectableProse(const QString &text, qreal size)
 {
     const std::unique_ptr<QTextDocument> rendered = Prose::render(text, size, Organic::neutral800);
-    QPointer<LessonView> view(&m_view);
-    return new SelectableText(*rendered, [view](const QString &selected) {
-        if (view)
-            view->setSelection(selected);
-    });
+    return new SelectableText(*rendered, m_reader.select);
 }
 
 void LessonArticle::addIntroduction(QVBoxLayout *layout)
@@ -199,14 +188,9 @@ void LessonArticle::addNotebookButton(QVBoxLayout *layout)
 
 void LessonArticle::addSections(QVBoxLayout *layout)
 {
-    QPointer<LessonView> view(&m_view);
     const QString courseId = m_lesson.courseId;
     const LessonSectionHandlers handlers{
-        [view](const QString &selected) {
-            if (view)
-                view->setSelection(selected);
-        },
-        [this, courseId](const QString &fallback) { addSelectionOrText(fallback, courseId); }};
+        m_reader.select, [this, courseId](const QString &fallback) { addSelectionOrText(fallback, courseId); }};
     layout->addWidget(new LessonSectionList(m_lesson, MediaLinks::figureSource(), handlers));
 }
 
@@ -222,7 +206,7 @@ void LessonArticle::addQuiz(QVBoxLayout *layout)
 {
     if (!m_lesson.quiz || m_lesson.quiz->empty())
         return;
-    layout->addWidget(new LessonQuizSection(m_lesson, *m_view.store()));
+    layout->addWidget(new LessonQuizSection(m_lesson, m_reader.store));
 }
 
 void LessonArticle::addFooter(QVBoxLayout *layout)
@@ -235,13 +219,13 @@ void LessonArticle::addFooter(QVBoxLayout *layout)
 
 void LessonArticle::refresh()
 {
-    const qint64 progress = m_view.store()->progress();
+    const qint64 progress = m_reader.store.progress();
     m_progress->setText(QString::number(progress) + QStringLiteral("%"));
     m_progress->setAccessibleName(QStringLiteral("本课进度 ") + QString::number(progress) + QStringLiteral("%"));
 
     // The footer follows the outline, which may come after the lesson.
     clearLayout(m_footerSlot);
-    QWidget *footer = m_view.footer(m_lesson);
+    QWidget *footer = m_reader.footer(m_lesson);
     m_footerSlot->addWidget(footer);
     footer->show(); // at once, not from the event loop
     updateToggle();
@@ -256,7 +240,7 @@ void LessonArticle::setNarrow(bool narrow)
 
 void LessonArticle::updateToggle()
 {
-    const bool open = m_view.panelOverlayVisible();
+    const bool open = m_reader.panelOverlayVisible();
     m_toggle->setBackground(open ? Organic::text : Organic::accent2);
     m_toggle->setToolTip(open ? QStringLiteral("收起 Orvane Intelligence")
                               : QStringLiteral("打开 Orvane Intelligence"));
@@ -264,11 +248,11 @@ void LessonArticle::updateToggle()
 
 void LessonArticle::addSelectionOrText(const QString &fallback, const QString &courseId)
 {
-    const QString selected = m_view.selection().trimmed();
+    const QString selected = m_reader.selection().trimmed();
     const QString passage = selected.isEmpty() ? fallback : selected;
     std::optional<QString> courseName;
-    if (const std::optional<Course> &course = m_view.store()->course())
+    if (const std::optional<Course> &course = m_reader.store.course())
         courseName = course->name;
     // Its own task: nothing of this article is touched once it is under way.
-    LessonAPI::appendQuote(passage, courseId, courseName, m_view.shell().toasts());
+    LessonAPI::appendQuote(passage, courseId, courseName, m_reader.shell.toasts());
 }

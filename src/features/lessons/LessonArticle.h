@@ -5,9 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class SelectableText;
-class LessonView;
+class LessonStore;
 class PillButton;
+class ShellStore;
 class QLabel;
 class QVBoxLayout;
 class RoundIconButton;
@@ -22,20 +25,36 @@ class Tag;
 // Where others build on it: addSections() fills block 5 (one entry per content section) and
 // addQuiz() block 7 (the quiz section); each adds its widgets to `layout` at the place it is
 // called from. Both may keep what they build as members and refresh it from refresh().
+// What the article asks of the screen it is read in: the screen builds the article, so the
+// article knows the screen only through this.
+struct LessonReader
+{
+    LessonStore &store;
+    ShellStore &shell;
+    // The text last selected in the article, and where every selectable text reports a new one.
+    std::function<QString()> selection;
+    std::function<void(const QString &)> select;
+    std::function<bool()> panelOverlayVisible;
+    std::function<void()> togglePanelOverlay;
+    // The previous / next row that ends the article.
+    std::function<QWidget *(const Lesson &)> footer;
+};
+
 class LessonArticle : public QWidget
 {
     Q_OBJECT
 
 public:
-    LessonArticle(const Lesson &lesson, LessonView &view, QWidget *parent = nullptr);
+    LessonArticle(const Lesson &lesson, LessonReader reader, QWidget *parent = nullptr);
 
     const Lesson &lesson() const { return m_lesson; }
-    LessonView &view() const { return m_view; }
 
     // The store changed: the progress figure and the footer follow.
     void refresh();
     // Shows the assistant toggle in the narrow layout only.
     void setNarrow(bool narrow);
+    // The screen's layout changed: the toggle follows whether the assistant's overlay shows.
+    void updateToggle();
 
     // Sends the current selection, trimmed, or else `fallback` as it is, to the notebook of the
     // course `courseId`. The selection stays as it is. Every add-to-notebook button calls it.
@@ -66,10 +85,9 @@ private:
     // Block 7: the quiz section, only for a lesson with quiz items.
     void addQuiz(QVBoxLayout *layout);
     void addFooter(QVBoxLayout *layout);
-    void updateToggle();
 
     Lesson m_lesson;
-    LessonView &m_view;
+    LessonReader m_reader;
     QLabel *m_progress = nullptr;
     RoundIconButton *m_toggle = nullptr;
     PillButton *m_notebookButton = nullptr;

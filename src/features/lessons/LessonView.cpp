@@ -431,8 +431,25 @@ void LessonView::renderArticle()
         m_article = nullptr;
     }
     if (const Lesson *lesson = state.value()) {
-        m_article = new LessonArticle(*lesson, *this);
+        // The article lives inside this screen; what its texts and buttons report later checks
+        // that the screen is still there.
+        const QPointer<LessonView> self(this);
+        LessonReader reader{*m_store,
+                            m_shell,
+                            [this] { return m_selection; },
+                            [self](const QString &text) {
+                                if (self)
+                                    self->setSelection(text);
+                            },
+                            [this] { return m_panelOverlayVisible; },
+                            [self] {
+                                if (self)
+                                    self->togglePanelOverlay();
+                            },
+                            [this](const Lesson &shown) { return footer(shown); }};
+        m_article = new LessonArticle(*lesson, std::move(reader));
         m_article->setNarrow(m_narrow);
+        connect(this, &LessonView::layoutChanged, m_article, &LessonArticle::updateToggle);
         m_articleBody = m_article;
     } else if (state.isFailed()) {
         m_articleBody = new ErrorState(state.message(), [this] { retry(); });

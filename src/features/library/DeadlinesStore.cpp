@@ -16,6 +16,15 @@ const QString loadTask = QStringLiteral("loadTask");
 const QString openState = QStringLiteral("open");
 const QString completedState = QStringLiteral("completed");
 
+LoaderPolicy deadlinesListPolicy()
+{
+    LoaderPolicy policy;
+    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
+    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
+    policy.quietRefresh = true;
+    return policy;
+}
+
 } // namespace
 
 QString DeadlinesStore::rawValue(Filter filter)
@@ -43,19 +52,16 @@ std::optional<DeadlinesStore::Filter> DeadlinesStore::filterFrom(const QString &
 DeadlinesStore::DeadlinesStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{}
+    , m_list([this] { Q_EMIT changed(); }, deadlinesListPolicy())
+{
+    m_list.keyedBy([this] { return rawValue(m_filter); });
+}
 
 DeadlinesStore::~DeadlinesStore() = default;
 
 QCoro::Task<void> DeadlinesStore::load()
 {
-    const qint64 revision = ++m_loadRevision;
-    const Filter filter = m_filter;
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<List>::loading();
-        Q_EMIT changed();
-    }
-    co_await perform(filter, revision);
+    co_await perform();
 }
 
 void DeadlinesStore::select(Filter filter)
@@ -63,12 +69,9 @@ void DeadlinesStore::select(Filter filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    m_requests.cancel(loadTask);
-    const qint64 revision = ++m_loadRevision;
     // The old filter's list goes at once.
-    m_state = Loadable<List>::loading();
-    Q_EMIT changed();
-    perform(filter, revision);
+    m_list.forget(LoaderPolicy::Forget::ShowLoading);
+    perform();
 }
 
 void DeadlinesStore::cancelLoad()
@@ -76,28 +79,16 @@ void DeadlinesStore::cancelLoad()
     m_requests.cancel(loadTask);
 }
 
-QCoro::Task<void> DeadlinesStore::perform(Filter filter, qint64 revision)
+QCoro::Task<void> DeadlinesStore::perform()
 {
-    const std::optional<QString> personalState = rawValue(filter);
-    std::optional<List> answer;
-    QString failure;
-    try {
-        List items = co_await m_requests.run(loadTask, &DeadlinesAPI::deadlines, personalState);
-        answer.emplace(std::move(items));
-    } catch (const OperationCancelled &) {
-        co_return; // the state stays as it is
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (revision != m_loadRevision || filter != m_filter)
-        co_return;
-    m_state = answer ? Loadable<List>::loaded(std::move(*answer)) : Loadable<List>::failed(failure);
-    Q_EMIT changed();
+    const std::optional<QString> personalState = rawValue(m_filter);
+    QCoro::Task<List> call = m_requests.run(loadTask, &DeadlinesAPI::deadlines, personalState);
+    co_await m_list.load(std::move(call));
 }
 
 QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalState, QPointer<ShellStore> shell)
 {
-    const List *shown = m_state.value();
+    const List *shown = m_list.state().value();
     if (!shown)
         co_return;
     const List snapshot = *shown;
@@ -106,7 +97,7 @@ QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalStat
     if (m_updatingIDs.contains(id))
         co_return;
     m_updatingIDs.insert(id);
-    const qint64 revision = m_loadRevision;
+    const quint64 generation = m_list.generation();
 
     const Deadline optimistic = withState(personalState, std::move(deadline), m_clock.now());
     apply(optimistic, snapshot);
@@ -115,9 +106,9 @@ QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalStat
     const QString unkeyed;
     try {
         const Deadline answer = co_await m_requests.run(unkeyed, &DeadlinesAPI::setDeadlineState, id, personalState);
-        if (revision == m_loadRevision && m_state.isLoaded()) {
+        if (const List *current = m_list.state().value(); current && generation == m_list.generation()) {
             // Only the state the service answered is taken over; the text follows the state asked for.
-            apply(withState(answer.personalState, optimistic, m_clock.now()), *m_state.value());
+            apply(withState(answer.personalState, optimistic, m_clock.now()), *current);
             if (ShellStore *badges = shell.data()) {
                 badges->toasts().show(personalState == completedState ? QStringLiteral("已标记为完成")
                                                                       : QStringLiteral("已恢复为待办"));
@@ -127,8 +118,8 @@ QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalStat
         }
     } catch (const std::exception &error) {
         // A cancellation included; after a newer load the list on show is the service's own.
-        if (revision == m_loadRevision) {
-            m_state = Loadable<List>::loaded(snapshot);
+        if (generation == m_list.generation()) {
+            m_list.show(snapshot);
             if (ShellStore *toasts = shell.data())
                 toasts->toasts().show(orvaneMessage(error));
         }
@@ -164,6 +155,5 @@ void DeadlinesStore::apply(const Deadline &deadline, List list)
     } else if (inFilter) {
         list.push_back(deadline);
     }
-    m_state = Loadable<List>::loaded(std::move(list));
-    Q_EMIT changed();
+    m_list.show(std::move(list));
 }

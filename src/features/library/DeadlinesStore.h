@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DeadlineRecord.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
@@ -22,12 +23,12 @@ class SleepClock;
 // The deadlines screen's store: one list of Moodle deadlines at a time, filtered by the student's
 // own state on the service, and the done-marks, changed optimistically.
 //
-// Loads: every load and every filter switch moves the load revision on; an answer or a failure
-// applies only while its revision and the filter it asked for are still current, otherwise it is
-// dropped. A reload keeps a list on show until its answer; a filter switch shows "loading" at
-// once. A failed load shows its failure, also over a list; a cancelled one changes nothing (a
-// "loading" stays until the next load). The filter's load and the screen's loads are one kind of
-// request: each new one replaces the one still running, which then ends superseded.
+// Loads: the list is keyed by the filter, so an answer or a failure applies only while it is the
+// newest load's and its filter is still the one shown, otherwise it is dropped. A reload keeps a
+// list on show until its answer, quietly; a filter switch shows "loading" at once. A failed load
+// shows its failure, also over a list; a cancelled one changes nothing (a "loading" stays until
+// the next load). The filter's load and the screen's loads are one kind of request: each new one
+// replaces the one still running, which then ends superseded.
 //
 // Changes: the list changes at once, the service is asked, and its answer's state is taken over
 // (nothing else of it); a failure puts back the list as it was when the change began and toasts
@@ -53,7 +54,7 @@ public:
     explicit DeadlinesStore(SleepClock &clock, QObject *parent = nullptr);
     ~DeadlinesStore() override;
 
-    const Loadable<List> &state() const { return m_state; }
+    const Loadable<List> &state() const { return m_list.state(); }
     Filter filter() const { return m_filter; }
     const QSet<QString> &updatingIDs() const { return m_updatingIDs; }
 
@@ -78,15 +79,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> perform(Filter filter, qint64 revision);
+    QCoro::Task<void> perform();
     // Puts `deadline` into `list` by the current filter (replaced, removed or appended) and shows it.
     void apply(const Deadline &deadline, List list);
     bool belongs(const Deadline &deadline) const;
 
     SleepClock &m_clock;
-    Loadable<List> m_state;
     Filter m_filter = Filter::Open;
+    Loader<List> m_list;
     QSet<QString> m_updatingIDs;
-    qint64 m_loadRevision = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

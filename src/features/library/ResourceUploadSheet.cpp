@@ -16,7 +16,6 @@
 #include "support/ByteCountText.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -262,13 +261,11 @@ QStringList documentFilters()
 } // namespace
 
 ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(QStringLiteral("上传资源"), parent)
     , m_store(new ResourceUploadStore(toasts, this))
 {
-    setWindowTitle(QStringLiteral("上传资源"));
-    setWindowModality(Qt::WindowModal);
-    setMinimumSize(640, 660);
-    resize(660, 700);
+    setSizes({640, 660}, {660, 700});
+    setDismissible([this] { return !m_store->isUploading(); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(28, 28, 28, 28);
@@ -383,17 +380,10 @@ ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
     column->addWidget(m_error);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = scrollArea(form);
     // Linux shows no overlay indicator while scrolling: a bar, when the form is taller than the
     // sheet, tells that the rights box and the error line are further down.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidget(form);
-    // The sheet's own ground shows through, under the form and its edges.
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
     root->addWidget(scroll, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -423,7 +413,7 @@ ResourceUploadSheet::~ResourceUploadSheet() = default;
 
 void ResourceUploadSheet::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     if (m_coursesAsked)
         return;
     m_coursesAsked = true;
@@ -453,22 +443,6 @@ void ResourceUploadSheet::startUpload()
         m_store->upload();
 }
 
-void ResourceUploadSheet::reject()
-{
-    if (m_store->isUploading())
-        return;
-    QDialog::reject();
-}
-
-void ResourceUploadSheet::closeEvent(QCloseEvent *event)
-{
-    if (m_store->isUploading()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
 void ResourceUploadSheet::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -477,14 +451,7 @@ void ResourceUploadSheet::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void ResourceUploadSheet::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Organic::bg);
-    QDialog::paintEvent(event);
+    SheetFrame::keyPressEvent(event);
 }
 
 bool ResourceUploadSheet::eventFilter(QObject *watched, QEvent *event)
@@ -493,7 +460,7 @@ bool ResourceUploadSheet::eventFilter(QObject *watched, QEvent *event)
         m_rights->toggle();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return SheetFrame::eventFilter(watched, event);
 }
 
 void ResourceUploadSheet::render()

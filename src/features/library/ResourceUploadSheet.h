@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "design/sheet/SheetFrame.h"
+
 #include <QPointer>
 
 class ErrorLine;
@@ -21,7 +22,7 @@ class Toasts;
 // upload. Window-modal over its parent; nothing closes it while the upload runs (Esc, "取消",
 // the close button, the window's own close). It never closes itself after an upload: it emits
 // completed() and its owner closes it.
-class ResourceUploadSheet : public QDialog
+class ResourceUploadSheet : public SheetFrame
 {
     Q_OBJECT
 
@@ -35,16 +36,12 @@ public:
     // The panel's choice, read like a drop.
     void pickFile();
 
-    void reject() override;
-
 Q_SIGNALS:
     void completed();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

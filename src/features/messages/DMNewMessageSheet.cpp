@@ -54,17 +54,16 @@ std::optional<QString> searchTerm(const QString &query)
 
 DMNewMessageSheet::DMNewMessageSheet(std::optional<CommunityPerson> preselected, OnSent onSent, ShellStore &shell,
                                      SleepClock &clock, QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(QStringLiteral("新消息"), parent)
     , m_onSent(std::move(onSent))
     , m_shell(shell)
     , m_clock(clock)
     , m_recipient(std::move(preselected))
 {
     setObjectName(QStringLiteral("dmNewMessageSheet"));
-    setWindowTitle(QStringLiteral("新消息"));
-    setWindowModality(Qt::WindowModal);
-    setMinimumSize(minimumWidth, minimumHeight);
-    fillBackground(this, Organic::bg);
+    setSizes({minimumWidth, minimumHeight}, {idealWidth, idealHeight});
+    // Escape and "取消" do nothing while the request is on its way.
+    setDismissible([this] { return !m_sending; });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(30, 28, 30, Space::xl);
@@ -143,26 +142,14 @@ DMNewMessageSheet::~DMNewMessageSheet()
         m_callOffSearch();
 }
 
-QSize DMNewMessageSheet::sizeHint() const
-{
-    return {idealWidth, idealHeight};
-}
-
 bool DMNewMessageSheet::canSend() const
 {
     return m_recipient && !trimmedMessage(m_editor->text()).isEmpty() && !m_sending;
 }
 
-void DMNewMessageSheet::reject()
-{
-    if (m_sending)
-        return;
-    QDialog::reject();
-}
-
 void DMNewMessageSheet::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     // Only a sheet that opens on the picker lists people at once; a chosen person waits for "更换".
     if (m_initialLoadStarted || m_recipient)
         return;
@@ -181,20 +168,17 @@ QWidget *DMNewMessageSheet::buildPicker()
     connect(m_search, &PillTextField::textChanged, this, &DMNewMessageSheet::scheduleSearch);
     stack->addWidget(m_search);
 
-    m_peopleScroll = new QScrollArea;
-    m_peopleScroll->setObjectName(QStringLiteral("dmNewMessagePeople"));
-    m_peopleScroll->setWidgetResizable(true);
-    m_peopleScroll->setFrameShape(QFrame::NoFrame);
-    m_peopleScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_peopleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_peopleScroll->setMinimumHeight(160);
-    m_peopleScroll->setMaximumHeight(260);
     auto *content = new QWidget;
-    fillBackground(content, Organic::bg);
     m_peopleList = new QVBoxLayout(content);
     m_peopleList->setContentsMargins(Space::xxs, Space::xxs, Space::xxs, Space::xxs);
     m_peopleList->setSpacing(Space::xsPlus);
-    m_peopleScroll->setWidget(content);
+    m_peopleScroll = scrollArea(content);
+    m_peopleScroll->setObjectName(QStringLiteral("dmNewMessagePeople"));
+    m_peopleScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_peopleScroll->setMinimumHeight(160);
+    m_peopleScroll->setMaximumHeight(260);
+    // The list keeps the ground of its own that it always had.
+    fillBackground(content, Organic::bg);
     fillBackground(m_peopleScroll->viewport(), Organic::bg);
     stack->addWidget(m_peopleScroll);
     return picker;

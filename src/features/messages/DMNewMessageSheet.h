@@ -1,10 +1,10 @@
 #pragma once
 
+#include "design/sheet/SheetFrame.h"
 #include "model/CommunityRecords.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
-#include <QDialog>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -30,7 +30,7 @@ class SleepClock;
 // started last changes the list, whatever order the answers come in. A send already under way
 // runs to its end when the sheet goes: the caller's `onSent` is still awaited and its toast
 // still shows, but nothing of the sheet is touched. While it sends, the sheet cannot be closed.
-class DMNewMessageSheet : public QDialog
+class DMNewMessageSheet : public SheetFrame
 {
     Q_OBJECT
 
@@ -54,12 +54,6 @@ public:
     bool isSending() const { return m_sending; }
     // A recipient, a message that is not only blanks, and no send under way.
     bool canSend() const;
-
-    QSize sizeHint() const override;
-
-public Q_SLOTS:
-    // Escape and "取消"; nothing while the request is on its way.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -30,15 +30,12 @@ const QString profileKind = QStringLiteral("profile");
 } // namespace
 
 DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &shell, QWidget *parent)
-    : QDialog(parent)
+    : SheetFrame(QStringLiteral("同学主页"), parent)
     , m_person(std::move(person))
     , m_shell(shell)
 {
     setObjectName(QStringLiteral("dmProfileSheet"));
-    setWindowTitle(QStringLiteral("同学主页"));
-    setWindowModality(Qt::WindowModal);
-    setMinimumSize(minimumWidth, minimumHeight);
-    fillBackground(this, Organic::bg);
+    setSizes({minimumWidth, minimumHeight}, {idealWidth, idealHeight});
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, Space::xl, 28, Space::xl);
@@ -51,7 +48,7 @@ DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &s
                                       Organic::Shadow::none(), QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("dmProfileClose"));
     close->setAccessibleName(QStringLiteral("关闭"));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(close, &QAbstractButton::clicked, this, &SheetFrame::reject);
     header->addWidget(close);
     column->addLayout(header);
     column->addSpacing(Space::lPlus);
@@ -79,11 +76,6 @@ DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &s
     renderContent();
 }
 
-QSize DMPersonProfileSheet::sizeHint() const
-{
-    return {idealWidth, idealHeight};
-}
-
 bool DMPersonProfileSheet::isFollowing() const
 {
     if (m_following)
@@ -95,7 +87,7 @@ bool DMPersonProfileSheet::isFollowing() const
 
 void DMPersonProfileSheet::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    SheetFrame::showEvent(event);
     if (m_loadStarted)
         return;
     m_loadStarted = true;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "design/sheet/SheetFrame.h"
 #include "model/CommunityRecords.h"
 #include "model/MessageRecords.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
-#include <QDialog>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +22,7 @@ class ShellStore;
 // them), then the profile the service gives, with the follow counts, the biography and a follow
 // button. The profile load goes with the sheet; a follow or unfollow already sent runs to its end
 // and still shows its toast when the sheet has closed.
-class DMPersonProfileSheet : public QDialog
+class DMPersonProfileSheet : public SheetFrame
 {
     Q_OBJECT
 
@@ -39,8 +39,6 @@ public:
     // The sheet's own word on following, else the profile's, else the person's; false unknown.
     bool isFollowing() const;
     bool isFollowBusy() const { return m_followBusy; }
-
-    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Posts, interactions and people. No area shows them yet; the area that does, alone, takes
-// these calls into its own API.
+// Posts, interactions and people: the community area and the messages area (a classmate's
+// profile) both call them.
 
 #include "model/CommunityRecords.h"
 #include "network/Endpoint.h"

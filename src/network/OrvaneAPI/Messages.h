@@ -1,7 +1,6 @@
 #pragma once
 
-// Message requests between students. No area shows them yet; the area that does, alone, takes
-// these calls into its own API.
+// Message requests between students, called by the messages area only.
 
 #include "network/Endpoint.h"
 

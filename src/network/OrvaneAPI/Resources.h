@@ -1,7 +1,6 @@
 #pragma once
 
-// Shared resources. No area shows them yet; the area that does, alone, takes these calls into
-// its own API.
+// Shared resources, called by the library area only (its list, downloads and upload).
 
 #include "model/LibraryRecords.h"
 #include "network/Endpoint.h"
