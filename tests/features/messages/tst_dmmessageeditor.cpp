@@ -1,13 +1,19 @@
 #include "common/TestMain.h"
+#include "design/Organic.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMSpelling.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +148,44 @@ private Q_SLOTS:
         const int oneLine = editor->panelHeight();
         editor->setText(QString(200, QChar(u'药')));
         QTRY_VERIFY(editor->panelHeight() > oneLine);
+    }
+
+    void spelling_data()
+    {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<QString>("underlined");
+        QTest::newRow("the installed dictionary") << true << QStringLiteral("recieve");
+        QTest::newRow("none in its folder") << false << QString();
+    }
+
+    // Misspelt Latin words get the spelling underline in the error colour, Chinese is never
+    // checked; with no dictionary to be found the editor works unchecked and says nothing.
+    void spelling()
+    {
+        QFETCH(bool, dictionary);
+        QFETCH(QString, underlined);
+        QTemporaryDir empty;
+        const std::shared_ptr<DMSpelling> spelling =
+            dictionary ? DMSpelling::shared() : std::make_shared<DMSpelling>(QStringList{empty.path()});
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        DMMessageEditor editor(placeholder, [this] { ++m_submits; });
+        editor.setSpelling(spelling);
+        editor.setText(QStringLiteral("recieve 今天 receive"));
+        QTRY_VERIFY(spelling->isLoaded());
+        QCOMPARE(spelling->hasDictionary(), dictionary);
+        QStringList marked;
+        const QTextBlock block = editor.editor()->document()->firstBlock();
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
+                continue;
+            marked << block.text().mid(range.start, range.length);
+            QCOMPARE(range.format.underlineColor(), Organic::accent700);
+        }
+        QCOMPARE(marked.join(u','), underlined);
+        editor.editor()->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor.editor(), Qt::Key_Return);
+        QCOMPARE(m_submits, 1);
+        QCOMPARE(editor.text(), QStringLiteral("recieve 今天 receive"));
     }
 
     void autofocus()
