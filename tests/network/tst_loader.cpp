@@ -204,9 +204,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("policy");     // the loader's own
         QTest::addColumn<QStringList>("loadPolicy"); // this load's, when not empty
-        QTest::addColumn<int>("shown");      // -1: a failure
-        QTest::addColumn<int>("answer");     // courses the load gets, -1: a failure
-        QTest::addColumn<QString>("during"); // "", "key", "forget", "forget-loading", "cancel"
+        QTest::addColumn<int>("shown");              // -1: a failure
+        QTest::addColumn<int>("answer");             // courses the load gets, -1: a failure
+        QTest::addColumn<QString>("during");         // "", "key", "forget", "forget-loading", "cancel"
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QString>("final");
 

@@ -31,9 +31,9 @@ QStringList DMSpelling::standardFolders()
     QStringList folders;
     for (const QString &folder : qEnvironmentVariable("DICPATH").split(u':', Qt::SkipEmptyParts))
         folders << folder;
-    folders << QDir::home().filePath(QStringLiteral(".local/share/hunspell")) << QStringLiteral("/usr/local/share/hunspell")
-            << QStringLiteral("/usr/share/hunspell") << QStringLiteral("/usr/share/myspell")
-            << QStringLiteral("/usr/share/myspell/dicts");
+    folders << QDir::home().filePath(QStringLiteral(".local/share/hunspell"))
+            << QStringLiteral("/usr/local/share/hunspell") << QStringLiteral("/usr/share/hunspell")
+            << QStringLiteral("/usr/share/myspell") << QStringLiteral("/usr/share/myspell/dicts");
     return folders;
 }
 
