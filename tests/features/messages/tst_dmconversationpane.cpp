@@ -17,6 +17,7 @@
 #include "features/messages/DMConversationStore.h"
 #include "features/messages/DMDrafts.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMOrvaneReplyStatus.h"
 #include "features/messages/MessagesTestSupport.h"
 
 #include <QKeyEvent>
@@ -330,27 +331,71 @@ private Q_SLOTS:
 
     void answerRequest_data()
     {
+        QTest::addColumn<bool>("accept");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("accepted") << false << QStringLiteral("已接受消息请求");
-        QTest::newRow("failed") << true << QStringLiteral("无法接受消息请求，请稍后再试。");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("accepted") << true << false << QStringLiteral("已接受消息请求") << QString();
+        QTest::newRow("accept failed") << true << true << QStringLiteral("无法接受消息请求，请稍后再试。")
+                                       << QStringLiteral("接受来自 许若楠 的消息？");
+        QTest::newRow("rejected") << false << false << QStringLiteral("已拒绝消息请求")
+                                  << QStringLiteral("这次消息请求未被接受，无法继续发送。");
+        QTest::newRow("reject failed") << false << true << QStringLiteral("无法拒绝消息请求，请稍后再试。")
+                                       << QStringLiteral("接受来自 许若楠 的消息？");
     }
+    // Either answer shows its loading, then its toast; a taken one goes to the inbox row and
+    // changes the banner (and a taken acceptance brings the composer), a refused one leaves the
+    // question for another try.
     void answerRequest()
     {
+        QFETCH(bool, accept);
         QFETCH(bool, fails);
         QFETCH(QString, toast);
+        QFETCH(QString, banner);
         openPane(QStringLiteral("t_xuruonan"));
         ToastLog toasts(m_shell->toasts());
         QSignalSpy changed(m_pane.get(), &DMConversationPane::threadChanged);
+        const std::string path = std::string("message-requests/mr_xuruonan/") + (accept ? "accept" : "reject");
         if (fails)
-            service->fail("POST", "message-requests/mr_xuruonan/accept", 500);
-        child<QAbstractButton>(m_pane.get(), "dmAcceptButton")->click();
+            service->fail("POST", path, 500);
+        child<QAbstractButton>(m_pane.get(), accept ? "dmAcceptButton" : "dmRejectButton")->click();
         QVERIFY(child<PillButton>(m_pane.get(), "dmAcceptButton")->isLoading());
+        QVERIFY(!child<PillButton>(m_pane.get(), "dmRejectButton")->isEnabled());
         QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
         QCOMPARE(toasts.last(), std::optional(toast));
+        QCOMPARE(service->requestCount("POST", path), std::size_t(1));
         QCOMPARE(changed.count(), fails ? 0 : 1);
-        QCOMPARE(hasComposer(), !fails);
-        QCOMPARE(bool(named<QWidget>(m_pane.get(), "dmRequestBanner")), fails);
+        QCOMPARE(hasComposer(), accept && !fails);
+        QCOMPARE(bannerText(m_pane.get()), banner);
+    }
+
+    // In the AI thread each of the viewer's messages with a reply state has its card, the AI's
+    // replies none. A retry shows its card busy until it ends; a refused one is told as a toast,
+    // and the card keeps the state it had.
+    void aiReplyRetry()
+    {
+        Json answer = conversation("t_orvane_ai", "active", studentPerson("orvane-intelligence", "Orvane Intelligence"),
+                                   nullptr, Json{{"can_reply", true}});
+        answer["items"] = Json::array({Json{{"id", "m_mine"},
+                                            {"sender_id", "u_linzhixia"},
+                                            {"body", "为什么？"},
+                                            {"ai_reply", {{"state", "failed"}}}},
+                                       Json{{"id", "m_reply"},
+                                            {"sender_id", "orvane-intelligence"},
+                                            {"body", "**因为**"},
+                                            {"ai_reply", {{"state", "failed"}}}}});
+        service->answer("GET", "threads/t_orvane_ai/messages", 200, answer, {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_orvane_ai"));
+        m_pane->show();
+        QTRY_COMPARE(m_pane->findChildren<DMOrvaneReplyStatus *>().size(), 1);
+        ToastLog toasts(m_shell->toasts());
+        service->fail("POST", "threads/t_orvane_ai/messages/m_mine/ai-retry", 500, {.after = 300ms});
+        child<QAbstractButton>(m_pane.get(), "dmRetryButton")->click();
+        QTRY_VERIFY(child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("服务端返回了错误（500）。")));
+        QVERIFY(!child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());
+        QCOMPARE(m_pane->findChildren<DMOrvaneReplyStatus *>().front()->kind(), DMOrvaneReplyStatus::Kind::Failed);
     }
 };
 

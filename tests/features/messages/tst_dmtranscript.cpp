@@ -129,6 +129,52 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), qsizetype(grouped.size())); // every run its own identity
     }
 
+    void transcriptRows_data()
+    {
+        QTest::addColumn<bool>("ai");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("rows");
+        // Each message with a reply state; the viewer "u_me" wrote "a", the other side "b".
+        QTest::newRow("the AI thread") << true << "u_me" << QStringLiteral("day a:mine status:a b:markup");
+        QTest::newRow("a person's thread") << false << "u_me" << QStringLiteral("day a:mine b");
+        QTest::newRow("the AI thread, nobody signed in")
+            << true << QString() << QStringLiteral("day a:markup b:markup");
+    }
+
+    // Inline markup only in the AI correspondent's bubbles, and a reply state only under the
+    // viewer's own messages in its thread.
+    void transcriptRows()
+    {
+        QFETCH(bool, ai);
+        QFETCH(QString, viewer);
+        QFETCH(QString, rows);
+        const std::vector<ChatMessage> messages{transcriptMessage("a", shanghai(12, 14, 9, 0), "u_me", "**a**"),
+                                                transcriptMessage("b", shanghai(12, 14, 9, 1), "u_ai", "**b**")};
+        OrvaneAIReply failed;
+        failed.state = QStringLiteral("failed");
+        const std::map<QString, OrvaneAIReply> replies{{QStringLiteral("a"), failed}, {QStringLiteral("b"), failed}};
+        DMTranscriptContext context;
+        context.viewerId = viewer.isEmpty() ? std::nullopt : std::optional(viewer);
+        context.orvaneIntelligence = ai;
+        context.replies = &replies;
+        QStringList seen;
+        for (const DMTranscriptItem &item : dmTranscriptItems(messages, context, now)) {
+            switch (item.kind) {
+            case DMTranscriptItem::Kind::Day:
+                seen << QStringLiteral("day");
+                break;
+            case DMTranscriptItem::Kind::Status:
+                seen << QStringLiteral("status:") + item.message.id;
+                break;
+            case DMTranscriptItem::Kind::Bubble:
+                seen << item.message.id + (item.mine ? QStringLiteral(":mine") : QString()) +
+                            (item.markdown ? QStringLiteral(":markup") : QString());
+                break;
+            }
+        }
+        QCOMPARE(seen.join(u' '), rows);
+    }
+
     // A person's text is shown as typed; the AI correspondent's inline markup is styled; line
     // breaks stay in both.
     void bubbleText()
