@@ -26,6 +26,8 @@ public:
     void setText(const QString &text);
     void setPlaceholder(const QString &placeholder);
     void setSubmitOnEnter(std::function<void()> submitOnEnter);
+    // The insertion point in `color` rather than Qt's own; an invalid colour gives Qt's back.
+    void setCaretColor(const QColor &color);
     // A held Return's repeats act as Return: each submits, and none breaks the line.
     void setRepeatedReturnSubmits(bool submits) { m_repeatedReturnSubmits = submits; }
     QPlainTextEdit *editor() const { return m_edit; }

@@ -64,7 +64,7 @@ QWidget *noteBanner(const QString &symbol, const QString &text)
                       Qt::AlignTop);
     auto *note = new SpacedText(text, OrganicFont::body(12.5), Organic::neutral800, 3);
     note->setObjectName(QStringLiteral("dmBannerText"));
-    layout->addWidget(note, 1, Qt::AlignVCenter);
+    layout->addWidget(note, 1, Qt::AlignTop);
     return bannerFrame(row, QStringLiteral("dmNoteBanner"));
 }
 

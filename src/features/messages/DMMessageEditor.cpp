@@ -20,6 +20,7 @@ DMMessageEditor::DMMessageEditor(const QString &placeholder, std::function<void(
     QPalette palette = editor()->palette();
     palette.setColor(QPalette::Text, Organic::text);
     editor()->setPalette(palette);
+    setCaretColor(Organic::accent);
     editor()->setAccessibleName(QStringLiteral("输入消息"));
     setGrowth(maxHeight);
     // Return is always the send key here: held down, it asks again rather than breaking lines.

@@ -10,6 +10,7 @@
 #include "design/EmptyState.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "design/sheet/LinkButton.h"
 #include "features/messages/DMBubble.h"
 #include "features/messages/DMComposer.h"
@@ -161,6 +162,15 @@ private Q_SLOTS:
         openPane(threadId, blocked);
         QCOMPARE(bannerText(m_pane.get()), banner);
         QCOMPARE(hasComposer(), composes);
+        // A note's text starts level with the top of its symbol's circle.
+        if (auto *note = named<QWidget>(m_pane.get(), "dmNoteBanner")) {
+            m_pane->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+            auto *text = child<SpacedText>(note, "dmBannerText");
+            auto *circle = text->parentWidget()->findChild<SurfaceWidget *>();
+            QVERIFY(circle);
+            QTRY_COMPARE(text->y(), circle->y());
+        }
         if (!composes)
             return;
         QVERIFY(named<QAbstractButton>(m_pane.get(), "dmProfileButton"));

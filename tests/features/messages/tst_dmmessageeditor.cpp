@@ -3,6 +3,7 @@
 #include "features/messages/DMMessageEditor.h"
 #include "features/messages/DMSpelling.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
@@ -186,6 +187,24 @@ private Q_SLOTS:
         QTest::keyClick(editor.editor(), Qt::Key_Return);
         QCOMPARE(m_submits, 1);
         QCOMPARE(editor.text(), QStringLiteral("recieve 今天 receive"));
+    }
+
+    // The insertion point is drawn in the accent colour, steady when the desktop asks for no blink.
+    void caretInTheAccent()
+    {
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        auto editor = shownEditor();
+        QVERIFY(editor);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        editor->editor()->setFocus();
+        editor->setText(QStringLiteral("hi"));
+        editor->editor()->moveCursor(QTextCursor::End);
+        const QRect caret = editor->editor()->cursorRect();
+        QTRY_COMPARE(editor->editor()->viewport()->grab().toImage().pixelColor(caret.left(), caret.center().y()),
+                     Organic::accent);
+        QApplication::setCursorFlashTime(flash);
     }
 
     void autofocus()
