@@ -15,11 +15,11 @@ namespace {
 
 // Transcript fetches are keyed, so the next one supersedes the last; actions are not, and run
 // to their end side by side. The poll's wait is a kind of its own, which stop() ends.
-const QString fetchKind = QStringLiteral("transcript");
+const QString conversationFetchKind = QStringLiteral("transcript");
 const QString conversationPollKind = QStringLiteral("poll");
-const QString unkeyed;
+const QString conversationUnkeyed;
 
-const QString noThreadText = QStringLiteral("请先选择一个会话。");
+const QString conversationNoThreadText = QStringLiteral("请先选择一个会话。");
 
 // A fetch shows nothing until its outcome; a failure replaces what is on show unless the fetch
 // is silent. A cancelled one changes nothing.
@@ -106,7 +106,7 @@ QCoro::Task<void> DMConversationStore::fetch(QString threadId, bool silent)
     // Asked for a thread no longer shown, there is nothing its answer could be shown in.
     if (!shows(threadId))
         co_return;
-    QCoro::Task<DMConversation> call = m_requests.run(fetchKind, &MessagesAPI::conversation, threadId);
+    QCoro::Task<DMConversation> call = m_requests.run(conversationFetchKind, &MessagesAPI::conversation, threadId);
     co_await m_messages.load(std::move(call), conversationPolicy(silent));
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<void> DMConversationStore::retry()
 QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
 {
     if (!m_threadId)
-        co_return std::optional<QString>(noThreadText);
+        co_return std::optional<QString>(conversationNoThreadText);
     if (m_isSending)
         co_return std::optional<QString>(QStringLiteral("消息正在发送，请稍候。"));
     m_isSending = true;
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
     std::optional<DMMessage> sent;
     std::optional<QString> failure;
     try {
-        DMMessage stored = co_await m_requests.run(unkeyed, &MessagesAPI::sendMessage, threadId, body);
+        DMMessage stored = co_await m_requests.run(conversationUnkeyed, &MessagesAPI::sendMessage, threadId, body);
         sent.emplace(std::move(stored));
     } catch (const std::exception &error) {
         failure = friendlySendError(error);
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
 QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString messageId)
 {
     if (!m_threadId)
-        co_return std::optional<QString>(noThreadText);
+        co_return std::optional<QString>(conversationNoThreadText);
     if (m_retryingMessageId)
         co_return std::optional<QString>(QStringLiteral("正在重试，请稍候。"));
     m_retryingMessageId = messageId;
@@ -189,7 +189,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString message
     std::optional<QString> failure;
     try {
         std::optional<OrvaneAIReply> started =
-            co_await m_requests.run(unkeyed, &MessagesAPI::retryAI, threadId, messageId);
+            co_await m_requests.run(conversationUnkeyed, &MessagesAPI::retryAI, threadId, messageId);
         reply = std::move(started);
         succeeded = true;
     } catch (const std::exception &error) {
@@ -221,9 +221,9 @@ QCoro::Task<bool> DMConversationStore::respondToRequest(bool accept)
     bool taken = false;
     try {
         if (accept)
-            co_await m_requests.run(unkeyed, &OrvaneAPI::acceptMessageRequest, requestId);
+            co_await m_requests.run(conversationUnkeyed, &OrvaneAPI::acceptMessageRequest, requestId);
         else
-            co_await m_requests.run(unkeyed, &OrvaneAPI::rejectMessageRequest, requestId);
+            co_await m_requests.run(conversationUnkeyed, &OrvaneAPI::rejectMessageRequest, requestId);
         taken = true;
     } catch (const std::exception &) {
         // The pane shows its own text for a refusal.
@@ -255,7 +255,7 @@ QCoro::Task<bool> DMConversationStore::markReadIfNeeded(std::optional<QString> v
     m_readReceiptSent = through;
     bool taken = false;
     try {
-        co_await m_requests.run(unkeyed, &MessagesAPI::markRead, threadId, through);
+        co_await m_requests.run(conversationUnkeyed, &MessagesAPI::markRead, threadId, through);
         taken = true;
     } catch (const std::exception &) {
         // Sent again at the next settlement.

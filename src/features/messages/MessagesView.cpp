@@ -49,7 +49,7 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
     , m_drafts(std::make_shared<DMDrafts>())
     , m_selected(m_initialThreadId)
 {
-    setObjectName(QStringLiteral("messagesView"));
+    setObjectName(QStringLiteral("dmMessagesView"));
     fillBackground(this, Organic::bg);
 
     auto *row = new QHBoxLayout(this);
@@ -64,7 +64,7 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
     fillBackground(divider, Organic::divider);
     row->addWidget(divider);
     auto *right = new QWidget;
-    right->setObjectName(QStringLiteral("messagesDetail"));
+    right->setObjectName(QStringLiteral("dmDetail"));
     m_right = new QVBoxLayout(right);
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->setSpacing(0);
@@ -399,14 +399,14 @@ void MessagesView::renderRight()
                     : new EmptyState(QStringLiteral("选择一条消息"), QStringLiteral("从左侧选择会话，或发起新消息。")));
         auto *compose =
             new PillButton(QStringLiteral("撰写消息"), QStringLiteral("square.and.pencil"), PillButton::Style::Ink);
-        compose->setObjectName(QStringLiteral("messagesCompose"));
+        compose->setObjectName(QStringLiteral("dmPlaceholderCompose"));
         connect(compose, &QAbstractButton::clicked, this, [this] { presentCompose(std::nullopt); });
         stack->addWidget(compose, 0, Qt::AlignHCenter);
         stack->addStretch(1);
         m_rightContent = box;
     }
     if (!m_conversationPane)
-        m_rightContent->setObjectName(QStringLiteral("messagesPlaceholder"));
+        m_rightContent->setObjectName(QStringLiteral("dmPlaceholder"));
     m_right->addWidget(m_rightContent);
     // At once, not on the layout's next turn: the pane follows the selection.
     m_rightContent->show();

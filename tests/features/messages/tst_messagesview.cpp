@@ -236,7 +236,7 @@ private Q_SLOTS:
         if (!shown.isEmpty()) {
             QVERIFY(!shows(view.get(), QStringLiteral("正在载入消息…")));
             QVERIFY(shows(view.get(), shown));
-            QVERIFY(shownWith<PillButton>(child<QWidget>(view.get(), QStringLiteral("messagesPlaceholder")),
+            QVERIFY(shownWith<PillButton>(child<QWidget>(view.get(), QStringLiteral("dmPlaceholder")),
                                           QStringLiteral("撰写消息")));
         }
     }
