@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "features/messages/DMBubble.h"
 #include "features/messages/DMTranscriptItem.h"
 #include "features/messages/DMTranscriptView.h"
@@ -13,17 +14,6 @@
 #include <memory>
 
 namespace {
-
-void messagesApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 const QString messagesViewer = QStringLiteral("u_linzhixia");
 
@@ -115,7 +105,7 @@ double messagesMedian(std::vector<double> values)
 // holds. The first round pays for what the process has not drawn before (faces, shadows).
 void messagesOpenConversation(benchmark::State &state)
 {
-    messagesApplication();
+    benchApplication();
     const MessagesConversation conversation = messagesConversation(int(state.range(0)));
     const DMTranscriptContext context = messagesContext(conversation);
     std::vector<double> longestSteps;
@@ -151,7 +141,7 @@ BENCHMARK(messagesOpenConversation)->Arg(50)->Arg(2000)->UseManualTime()->Unit(b
 // the longest of them (the median over the rounds).
 void messagesResizeConversation(benchmark::State &state)
 {
-    messagesApplication();
+    benchApplication();
     const MessagesConversation conversation = messagesConversation(int(state.range(0)));
     const DMTranscriptContext context = messagesContext(conversation);
     auto view = std::make_unique<DMTranscriptView>();

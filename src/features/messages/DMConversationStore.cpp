@@ -25,11 +25,9 @@ const QString conversationNoThreadText = QStringLiteral("请先选择一个会�
 // is silent. A cancelled one changes nothing.
 LoaderPolicy conversationPolicy(bool silent)
 {
-    LoaderPolicy policy;
-    policy.whileLoading = LoaderPolicy::WhileLoading::KeepState;
-    policy.onFailure = silent ? LoaderPolicy::OnFailure::KeepShown : LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    return policy;
+    return {.whileLoading = LoaderPolicy::WhileLoading::KeepState,
+            .onFailure = silent ? LoaderPolicy::OnFailure::KeepShown : LoaderPolicy::OnFailure::ShowFailure,
+            .onCancel = LoaderPolicy::OnCancel::KeepState};
 }
 
 } // namespace

@@ -7,14 +7,6 @@
 
 namespace {
 
-LoaderPolicy newMessagePeoplePolicy()
-{
-    LoaderPolicy policy;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    return policy;
-}
-
 // A search goes out without its surrounding spaces and tabs; nothing left means no search.
 std::optional<QString> newMessageSearchTerm(const QString &query)
 {
@@ -35,7 +27,8 @@ std::optional<QString> newMessageSearchTerm(const QString &query)
 DMNewMessageStore::DMNewMessageStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_people([this] { Q_EMIT changed(); }, newMessagePeoplePolicy())
+    , m_people([this] { Q_EMIT changed(); },
+               {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .onCancel = LoaderPolicy::OnCancel::KeepState})
 {}
 
 DMNewMessageStore::~DMNewMessageStore()

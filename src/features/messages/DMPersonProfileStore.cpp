@@ -11,20 +11,13 @@ namespace {
 
 const QString profileLoadKind = QStringLiteral("profile");
 
-LoaderPolicy profilePolicy()
-{
-    LoaderPolicy policy;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    return policy;
-}
-
 } // namespace
 
 DMPersonProfileStore::DMPersonProfileStore(CommunityPerson person, QObject *parent)
     : QObject(parent)
     , m_person(std::move(person))
-    , m_profile([this] { Q_EMIT changed(); }, profilePolicy(),
+    , m_profile([this] { Q_EMIT changed(); },
+                {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .onCancel = LoaderPolicy::OnCancel::KeepState},
                 [this](DMProfile profile) {
                     m_following = profile.following;
                     return profile;

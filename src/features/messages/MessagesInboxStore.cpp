@@ -15,14 +15,6 @@ namespace {
 const QString inboxFetchKind = QStringLiteral("threads");
 const QString inboxPollKind = QStringLiteral("poll");
 
-LoaderPolicy inboxPolicy()
-{
-    LoaderPolicy policy;
-    policy.whileLoading = LoaderPolicy::WhileLoading::KeepState;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    return policy;
-}
-
 bool isIncomingRequest(const InboxThread &row, const std::optional<QString> &viewerId)
 {
     return DMViewer::isIncomingRequest(row.thread.relationshipState, row.thread.request, viewerId);
@@ -37,7 +29,8 @@ MessagesInboxStore::MessagesInboxStore(QObject *parent)
 MessagesInboxStore::MessagesInboxStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_rows([this] { Q_EMIT changed(); }, inboxPolicy())
+    , m_rows([this] { Q_EMIT changed(); },
+             {.whileLoading = LoaderPolicy::WhileLoading::KeepState, .onCancel = LoaderPolicy::OnCancel::KeepState})
 {
     connect(&AppBus::instance(), &AppBus::signedOut, this, &MessagesInboxStore::stop);
 }
