@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 
 #include "app/MoodleCopy.h"
+#include "app/SleepClock.h"
 #include "model/DashboardRecord.h"
 #include "model/ListEnvelope.h"
 #include "network/APIClient.h"
@@ -11,11 +12,14 @@
 #include "network/Session.h"
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
+#include "support/ErrorText.h"
 
 #include <QDateTime>
 #include <QPointer>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -40,12 +44,21 @@ int unreadCount(const std::vector<OrvaneNotification> &items, bool messagesOnly)
 } // namespace
 
 ShellStore::ShellStore(QObject *parent)
+    : ShellStore(SleepClock::monotonic(), parent)
+{}
+
+ShellStore::ShellStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
+    , m_clock(clock)
 {
-    m_badgeTimer.setSingleShot(true);
-    m_badgeTimer.setInterval(std::chrono::seconds(300));
-    connect(&m_badgeTimer, &QTimer::timeout, this, [this] { refreshLoopStep(m_refreshGeneration); });
+    connect(&AppBus::instance(), &AppBus::signingOut, this, &ShellStore::endAccountCalls);
     connect(&AppBus::instance(), &AppBus::signedOut, this, &ShellStore::resetForSignOut);
+}
+
+ShellStore::~ShellStore()
+{
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
 }
 
 void ShellStore::select(AppDestination destination)
@@ -92,46 +105,66 @@ int ShellStore::badge(AppDestination destination) const
 
 QCoro::Task<void> ShellStore::refreshBadges()
 {
+    const QString unkeyed;
+    QCoro::Task<std::vector<OrvaneNotification>> round = reloadBadges(m_requests, unkeyed);
+    try {
+        co_await round;
+    } catch (const std::exception &) {
+        // Badges are a background refresh: a failure keeps what was shown.
+    }
+}
+
+QCoro::Task<std::vector<OrvaneNotification>> ShellStore::reloadBadges(RequestScope &scope, QString kind)
+{
     QPointer<ShellStore> self(this);
-    // A refresh belongs to the account signed in when it started: once that account has signed
-    // out it neither shows that account's counts nor calls again (without a token, a call would
-    // end the sign-out as an expired session).
+    // A round belongs to the account signed in when it started: once that account has signed
+    // out (or begun to) it neither shows that account's counts nor calls again (without a token,
+    // a call would end the sign-out as an expired session).
     const quint64 account = m_signOutGeneration;
     const auto current = [&self, account] { return self && self->m_signOutGeneration == account; };
     const bool signedIn = co_await TokenStore::hasStoredTokens();
     if (!current() || !signedIn)
-        co_return;
-    try {
-        if (m_dashboardFeeds == 0) {
-            const Dashboard dashboard = co_await m_requests.run(QString(), &OrvaneAPI::dashboard);
-            if (!current())
-                co_return;
-            setCounts(int(dashboard.stats.reviewsDue), int(dashboard.stats.deadlinesOpen));
+        throw OperationCancelled();
+    std::optional<Dashboard> dashboard;
+    if (m_dashboardFeeds == 0) {
+        try {
+            Dashboard answer = co_await scope.run(kind, &OrvaneAPI::dashboard);
+            dashboard = std::move(answer);
+        } catch (const OperationCancelled &) {
+            throw;
+        } catch (const std::exception &) {
+            // A failure of the counts keeps the last ones; the list is asked for all the same.
         }
-    } catch (const std::exception &) {
-        // Badges are a background refresh: a failure keeps the last counts.
     }
     if (!current())
-        co_return;
-    try {
-        const ListEnvelope<OrvaneNotification> list = co_await m_requests.run(QString(), &fetchNotifications);
-        if (!current())
-            co_return;
-        if (list.items == m_notifications)
-            co_return;
-        m_notifications = list.items;
-        m_unreadNotifications = unreadCount(m_notifications, false);
-        m_unreadMessages = unreadCount(m_notifications, true);
-        Q_EMIT badgesChanged();
-    } catch (const std::exception &) {
-    }
+        throw OperationCancelled();
+    if (dashboard)
+        setCounts(int(dashboard->stats.reviewsDue), int(dashboard->stats.deadlinesOpen));
+    ListEnvelope<OrvaneNotification> list = co_await scope.run(kind, &fetchNotifications);
+    if (!current())
+        throw OperationCancelled();
+    adoptNotifications(list.items);
+    co_return std::move(list.items);
+}
+
+void ShellStore::adoptNotifications(std::vector<OrvaneNotification> items)
+{
+    const bool first = !m_notificationsLoaded;
+    m_notificationsLoaded = true;
+    if (!first && items == m_notifications)
+        return;
+    m_notifications = std::move(items);
+    m_unreadNotifications = unreadCount(m_notifications, false);
+    m_unreadMessages = unreadCount(m_notifications, true);
+    Q_EMIT badgesChanged();
 }
 
 void ShellStore::startBadgeRefresh()
 {
     const int generation = ++m_refreshGeneration;
     m_badgeRefreshActive = true;
-    m_badgeTimer.stop();
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
     refreshLoopStep(generation);
 }
 
@@ -139,22 +172,28 @@ void ShellStore::stopBadgeRefresh()
 {
     ++m_refreshGeneration;
     m_badgeRefreshActive = false;
-    m_badgeTimer.stop();
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
 }
 
 QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
 {
     if (generation != m_refreshGeneration)
         co_return;
+    QPointer<ShellStore> self(this);
     co_await refreshBadges();
     // Still the current loop (not stopped, not restarted)? Then the next refresh follows the interval.
-    if (generation == m_refreshGeneration && m_badgeRefreshActive)
-        m_badgeTimer.start();
+    if (!self || generation != m_refreshGeneration || !m_badgeRefreshActive)
+        co_return;
+    m_cancelNextRound = m_clock.schedule(m_badgeInterval, [this, generation] {
+        m_cancelNextRound = {};
+        refreshLoopStep(generation);
+    });
 }
 
 void ShellStore::setBadgeRefreshInterval(std::chrono::milliseconds interval)
 {
-    m_badgeTimer.setInterval(interval);
+    m_badgeInterval = interval;
 }
 
 QCoro::Task<void> ShellStore::markRead(OrvaneNotification notification)
@@ -227,12 +266,18 @@ QCoro::Task<void> ShellStore::syncMoodle(Session &session)
     Q_EMIT syncingChanged();
 }
 
-void ShellStore::resetForSignOut()
+void ShellStore::endAccountCalls()
 {
     ++m_signOutGeneration;
     stopBadgeRefresh();
-    // The calls of the account that left end here; what they would have brought is not shown.
     m_requests.cancelAll();
+}
+
+void ShellStore::resetForSignOut()
+{
+    // The calls of the account that left end here (if its sign-out did not end them as it
+    // started: an expiry); what they would have brought is not shown.
+    endAccountCalls();
     m_destination = AppDestination::Home;
     m_path.clear();
     m_threadRequest.reset();
@@ -241,6 +286,7 @@ void ShellStore::resetForSignOut()
     m_unreadMessages = 0;
     m_unreadNotifications = 0;
     m_notifications.clear();
+    m_notificationsLoaded = false;
     m_sheet.reset();
     Q_EMIT navigationChanged();
     Q_EMIT badgesChanged();

@@ -7,15 +7,16 @@
 #include "network/RequestScope.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Session;
+class SleepClock;
 
 // The main window's state that belongs to no one screen: where the window is, the badges, the
 // last notification list, a shell-started Moodle sync, the open sheet and the toast.
@@ -32,6 +33,9 @@ public:
     };
 
     explicit ShellStore(QObject *parent = nullptr);
+    // The badge refresh sleeps between its rounds on `clock`.
+    explicit ShellStore(SleepClock &clock, QObject *parent = nullptr);
+    ~ShellStore() override;
 
     AppDestination destination() const { return m_destination; }
     const std::vector<DetailRoute> &path() const { return m_path; }
@@ -42,6 +46,8 @@ public:
     int unreadNotifications() const { return m_unreadNotifications; }
     bool syncing() const { return m_syncing; }
     const std::vector<OrvaneNotification> &notifications() const { return m_notifications; }
+    // A list has come since the student signed in (an empty one too).
+    bool notificationsLoaded() const { return m_notificationsLoaded; }
     // The sheet open over the main window, if any.
     const std::optional<AppSheet> &sheet() const { return m_sheet; }
     // Every screen's and the session's toasts, for whichever window the student looks at.
@@ -55,6 +61,12 @@ public:
     int badge(AppDestination destination) const;
 
     QCoro::Task<void> refreshBadges();
+    // One round of the badges through `scope` under `kind` (the calls of the caller, which end
+    // with it): the dashboard's counts unless a screen feeds them, then the notification list,
+    // each applied here while the account that asked is still signed in. Returns the list as
+    // applied; throws the list's failure (a failure of the counts keeps the last ones), and
+    // OperationCancelled when the student has signed out meanwhile or is signed out.
+    QCoro::Task<std::vector<OrvaneNotification>> reloadBadges(RequestScope &scope, QString kind);
     void startBadgeRefresh();
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
@@ -63,6 +75,10 @@ public:
     // on the same signal, not through here. A toast stays: it may say why the student was
     // signed out.
     void resetForSignOut();
+    // Runs as a sign-out starts, before the service is told: the account's calls end here and
+    // none starts any more, so nothing reaches the service without a token while the sign-out
+    // finishes (which would end it as an expired session).
+    void endAccountCalls();
 
     // The home screen copies its counts on every dashboard it loads.
     void setDashboardCounts(int reviewsDue, int deadlinesOpen);
@@ -90,6 +106,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
     void setCounts(int reviewsDue, int deadlinesOpen);
+    void adoptNotifications(std::vector<OrvaneNotification> items);
 
     AppDestination m_destination = AppDestination::Home;
     std::vector<DetailRoute> m_path;
@@ -100,6 +117,7 @@ private:
     int m_unreadNotifications = 0;
     bool m_syncing = false;
     std::vector<OrvaneNotification> m_notifications;
+    bool m_notificationsLoaded = false;
     std::optional<AppSheet> m_sheet;
     Toasts m_toasts;
     int m_threadRequestSerial = 0;
@@ -107,8 +125,10 @@ private:
     int m_dashboardFeeds = 0;
     bool m_badgeRefreshActive = false;
     int m_refreshGeneration = 0;
-    // Bumped at every sign-out; a call started before it applies nothing after it.
+    // Bumped when a sign-out starts and when it ends; a call started before applies nothing after.
     quint64 m_signOutGeneration = 0;
-    QTimer m_badgeTimer;
-    RequestScope m_requests; // last: aborts this store's requests first when it goes
+    SleepClock &m_clock;
+    std::chrono::milliseconds m_badgeInterval{std::chrono::seconds(300)};
+    std::function<void()> m_cancelNextRound; // the loop's sleep until its next round, while it sleeps
+    RequestScope m_requests;                 // last: aborts this store's requests first when it goes
 };

@@ -10,7 +10,8 @@ class QLineEdit;
 
 // A single-line text field in a light capsule, with an optional symbol in front of the text.
 // Return runs the submit action when there is one and does nothing else (it never reaches a
-// dialog's default button); while an input method composes, Return belongs to the input method.
+// dialog's default button nor a window's Return shortcut); while an input method composes,
+// Return belongs to the input method.
 class PillTextField : public QWidget
 {
     Q_OBJECT

@@ -88,7 +88,7 @@ void StepTransition::setCurrentIndex(int index)
     if (index == m_current || index < 0 || index >= count())
         return;
     QWidget *leaving = currentPage();
-    const bool animate = isVisible() && leaving && width() > 0;
+    const bool animate = m_animated && isVisible() && leaving && width() > 0;
     if (animate) {
         if (isAnimating())
             m_animation.stop();

@@ -32,8 +32,11 @@ public:
     QWidget *page(int index) const { return m_pages.at(std::size_t(index)); }
     int currentIndex() const { return m_current; }
     QWidget *currentPage() const { return m_current >= 0 ? page(m_current) : nullptr; }
-    // Animates while the widget is on screen; otherwise the page changes at once.
+    // Animates while the widget is on screen and animated; otherwise the page changes at once.
     void setCurrentIndex(int index);
+    // Off (reduced motion, as the owner's screen reads it): every change settles at once.
+    void setAnimated(bool animated) { m_animated = animated; }
+    bool isAnimated() const { return m_animated; }
 
     bool isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
     // The spring's position, 0 when a change starts and 1 when it has settled.
@@ -65,6 +68,7 @@ private:
 
     Edge m_edge;
     QColor m_ground;
+    bool m_animated = true;
     std::vector<QWidget *> m_pages;
     int m_current = -1;
     qreal m_progress = 1;

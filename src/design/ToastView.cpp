@@ -56,7 +56,7 @@ void ToastView::present()
     m_animation->stop();
     show();
     raise();
-    if (m_presentMs <= 0) {
+    if (m_presentMs <= 0 || !m_animated) {
         setPresentation(1);
         return;
     }
@@ -74,7 +74,7 @@ void ToastView::dismiss()
         return;
     m_presented = false;
     m_animation->stop();
-    if (m_dismissMs <= 0) {
+    if (m_dismissMs <= 0 || !m_animated) {
         setPresentation(0);
         hide();
         Q_EMIT dismissed();

@@ -32,6 +32,9 @@ public:
     qreal presentation() const { return m_presentation; }
     // Durations of the two transitions; 0 makes them immediate.
     void setTransitionDurations(int presentMs, int dismissMs);
+    // Off (reduced motion, as the owner reads it): the toast appears and leaves at once.
+    void setAnimated(bool animated) { m_animated = animated; }
+    bool isAnimated() const { return m_animated; }
 
     QFont textFont() const;
     QMargins shadowRoom() const;
@@ -56,5 +59,6 @@ private:
     qreal m_presentation = 0;
     int m_presentMs;
     int m_dismissMs = dismissDurationMs;
+    bool m_animated = true;
     QVariantAnimation *m_animation;
 };

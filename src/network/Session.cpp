@@ -164,6 +164,7 @@ QCoro::Task<void> Session::runSignOut()
 {
     QPointer<Session> self(this);
     const int epoch = ++m_accountEpoch;
+    Q_EMIT AppBus::instance().signingOut();
     co_await PushRegistrationCoordinator::shared().unregisterCurrentInstallation();
     try {
         const Endpoint logout{QStringLiteral("auth/logout"), QStringLiteral("POST")};

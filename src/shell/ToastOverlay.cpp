@@ -1,5 +1,6 @@
 #include "shell/ToastOverlay.h"
 
+#include "app/ReduceMotion.h"
 #include "app/Toasts.h"
 #include "design/ToastView.h"
 
@@ -42,8 +43,10 @@ void ToastOverlay::follow()
         place();
         shown->show();
         shown->raise();
+        shown->setAnimated(!ReduceMotion::isOn());
         shown->present();
     } else if (m_view && m_view->isPresented()) {
+        m_view->setAnimated(!ReduceMotion::isOn());
         m_view->dismiss();
     }
 }

@@ -22,6 +22,9 @@ Q_SIGNALS:
     // starts or opens a conversation with them. The map holds "userId" and "name" as texts; the
     // receiver reads "userId" only and ignores a missing, non-text or empty one.
     void composeMessageTo(const QVariantMap &userInfo);
+    // A sign-out has started: the service is told next, and the tokens then go. What still calls
+    // the service for the account stops here; kept state clears on signedOut.
+    void signingOut();
     // The student is signed out (sign-out, expiry or a discarded session): everything kept for
     // the last account (the shell's place and badges, an area's last answers and drafts) goes.
     void signedOut();

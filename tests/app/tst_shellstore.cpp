@@ -1,6 +1,8 @@
 #include "app/AppDestination.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/HeldTokenBackend.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -8,9 +10,9 @@
 #include "common/ToastLog.h"
 #include "network/APIClient.h"
 #include "network/Session.h"
+#include "network/TokenStore.h"
 #include "support/AppBus.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -187,29 +189,29 @@ private Q_SLOTS:
         QCOMPARE(shell.reviewsDue(), 0);
     }
 
+    // One loop at a time, a round every interval after the last one's answers; none after a
+    // sign-out.
     void refreshLoop()
     {
         service->signIn();
         serveBadges(1, 2, Json::array());
-        ShellStore shell;
-        QElapsedTimer clock;
-        clock.start();
-        std::vector<qint64> answered; // when each dashboard answer arrived
-        QObject context;
-        connect(&APIClient::shared().network(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
-            if (reply->error() == QNetworkReply::NoError && reply->url().path().endsWith(QStringLiteral("/dashboard")))
-                answered.push_back(clock.elapsed());
-        });
-        shell.setBadgeRefreshInterval(std::chrono::milliseconds(300));
+        ManualSleepClock clock;
+        ShellStore shell(clock);
+        const auto dashboards = [this] { return service->requestsTo(QStringLiteral("/dashboard")).size(); };
+        shell.setBadgeRefreshInterval(300ms);
         shell.startBadgeRefresh();
         shell.startBadgeRefresh();           // does not double the loop
         QTRY_COMPARE(shell.reviewsDue(), 1); // at once
-        // One loop: after the first two starts, each refresh follows the last one's answer by the
-        // interval. Two loops would answer twice per interval; a slow machine only spreads them.
-        QTRY_VERIFY_WITH_TIMEOUT(answered.size() >= 5, 20000);
-        for (std::size_t i = 2; i < answered.size(); ++i) {
-            const qint64 gap = answered[i] - answered[i == 2 ? 0 : i - 1];
-            QVERIFY2(gap >= 270, qPrintable(QStringLiteral("%1: %2 ms").arg(i).arg(gap)));
+        QTRY_VERIFY(clock.isSleeping());
+        QCOMPARE(clock.pending(), std::vector{std::chrono::milliseconds(300ms)});
+        const std::size_t started = dashboards();
+        for (std::size_t round = 1; round <= 2; ++round) {
+            clock.advance(299ms);
+            QCOMPARE(dashboards(), started + round - 1);
+            clock.advance(1ms);
+            QTRY_VERIFY(clock.isSleeping());
+            QCOMPARE(clock.pending().size(), std::size_t(1));
+            QCOMPARE(dashboards(), started + round);
         }
 
         shell.showSheet(AppSheet::Notifications);
@@ -217,10 +219,9 @@ private Q_SLOTS:
         QVERIFY(!shell.isBadgeRefreshRunning());
         QCOMPARE(shell.reviewsDue(), 0);
         QVERIFY(!shell.sheet());
-        // A refresh already under way may still reach the service; none starts after it.
-        const auto atReset = service->requestsTo(QStringLiteral("/dashboard")).size();
-        QTest::qWait(1000);
-        QVERIFY(service->requestsTo(QStringLiteral("/dashboard")).size() <= atReset + 1);
+        QVERIFY(!clock.isSleeping());
+        clock.advance(3000ms);
+        QCOMPARE(dashboards(), started + 2);
     }
 
     // Every way of leaving an account clears what was kept for it: the shell's place and badges
@@ -264,34 +265,45 @@ private Q_SLOTS:
         QVERIFY(!shell.sheet());
     }
 
-    // A badge refresh under way when the student signs out ends there: the old account's counts
-    // are not shown, nothing more is asked of the service, and the sign-out does not end as an
-    // expired session.
+    // A badge refresh under way when the student signs out ends as the sign-out starts: the old
+    // account's counts are not shown, nothing more is asked of the service, and the sign-out does
+    // not end as an expired session. The keyring is slow to forget the tokens, so the refresh
+    // would otherwise still be going, without a token, when its dashboard answer lands.
     void signOutDuringARefresh()
     {
+        auto keyring = std::make_shared<HeldTokenBackend>(false);
+        TokenStore::setBackend(keyring);
         Session session;
         ShellStore shell;
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
-        service->answer("GET", "dashboard", 200, dashboardBody(4, 2), {.after = 1500ms});
+        service->answer("GET", "dashboard", 200, dashboardBody(4, 2), {.after = 3000ms});
         service->clearLog();
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
         QSignalSpy notices(&session, &Session::notice);
 
+        bool dashboardEnded = false; // answered or given up
+        QObject context;
+        connect(&APIClient::shared().network(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *reply) {
+            dashboardEnded = dashboardEnded || reply->url().path().endsWith(QStringLiteral("/dashboard"));
+        });
         QCoro::Task<void> refresh = shell.refreshBadges();
         QTRY_COMPARE(service->requestsTo(QStringLiteral("/dashboard")).size(), std::size_t(1)); // held there
+        keyring->hold();
         session.signOut();
-        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QTRY_VERIFY(keyring->isHolding()); // logged out; the tokens are on their way out
+        QTRY_VERIFY_WITH_TIMEOUT(dashboardEnded, 20000);
+        keyring->release();
         await(std::move(refresh));
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QCoreApplication::sendPostedEvents();
 
         QCOMPARE(shell.reviewsDue(), 0);
         QCOMPARE(shell.deadlinesOpen(), 0);
         QCOMPARE(expired.count(), 0);
         QVERIFY(!notices.contains(QVariantList{QStringLiteral("登录状态已过期，请重新登录。")}));
-        const Json log = service->log();
         QStringList after;
         bool loggedOut = false;
-        for (const Json &entry : log) {
+        for (const Json &entry : service->log()) {
             const QString call = QString::fromStdString(entry.at("method").get<std::string>() + " " +
                                                         entry.at("path").get<std::string>());
             if (loggedOut)

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
+
 // The paths of the client's replies as they end, aborted ones included. A test that delayed an
 // answer waits here for that reply's end, then reads what came of it: an aborted reply ends at
 // once, one still listened to ends with its answer, so the test never guesses how long the
@@ -22,6 +24,12 @@ public:
 
     // How many replies of `path` (below the service's base, "/api/v1/dashboard") have ended.
     int ended(const QString &path) const { return int(m_paths.count(path)); }
+    // How many replies whose path begins with `prefix` ("/_objects/") have ended.
+    int endedUnder(const QString &prefix) const
+    {
+        return int(std::count_if(m_paths.begin(), m_paths.end(),
+                                 [&prefix](const QString &path) { return path.startsWith(prefix); }));
+    }
 
 private:
     QObject m_context;

@@ -274,6 +274,18 @@ private Q_SLOTS:
         QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(colours)));
     }
 
+    // A picture the JPEG writer refuses (wider than any JPEG may be) gives nothing usable at any
+    // quality: unreadable, not too large.
+    void writerRefusalIsUnreadable()
+    {
+        QImage wide(70000, 1, QImage::Format_RGB32);
+        wide.fill(red);
+        const JpegOptions options{70000, roomyBytes, {88, 74}, white};
+        const std::variant<QByteArray, Failure> result = JpegEncoder::encode(wide, options);
+        QVERIFY(std::holds_alternative<Failure>(result));
+        QCOMPARE(std::get<Failure>(result), Failure::Unreadable);
+    }
+
     // The size bound is set from reference encodings of the same picture at each quality.
     void qualityLadder_data()
     {

@@ -147,6 +147,13 @@ private Q_SLOTS:
                                                          << ":**a* b";
         QTest::newRow("one star of three left open") << "***a** c"
                                                      << ":*|BT:a|: c";
+        // A closer takes the nearest opener: a stray star earlier in the paragraph stays a star.
+        QTest::newRow("a stray star before emphasis") << "5*3 与 *注意*"
+                                                      << ":5*3 与 |I:注意";
+        QTest::newRow("a stray star before both styles") << "k*t 与 **恒定** 和 *比例*"
+                                                         << ":k*t 与 |BT:恒定|: 和 |I:比例";
+        QTest::newRow("one star of three left closing") << "**a***"
+                                                        << "BT:a|:*";
     }
 
     void inlineMarks()

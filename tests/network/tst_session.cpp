@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/HeldTokenBackend.h"
 #include "common/NetworkMetaTypes.h"
 #include "common/NoticeLog.h"
 #include "common/StudyService.h"
@@ -16,57 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <coroutine>
-#include <utility>
-#include <vector>
-
 namespace {
-
-// A keyring whose deletes and writes wait until the test lets them through, as a real keyring's
-// D-Bus round trips suspend the caller.
-class HeldBackend final : public TokenBackend
-{
-public:
-    bool isHolding() const { return !m_held.empty(); }
-    void release()
-    {
-        m_holding = false;
-        for (const auto handle : std::exchange(m_held, {}))
-            handle.resume();
-    }
-
-    QCoro::Task<std::optional<QByteArray>> read(QString account) override
-    {
-        const std::optional<QByteArray> bytes = co_await m_memory->read(account);
-        co_return bytes;
-    }
-    QCoro::Task<void> write(QString account, QByteArray value) override
-    {
-        Gate gate{*this};
-        co_await gate;
-        co_await m_memory->write(account, value);
-    }
-    QCoro::Task<void> remove(QString account) override
-    {
-        Gate gate{*this};
-        co_await gate;
-        co_await m_memory->remove(account);
-    }
-    bool isPersistent() const override { return true; }
-
-private:
-    struct Gate
-    {
-        HeldBackend &backend;
-        bool await_ready() const { return !backend.m_holding; }
-        void await_suspend(std::coroutine_handle<> handle) { backend.m_held.push_back(handle); }
-        void await_resume() const {}
-    };
-
-    bool m_holding = true;
-    std::vector<std::coroutine_handle<>> m_held;
-    std::shared_ptr<TokenBackend> m_memory = makeMemoryTokenBackend();
-};
 
 const QString expiredText = QStringLiteral("登录状态已过期，请重新登录。");
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn"); // not onboarded yet
@@ -339,7 +290,7 @@ private Q_SLOTS:
 
     void expiryDuringSignIn()
     {
-        auto keyring = std::make_shared<HeldBackend>();
+        auto keyring = std::make_shared<HeldTokenBackend>();
         TokenStore::setBackend(keyring);
         Session session;
         const AuthTokens tokens = signInAnswer(service->issueTokens());

@@ -1,5 +1,7 @@
+#include "app/ReduceMotion.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
+#include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
 #include "common/NetworkMetaTypes.h"
@@ -25,6 +27,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -272,6 +275,32 @@ private Q_SLOTS:
         QVERIFY(toast->testAttribute(Qt::WA_TransparentForMouseEvents)); // clicks reach the screen below
         shell.toasts().show(QStringLiteral("第二条"));
         QCOMPARE(toast->text(), QStringLiteral("第二条"));
+    }
+
+    // With reduce motion on a toast is fully in place in the turn it is shown; off, it rises.
+    void toastFollowsReduceMotion_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("reduce motion") << true;
+        QTest::newRow("motion") << false;
+    }
+
+    void toastFollowsReduceMotion()
+    {
+        QFETCH(bool, reduce);
+        ReduceMotion::setOn(reduce);
+        const auto restore = qScopeGuard([] { ReduceMotion::setOn(false); });
+        AnimationClock clock;
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        window.show();
+        shell.toasts().show(QStringLiteral("已保存"));
+        ToastView *toast = window.rootView()->toast();
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->presentation(), reduce ? 1.0 : 0.0);
+        clock.settle();
+        QCOMPARE(toast->presentation(), 1.0);
     }
 
     // The toast shows in the window the student is looking at: the settings window while it is

@@ -21,14 +21,18 @@ QSize thumbnailSize(const QSize &size, int maxSide)
     return {std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale))};
 }
 
-// The first image (first frame of an animation), upright, at most maxSide on its longer side.
-QImage thumbnail(const QByteArray &data, int maxSide)
+QImage scaledDown(QImage image, int maxSide)
 {
-    QBuffer source;
-    source.setData(data);
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&source);
+    const QSize target = thumbnailSize(image.size(), maxSide);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The first image (first frame of an animation), upright, at most maxSide on its longer side.
+QImage thumbnail(QIODevice *source, int maxSide)
+{
+    QImageReader reader(source);
     reader.setAutoTransform(true);
 
     // The reader scales before it applies the orientation, so the scaled size is given in the
@@ -45,10 +49,7 @@ QImage thumbnail(const QByteArray &data, int maxSide)
     if (image.isNull())
         return {};
     // Formats that cannot tell their size up front arrive at full size.
-    const QSize target = thumbnailSize(image.size(), maxSide);
-    if (target != image.size())
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return scaledDown(std::move(image), maxSide);
 }
 
 // An opaque copy of the same pixel size with transparent areas composited over the background,
@@ -81,9 +82,11 @@ std::optional<QImage> flattened(const QImage &image, const QColor &background)
 
 namespace JpegEncoder {
 
-std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options)
+namespace {
+
+std::variant<QByteArray, Failure> encodeThumbnail(const QImage &thumbnail, const JpegOptions &options)
 {
-    const std::optional<QImage> flat = flattened(thumbnail(data, options.maxSide), options.background);
+    const std::optional<QImage> flat = flattened(thumbnail, options.background);
     if (!flat)
         return Failure::Unreadable;
     for (const int quality : options.qualities) {
@@ -91,16 +94,41 @@ std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptio
         QBuffer sink(&encoded);
         sink.open(QIODevice::WriteOnly);
         QImageWriter writer(&sink, "jpeg");
+        // A writer that cannot take this picture at one quality takes it at none: nothing
+        // usable comes of it, whatever its size would have been.
         if (!writer.canWrite())
             return Failure::Unreadable;
         writer.setQuality(quality);
         if (!writer.write(*flat))
-            continue;
+            return Failure::Unreadable;
         sink.close();
         if (encoded.size() <= options.maxBytes)
             return encoded;
     }
     return Failure::TooLarge;
+}
+
+} // namespace
+
+std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options)
+{
+    QBuffer source;
+    source.setData(data);
+    if (!source.open(QIODevice::ReadOnly))
+        return Failure::Unreadable;
+    return encode(&source, options);
+}
+
+std::variant<QByteArray, Failure> encode(QIODevice *source, const JpegOptions &options)
+{
+    return encodeThumbnail(thumbnail(source, options.maxSide), options);
+}
+
+std::variant<QByteArray, Failure> encode(const QImage &image, const JpegOptions &options)
+{
+    if (image.isNull())
+        return Failure::Unreadable;
+    return encodeThumbnail(scaledDown(image, options.maxSide), options);
 }
 
 } // namespace JpegEncoder

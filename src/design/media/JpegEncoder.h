@@ -19,6 +19,9 @@ struct JpegOptions
     QColor background = Qt::white;
 };
 
+class QIODevice;
+class QImage;
+
 // Turns raw image bytes (any format the installed plugins read) into one upright, opaque JPEG:
 // the first frame of an animation, turned by its orientation tag, scaled down to maxSide,
 // flattened onto the background and matched to sRGB, written without a profile or tag.
@@ -26,11 +29,17 @@ struct JpegOptions
 namespace JpegEncoder {
 
 enum class Failure {
-    Unreadable, // no image, an empty one, or one no plugin decodes
+    Unreadable, // no image, an empty one, one no plugin decodes, or one the JPEG writer refuses
     TooLarge,   // even the last quality is over maxBytes
 };
 
 // The JPEG, or why there is none.
 std::variant<QByteArray, Failure> encode(const QByteArray &data, const JpegOptions &options);
+// The same, reading from `source` only what the decoder asks for: a file is never read whole
+// before its picture is known.
+std::variant<QByteArray, Failure> encode(QIODevice *source, const JpegOptions &options);
+// The same for a picture decoded already and upright (a format no plugin reads, decoded by a
+// library of its own).
+std::variant<QByteArray, Failure> encode(const QImage &image, const JpegOptions &options);
 
 } // namespace JpegEncoder

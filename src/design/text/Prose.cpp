@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace Prose {
 
@@ -42,12 +44,336 @@ bool isWordCharacter(const QString &text, qsizetype at)
     return at >= 0 && at < text.size() && text[at].isLetterOrNumber();
 }
 
+// The styles a marker run stands for: one character emphasis, two strong, three both.
+constexpr int emphasisUnit = 1;
+constexpr int strongUnit = 2;
+
+int unitsOf(qsizetype length)
+{
+    return length == 1 ? emphasisUnit : length == 2 ? strongUnit : emphasisUnit | strongUnit;
+}
+
+int charactersOf(int units)
+{
+    return ((units & emphasisUnit) ? 1 : 0) + ((units & strongUnit) ? 2 : 0);
+}
+
+// A run of "*" or "_" that may open or close a style, and what it was found to do.
+struct Marker
+{
+    QChar character;
+    qsizetype length = 0;
+    bool canOpen = false;
+    bool canClose = false;
+    int opens = 0;  // units it opened, each closed by a later marker
+    int closes = 0; // units it closed
+};
+
+// The paragraph read once: text, code, link bounds and markers, in order.
+struct Piece
+{
+    enum class Kind { Text, Code, LinkStart, LinkEnd, Marker };
+    Kind kind = Kind::Text;
+    QString text;       // Text and Code; LinkStart: the target
+    qsizetype marker{}; // Marker: its index
+};
+
+// Where each of a few characters next occurs at or after every position, so that looking ahead
+// from any position costs nothing: a paragraph full of "[" stays linear.
+class NextIndex
+{
+public:
+    template<class Matches>
+    NextIndex(const QString &text, Matches matches)
+        : m_next(std::size_t(text.size()) + 1, -1)
+    {
+        for (qsizetype i = text.size() - 1; i >= 0; --i)
+            m_next[std::size_t(i)] = matches(text[i]) ? i : m_next[std::size_t(i) + 1];
+    }
+    // The first position at or after `from`, or -1.
+    qsizetype from(qsizetype from) const
+    {
+        return from < 0 || from >= qsizetype(m_next.size()) ? -1 : m_next[std::size_t(from)];
+    }
+
+private:
+    std::vector<qsizetype> m_next;
+};
+
+// Where "[label](target)" starting at `open` ends: the label's closing bracket and the position
+// after the target's parenthesis; none when it is not a link. A target is one word.
+class Links
+{
+public:
+    explicit Links(const QString &text)
+        : m_text(text)
+        , m_closeBracket(text, [](QChar c) { return c == QLatin1Char(']'); })
+        , m_openBracket(text, [](QChar c) { return c == QLatin1Char('['); })
+        , m_closeParen(text, [](QChar c) { return c == QLatin1Char(')'); })
+        , m_blank(text, [](QChar c) { return c.isSpace(); })
+    {}
+
+    std::optional<std::pair<qsizetype, qsizetype>> at(qsizetype open) const
+    {
+        const qsizetype close = m_closeBracket.from(open + 1);
+        if (close <= open + 1 || close + 1 >= m_text.size() || m_text[close + 1] != QLatin1Char('('))
+            return std::nullopt;
+        const qsizetype nested = m_openBracket.from(open + 1);
+        if (nested >= 0 && nested < close)
+            return std::nullopt;
+        const qsizetype end = m_closeParen.from(close + 2);
+        if (end < 0 || end == close + 2)
+            return std::nullopt;
+        const qsizetype blank = m_blank.from(close + 2);
+        if (blank >= 0 && blank < end)
+            return std::nullopt;
+        return std::pair{close, end + 1};
+    }
+
+private:
+    const QString &m_text;
+    NextIndex m_closeBracket;
+    NextIndex m_openBracket;
+    NextIndex m_closeParen;
+    NextIndex m_blank;
+};
+
+// The backtick runs of the paragraph by length, so a span finds its closing run (the next one of
+// exactly its length) without scanning again: asked in reading order, each list is walked once.
+class BacktickRuns
+{
+public:
+    explicit BacktickRuns(const QString &text)
+    {
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] != QLatin1Char('`')) {
+                ++i;
+                continue;
+            }
+            qsizetype run = 0;
+            while (i + run < text.size() && text[i + run] == QLatin1Char('`'))
+                ++run;
+            m_runs[run].starts.push_back(i);
+            i += run;
+        }
+    }
+
+    // The start of the first run of exactly `length` backticks after `after`, or -1.
+    qsizetype closing(qsizetype length, qsizetype after)
+    {
+        const auto found = m_runs.find(length);
+        if (found == m_runs.end())
+            return -1;
+        Runs &runs = found->second;
+        while (runs.next < runs.starts.size() && runs.starts[runs.next] <= after)
+            ++runs.next;
+        return runs.next < runs.starts.size() ? runs.starts[runs.next] : -1;
+    }
+
+private:
+    struct Runs
+    {
+        std::vector<qsizetype> starts;
+        std::size_t next = 0;
+    };
+    std::map<qsizetype, Runs> m_runs;
+};
+
+// The paragraph in one pass: escapes, code spans and links are settled as they come; marker runs
+// are kept for matching.
+std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
+{
+    std::vector<Piece> pieces;
+    QString pending;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            pieces.push_back({Piece::Kind::Text, std::exchange(pending, QString()), 0});
+    };
+    std::optional<Links> links; // made at the first "[": most paragraphs have none
+    std::optional<BacktickRuns> backticks;
+    const qsizetype n = text.size();
+    qsizetype labelEnd = -1; // the closing bracket of the link being read
+    qsizetype linkResume = -1;
+    qsizetype i = 0;
+    while (i < n) {
+        if (i == labelEnd) {
+            flush();
+            pieces.push_back({Piece::Kind::LinkEnd, {}, 0});
+            i = linkResume;
+            labelEnd = -1;
+            continue;
+        }
+        const QChar c = text[i];
+        if (c == QLatin1Char('[') && labelEnd < 0) {
+            if (!links)
+                links.emplace(text);
+            if (const auto link = links->at(i)) {
+                labelEnd = link->first;
+                linkResume = link->second;
+                flush();
+                pieces.push_back({Piece::Kind::LinkStart, text.mid(labelEnd + 2, linkResume - labelEnd - 3), 0});
+                ++i;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n && isAsciiPunctuation(text[i + 1])) {
+                pending += text[i + 1];
+                i += 2;
+            } else {
+                pending += c;
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('`')) {
+            qsizetype ticks = 0;
+            while (i + ticks < n && text[i + ticks] == QLatin1Char('`'))
+                ++ticks;
+            if (!backticks)
+                backticks.emplace(text);
+            const qsizetype close = backticks->closing(ticks, i);
+            if (close < 0) {
+                // A span never closed: its backticks are plain characters.
+                pending += text.mid(i, ticks);
+                i += ticks;
+                continue;
+            }
+            QString content = text.mid(i + ticks, close - i - ticks);
+            // One blank on each side pads a span that begins or ends with a backtick.
+            if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
+                !content.trimmed().isEmpty())
+                content = content.mid(1, content.size() - 2);
+            flush();
+            pieces.push_back({Piece::Kind::Code, content, 0});
+            i = close + ticks;
+            continue;
+        }
+        if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
+            qsizetype length = 0;
+            while (i + length < n && text[i + length] == c)
+                ++length;
+            bool canOpen = !isBlank(text, i + length);
+            bool canClose = !isBlank(text, i - 1);
+            // snake_case and the like: an underscore inside a word marks nothing.
+            if (c == QLatin1Char('_') && isWordCharacter(text, i - 1) && isWordCharacter(text, i + length))
+                canOpen = canClose = false;
+            if (length <= 3 && (canOpen || canClose)) {
+                flush();
+                pieces.push_back({Piece::Kind::Marker, {}, qsizetype(markers.size())});
+                markers.push_back({c, length, canOpen, canClose});
+            } else {
+                pending += text.mid(i, length);
+            }
+            i += length;
+            continue;
+        }
+        pending += c;
+        ++i;
+    }
+    flush();
+    return pieces;
+}
+
+// Pairs closing markers with opening ones, in one pass: a closer takes the nearest opener of its
+// character that still holds the style it closes, and openers between the two are left as text
+// (styles nest, they do not cross). A search that finds nothing marks how deep it looked, so no
+// later closer of that kind looks there again: many stray markers cost no more than one each.
+void matchMarkers(std::vector<Marker> &markers)
+{
+    struct Open
+    {
+        std::size_t marker;
+        int units; // still open
+    };
+    std::vector<Open> open;
+    // Per character and unit: below this depth no opener holds that unit.
+    std::map<std::pair<QChar, int>, std::size_t> floor;
+    const auto floorOf = [&](QChar c, int unit) -> std::size_t & {
+        auto [it, added] = floor.try_emplace({c, unit}, 0);
+        it->second = std::min(it->second, open.size());
+        return it->second;
+    };
+    const auto nearest = [&](QChar c, int unit) -> std::optional<std::size_t> {
+        std::size_t &bottom = floorOf(c, unit);
+        for (std::size_t depth = open.size(); depth > bottom; --depth) {
+            const Open &candidate = open[depth - 1];
+            if ((candidate.units & unit) && markers[candidate.marker].character == c)
+                return depth - 1;
+        }
+        bottom = open.size();
+        return std::nullopt;
+    };
+    const auto close = [&](std::size_t closer, std::size_t at, int unit) {
+        open.resize(at + 1); // what lies between is text
+        markers[open[at].marker].opens |= unit;
+        markers[closer].closes |= unit;
+        open[at].units &= ~unit;
+        if (open[at].units == 0)
+            open.pop_back();
+    };
+    for (std::size_t index = 0; index < markers.size(); ++index) {
+        Marker &marker = markers[index];
+        if (marker.canClose) {
+            const int units = unitsOf(marker.length);
+            // Three characters close both styles, the inner one first.
+            std::optional<std::size_t> strong =
+                (units & strongUnit) ? nearest(marker.character, strongUnit) : std::nullopt;
+            std::optional<std::size_t> emphasis =
+                (units & emphasisUnit) ? nearest(marker.character, emphasisUnit) : std::nullopt;
+            if (strong && emphasis && *strong == *emphasis) {
+                close(index, *strong, strongUnit | emphasisUnit);
+            } else if (strong && (!emphasis || *strong > *emphasis)) {
+                close(index, *strong, strongUnit);
+                if (emphasis)
+                    close(index, *emphasis, emphasisUnit);
+            } else if (emphasis) {
+                close(index, *emphasis, emphasisUnit);
+                if (strong)
+                    close(index, *strong, strongUnit);
+            }
+            if (marker.closes != 0)
+                continue;
+        }
+        if (marker.canOpen)
+            open.push_back({index, unitsOf(marker.length)});
+    }
+}
+
+// Builds the runs: consecutive text of one style becomes one run.
 class Builder
 {
 public:
-    void add(QChar c) { m_pending += c; }
     void add(const QString &text) { m_pending += text; }
 
+    void setStyle(bool strong, bool emphasis)
+    {
+        if (strong == m_strong && emphasis == m_emphasis)
+            return;
+        flush();
+        m_strong = strong;
+        m_emphasis = emphasis;
+    }
+
+    void setLink(const QString &url)
+    {
+        flush();
+        m_link = url;
+    }
+
+    void code(const QString &text)
+    {
+        flush();
+        m_runs.push_back({text, m_strong, m_emphasis, true, m_link});
+    }
+
+    std::vector<InlineRun> take()
+    {
+        flush();
+        return std::move(m_runs);
+    }
+
+private:
     void flush()
     {
         if (m_pending.isEmpty())
@@ -64,241 +390,59 @@ public:
         m_pending.clear();
     }
 
-    void code(const QString &text)
-    {
-        flush();
-        m_runs.push_back({text, m_strong, m_emphasis, true, m_link});
-    }
-
-    void setLink(const QString &url)
-    {
-        flush();
-        m_link = url;
-    }
-    bool inLink() const { return !m_link.isEmpty(); }
-
-    // The style changes from here on; what came before keeps the old one.
-    void toggleStrong(QChar marker)
-    {
-        flush();
-        m_strong = !m_strong;
-        m_strongMarker = m_strong ? marker : QChar();
-    }
-    void toggleEmphasis(QChar marker)
-    {
-        flush();
-        m_emphasis = !m_emphasis;
-        m_emphasisMarker = m_emphasis ? marker : QChar();
-    }
-
-    bool strongOpenWith(QChar marker) const { return m_strong && m_strongMarker == marker; }
-    bool emphasisOpenWith(QChar marker) const { return m_emphasis && m_emphasisMarker == marker; }
-    bool strong() const { return m_strong; }
-    bool emphasis() const { return m_emphasis; }
-
-    std::vector<InlineRun> take()
-    {
-        flush();
-        return std::move(m_runs);
-    }
-
-private:
     std::vector<InlineRun> m_runs;
     QString m_pending;
     bool m_strong = false;
     bool m_emphasis = false;
-    QChar m_strongMarker;
-    QChar m_emphasisMarker;
     QString m_link;
 };
-
-// Where "[label](target)" starting at `open` ends: the label's closing bracket and the
-// position after the target's parenthesis; none when it is not a link. A target is one word.
-std::optional<std::pair<qsizetype, qsizetype>> linkAt(const QString &text, qsizetype open)
-{
-    const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
-    if (close <= open + 1 || close + 1 >= text.size() || text[close + 1] != QLatin1Char('('))
-        return std::nullopt;
-    if (text.mid(open + 1, close - open - 1).contains(QLatin1Char('[')))
-        return std::nullopt;
-    const qsizetype end = text.indexOf(QLatin1Char(')'), close + 2);
-    if (end < 0 || end == close + 2)
-        return std::nullopt;
-    for (qsizetype i = close + 2; i < end; ++i) {
-        if (text[i].isSpace())
-            return std::nullopt;
-    }
-    return std::pair{close, end + 1};
-}
-
-} // namespace
-
-namespace {
-
-// Where a style was opened: the marker run's position and how many of its first characters were
-// read as plain text at the time.
-struct Opener
-{
-    qsizetype at = -1;
-    int plain = 0;
-};
-
-// One reading of `text` in which the marker run at each position of `plain` begins with that
-// many plain characters. Either the runs, or the opener of a style still open at the end, which
-// the next reading takes as plain text.
-struct Reading
-{
-    std::vector<InlineRun> runs;
-    std::optional<std::pair<qsizetype, int>> unclosed; // position, plain characters from then on
-};
-
-Reading read(const QString &text, const std::map<qsizetype, int> &plain)
-{
-    Builder out;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    qsizetype labelEnd = -1; // the closing bracket of the link being read
-    qsizetype linkResume = -1;
-    Opener strongOpener;
-    Opener emphasisOpener;
-    while (i < n) {
-        if (i == labelEnd) {
-            out.setLink(QString());
-            i = linkResume;
-            labelEnd = -1;
-            continue;
-        }
-        const QChar c = text[i];
-        if (c == QLatin1Char('[') && !out.inLink()) {
-            if (const auto link = linkAt(text, i)) {
-                labelEnd = link->first;
-                linkResume = link->second;
-                out.setLink(text.mid(labelEnd + 2, linkResume - labelEnd - 3));
-                ++i;
-                continue;
-            }
-        }
-        if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && isAsciiPunctuation(text[i + 1])) {
-                out.add(text[i + 1]);
-                i += 2;
-            } else {
-                out.add(c);
-                ++i;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('`')) {
-            qsizetype ticks = 0;
-            while (i + ticks < n && text[i + ticks] == QLatin1Char('`'))
-                ++ticks;
-            // The closing run has exactly as many backticks.
-            qsizetype close = -1;
-            for (qsizetype j = i + ticks; j < n;) {
-                if (text[j] != QLatin1Char('`')) {
-                    ++j;
-                    continue;
-                }
-                qsizetype run = 0;
-                while (j + run < n && text[j + run] == QLatin1Char('`'))
-                    ++run;
-                if (run == ticks) {
-                    close = j;
-                    break;
-                }
-                j += run;
-            }
-            if (close < 0) {
-                // A span never closed: its backticks are plain characters.
-                out.add(text.mid(i, ticks));
-                i += ticks;
-                continue;
-            }
-            QString content = text.mid(i + ticks, close - i - ticks);
-            // One blank on each side pads a span that begins or ends with a backtick.
-            if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
-                !content.trimmed().isEmpty())
-                content = content.mid(1, content.size() - 2);
-            out.code(content);
-            i = close + ticks;
-            continue;
-        }
-        if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
-            const qsizetype runStart = i;
-            qsizetype length = 0;
-            while (i + length < n && text[i + length] == c)
-                ++length;
-            // A later reading found this run's first characters opening a style never closed.
-            const auto given = plain.find(runStart);
-            const int plainCount = given == plain.end() ? 0 : int(std::min<qsizetype>(given->second, length));
-            if (plainCount > 0) {
-                out.add(text.mid(i, plainCount));
-                i += plainCount;
-                length -= plainCount;
-                if (length == 0)
-                    continue;
-            }
-            const bool blankBefore = isBlank(text, i - 1);
-            const bool blankAfter = isBlank(text, i + length);
-            bool canOpen = !blankAfter;
-            bool canClose = !blankBefore;
-            // snake_case and the like: an underscore inside a word marks nothing.
-            if (c == QLatin1Char('_') && isWordCharacter(text, i - 1) && isWordCharacter(text, i + length))
-                canOpen = canClose = false;
-            const bool strongPart = length >= 2;
-            const bool emphasisPart = length != 2;
-            const bool closes = length <= 3 && canClose && (!strongPart || out.strongOpenWith(c)) &&
-                                (!emphasisPart || out.emphasisOpenWith(c));
-            const bool opens =
-                length <= 3 && canOpen && (!strongPart || !out.strong()) && (!emphasisPart || !out.emphasis());
-            if (!closes && !opens) {
-                // A marker that neither opens nor closes anything is a plain character.
-                out.add(text.mid(i, length));
-                i += length;
-                continue;
-            }
-            if (strongPart) {
-                if (!closes)
-                    strongOpener = {runStart, plainCount};
-                out.toggleStrong(c);
-            }
-            if (emphasisPart) {
-                if (!closes)
-                    emphasisOpener = {runStart, plainCount};
-                out.toggleEmphasis(c);
-            }
-            i += length;
-            continue;
-        }
-        out.add(c);
-        ++i;
-    }
-    Reading reading;
-    // A style still open: its opener was no marker after all. One at a time, since what it
-    // closed may then open; both of one run go together.
-    if (out.strong() && out.emphasis() && strongOpener.at == emphasisOpener.at)
-        reading.unclosed = std::pair{strongOpener.at, strongOpener.plain + 3};
-    else if (out.strong())
-        reading.unclosed = std::pair{strongOpener.at, strongOpener.plain + 2};
-    else if (out.emphasis())
-        reading.unclosed = std::pair{emphasisOpener.at, emphasisOpener.plain + 1};
-    else
-        reading.runs = out.take();
-    return reading;
-}
 
 } // namespace
 
 std::vector<InlineRun> parseInline(const QString &text)
 {
-    // Each further reading turns at least one more marker character into text, so this ends.
-    std::map<qsizetype, int> plain;
-    while (true) {
-        Reading reading = read(text, plain);
-        if (!reading.unclosed)
-            return std::move(reading.runs);
-        plain[reading.unclosed->first] = reading.unclosed->second;
+    std::vector<Marker> markers;
+    const std::vector<Piece> pieces = readPieces(text, markers);
+    matchMarkers(markers);
+
+    Builder out;
+    int strong = 0;
+    int emphasis = 0;
+    const auto apply = [&](int units, int step) {
+        strong += (units & strongUnit) ? step : 0;
+        emphasis += (units & emphasisUnit) ? step : 0;
+        out.setStyle(strong > 0, emphasis > 0);
+    };
+    for (const Piece &piece : pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::Text:
+            out.add(piece.text);
+            break;
+        case Piece::Kind::Code:
+            out.code(piece.text);
+            break;
+        case Piece::Kind::LinkStart:
+            out.setLink(piece.text);
+            break;
+        case Piece::Kind::LinkEnd:
+            out.setLink(QString());
+            break;
+        case Piece::Kind::Marker: {
+            const Marker &marker = markers[std::size_t(piece.marker)];
+            // What a run did not use stays as text: before the styles it opens, after those it closes.
+            const QString unused(marker.length - charactersOf(marker.opens | marker.closes), marker.character);
+            if (marker.closes != 0) {
+                apply(marker.closes, -1);
+                out.add(unused);
+            } else {
+                out.add(unused);
+                apply(marker.opens, 1);
+            }
+            break;
+        }
+        }
     }
+    return out.take();
 }
 
 std::vector<InlineRun> inlineRuns(const QString &text)

@@ -30,9 +30,12 @@ struct InlineRun
 // Inline markup only: **strong** and __strong__, *emphasis* and _emphasis_, `code` (any number of
 // backticks, closed by as many), [links](https://…) and backslash escapes of punctuation. Blanks and line breaks stay
 // as written; an underscore inside a word and a lone "*" between blanks are plain characters.
-// A marker that matches nothing (one never closed, a stray "*" in "5*3", a backtick without its
-// pair) is a plain character too, and the markup around it is read as usual: one stray mark in
-// generated text must not leave the whole paragraph unstyled.
+// A closing marker pairs with the nearest opening one of its character and style (three
+// characters are both styles), as Markdown does; styles nest and never cross. A marker that
+// matches nothing (one never closed, a stray "*" in "5*3", a backtick without its pair) is a
+// plain character too, and the markup around it is read as usual: one stray mark in generated
+// text must not leave the whole paragraph unstyled. One pass, linear in the text however many
+// stray marks it holds.
 std::vector<InlineRun> parseInline(const QString &text);
 
 // The same runs (the name the review's reading knows them by).

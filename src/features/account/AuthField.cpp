@@ -127,6 +127,16 @@ bool AuthField::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusOut:
             setFocused(false);
             break;
+        case QEvent::ShortcutOverride: {
+            // Claimed before the window's shortcuts see it: a sheet's Return shortcut must not
+            // take the key from the field.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
         case QEvent::KeyPress: {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

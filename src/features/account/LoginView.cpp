@@ -1,5 +1,6 @@
 #include "features/account/LoginView.h"
 
+#include "app/ReduceMotion.h"
 #include "app/WebLinks.h"
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
@@ -458,6 +459,7 @@ void LoginView::render()
     const LoginStore &s = *m_store;
     const bool emailStep = s.step() == LoginStore::Step::Email;
     static_cast<StepBadge *>(m_badge)->setStep(s.step());
+    m_steps->setAnimated(!ReduceMotion::isOn());
     m_steps->setCurrentIndex(emailStep ? 0 : 1);
 
     const int seconds = s.resendSeconds();

@@ -1,5 +1,6 @@
 #include "features/account/MoodleConnectFlow.h"
 
+#include "app/ReduceMotion.h"
 #include "app/WebLinks.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -263,6 +264,7 @@ void MoodleConnectFlow::render()
     m_intro->setText(
         credentials ? QStringLiteral("只同步你勾选课程的 Teaching 模块里的 PDF / PPT / PPTX，未选择的课程不会被读取。")
                     : QStringLiteral("选择要进入 Orvane 的课程，其余课程不会下载。"));
+    m_stages->setAnimated(!ReduceMotion::isOn());
     m_stages->setCurrentIndex(credentials ? 0 : 1);
     m_errorRow->setVisible(errorText.has_value());
     m_error->setText(errorText.value_or(QString()));

@@ -22,12 +22,12 @@
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
 #include "design/sheet/SheetHeader.h"
+#include "design/text/ClampedText.h"
 #include "features/account/MoodleConnectFlow.h"
 #include "features/account/MoodleCourseSelector.h"
 #include "network/Session.h"
 #include "support/OrvaneDate.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
@@ -166,20 +166,22 @@ MoodleSettingsSheet::MoodleSettingsSheet(Session &session, ShellStore &shell, QW
     m_save = new PillButton(QStringLiteral("保存并同步"), QStringLiteral("arrow.triangle.2.circlepath"),
                             PillButton::Style::Accent, PillButton::Size::Regular);
     m_save->setObjectName(QStringLiteral("moodleSettingsSave"));
-    m_save->setGraphicsEffect(new QGraphicsOpacityEffect(m_save));
     connect(m_save, &QAbstractButton::clicked, this, &MoodleSettingsSheet::save);
     footerRow->addWidget(m_save, 0, Qt::AlignVCenter);
     column->addWidget(footer);
 
-    // Return saves (the sheet's default action); Ctrl+Shift+R syncs now. Both only where their
-    // button is on show.
+    // Return saves (the sheet's default action) only while a linked account is shown: without
+    // one the key belongs to the connect flow's fields. A text field keeps Return to itself.
+    // Ctrl+Shift+R syncs now, where its button is on show.
     m_saveShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enterShortcut = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    for (QShortcut *shortcut : {m_saveShortcut, m_enterShortcut})
+    for (QShortcut *shortcut : {m_saveShortcut, m_enterShortcut}) {
+        shortcut->setEnabled(false);
         connect(shortcut, &QShortcut::activated, this, [this] {
             if (m_save->isVisible() && m_save->isEnabled())
                 save();
         });
+    }
     m_syncShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")), this);
     connect(m_syncShortcut, &QShortcut::activated, this, [this] {
         if (m_syncNow && m_syncNow->isVisible())
@@ -413,7 +415,7 @@ QWidget *MoodleSettingsSheet::buildLinked()
     m_statusTitle = plainLabel(QString(), OrganicFont::body(13.5, QFont::Bold), Organic::text);
     m_statusTitle->setObjectName(QStringLiteral("moodleSettingsStatusTitle"));
     statusText->addWidget(m_statusTitle);
-    m_statusDetail = plainLabel(QString(), OrganicFont::body(11.5), Organic::neutral700, true);
+    m_statusDetail = new ClampedText(QString(), OrganicFont::body(11.5), Organic::neutral700, 2);
     m_statusDetail->setObjectName(QStringLiteral("moodleSettingsStatusDetail"));
     statusText->addWidget(m_statusDetail);
     stripRow->addLayout(statusText, 1);
@@ -533,6 +535,8 @@ void MoodleSettingsSheet::renderFooter()
     const bool linked = m_shape == Shape::Linked;
     m_selection->setVisible(linked);
     m_save->setVisible(linked);
+    m_saveShortcut->setEnabled(linked);
+    m_enterShortcut->setEnabled(linked);
     if (!linked)
         return;
     const bool empty = store.selected().empty();
@@ -542,6 +546,7 @@ void MoodleSettingsSheet::renderFooter()
     m_save->setTitle(store.paused() ? QStringLiteral("保存设置") : QStringLiteral("保存并同步"));
     m_save->setSymbol(store.paused() ? QStringLiteral("checkmark") : QStringLiteral("arrow.triangle.2.circlepath"));
     m_save->setLoading(store.isSaving());
+    // Dimmed only for an empty choice; during a re-read it is off at full strength.
+    m_save->setDisabledOpacity(empty ? PillButton::disabledOpacity : 1.0);
     m_save->setEnabled(!empty && !store.isRefreshing());
-    static_cast<QGraphicsOpacityEffect *>(m_save->graphicsEffect())->setOpacity(empty ? 0.45 : 1.0);
 }

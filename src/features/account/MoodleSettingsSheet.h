@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClampedText;
 class ErrorLine;
 class LinkButton;
 class MoodleConnectFlow;
@@ -106,7 +107,7 @@ private:
     QWidget *m_syncSpinner = nullptr;
     QWidget *m_syncSymbol = nullptr;
     QLabel *m_statusTitle = nullptr;
-    QLabel *m_statusDetail = nullptr;
+    ClampedText *m_statusDetail = nullptr;
     PillButton *m_syncNow = nullptr;
     QWidget *m_errorRegion = nullptr;
     ErrorLine *m_error = nullptr;

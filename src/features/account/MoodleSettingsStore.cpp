@@ -15,6 +15,11 @@ const QString loadKind = QStringLiteral("load");
 
 MoodleSettingsStore::MoodleSettingsStore(QObject *parent)
     : QObject(parent)
+    , m_connection([this] { Q_EMIT changed(); },
+                   {.whileLoading = LoaderPolicy::WhileLoading::ShowLoading,
+                    .onFailure = LoaderPolicy::OnFailure::ShowFailure,
+                    .onCancel = LoaderPolicy::OnCancel::KeepState},
+                   [this](Linked linked) { return adopt(std::move(linked)); })
 {}
 
 std::set<QString> MoodleSettingsStore::serviceSelection(const std::vector<MoodleCourse> &courses)
@@ -58,48 +63,31 @@ void MoodleSettingsStore::cancelLoad()
 
 QCoro::Task<void> MoodleSettingsStore::load()
 {
-    const int revision = ++m_loadRevision;
-    m_state = Loadable<MoodleConnection>::loading();
     m_errorText.reset();
     m_needsPolicyLink = false;
-    Q_EMIT changed();
+    QCoro::Task<Linked> call = fetch();
+    co_await m_connection.load(std::move(call));
+}
 
-    std::exception_ptr failure;
-    try {
-        const MoodleConnection connection = co_await m_requests.run(loadKind, &AccountAPI::moodleConnection);
-        if (revision != m_loadRevision)
-            co_return;
-        m_schedule = connection.schedule.value_or(QStringLiteral("daily"));
-        m_paused = connection.paused.value_or(false);
-        Q_EMIT changed();
-        if (!connection.connected) {
-            m_courses.clear();
-            m_selected.clear();
-            m_state = Loadable<MoodleConnection>::loaded(connection);
-            Q_EMIT changed();
-            co_return;
-        }
+QCoro::Task<MoodleSettingsStore::Linked> MoodleSettingsStore::fetch()
+{
+    Linked linked;
+    MoodleConnection connection = co_await m_requests.run(loadKind, &AccountAPI::moodleConnection);
+    linked.connection = std::move(connection);
+    if (linked.connection.connected) {
         std::vector<MoodleCourse> courses = co_await m_requests.run(loadKind, &AccountAPI::moodleCourses);
-        if (revision != m_loadRevision)
-            co_return;
-        m_courses = std::move(courses);
-        m_selected = serviceSelection(m_courses);
-        m_state = Loadable<MoodleConnection>::loaded(connection);
-        Q_EMIT changed();
-        co_return;
-    } catch (const OperationCancelled &) {
-        co_return; // still "loading": the sheet that asked is going
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    } catch (const Superseded &) {
-        co_return;
-    } catch (const OwnerGone &) {
-        co_return;
+        linked.courses = std::move(courses);
     }
-    if (revision != m_loadRevision)
-        co_return;
-    m_state = Loadable<MoodleConnection>::failed(orvaneMessage(failure));
-    Q_EMIT changed();
+    co_return linked;
+}
+
+MoodleConnection MoodleSettingsStore::adopt(Linked linked)
+{
+    m_schedule = linked.connection.schedule.value_or(QStringLiteral("daily"));
+    m_paused = linked.connection.paused.value_or(false);
+    m_courses = std::move(linked.courses).value_or(std::vector<MoodleCourse>());
+    m_selected = serviceSelection(m_courses);
+    return std::move(linked.connection);
 }
 
 QCoro::Task<void> MoodleSettingsStore::refreshCatalog()
@@ -120,8 +108,6 @@ QCoro::Task<void> MoodleSettingsStore::refreshCatalog()
         co_return;
     } catch (const std::exception &) {
         failure = std::current_exception();
-    } catch (const OwnerGone &) {
-        co_return;
     }
     m_refreshing = false;
     showActionFailure(failure, QStringLiteral("没能重新读取课程列表。"), true);
@@ -146,8 +132,7 @@ QCoro::Task<bool> MoodleSettingsStore::saveAndSync(Toasts &toasts)
         const std::optional<bool> paused = m_paused;
         const MoodleConnection connection =
             co_await m_requests.run(QString(), &AccountAPI::updateMoodleSchedule, schedule, paused);
-        m_state = Loadable<MoodleConnection>::loaded(connection);
-        Q_EMIT changed();
+        m_connection.show(connection);
         if (*paused) {
             toasts.show(QStringLiteral("Moodle 设置已保存"));
         } else {
@@ -160,8 +145,6 @@ QCoro::Task<bool> MoodleSettingsStore::saveAndSync(Toasts &toasts)
         co_return true;
     } catch (const std::exception &) {
         failure = std::current_exception();
-    } catch (const OwnerGone &) {
-        co_return false;
     }
     m_saving = false;
     showActionFailure(failure, QStringLiteral("设置没保存成功，请重试。"), true);
@@ -175,8 +158,6 @@ QCoro::Task<void> MoodleSettingsStore::disconnect(Toasts &toasts)
         co_await m_requests.run(QString(), &AccountAPI::disconnectMoodle);
     } catch (const std::exception &) {
         failure = std::current_exception();
-    } catch (const OwnerGone &) {
-        co_return;
     }
     if (failure) {
         showActionFailure(failure, QStringLiteral("断开失败，请重试。"), false);

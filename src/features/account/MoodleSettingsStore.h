@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MoodleRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
@@ -21,8 +22,10 @@ class Toasts;
 //
 // Stale results: every load shows "loading" and only the newest load applies anything; a load
 // that a newer one replaced, or that was cancelled, publishes nothing (a cancelled one leaves
-// "loading"). A load failure replaces even a connection on show. A re-read or a save that ends
-// after a newer load still applies what it got (it is not a load).
+// "loading"). A load failure replaces even a connection on show. The link state and, for a
+// linked account, the course list are one load: the schedule, pause, courses and ticks it
+// brings show together with its connection. A re-read or a save that ends after a newer load
+// still applies what it got (it is not a load).
 //
 // A save and an unlink run to their end when the sheet goes: the sheet holds the store as an
 // Outliving and those actions keep it. The sheet's own load ends with the sheet (cancelLoad).
@@ -33,7 +36,7 @@ class MoodleSettingsStore : public QObject
 public:
     explicit MoodleSettingsStore(QObject *parent = nullptr);
 
-    const Loadable<MoodleConnection> &state() const { return m_state; }
+    const Loadable<MoodleConnection> &state() const { return m_connection.state(); }
     const std::vector<MoodleCourse> &courses() const { return m_courses; }
     const std::set<QString> &selected() const { return m_selected; }
     const QString &schedule() const { return m_schedule; }
@@ -64,9 +67,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What one load brings: the link state, and the course list when linked.
+    struct Linked
+    {
+        MoodleConnection connection;
+        std::optional<std::vector<MoodleCourse>> courses;
+    };
+
+    QCoro::Task<Linked> fetch();
+    MoodleConnection adopt(Linked linked);
     void showActionFailure(const std::exception_ptr &failure, const QString &fallback, bool policy);
 
-    Loadable<MoodleConnection> m_state;
+    Loader<MoodleConnection, Linked> m_connection;
     std::vector<MoodleCourse> m_courses;
     std::set<QString> m_selected;
     QString m_schedule = QStringLiteral("daily");
@@ -75,6 +87,5 @@ private:
     bool m_refreshing = false;
     std::optional<QString> m_errorText;
     bool m_needsPolicyLink = false;
-    int m_loadRevision = 0;
     RequestScope m_requests; // last: aborts a running request first when the store goes
 };

@@ -1,5 +1,6 @@
 #include "features/account/OnboardingView.h"
 
+#include "app/ReduceMotion.h"
 #include "design/Avatar.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
@@ -384,6 +385,7 @@ void OnboardingView::render()
     m_counter->setText(QStringLiteral("第 ") + QString::number(m_step + 1) + QStringLiteral(" / 3 步"));
     m_title->setText(stepTitle(m_step));
     m_subtitle->setText(stepSubtitle(m_step));
+    m_steps->setAnimated(!ReduceMotion::isOn());
     m_steps->setCurrentIndex(m_step);
     m_finishingLine->setVisible(m_finishing);
 }

@@ -19,27 +19,25 @@
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
 #include "design/sheet/SheetFrame.h"
-#include "features/account/AccountAPI.h"
+#include "features/account/BillingStore.h"
 #include "features/account/PlanTexts.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
-#include "network/TokenStore.h"
-#include "support/ErrorText.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-const QString billingKind = QStringLiteral("billing");
 
 QFont monospaced(qreal size)
 {
@@ -94,54 +92,6 @@ QWidget *creditFigure(const QString &value, const QString &title, const QString 
 
 } // namespace
 
-// One load of the billing summary. The keyed load runs through the window's scope and ends with
-// it; a retry does not. Both drop their answer when the sign-in has changed since they started.
-QCoro::Task<void> runBillingLoad(QPointer<SettingsView> view, bool force, bool keyed)
-{
-    if (!view)
-        co_return;
-    const int epoch = view->m_signInEpoch;
-    if (!view->signedIn()) {
-        view->setBilling(Loadable<BillingSummary>::idle());
-        co_return;
-    }
-    bool hasTokens = false;
-    try {
-        hasTokens = co_await TokenStore::hasStoredTokens();
-    } catch (...) {
-    }
-    if (!view || view->m_signInEpoch != epoch)
-        co_return;
-    if (!hasTokens) {
-        view->setBilling(Loadable<BillingSummary>::idle());
-        co_return;
-    }
-    if (!force && view->m_billing.isLoaded())
-        co_return;
-    view->setBilling(Loadable<BillingSummary>::loading());
-    std::optional<BillingSummary> summary;
-    std::exception_ptr failure;
-    try {
-        if (keyed) {
-            BillingSummary answer = co_await view->m_requests.run(billingKind, &AccountAPI::billingSummary);
-            summary = std::move(answer);
-        } else {
-            BillingSummary answer = co_await AccountAPI::billingSummary();
-            summary = std::move(answer);
-        }
-    } catch (const OperationCancelled &) {
-        co_return; // stays "loading"; the next load replaces it
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    } catch (...) {
-        co_return; // the window went, or a newer keyed load took over
-    }
-    if (!view || view->m_signInEpoch != epoch)
-        co_return;
-    view->setBilling(summary ? Loadable<BillingSummary>::loaded(std::move(*summary))
-                             : Loadable<BillingSummary>::failed(orvaneMessage(failure)));
-}
-
 SettingsView::SettingsView(Session &session, ShellStore &shell, QWidget *parent)
     : SettingsView(session, shell, SleepClock::monotonic(), parent)
 {}
@@ -151,6 +101,7 @@ SettingsView::SettingsView(Session &session, ShellStore &shell, SleepClock &cloc
     , m_session(session)
     , m_shell(shell)
     , m_clock(clock)
+    , m_billing(new BillingStore(session, this))
 {
     fillBackground(this, Organic::bg);
     setMinimumSize(620, 640);
@@ -239,17 +190,11 @@ SettingsView::SettingsView(Session &session, ShellStore &shell, SleepClock &cloc
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    m_lastSignedIn = signedIn();
-    connect(&m_session, &Session::phaseChanged, this, &SettingsView::signInChanged);
+    connect(&m_session, &Session::phaseChanged, this, &SettingsView::renderAccount);
     connect(&m_session, &Session::userChanged, this, &SettingsView::renderAccount);
+    connect(m_billing, &BillingStore::changed, this, &SettingsView::renderPlan);
     renderAccount();
     renderPlan();
-}
-
-bool SettingsView::signedIn() const
-{
-    const Session::Phase &phase = m_session.phase();
-    return phase == Session::Phase::ready() || phase == Session::Phase::onboarding();
 }
 
 QString SettingsView::versionLabel()
@@ -269,41 +214,19 @@ QString SettingsView::footerText()
 void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_shownOnce)
+    // A window brought back from the task bar shows what it showed; one opened anew loads,
+    // from nothing: the summary it showed went when it closed.
+    if (event->spontaneous())
         return;
-    m_shownOnce = true;
-    startKeyedLoad();
-}
-
-void SettingsView::signInChanged()
-{
-    renderAccount();
-    const bool now = signedIn();
-    if (now == m_lastSignedIn)
-        return;
-    m_lastSignedIn = now;
-    ++m_signInEpoch;
     renderPlan();
-    if (m_shownOnce)
-        startKeyedLoad();
+    m_billing->run();
 }
 
-void SettingsView::startKeyedLoad()
+void SettingsView::hideEvent(QHideEvent *event)
 {
-    m_requests.cancel(billingKind);
-    runBillingLoad(QPointer(this), false, true);
-}
-
-void SettingsView::retryBilling()
-{
-    runBillingLoad(QPointer(this), true, false);
-}
-
-void SettingsView::setBilling(Loadable<BillingSummary> billing)
-{
-    m_billing = std::move(billing);
-    renderPlan();
-    Q_EMIT billingChanged();
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_billing->stop();
 }
 
 void SettingsView::copyEndpoint()
@@ -359,7 +282,7 @@ void SettingsView::renderAccount()
 {
     clearLayout(m_account);
     const std::optional<OrvaneUser> &user = m_session.user();
-    if (!user || !signedIn()) {
+    if (!user || !m_billing->signedIn()) {
         QLabel *text = plainLabel(QStringLiteral("尚未登录。在主窗口用枫大邮箱登录后，这里会显示账号与 Orvane Plan。"),
                                   OrganicFont::body(13), Organic::neutral700, true);
         text->setObjectName(QStringLiteral("settingsSignedOut"));
@@ -407,16 +330,17 @@ void SettingsView::renderPlan()
 {
     if (m_planBody)
         discardWidget(std::exchange(m_planBody, nullptr));
-    if (!signedIn()) {
+    const Loadable<BillingSummary> &billing = m_billing->state();
+    if (!m_billing->signedIn()) {
         m_planBody = plainLabel(QStringLiteral("登录后查看当前方案、额度与权益。"), OrganicFont::body(13),
                                 Organic::neutral700, true);
-    } else if (const BillingSummary *summary = m_billing.value()) {
+    } else if (const BillingSummary *summary = billing.value()) {
         m_planBody = planSummary(*summary);
-    } else if (m_billing.isFailed()) {
-        const QPointer<SettingsView> self(this);
-        m_planBody = new ErrorState(m_billing.message(), [self] {
-            if (self)
-                self->retryBilling();
+    } else if (billing.isFailed()) {
+        const QPointer<BillingStore> store(m_billing);
+        m_planBody = new ErrorState(billing.message(), [store] {
+            if (store)
+                store->retry();
         });
     } else {
         m_planBody = new LoadingState(QStringLiteral("正在确认 Orvane Plan…"));

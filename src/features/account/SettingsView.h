@@ -1,13 +1,12 @@
 #pragma once
 
 #include "model/AccountRecords.h"
-#include "network/RequestScope.h"
-#include "support/Loadable.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
+class BillingStore;
 class PillButton;
 class QLabel;
 class QMessageBox;
@@ -20,10 +19,9 @@ class SleepClock;
 // service reports, the service address with a copy button and the version. It works in every
 // phase of the session; signed out it says so and loads nothing.
 //
-// The billing summary loads when the content is shown and again whenever the student signs in or
-// out; that load ends when the sign-in changes or the window goes. A retry is not tied to the
-// window. Either applies its outcome only while the sign-in it started in is still the current
-// one, so a late answer never shows one student's plan to the next.
+// The plan card follows its store: the billing summary loads each time the window is shown
+// (opened anew after a close: a summary lasts only while the window is open) and again whenever
+// the student signs in or out while it shows. A minimised window keeps what it shows.
 class SettingsView : public QWidget
 {
     Q_OBJECT
@@ -34,10 +32,8 @@ public:
     SettingsView(Session &session, ShellStore &shell, QWidget *parent = nullptr);
     SettingsView(Session &session, ShellStore &shell, SleepClock &clock, QWidget *parent = nullptr);
 
-    const Loadable<BillingSummary> &billing() const { return m_billing; }
+    const BillingStore &billing() const { return *m_billing; }
     bool copiedEndpoint() const { return m_copied; }
-    // Signed in or onboarding: the one test of the account card, the plan card and the load.
-    bool signedIn() const;
 
     // "Orvane for Linux 1.4.0 (—)".
     static QString versionLabel();
@@ -47,24 +43,16 @@ public:
     PillButton *copyButton() const { return m_copy; }
     QDialog *profileEditor() const { return m_profileDialog; }
 
-Q_SIGNALS:
-    void billingChanged();
-
 public Q_SLOTS:
     void copyEndpoint();
     void askToSignOut();
     void editProfile();
-    void retryBilling();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    friend QCoro::Task<void> runBillingLoad(QPointer<SettingsView> view, bool force, bool keyed);
-
-    void signInChanged();
-    void startKeyedLoad();
-    void setBilling(Loadable<BillingSummary> billing);
     void renderAccount();
     void renderPlan();
     void renderCopy();
@@ -73,12 +61,8 @@ private:
     Session &m_session;
     ShellStore &m_shell;
     SleepClock &m_clock;
-    Loadable<BillingSummary> m_billing;
+    BillingStore *m_billing;
     bool m_copied = false;
-    bool m_shownOnce = false;
-    bool m_lastSignedIn = false;
-    // Bumped on every change of signedIn(): a load started under an older value applies nothing.
-    int m_signInEpoch = 0;
 
     QVBoxLayout *m_account = nullptr;
     QVBoxLayout *m_plan = nullptr;
@@ -86,5 +70,4 @@ private:
     PillButton *m_copy = nullptr;
     QPointer<QDialog> m_profileDialog;
     QPointer<QMessageBox> m_confirm;
-    RequestScope m_requests; // last: ends the window's own load first when it goes
 };

@@ -16,7 +16,7 @@ class QWidget;
 
 // Why a chosen picture cannot go into a post.
 enum class CommunityImageImportError {
-    Unreadable, // no image, or none that the installed plugins decode (HEIC, HEIF)
+    Unreadable, // no image, none that can be decoded, or one the JPEG writer refuses
     TooLarge,   // still over the byte cap at the lowest quality
 };
 

@@ -21,8 +21,22 @@ inline QString key(const QString &postId, const QString &kind)
     return postId + u':' + kind;
 }
 
+// What a kind shows on a post: its viewer flag and its counter.
+struct Mark
+{
+    bool active = false;
+    qint64 count = 0;
+    friend bool operator==(const Mark &, const Mark &) = default;
+};
+
 // Sets the kind's flag to `active` and its counter to `count`, or, with no count, one up or one
-// down (never below 0). Another kind leaves the post as it was; returns whether it changed it.
-bool apply(Post &post, const QString &kind, bool active, std::optional<qint64> count);
+// down (never below 0). Returns what the kind shows then; another kind leaves the post as it was
+// and gives nothing.
+std::optional<Mark> apply(Post &post, const QString &kind, bool active, std::optional<qint64> count);
+
+// Takes back the optimistic step that left `step` on the post, by the opposite step, but only
+// while the post still shows it: a reload that brought the service's copy meanwhile is what the
+// service holds, and stays. Returns whether it changed the post.
+bool takeBack(Post &post, const QString &kind, const Mark &step);
 
 } // namespace CommunityInteraction

@@ -352,7 +352,9 @@ void CommunityPostCard::build()
     }
 
     if (m_showsActions) {
-        column->addSpacing(15);
+        // The hairline sits 15 below the item above and lies over the first point of the 14 above
+        // the action row.
+        column->addSpacing(blockGap + 1);
         auto *hairline = new QWidget;
         hairline->setObjectName(QStringLiteral("communityPostHairline"));
         hairline->setFixedHeight(1);
@@ -361,7 +363,7 @@ void CommunityPostCard::build()
         palette.setColor(QPalette::Window, Organic::divider);
         hairline->setPalette(palette);
         column->addWidget(hairline);
-        column->addSpacing(blockGap);
+        column->addSpacing(blockGap - 1);
 
         auto *row = new QHBoxLayout;
         row->setSpacing(4);

@@ -11,6 +11,7 @@
 #include "design/OrganicSurface.h"
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
 #include "features/community/CommunityFlowLayout.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,12 @@ QLabel *cardText(const QString &text, const QColor &color)
 {
     QLabel *label = plainLabel(text, OrganicFont::body(TextSize::smallPlus), color, true);
     return label;
+}
+
+// The cards' sentences, which wrap onto a second line and more: 4 points between their lines.
+SpacedText *cardSentence(const QString &text, const QColor &color)
+{
+    return new SpacedText(text, OrganicFont::body(TextSize::smallPlus), color, 4);
 }
 
 void trimVertically(QWidget *state)
@@ -153,7 +160,7 @@ void HotTagsCard::setTags(const std::vector<CommunityStore::HotTag> &tags, const
     m_shownActive = active;
     discardWidget(m_body);
     if (tags.empty()) {
-        QLabel *empty = cardText(emptyText(), Organic::neutral600);
+        SpacedText *empty = cardSentence(emptyText(), Organic::neutral600);
         empty->setObjectName(QStringLiteral("communityHotTagsEmpty"));
         m_body = empty;
     } else {
@@ -179,9 +186,9 @@ StudyGroupCard::StudyGroupCard(std::function<void()> action, QWidget *parent)
     setObjectName(QStringLiteral("communityStudyGroupCard"));
     contentLayout()->setSpacing(Space::xsPlus);
     contentLayout()->addWidget(cardTitle(QStringLiteral("学习小组"), Qt::white));
-    QLabel *text =
-        cardText(QStringLiteral("和同级同学约自习、一起刷实验报告。带上 #学习小组 发一条动态，或看看大家在约什么。"),
-                 QColor::fromRgbF(1, 1, 1, 0.92f));
+    SpacedText *text = cardSentence(
+        QStringLiteral("和同级同学约自习、一起刷实验报告。带上 #学习小组 发一条动态，或看看大家在约什么。"),
+        QColor::fromRgbF(1, 1, 1, 0.92f));
     contentLayout()->addWidget(text);
     contentLayout()->addSpacing(Space::s);
     contentLayout()->addWidget(m_button, 0, Qt::AlignLeft);

@@ -18,6 +18,29 @@ const QString peopleKind = QStringLiteral("people");
 const QString pollKind = QStringLiteral("poll");
 const QString publicVisibility = QStringLiteral("public");
 
+QString pollSleepKind(qint64 generation)
+{
+    return pollKind + u':' + QString::number(generation);
+}
+
+// No refreshing flag: a reload of a shown page or list publishes only what it brings, and a
+// failed one keeps it without a word; a first load that fails shows the failure.
+LoaderPolicy communityQuietPolicy()
+{
+    LoaderPolicy policy;
+    policy.quietRefresh = true;
+    return policy;
+}
+
+// The people not followed yet, the first four of them in the service's order.
+std::vector<CommunityPerson> suggestedPeople(std::vector<CommunityPerson> people)
+{
+    std::erase_if(people, [](const CommunityPerson &person) { return person.following.value_or(false); });
+    if (people.size() > std::size_t(CommunityStore::maximumPeople))
+        people.resize(CommunityStore::maximumPeople);
+    return people;
+}
+
 } // namespace
 
 CommunityStore::CommunityStore(QObject *parent)
@@ -27,7 +50,12 @@ CommunityStore::CommunityStore(QObject *parent)
 CommunityStore::CommunityStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{}
+    , m_feed([this] { Q_EMIT changed(); }, communityQuietPolicy())
+    , m_people([this] { Q_EMIT changed(); }, communityQuietPolicy(), &suggestedPeople)
+{
+    // A page is the page of one tab: an answer for another ends unapplied.
+    m_feed.keyedBy([this] { return CommunityFeedTabs::rawValue(m_tab); });
+}
 
 CommunityStore::~CommunityStore() = default;
 
@@ -54,7 +82,7 @@ bool CommunityStore::isInteracting(const QString &postId, const QString &kind) c
 
 std::vector<Post> CommunityStore::visiblePosts() const
 {
-    const std::vector<Post> *posts = m_state.value();
+    const std::vector<Post> *posts = m_feed.state().value();
     if (!posts)
         return {};
     if (!m_filter)
@@ -91,7 +119,7 @@ QString CommunityStore::emptyDetail() const
 
 std::vector<CommunityStore::HotTag> CommunityStore::hotTags() const
 {
-    const std::vector<Post> *posts = m_state.value();
+    const std::vector<Post> *posts = m_feed.state().value();
     if (!posts)
         return {};
     std::map<QString, qint64> counts;
@@ -117,13 +145,10 @@ QCoro::Task<void> CommunityStore::load()
 
 QCoro::Task<void> CommunityStore::loadAs(QString kind)
 {
-    const quint64 revision = ++m_loadRevision;
-    const CommunityFeedTab tab = m_tab;
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<std::vector<Post>>::loading();
-        Q_EMIT changed();
-    }
-    co_await performLoad(tab, revision, kind);
+    const QString mode = CommunityFeedTabs::rawValue(m_tab);
+    const qint64 limit = pageSize;
+    QCoro::Task<std::vector<Post>> call = m_requests.run(kind, &OrvaneAPI::feed, mode, limit);
+    co_await m_feed.load(std::move(call));
 }
 
 void CommunityStore::select(CommunityFeedTab tab)
@@ -131,57 +156,27 @@ void CommunityStore::select(CommunityFeedTab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
-    const quint64 revision = ++m_loadRevision;
-    m_state = Loadable<std::vector<Post>>::loading();
-    Q_EMIT changed();
-    performLoad(tab, revision, QString());
-}
-
-QCoro::Task<void> CommunityStore::performLoad(CommunityFeedTab tab, quint64 revision, QString kind)
-{
-    const QString mode = CommunityFeedTabs::rawValue(tab);
-    const qint64 limit = pageSize;
-    std::optional<std::vector<Post>> page;
-    QString failure;
-    bool ended = false; // cancelled, or replaced by a newer call of its kind
-    try {
-        std::vector<Post> posts = co_await m_requests.run(kind, &OrvaneAPI::feed, mode, limit);
-        page.emplace(std::move(posts));
-    } catch (const Superseded &) {
-        ended = true;
-    } catch (const OperationCancelled &) {
-        ended = true;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (revision != m_loadRevision || tab != m_tab)
-        co_return;
-    if (page) {
-        m_state = Loadable<std::vector<Post>>::loaded(std::move(*page));
-    } else if (m_state.isLoaded()) {
-        // The page on show stays, with whatever was liked meanwhile; the failure is not shown.
-        co_return;
-    } else {
-        m_state = ended ? Loadable<std::vector<Post>>::idle() : Loadable<std::vector<Post>>::failed(failure);
-    }
-    Q_EMIT changed();
+    // Loading at once: a switch that fails or is cancelled never brings the old tab's page back.
+    m_feed.forget(LoaderPolicy::Forget::ShowLoading);
+    loadAs(QString());
 }
 
 QCoro::Task<void> CommunityStore::poll()
 {
     const qint64 generation = ++m_pollGeneration;
+    // Each poll sleeps under a kind of its own, which stop() cancels: a later poll never cuts an
+    // earlier one's sleep short, the earlier one ends when it wakes.
+    const QString sleepKind = pollSleepKind(generation);
     while (generation == m_pollGeneration) {
         try {
             const std::chrono::milliseconds interval = pollInterval;
-            co_await m_requests.run(pollKind, &SleepClock::sleep, &m_clock, interval);
+            co_await m_requests.run(sleepKind, &SleepClock::sleep, &m_clock, interval);
         } catch (const OperationCancelled &) {
-            break;
-        } catch (const Superseded &) {
             break;
         }
         if (generation != m_pollGeneration)
             break;
-        if (m_state.isLoaded())
+        if (m_feed.state().isLoaded())
             co_await loadAs(pollKind);
     }
 }
@@ -196,7 +191,7 @@ void CommunityStore::run(CommunityMode mode)
 QCoro::Task<void> CommunityStore::firstLoad(CommunityMode mode)
 {
     const qint64 generation = m_pollGeneration;
-    if (!m_state.isLoaded()) {
+    if (!m_feed.state().isLoaded()) {
         setTab(mode == CommunityMode::Bookmarks ? CommunityFeedTab::Bookmarks : CommunityFeedTab::Recommended);
         co_await loadAs(shownKind);
     }
@@ -207,30 +202,47 @@ QCoro::Task<void> CommunityStore::firstLoad(CommunityMode mode)
 
 void CommunityStore::stop()
 {
+    m_requests.cancel(pollSleepKind(m_pollGeneration));
     ++m_pollGeneration;
     m_requests.cancel(pollKind);
     m_requests.cancel(shownKind);
     m_requests.cancel(peopleKind);
 }
 
-void CommunityStore::applyInteraction(const QString &postId, const QString &kind, bool active,
-                                      std::optional<qint64> count)
+namespace {
+
+Post *postIn(std::vector<Post> &posts, const QString &postId)
 {
-    std::vector<Post> *posts = m_state.value();
-    if (!posts)
-        return;
-    const auto found = std::find_if(posts->begin(), posts->end(), [&](const Post &post) { return post.id == postId; });
-    if (found != posts->end() && CommunityInteraction::apply(*found, kind, active, count))
-        Q_EMIT changed();
+    const auto found = std::find_if(posts.begin(), posts.end(), [&](const Post &post) { return post.id == postId; });
+    return found == posts.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+std::optional<CommunityInteraction::Mark> CommunityStore::applyInteraction(const QString &postId, const QString &kind,
+                                                                           bool active, std::optional<qint64> count)
+{
+    std::optional<CommunityInteraction::Mark> left;
+    m_feed.edit([&](std::vector<Post> &posts) {
+        if (Post *post = postIn(posts, postId))
+            left = CommunityInteraction::apply(*post, kind, active, count);
+    });
+    return left;
+}
+
+void CommunityStore::takeBackInteraction(const QString &postId, const QString &kind,
+                                         const CommunityInteraction::Mark &step)
+{
+    m_feed.edit([&](std::vector<Post> &posts) {
+        if (Post *post = postIn(posts, postId))
+            CommunityInteraction::takeBack(*post, kind, step);
+    });
 }
 
 void CommunityStore::removePost(const QString &postId)
 {
-    std::vector<Post> *posts = m_state.value();
-    if (!posts)
-        return;
-    if (std::erase_if(*posts, [&](const Post &post) { return post.id == postId; }) > 0)
-        Q_EMIT changed();
+    m_feed.edit(
+        [&](std::vector<Post> &posts) { std::erase_if(posts, [&](const Post &post) { return post.id == postId; }); });
 }
 
 QCoro::Task<void> CommunityStore::toggle(Post post, QString kind, bool active)
@@ -239,20 +251,19 @@ QCoro::Task<void> CommunityStore::toggle(Post post, QString kind, bool active)
     if (m_activeInteractions.contains(key))
         co_return;
     m_activeInteractions.insert(key);
-    applyInteraction(post.id, kind, active, std::nullopt);
+    const std::optional<CommunityInteraction::Mark> step = applyInteraction(post.id, kind, active, std::nullopt);
     std::optional<InteractionResult> answer;
     try {
         InteractionResult result =
             co_await m_requests.run(QString(), &OrvaneAPI::setInteraction, post.id, kind, active);
         answer.emplace(std::move(result));
-    } catch (const OperationCancelled &) {
-    } catch (const Superseded &) {
     } catch (const std::exception &) {
-        // Silent: the optimistic step is taken back below.
+        // Silent, a cancellation included: the optimistic step is taken back below.
     }
     m_activeInteractions.remove(key);
     if (!answer) {
-        applyInteraction(post.id, kind, !active, std::nullopt);
+        if (step)
+            takeBackInteraction(post.id, kind, *step);
         co_return;
     }
     applyInteraction(post.id, kind, answer->active, answer->count);
@@ -274,12 +285,11 @@ QCoro::Task<void> CommunityStore::publish(QString body, QString visibility, std:
     if (m_tab == CommunityFeedTab::Bookmarks)
         co_return;
     std::vector<Post> posts;
-    if (const std::vector<Post> *shown = m_state.value())
+    if (const std::vector<Post> *shown = m_feed.state().value())
         posts = *shown;
     std::erase_if(posts, [&](const Post &post) { return post.id == created->id; });
     posts.insert(posts.begin(), std::move(*created));
-    m_state = Loadable<std::vector<Post>>::loaded(std::move(posts));
-    Q_EMIT changed();
+    m_feed.show(std::move(posts));
 }
 
 QCoro::Task<void> CommunityStore::remove(Post post)
@@ -295,72 +305,49 @@ QCoro::Task<void> CommunityStore::loadPeople()
 
 QCoro::Task<void> CommunityStore::loadPeopleAs(QString kind)
 {
-    if (!m_people.isLoaded()) {
-        m_people = Loadable<std::vector<CommunityPerson>>::loading();
-        Q_EMIT changed();
-    }
     const std::optional<QString> everyone;
-    std::optional<std::vector<CommunityPerson>> found;
-    std::optional<QString> failure;
-    bool cancelled = false;
-    try {
-        std::vector<CommunityPerson> list = co_await m_requests.run(kind, &OrvaneAPI::people, everyone);
-        found.emplace(std::move(list));
-    } catch (const Superseded &) {
-        co_return;
-    } catch (const OperationCancelled &) {
-        cancelled = true;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (found) {
-        std::erase_if(*found, [](const CommunityPerson &person) { return person.following.value_or(false); });
-        if (found->size() > std::size_t(maximumPeople))
-            found->resize(maximumPeople);
-        m_people = Loadable<std::vector<CommunityPerson>>::loaded(std::move(*found));
-    } else if (m_people.isLoaded()) {
-        co_return;
-    } else {
-        m_people = cancelled ? Loadable<std::vector<CommunityPerson>>::idle()
-                             : Loadable<std::vector<CommunityPerson>>::failed(*failure);
-    }
-    Q_EMIT changed();
+    QCoro::Task<std::vector<CommunityPerson>> call = m_requests.run(kind, &OrvaneAPI::people, everyone);
+    co_await m_people.load(std::move(call));
 }
 
-CommunityPerson *CommunityStore::person(const QString &id)
+bool CommunityStore::suggests(const QString &personId) const
 {
-    std::vector<CommunityPerson> *people = m_people.value();
-    if (!people)
-        return nullptr;
-    const auto found =
-        std::find_if(people->begin(), people->end(), [&](const CommunityPerson &person) { return person.id == id; });
-    return found == people->end() ? nullptr : &*found;
+    const std::vector<CommunityPerson> *people = m_people.state().value();
+    return people && std::any_of(people->begin(), people->end(),
+                                 [&](const CommunityPerson &person) { return person.id == personId; });
+}
+
+void CommunityStore::setFollowing(const QString &personId, std::optional<bool> following)
+{
+    m_people.edit([&](std::vector<CommunityPerson> &people) {
+        for (CommunityPerson &person : people)
+            if (person.id == personId)
+                person.following = following;
+    });
 }
 
 QCoro::Task<void> CommunityStore::toggleFollow(CommunityPerson chosen)
 {
     const QString id = chosen.id;
-    if (m_followPending.contains(id) || !person(id))
+    if (m_followPending.contains(id) || !suggests(id))
         co_return;
     m_followPending.insert(id);
     const std::optional<bool> old = chosen.following;
     const bool following = old ? !*old : true;
-    person(id)->following = following;
-    Q_EMIT changed();
+    setFollowing(id, following);
     bool done = false;
     try {
         co_await m_requests.run(QString(), &OrvaneAPI::setFollow, id, following);
         done = true;
-    } catch (const OperationCancelled &) {
-    } catch (const Superseded &) {
     } catch (const std::exception &) {
-        // Silent: the old value comes back below.
+        // Silent, a cancellation included: the old value comes back below.
     }
     if (done) {
         if (m_tab == CommunityFeedTab::Following)
             co_await load();
-    } else if (CommunityPerson *shown = person(id)) {
-        shown->following = old;
+    } else {
+        // Into the list on show now, which a reload of the suggestions may have replaced.
+        setFollowing(id, old);
     }
     m_followPending.remove(id);
     Q_EMIT changed();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "features/community/CommunityInteraction.h"
 #include "features/community/CommunitySupport.h"
 #include "model/CommunityRecords.h"
+#include "network/Loader.h"
 #include "network/RequestBodies.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
@@ -21,11 +23,11 @@ class SleepClock;
 // client, the interactions, publishing and deleting of posts, and the rail's hot tags, people
 // and follows.
 //
-// Which stale results it drops: every feed load and tab switch draws a revision, and an answer
-// applies only while its revision is the newest and the tab is still the one it was asked for, so
-// answers of a tab switch arriving out of order show only the current tab's page. A page once
-// shown survives a failed or cancelled reload; a tab switch shows loading at once and never the
-// old tab's page. People suggestions have no revision: the answer that arrives last applies.
+// Which stale results it drops: of overlapping feed loads only the newest applies, and only while
+// the tab is still the one it was asked for, so answers of a tab switch arriving out of order
+// show only the current tab's page. A page once shown survives a failed or cancelled reload, with
+// whatever was liked or followed meanwhile; a tab switch shows loading at once and never the old
+// tab's page. Of overlapping suggestion loads, too, only the newest applies.
 //
 // The screen's own work (its first load, the suggestions, the poll) runs while it is shown and is
 // cancelled by stop(); loads a button starts (refresh, retry, a tab) run to their end.
@@ -51,13 +53,13 @@ public:
     explicit CommunityStore(SleepClock &clock, QObject *parent = nullptr);
     ~CommunityStore() override;
 
-    const Loadable<std::vector<Post>> &state() const { return m_state; }
+    const Loadable<std::vector<Post>> &state() const { return m_feed.state(); }
     CommunityFeedTab tab() const { return m_tab; }
     // Changes the tab alone, loading nothing (the screen's first load picks its mode's tab).
     void setTab(CommunityFeedTab tab);
     const std::optional<CommunityFilter> &filter() const { return m_filter; }
     void setFilter(std::optional<CommunityFilter> filter);
-    const Loadable<std::vector<CommunityPerson>> &people() const { return m_people; }
+    const Loadable<std::vector<CommunityPerson>> &people() const { return m_people.state(); }
     const QSet<QString> &followPending() const { return m_followPending; }
     bool isInteracting(const QString &postId, const QString &kind) const;
 
@@ -99,20 +101,21 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadAs(QString kind);
-    QCoro::Task<void> performLoad(CommunityFeedTab tab, quint64 revision, QString kind);
     QCoro::Task<void> firstLoad(CommunityMode mode);
     QCoro::Task<void> loadPeopleAs(QString kind);
-    void applyInteraction(const QString &postId, const QString &kind, bool active, std::optional<qint64> count);
+    std::optional<CommunityInteraction::Mark> applyInteraction(const QString &postId, const QString &kind, bool active,
+                                                               std::optional<qint64> count);
+    void takeBackInteraction(const QString &postId, const QString &kind, const CommunityInteraction::Mark &step);
     void removePost(const QString &postId);
-    CommunityPerson *person(const QString &id);
+    bool suggests(const QString &personId) const;
+    void setFollowing(const QString &personId, std::optional<bool> following);
 
     SleepClock &m_clock;
-    Loadable<std::vector<Post>> m_state;
     CommunityFeedTab m_tab = CommunityFeedTab::Recommended;
+    Loader<std::vector<Post>> m_feed;
     std::optional<CommunityFilter> m_filter;
-    Loadable<std::vector<CommunityPerson>> m_people;
+    Loader<std::vector<CommunityPerson>> m_people;
     QSet<QString> m_followPending;
-    quint64 m_loadRevision = 0;
     QSet<QString> m_activeInteractions;
     qint64 m_pollGeneration = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes

@@ -346,11 +346,16 @@ void CommunityView::render()
     std::function<QWidget *()> below;
     if (filter)
         below = [this] {
+            // Centred under the empty state, 4 points below it and 24 above what follows.
+            auto *holder = new QWidget;
+            auto *column = new QVBoxLayout(holder);
+            column->setContentsMargins(0, Space::xs, 0, Space::xl);
             auto *clear = new PillButton(QStringLiteral("清除筛选"), std::nullopt, PillButton::Style::Outline,
                                          PillButton::Size::Compact);
             clear->setObjectName(QStringLiteral("communityClearFilter"));
             connect(clear, &QAbstractButton::clicked, this, [this] { m_store->setFilter(std::nullopt); });
-            return clear;
+            column->addWidget(clear, 0, Qt::AlignHCenter);
+            return holder;
         };
     m_body->setEmpty(store.emptyTitle(), store.emptyDetail(), below);
     const std::vector<Post> visible = store.visiblePosts();

@@ -11,12 +11,22 @@ namespace {
 
 const QString appearKind = QStringLiteral("appear");
 
+// No refreshing indicator: a refresh publishes only the post it brings, and one that fails or is
+// cancelled leaves the post on show as it is (the failure toasts).
+LoaderPolicy postDetailPolicy()
+{
+    LoaderPolicy policy;
+    policy.quietRefresh = true;
+    return policy;
+}
+
 } // namespace
 
 PostDetailStore::PostDetailStore(QString postId, ShellStore &shell, QObject *parent)
     : QObject(parent)
     , m_postId(std::move(postId))
     , m_shell(&shell)
+    , m_post([this] { Q_EMIT changed(); }, postDetailPolicy())
 {}
 
 PostDetailStore::~PostDetailStore() = default;
@@ -39,7 +49,7 @@ QCoro::Task<void> PostDetailStore::load()
 
 QCoro::Task<void> PostDetailStore::appear()
 {
-    if (m_state.isLoaded())
+    if (m_post.state().isLoaded())
         co_return;
     co_await loadAs(appearKind);
 }
@@ -51,59 +61,46 @@ void PostDetailStore::stopAppearing()
 
 QCoro::Task<void> PostDetailStore::loadAs(QString kind)
 {
-    std::optional<Post> previous;
-    if (const Post *shown = m_state.value())
-        previous = *shown;
-    if (!previous) {
-        m_state = Loadable<Post>::loading();
-        Q_EMIT changed();
-    }
     const QString id = m_postId;
-    try {
-        Post post = co_await m_requests.run(kind, &OrvaneAPI::post, id);
-        m_state = Loadable<Post>::loaded(std::move(post));
-    } catch (const Superseded &) {
-        co_return;
-    } catch (const OperationCancelled &) {
-        m_state = previous ? Loadable<Post>::loaded(*previous) : Loadable<Post>::idle();
-    } catch (const std::exception &error) {
-        const QString message = orvaneMessage(error);
-        if (previous) {
-            m_state = Loadable<Post>::loaded(*previous);
-            toast(message);
-        } else {
-            m_state = Loadable<Post>::failed(message);
-        }
-    }
-    Q_EMIT changed();
+    QCoro::Task<Post> call = m_requests.run(kind, &OrvaneAPI::post, id);
+    const LoadOutcome outcome = co_await m_post.load(std::move(call));
+    // A first load shows its failure on the page; a refresh's goes to a toast.
+    if (outcome.end == LoadOutcome::End::Failed && m_post.state().isLoaded())
+        toast(outcome.failure);
 }
 
-void PostDetailStore::apply(const QString &kind, bool active, std::optional<qint64> count)
+std::optional<CommunityInteraction::Mark> PostDetailStore::apply(const QString &kind, bool active,
+                                                                 std::optional<qint64> count)
 {
-    Post *post = m_state.value();
-    if (!post || !CommunityInteraction::apply(*post, kind, active, count))
-        return;
-    Q_EMIT changed();
+    std::optional<CommunityInteraction::Mark> left;
+    m_post.edit([&](Post &post) { left = CommunityInteraction::apply(post, kind, active, count); });
+    return left;
+}
+
+void PostDetailStore::takeBack(const QString &kind, const CommunityInteraction::Mark &step)
+{
+    m_post.edit([&](Post &post) { CommunityInteraction::takeBack(post, kind, step); });
 }
 
 QCoro::Task<void> PostDetailStore::toggle(QString kind, bool active)
 {
-    const Post *post = m_state.value();
+    const Post *post = m_post.state().value();
     if (!post)
         co_return;
-    const QString key = CommunityInteraction::key(post->id, kind);
+    const QString id = post->id;
+    const QString key = CommunityInteraction::key(id, kind);
     if (m_activeInteractions.contains(key))
         co_return;
     m_activeInteractions.insert(key);
-    apply(kind, active, std::nullopt);
-    const QString id = post->id;
+    const std::optional<CommunityInteraction::Mark> step = apply(kind, active, std::nullopt);
     const QString unkeyed;
     try {
         const InteractionResult answer = co_await m_requests.run(unkeyed, &OrvaneAPI::setInteraction, id, kind, active);
         // The kind asked for, not the answer's: the answer only confirms it.
         apply(kind, answer.active, answer.count);
     } catch (const std::exception &error) {
-        apply(kind, !active, std::nullopt);
+        if (step)
+            takeBack(kind, *step);
         toast(orvaneMessage(error));
     }
     m_activeInteractions.remove(key);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/community/CommunityInteraction.h"
 #include "model/CommunityRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
@@ -17,9 +19,10 @@ class ShellStore;
 // reply, a like, a deletion) runs to its end after the page has gone, touching only this object
 // and the shell's toasts; the page hears of it through the signals while it is there.
 //
-// Loads carry no revision: overlapping loads apply in the order they end. A post once shown
-// survives a failed refresh (a toast says why) and a cancelled one; a first load that fails shows
-// the failure. Only the load the page starts when it appears is cancelled when it goes.
+// Of overlapping loads only the newest applies. A post once shown survives a failed refresh (a
+// toast says why) and a cancelled one as it is then, with what the service confirmed meanwhile;
+// a first load that fails shows the failure. Only the load the page starts when it appears is
+// cancelled when it goes.
 class PostDetailStore : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     ~PostDetailStore() override;
 
     const QString &postId() const { return m_postId; }
-    const Loadable<Post> &state() const { return m_state; }
+    const Loadable<Post> &state() const { return m_post.state(); }
     bool isSending() const { return m_sending; }
     bool isDeleting() const { return m_deleting; }
     bool isInteracting(const QString &kind) const;
@@ -55,12 +58,13 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadAs(QString kind);
-    void apply(const QString &kind, bool active, std::optional<qint64> count);
+    std::optional<CommunityInteraction::Mark> apply(const QString &kind, bool active, std::optional<qint64> count);
+    void takeBack(const QString &kind, const CommunityInteraction::Mark &step);
     void toast(const QString &text);
 
     QString m_postId;
     QPointer<ShellStore> m_shell;
-    Loadable<Post> m_state = Loadable<Post>::idle();
+    Loader<Post> m_post;
     bool m_sending = false;
     bool m_deleting = false;
     QSet<QString> m_activeInteractions;

@@ -51,6 +51,7 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
     }
     filters->addStretch(1);
     m_refreshing = new QWidget;
+    m_refreshing->setObjectName(QStringLiteral("coursesRefreshing"));
     auto *refreshRow = new QHBoxLayout(m_refreshing);
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->setSpacing(7);
@@ -72,16 +73,6 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
 }
 
 CoursesView::~CoursesView() = default;
-
-LoadingState *CoursesView::loadingState() const
-{
-    return m_body->loadingState();
-}
-
-ErrorState *CoursesView::errorState() const
-{
-    return m_body->errorState();
-}
 
 QString CoursesView::subtitle() const
 {
@@ -123,24 +114,11 @@ void CoursesView::render()
     renderBody();
 }
 
-EmptyState *CoursesView::noMatchState() const
-{
-    return m_noMatch && !m_noMatch->isHidden() ? m_noMatch.data() : nullptr;
-}
-
-EmptyState *CoursesView::noCoursesState() const
-{
-    return m_noCourses && !m_noCourses->isHidden() ? m_noCourses.data() : nullptr;
-}
-
 void CoursesView::renderBody()
 {
     const std::vector<Course> *courses = m_body->show(m_store->state());
-    if (!courses) {
-        m_cards.clear();
-        m_syncTile = m_agentTile = nullptr;
+    if (!courses)
         return;
-    }
 
     // Each card is kept by its course across reloads and filters, and redrawn only when its
     // course or its colour changed.
@@ -161,11 +139,12 @@ void CoursesView::renderBody()
         shown, [](const Shown &each) { return each.course.id; },
         [this](const Shown &each) {
             const QString id = each.course.id;
-            return new CourseGridCard(each.course, each.tone, [this, id] { m_shell.open(DetailRoute::course(id)); });
+            auto *card =
+                new CourseGridCard(each.course, each.tone, [this, id] { m_shell.open(DetailRoute::course(id)); });
+            card->setObjectName(QStringLiteral("coursesCard_") + id);
+            return card;
         },
         [](CourseGridCard *card, const Shown &each) { card->setCourse(each.course, each.tone); });
-    const QList<CourseGridCard *> cards = m_grid->rowsAs<CourseGridCard>();
-    m_cards.assign(cards.begin(), cards.end());
 }
 
 QWidget *CoursesView::buildList()
@@ -175,25 +154,30 @@ QWidget *CoursesView::buildList()
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     m_noMatch = new EmptyState(QStringLiteral("没有匹配的课程"), QStringLiteral("换个关键词或筛选条件试试。"));
+    m_noMatch->setObjectName(QStringLiteral("coursesNoMatch"));
     m_noMatch->hide();
     body->addWidget(m_noMatch);
 
     m_grid = new KeyedColumn(new AdaptiveGridLayout(300, 460, 18));
-    m_syncTile =
+    m_grid->setObjectName(QStringLiteral("coursesGrid"));
+    auto *syncTile =
         new DashedTile(QStringLiteral("＋ 从 Moodle 添加课程"), 260, [this] { m_shell.syncMoodle(m_session); });
-    m_syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
-    m_grid->addTrailing(m_syncTile);
-    m_agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
+    syncTile->setObjectName(QStringLiteral("coursesSyncTile"));
+    syncTile->setToolTip(QStringLiteral("从已连接的 Moodle 同步 Teaching 课件"));
+    m_grid->addTrailing(syncTile);
+    auto *agentTile = new DashedTile(QStringLiteral("✦ 用 Orvane Intelligence 生成课节"), 260, [this] {
         std::vector<DetailRoute> path = m_shell.path();
         path.push_back(DetailRoute::courseAgent(std::nullopt));
         m_shell.setPath(std::move(path));
     });
-    m_agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
-    m_grid->addTrailing(m_agentTile);
+    agentTile->setObjectName(QStringLiteral("coursesAgentTile"));
+    agentTile->setToolTip(QStringLiteral("把已同步的课件变成课节"));
+    m_grid->addTrailing(agentTile);
     body->addWidget(m_grid);
 
     m_noCourses = new EmptyState(QStringLiteral("还没有课程"),
                                  QStringLiteral("在「连接设置」里连接 Moodle 并勾选课程后，Teaching 课件会自动进来。"));
+    m_noCourses->setObjectName(QStringLiteral("coursesNoCourses"));
     m_noCourses->setContentsMargins(0, Space::s, 0, 0);
     m_noCourses->hide();
     body->addWidget(m_noCourses);

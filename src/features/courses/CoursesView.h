@@ -6,20 +6,14 @@
 #include <QWidget>
 
 #include <map>
-#include <vector>
 
-class CourseGridCard;
 class CoursesStore;
-class DashedTile;
 class EmptyState;
-class ErrorState;
 class KeyedColumn;
 class LoadableBody;
-class LoadingState;
 class PillTextField;
 class PillToggle;
 class SleepClock;
-class QLabel;
 class ScreenHeader;
 class Session;
 class ShellStore;
@@ -44,20 +38,6 @@ public:
     void setFilter(CourseListFilter filter);
     void setSearch(const QString &text);
 
-    // What is on show, for the tests.
-    ScreenHeader *header() const { return m_header; }
-    PillTextField *searchField() const { return m_search; }
-    PillToggle *pill(CourseListFilter filter) const { return m_pills.at(filter); }
-    QWidget *refreshingIndicator() const { return m_refreshing; }
-    const std::vector<CourseGridCard *> &cards() const { return m_cards; }
-    DashedTile *syncTile() const { return m_syncTile; }
-    DashedTile *agentTile() const { return m_agentTile; }
-    LoadingState *loadingState() const;
-    ErrorState *errorState() const;
-    // The "no match" state above the grid, and the "no courses" state below it; null when not shown.
-    EmptyState *noMatchState() const;
-    EmptyState *noCoursesState() const;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -78,9 +58,6 @@ private:
     LoadableBody *m_body;
     // The list content and its parts; the body deletes them when it leaves the content.
     QPointer<KeyedColumn> m_grid;
-    std::vector<CourseGridCard *> m_cards;
-    DashedTile *m_syncTile = nullptr;
-    DashedTile *m_agentTile = nullptr;
     QPointer<EmptyState> m_noMatch;
     QPointer<EmptyState> m_noCourses;
 };

@@ -3,6 +3,7 @@
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
 #include "features/library/DeadlinesAPI.h"
+#include "features/library/LibraryListPolicy.h"
 #include "support/ErrorText.h"
 #include "support/OrvaneDate.h"
 
@@ -15,15 +16,6 @@ namespace {
 const QString loadTask = QStringLiteral("loadTask");
 const QString openState = QStringLiteral("open");
 const QString completedState = QStringLiteral("completed");
-
-LoaderPolicy deadlinesListPolicy()
-{
-    LoaderPolicy policy;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    policy.onCancel = LoaderPolicy::OnCancel::KeepState;
-    policy.quietRefresh = true;
-    return policy;
-}
 
 } // namespace
 
@@ -52,7 +44,7 @@ std::optional<DeadlinesStore::Filter> DeadlinesStore::filterFrom(const QString &
 DeadlinesStore::DeadlinesStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_list([this] { Q_EMIT changed(); }, deadlinesListPolicy())
+    , m_list([this] { Q_EMIT changed(); }, libraryListPolicy())
 {
     m_list.keyedBy([this] { return rawValue(m_filter); });
 }
@@ -118,8 +110,9 @@ QCoro::Task<void> DeadlinesStore::update(Deadline deadline, QString personalStat
         }
     } catch (const std::exception &error) {
         // A cancellation included; after a newer load the list on show is the service's own.
+        // Only this deadline goes back: a change of another row that ended meanwhile stays.
         if (generation == m_list.generation()) {
-            m_list.show(snapshot);
+            m_list.edit([&](List &list) { list = restored(id, snapshot, std::move(list)); });
             if (ShellStore *toasts = shell.data())
                 toasts->toasts().show(orvaneMessage(error));
         }
@@ -135,6 +128,26 @@ Deadline DeadlinesStore::withState(const QString &personalState, Deadline deadli
         deadline.dueAt && !deadline.dueAt->isEmpty() ? OrvaneDate::parse(deadline.dueAt) : std::nullopt;
     deadline.isOverdue = personalState == openState && due && *due < now;
     return deadline;
+}
+
+DeadlinesStore::List DeadlinesStore::restored(const QString &id, const List &before, List list)
+{
+    const auto withId = [&id](const Deadline &each) { return each.id == id; };
+    const auto was = std::find_if(before.begin(), before.end(), withId);
+    const auto shown = std::find_if(list.begin(), list.end(), withId);
+    if (was == before.end()) {
+        if (shown != list.end())
+            list.erase(shown);
+    } else if (shown != list.end()) {
+        *shown = *was;
+    } else {
+        // Before the first row that followed it then and is still on show, else last.
+        auto at = list.end();
+        for (auto next = std::next(was); next != before.end() && at == list.end(); ++next)
+            at = std::find_if(list.begin(), list.end(), [&](const Deadline &each) { return each.id == next->id; });
+        list.insert(at, *was);
+    }
+    return list;
 }
 
 bool DeadlinesStore::belongs(const Deadline &deadline) const

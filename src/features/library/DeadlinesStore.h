@@ -31,8 +31,9 @@ class SleepClock;
 // replaces the one still running, which then ends superseded.
 //
 // Changes: the list changes at once, the service is asked, and its answer's state is taken over
-// (nothing else of it); a failure puts back the list as it was when the change began and toasts
-// why. A change whose load revision is no longer current when it ends (a reload or a filter
+// (nothing else of it); a failure puts back that one deadline as it was when the change began, at
+// its place among the rows now on show (a change of another row that ended meanwhile stays), and
+// toasts why. A change whose load revision is no longer current when it ends (a reload or a filter
 // switch came in between) is dropped without toast, rollback or badge refresh: the newer list
 // already shows the service's state. One change per deadline at a time; its id leaves
 // `updatingIDs` however the change ends. Changes run to their end even when the screen has gone
@@ -83,6 +84,9 @@ private:
     // Puts `deadline` into `list` by the current filter (replaced, removed or appended) and shows it.
     void apply(const Deadline &deadline, List list);
     bool belongs(const Deadline &deadline) const;
+    // `list` with the deadline `id` as `before` had it: the row put back before the first row
+    // that followed it in `before` and is still in `list`, or taken out when `before` had none.
+    static List restored(const QString &id, const List &before, List list);
 
     SleepClock &m_clock;
     Filter m_filter = Filter::Open;

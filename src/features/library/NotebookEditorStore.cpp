@@ -1,6 +1,7 @@
 #include "features/library/NotebookEditorStore.h"
 
 #include "app/FileReveal.h"
+#include "app/MediaLinks.h"
 #include "app/PendingWork.h"
 #include "app/SleepClock.h"
 #include "app/Toasts.h"
@@ -37,12 +38,14 @@ const QString imageTooLargeText = QStringLiteral("图片压缩后仍超过 20 MB
 
 using Encoded = std::variant<QByteArray, JpegEncoder::Failure>;
 
+// The file goes to the decoder unread: a file of any size that is no picture is refused from
+// its first bytes.
 Encoded encodeFile(const QString &file, const JpegOptions &options)
 {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         return JpegEncoder::Failure::Unreadable;
-    return JpegEncoder::encode(source.readAll(), options);
+    return JpegEncoder::encode(&source, options);
 }
 
 QCoro::Task<Encoded> encodeInBackground(QString file, JpegOptions options)
@@ -252,7 +255,9 @@ QCoro::Task<void> NotebookEditorStore::signExistingImages(QString html)
     for (const QString &key : keys) {
         try {
             const SignedObject signedObject = co_await m_requests.run(signKind, &OrvaneAPI::signUploadedObject, key);
-            m_editor->evaluate(NotebookPage::imageSourceScript(key, signedObject.url));
+            // Only an address on the object store goes into the page, as for every other picture.
+            if (MediaLinks::safeURL(signedObject.url))
+                m_editor->evaluate(NotebookPage::imageSourceScript(key, signedObject.url));
         } catch (const std::exception &) {
             // The picture stays without an address; the next key may still sign.
         }
@@ -310,6 +315,9 @@ QCoro::Task<void> NotebookEditorStore::insertImageFrom(QString file)
         co_await m_requests.run(imageKind, &OrvaneAPI::completeUploads, ids);
         const QString objectKey = item.objectKey;
         const SignedObject signedObject = co_await m_requests.run(imageKind, &OrvaneAPI::signUploadedObject, objectKey);
+        // The address the upload itself would have been refused for.
+        if (!MediaLinks::safeURL(signedObject.url))
+            throw APIError::server(0, QStringLiteral("unsafe_upload_destination"));
         m_editor->insertImage(signedObject.url, item.objectKey, QFileInfo(file).completeBaseName());
     } catch (const ImageRefused &refused) {
         toast(refused.text);

@@ -31,18 +31,32 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <map>
+
 namespace {
+
+using StoreKeep = Outliving<NotebookEditorStore>::Keep;
+
+// The stores still saving what a screen that has gone left pending, by course: one hold for each
+// flush, there while the flush runs.
+std::multimap<QString, const StoreKeep *> &flushingStores()
+{
+    static std::multimap<QString, const StoreKeep *> stores;
+    return stores;
+}
 
 // Saves what the screen left pending, holding the store (and the app's quit) until every save
 // it asked for, or one already running, has ended.
-QCoro::Task<void> flushInBackground(Outliving<NotebookEditorStore>::Keep store)
+QCoro::Task<void> flushInBackground(StoreKeep store)
 {
     const PendingWork::Hold hold = PendingWork::instance().hold();
+    const auto flushing = flushingStores().emplace(store->courseId(), &store);
     co_await store->drainSaveQueue();
     while (store->saveInFlight()) {
         auto ended = qCoro(store.get(), &NotebookEditorStore::drainEnded);
         co_await ended;
     }
+    flushingStores().erase(flushing);
 }
 
 // One button of the formatting toolbar: a symbol, a tooltip, a soft ground under the pointer,
@@ -59,6 +73,7 @@ public:
         setAccessibleName(help);
         setCursor(Qt::PointingHandCursor);
         m_spinner = new ActivitySpinner(14, Organic::neutral800, this);
+        m_spinner->setObjectName(QStringLiteral("notebookFormatSpinner"));
         m_spinner->move(10, 10);
         m_spinner->hide();
     }
@@ -202,21 +217,31 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, QWid
 NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
-    , m_store(std::move(courseId), clock)
 {
+    // The notebook opened again while the last showing's store still saves: a store of its own
+    // would load the version that save is replacing, and the next edit would be a conflict.
+    if (const auto saving = flushingStores().find(courseId); saving != flushingStores().end())
+        m_keptStore.emplace(*saving->second);
+    else
+        m_ownStore.emplace(std::move(courseId), clock);
+    m_store = m_keptStore ? m_keptStore->get() : m_ownStore->get();
     m_store->setToasts(&shell.toasts());
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Organic::bg);
     setPalette(palette);
 
+    // The whole column, top bar included, at most 1040 wide at the leading edge; the rest of a
+    // wide window stays empty.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(44, 28, 44, 36);
-    auto *column = new QVBoxLayout;
+    auto *columnBox = new QWidget;
+    columnBox->setMaximumWidth(1040);
+    auto *column = new QVBoxLayout(columnBox);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
-    outer->addLayout(column, 1);
-    auto *columnHolder = outer->itemAt(0)->layout();
-    Q_UNUSED(columnHolder);
+    outer->addWidget(columnBox, 1);
+    outer->addStretch(0);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
@@ -261,13 +286,13 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, Slee
     backKey->setContext(Qt::WindowShortcut);
     connect(backKey, &QShortcut::activated, this, &NotebookEditorView::back);
 
-    connect(m_store.get(), &NotebookEditorStore::changed, this, &NotebookEditorView::render);
+    connect(m_store, &NotebookEditorStore::changed, this, &NotebookEditorView::render);
     render();
 }
 
 NotebookEditorView::~NotebookEditorView()
 {
-    disconnect(m_store.get(), nullptr, this, nullptr);
+    disconnect(m_store, nullptr, this, nullptr);
     leave();
     // The page goes with the screen; the store's controller then holds scripts for nobody.
     delete m_webEditor;
@@ -295,7 +320,7 @@ void NotebookEditorView::hideEvent(QHideEvent *event)
 void NotebookEditorView::leave()
 {
     if (m_store->prepareToLeave())
-        flushInBackground(m_store.keep());
+        flushInBackground(m_ownStore ? m_ownStore->keep() : *m_keptStore);
 }
 
 void NotebookEditorView::back()
@@ -348,7 +373,6 @@ QWidget *NotebookEditorView::buildLoaded()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    content->setMaximumWidth(1040);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(6);
@@ -373,8 +397,8 @@ QWidget *NotebookEditorView::buildLoaded()
     sheet->setMinimumHeight(320);
     QString unavailable;
     m_webEditor = NotebookWebModule::makeEditor(
-        m_store->html(), m_store->editor(),
-        [store = m_store.get()](const QString &html) { store->editorChanged(html); }, &unavailable);
+        m_store->html(), m_store->editor(), [store = m_store](const QString &html) { store->editorChanged(html); },
+        &unavailable);
     if (m_webEditor) {
         m_webEditor->setObjectName(QStringLiteral("notebookPage"));
         m_webEditor->setCornerRadius(sheetRadius - sheetPadding);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class ActivitySpinner;
 class Eyebrow;
 class LoadableBody;
@@ -19,7 +21,8 @@ class Tag;
 // The editor of one course's notebook: the way back, the sync state and the export on top; once
 // the notebook is loaded its heading, the conflict banner while a conflict waits, the formatting
 // toolbar and the editing page. Leaving the screen saves what is still pending: the store stays
-// alive until that save has ended, and quitting the app waits for it.
+// alive until that save has ended, and quitting the app waits for it. The same notebook opened
+// again meanwhile takes that store over, with the edits it is saving.
 class NotebookEditorView : public QWidget
 {
     Q_OBJECT
@@ -52,7 +55,10 @@ private:
     void format(const QString &script);
 
     ShellStore &m_shell;
-    Outliving<NotebookEditorStore> m_store;
+    // This screen's own store, or the one a screen of the same course left saving.
+    std::optional<Outliving<NotebookEditorStore>> m_ownStore;
+    std::optional<Outliving<NotebookEditorStore>::Keep> m_keptStore;
+    NotebookEditorStore *m_store;
     PillButton *m_back;
     QWidget *m_status;
     ActivitySpinner *m_savingSpinner;

@@ -1,6 +1,5 @@
 #include "features/library/NotebookPage.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -33,24 +32,57 @@ bool isLoopback(const QString &host)
 
 } // namespace
 
-QString tailScript()
+QString bridgeScript()
 {
-    return QStringLiteral("\nwindow.orvaneChanged=()=>window.webkit.messageHandlers.orvaneInput.postMessage("
-                          "document.body.innerHTML);\n"
-                          "document.body.addEventListener('input',window.orvaneChanged);\n"
-                          "document.currentScript.remove();\n");
+    // Everything is taken from the prototypes now, while the document has no markup: a named
+    // element can shadow a property of `document` (and of a form), never a prototype's.
+    return QStringLiteral(R"((function () {
+    'use strict';
+    var bodyOf = Object.getOwnPropertyDescriptor(Document.prototype, 'body').get;
+    var markup = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+    var execute = Document.prototype.execCommand;
+    var selectAll = Document.prototype.querySelectorAll;
+    var focus = HTMLElement.prototype.focus;
+    var listen = EventTarget.prototype.addEventListener;
+    var forEach = Array.prototype.forEach;
+    var handler = window.webkit.messageHandlers.%1;
+    var post = handler.postMessage.bind(handler);
+    var body = function () { return bodyOf.call(document); };
+    var changed = function () { post(markup.get.call(body())); };
+    var editing = Object.freeze({
+        command: function (name, value) {
+            focus.call(body());
+            execute.call(document, name, false, value);
+        },
+        insert: function (html) {
+            focus.call(body());
+            execute.call(document, 'insertHTML', false, html);
+            changed();
+        },
+        setImageSource: function (key, address) {
+            forEach.call(selectAll.call(document, 'img'), function (image) {
+                if (image.getAttribute('data-object-key') === key) image.src = address;
+            });
+        },
+        replaceBody: function (html) { markup.set.call(body(), html); }
+    });
+    Object.defineProperty(window, 'orvane', { value: editing });
+    Object.defineProperty(window, 'orvaneChanged', { value: changed });
+    // On the document, so it needs no body yet and hears the body's input as it bubbles.
+    listen.call(document, 'input', changed, true);
+})();
+)")
+        .arg(QString::fromLatin1(messageName));
 }
 
 QString contentSecurityPolicy(const QString &storageDomain)
 {
-    const QByteArray digest = QCryptographicHash::hash(tailScript().toUtf8(), QCryptographicHash::Sha256);
     QString images = QStringLiteral("https: data:");
     // The local study service's object store speaks plain http on this machine only.
     if (isLoopback(storageDomain))
         images += QStringLiteral(" http://") + storageDomain + QStringLiteral(":*");
     return QStringLiteral("default-src 'none'; img-src ") + images +
-           QStringLiteral("; style-src 'unsafe-inline'; script-src 'sha256-") + QString::fromLatin1(digest.toBase64()) +
-           QStringLiteral("'");
+           QStringLiteral("; style-src 'unsafe-inline'; script-src 'none'");
 }
 
 QString head(const QString &storageDomain)
@@ -61,14 +93,9 @@ QString head(const QString &storageDomain)
            QStringLiteral("</style>\n</head><body contenteditable=\"true\" spellcheck=\"true\">");
 }
 
-QString tail()
+QString document(const QString &storageDomain)
 {
-    return QStringLiteral("</body>\n<script>") + tailScript() + QStringLiteral("</script>\n</html>");
-}
-
-QString document(const QString &html, const QString &storageDomain)
-{
-    return head(storageDomain) + html + tail();
+    return head(storageDomain) + QStringLiteral("</body></html>");
 }
 
 QString js(const QString &text)
@@ -87,31 +114,29 @@ QString js(const QString &text)
 
 QString commandScript(const QString &command)
 {
-    return QStringLiteral("document.body.focus(); document.execCommand(") + js(command) +
-           QStringLiteral(", false, null);");
+    return QStringLiteral("window.orvane.command(") + js(command) + QStringLiteral(", null);");
 }
 
 QString blockScript(const QString &tag)
 {
-    return QStringLiteral("document.body.focus(); document.execCommand(") + js(QStringLiteral("formatBlock")) +
-           QStringLiteral(", false, ") + js(tag) + QStringLiteral(");");
+    return QStringLiteral("window.orvane.command(") + js(QStringLiteral("formatBlock")) + QStringLiteral(", ") +
+           js(tag) + QStringLiteral(");");
 }
 
 QString imageInsertionScript(const QString &fragment)
 {
-    return QStringLiteral("document.body.focus(); document.execCommand('insertHTML', false, ") + js(fragment) +
-           QStringLiteral("); window.orvaneChanged();");
+    return QStringLiteral("window.orvane.insert(") + js(fragment) + QStringLiteral(");");
 }
 
 QString imageSourceScript(const QString &objectKey, const QString &address)
 {
-    return QStringLiteral("document.querySelectorAll('img').forEach(i => { if (i.dataset.objectKey === ") +
-           js(objectKey) + QStringLiteral(") i.src = ") + js(address) + QStringLiteral("; });");
+    return QStringLiteral("window.orvane.setImageSource(") + js(objectKey) + QStringLiteral(", ") + js(address) +
+           QStringLiteral(");");
 }
 
 QString bodyReplacementScript(const QString &html)
 {
-    return QStringLiteral("document.body.innerHTML = ") + js(html) + QStringLiteral(";");
+    return QStringLiteral("window.orvane.replaceBody(") + js(html) + QStringLiteral(");");
 }
 
 QString escapeAttribute(const QString &text)

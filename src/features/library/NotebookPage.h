@@ -12,18 +12,23 @@ namespace NotebookPage {
 // The name under which the page posts the body after every input.
 inline constexpr char messageName[] = "orvaneInput";
 
-// The script of the document's tail: its two statements report the body after every input.
-// A script after </body> is parsed into the body, so it then takes itself out: the body it
-// reports, and the notebook saved from it, never carry it.
-QString tailScript();
-// The page's content security policy. Scripts run only when they are the tail's own (by its
-// hash), so a <script> or an on… handler in stored HTML runs nothing; pictures come over https,
-// as data, or from the object store of a build whose store is this machine.
+// What the page runs at its creation, before any markup exists: it takes the document's own
+// body, innerHTML and editing functions from their prototypes and offers them to the app's
+// scripts as `window.orvane`, and reports the body after every input. A named element in the
+// notes (an <img name="body"> makes `document.body` that image) or markup that would swallow a
+// script after it (an unclosed <textarea>, <style>, <!--) then changes neither what is reported
+// nor what the scripts act on. The report goes to the message handler `messageName`, which must
+// be there when this runs.
+QString bridgeScript();
+// The page's content security policy. No script of the document itself runs (a <script> or an
+// on… handler in stored HTML runs nothing); pictures come over https, as data, or from the object
+// store of a build whose store is this machine.
 QString contentSecurityPolicy(const QString &storageDomain);
 QString head(const QString &storageDomain);
-QString tail();
-// The whole document: head, the stored HTML exactly as it is, tail.
-QString document(const QString &html, const QString &storageDomain);
+// The whole document, with an empty body: the stored HTML goes in after the page has loaded
+// (bodyReplacementScript), parsed as a fragment of the body, so nothing of it can reach past the
+// body, and nothing after it is parsed into the body.
+QString document(const QString &storageDomain);
 
 // The text as a JavaScript string literal, quotes included (JSON's form, which also escapes
 // U+2028 and U+2029 and keeps "</script>" harmless inside an evaluated script).

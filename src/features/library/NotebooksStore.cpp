@@ -1,24 +1,11 @@
 #include "features/library/NotebooksStore.h"
 
+#include "features/library/LibraryListPolicy.h"
 #include "features/library/NotebooksAPI.h"
-
-namespace {
-
-LoaderPolicy listPolicy()
-{
-    LoaderPolicy policy;
-    policy.whileLoading = LoaderPolicy::WhileLoading::KeepShown;
-    policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
-    // The screen shows no refresh under way.
-    policy.quietRefresh = true;
-    return policy;
-}
-
-} // namespace
 
 NotebooksStore::NotebooksStore(QObject *parent)
     : QObject(parent)
-    , m_list([this] { Q_EMIT changed(); }, listPolicy())
+    , m_list([this] { Q_EMIT changed(); }, libraryListPolicy())
 {}
 
 NotebooksStore::~NotebooksStore() = default;

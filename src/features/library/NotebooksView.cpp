@@ -45,9 +45,11 @@ NotebooksView::NotebooksView(ShellStore &shell, SleepClock &clock, QWidget *pare
     layout->addWidget(m_body);
     layout->addStretch(1);
 
+    // The window's key while the screen is shown, wherever the focus is (the sidebar keeps it
+    // after a click); a hidden screen, under the editor, takes none.
     auto *refresh = new QAction(QStringLiteral("刷新"), this);
     refresh->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    refresh->setShortcutContext(Qt::WindowShortcut);
     connect(refresh, &QAction::triggered, this, [this] { m_store->load(); });
     addAction(refresh);
 

@@ -60,8 +60,8 @@ public:
     void show(const SharedResource &resource, const SubjectTone &tone)
     {
         m_fill = tone.fill;
-        m_course->setText(resource.course && !resource.course->code.isEmpty() ? resource.course->code
-                                                                              : QStringLiteral("共享资料"));
+        // A course without a code is still a course: the file is not one of no course.
+        m_course->setText(resource.course ? resource.course->code : QStringLiteral("共享资料"));
         const QString symbol = ResourceCard::fileSymbol(resource.fileName);
         m_symbol->setPixmap(OrganicIcon::pixmap(symbol, 20, Qt::white, devicePixelRatioF()));
         m_symbol->setAccessibleName(symbol);

@@ -1,5 +1,6 @@
 #include "features/library/ResourceUploadSheet.h"
 
+#include "design/ActivitySpinner.h"
 #include "design/FilePanel.h"
 #include "design/FocusRingButton.h"
 #include "design/Organic.h"
@@ -194,13 +195,17 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(44 + 4);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // In the chevron's place while the courses load.
+        m_spinner = new ActivitySpinner(symbolSide, Organic::neutral500, this);
+        m_spinner->setObjectName(QStringLiteral("resourceUploadCoursesLoading"));
+        m_spinner->hide();
     }
 
     void show(const QString &label, bool chosen, bool loading)
     {
         m_label = label;
         m_chosen = chosen;
-        m_loading = loading;
+        m_spinner->setVisible(loading);
         setAccessibleName(label);
         update();
     }
@@ -223,16 +228,33 @@ protected:
         painter.setPen(m_chosen ? Organic::text : Organic::neutral600);
         painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(m_label, Qt::ElideRight, int(text.width())));
-        const QString symbol = m_loading ? QStringLiteral("ellipsis") : QStringLiteral("chevron.down");
-        const QPixmap icon = OrganicIcon::pixmap(symbol, 11, Organic::neutral500, devicePixelRatioF());
-        painter.drawPixmap(QPointF(capsule.right() - Space::lPlus - 11, capsule.center().y() - 5.5), icon);
+        if (!m_spinner->isVisible()) {
+            const QPixmap icon = OrganicIcon::pixmap(QStringLiteral("chevron.down"), symbolSide, Organic::neutral500,
+                                                     devicePixelRatioF());
+            painter.drawPixmap(symbolBox().topLeft(), icon);
+        }
         paintFocusRing(painter, capsule, capsule.height() / 2);
     }
 
+    void resizeEvent(QResizeEvent *event) override
+    {
+        FocusRingButton::resizeEvent(event);
+        m_spinner->setGeometry(symbolBox().toAlignedRect());
+    }
+
 private:
+    static constexpr int symbolSide = 11;
+
+    QRectF symbolBox() const
+    {
+        const QRectF capsule = QRectF(rect()).adjusted(1, 0, -1, -4);
+        return {capsule.right() - Space::lPlus - symbolSide, capsule.center().y() - symbolSide / 2.0, qreal(symbolSide),
+                qreal(symbolSide)};
+    }
+
     QString m_label;
     bool m_chosen = false;
-    bool m_loading = false;
+    ActivitySpinner *m_spinner;
 };
 
 namespace {
@@ -365,6 +387,11 @@ ResourceUploadSheet::ResourceUploadSheet(Toasts *toasts, QWidget *parent)
     rightsRow->setSpacing(Space::s);
     m_rights = new QCheckBox;
     m_rights->setObjectName(QStringLiteral("resourceUploadRights"));
+    // Tinted with the second accent: the check and the outline around the box.
+    QPalette tint = m_rights->palette();
+    tint.setColor(QPalette::Text, Organic::accent2);
+    tint.setColor(QPalette::Highlight, Organic::accent2);
+    m_rights->setPalette(tint);
     const QString rightsText = QStringLiteral("我确认有权分享此文件，且其中不包含未经授权的答案、个人信息或受限材料。");
     m_rights->setAccessibleName(rightsText);
     connect(m_rights, &QCheckBox::toggled, m_store, &ResourceUploadStore::setConfirmsRights);

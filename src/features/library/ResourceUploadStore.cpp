@@ -124,8 +124,6 @@ QCoro::Task<void> ResourceUploadStore::loadCourses()
     try {
         std::vector<Course> courses = co_await m_requests.run(coursesKind, &OrvaneAPI::courses);
         m_courses = std::move(courses);
-    } catch (const Superseded &) {
-        co_return;
     } catch (const std::exception &) {
         m_courses.clear();
     }
@@ -166,8 +164,9 @@ QCoro::Task<void> ResourceUploadStore::upload()
         Q_EMIT changed();
         co_return;
     }
+    // The service publishes the file after its own check, which the client never sees pass.
     if (m_toasts)
-        m_toasts->show(QStringLiteral("资料已通过安全检查并发布"));
+        m_toasts->show(QStringLiteral("资料已上传，通过安全检查后发布"));
     // The sheet may close, and this store go, in answer.
     QPointer<ResourceUploadStore> self(this);
     Q_EMIT completed();

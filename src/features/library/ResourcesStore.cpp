@@ -4,8 +4,10 @@
 #include "app/MediaLinks.h"
 #include "app/Toasts.h"
 #include "design/FilePanel.h"
+#include "features/library/LibraryListPolicy.h"
 #include "features/library/PendingResourceFile.h"
 #include "network/APIClient.h"
+#include "network/APIError.h"
 #include "network/CancelToken.h"
 #include "network/OrvaneAPI/Resources.h"
 #include "network/ReplyAwaiter.h"
@@ -29,8 +31,9 @@ const QString searchKind = QStringLiteral("search");
 // The grant's file, streamed into `path` as it arrives. Written whole or not at all: the file
 // already there stays until the new one is complete, and then the new one takes its place.
 // The request carries nothing of the session (no bearer, no cookies) and follows no redirect:
-// the grant is the one address that was checked.
-QCoro::Task<void> fetchInto(QUrl url, QString path)
+// the grant is the one address that was checked. A transfer that stays silent for `inactivity`
+// ends as timed out.
+QCoro::Task<void> fetchInto(QUrl url, QString path, std::chrono::milliseconds inactivity)
 {
     CancelToken token = CancelToken::current();
     auto out = std::make_shared<QSaveFile>(path);
@@ -42,6 +45,7 @@ QCoro::Task<void> fetchInto(QUrl url, QString path)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(int(inactivity.count()));
     QNetworkReply *reply = APIClient::shared().network().get(request);
     token.attach(reply);
 
@@ -73,6 +77,11 @@ QCoro::Task<void> fetchInto(QUrl url, QString path)
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         out->cancelWriting();
         throw ResourceError(ResourceError::Kind::DownloadFailed);
+    }
+    // Qt 6.4 aborts a transfer whose inactivity timeout fires: an abort no one asked for.
+    if (ended->error() == QNetworkReply::OperationCanceledError || ended->error() == QNetworkReply::TimeoutError) {
+        out->cancelWriting();
+        throw APIError::timedOut();
     }
     if (ended->error() != QNetworkReply::NoError) {
         out->cancelWriting();
@@ -122,9 +131,13 @@ ResourcesStore::ResourcesStore(QString storageDomain, Toasts *toasts, SleepClock
     , m_toasts(toasts)
     , m_clock(clock)
     , m_category(allCategories())
+    , m_list([this] { Q_EMIT changed(); }, libraryListPolicy())
     , m_reveal(&FileReveal::reveal)
     , m_openURL([](const QUrl &url) { QDesktopServices::openUrl(url); })
-{}
+{
+    // A newline is in no category, so no search and category pair reads as another.
+    m_list.keyedBy([this] { return m_search.trimmed() + u'\n' + m_category; });
+}
 
 ResourcesStore::~ResourcesStore() = default;
 
@@ -159,10 +172,8 @@ QCoro::Task<void> ResourcesStore::searchAfterPause()
         co_await m_requests.run(searchKind, &SleepClock::sleep, &m_clock, pause);
     } catch (const OperationCancelled &) {
         co_return;
-    } catch (const Superseded &) {
-        co_return; // a later edit waits on its own
     }
-    restart(false);
+    co_await perform();
 }
 
 void ResourcesStore::select(const QString &category)
@@ -175,14 +186,9 @@ void ResourcesStore::select(const QString &category)
 
 void ResourcesStore::restart(bool showLoading)
 {
-    const quint64 revision = ++m_revision;
-    if (showLoading || !m_state.isLoaded()) {
-        m_state = Loadable<std::vector<SharedResource>>::loading();
-        Q_EMIT changed();
-    } else {
-        Q_EMIT changed(); // the category or the search changed
-    }
-    perform(revision);
+    if (showLoading)
+        m_list.forget(LoaderPolicy::Forget::ShowLoading);
+    perform();
 }
 
 void ResourcesStore::searchNow()
@@ -193,12 +199,7 @@ void ResourcesStore::searchNow()
 
 QCoro::Task<void> ResourcesStore::load()
 {
-    const quint64 revision = ++m_revision;
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<std::vector<SharedResource>>::loading();
-        Q_EMIT changed();
-    }
-    co_await perform(revision);
+    co_await perform();
 }
 
 void ResourcesStore::cancelPending()
@@ -207,31 +208,14 @@ void ResourcesStore::cancelPending()
     m_requests.cancel(listKind);
 }
 
-QCoro::Task<void> ResourcesStore::perform(quint64 revision)
+QCoro::Task<void> ResourcesStore::perform()
 {
     const QString search = m_search.trimmed();
-    const QString category = m_category;
     const std::optional<QString> query = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
-    const std::optional<QString> filter = category == allCategories() ? std::nullopt : std::optional<QString>(category);
-    std::vector<SharedResource> items;
-    try {
-        items = co_await m_requests.run(listKind, &OrvaneAPI::resources, query, filter);
-    } catch (const Superseded &) {
-        co_return;
-    } catch (const OperationCancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        // The search and category are not compared: the newest load's failure shows.
-        if (revision == m_revision) {
-            m_state = Loadable<std::vector<SharedResource>>::failed(orvaneMessage(error));
-            Q_EMIT changed();
-        }
-        co_return;
-    }
-    if (revision != m_revision || m_search.trimmed() != search || m_category != category)
-        co_return;
-    m_state = Loadable<std::vector<SharedResource>>::loaded(std::move(items));
-    Q_EMIT changed();
+    const std::optional<QString> filter =
+        m_category == allCategories() ? std::nullopt : std::optional<QString>(m_category);
+    QCoro::Task<List> call = m_requests.run(listKind, &OrvaneAPI::resources, query, filter);
+    co_await m_list.load(std::move(call));
 }
 
 QString ResourcesStore::proposedFileName(const QString &serviceName)
@@ -281,7 +265,7 @@ QCoro::Task<void> ResourcesStore::downloadTo(SharedResource resource, QString pa
     const QString kind = QStringLiteral("download:") + id;
     try {
         const QUrl url = co_await signedDownloadURL(id, kind);
-        co_await m_requests.run(kind, &fetchInto, url, path);
+        co_await m_requests.run(kind, &fetchInto, url, path, m_downloadTimeout);
     } catch (const OperationCancelled &) {
         finishDownload(id);
         co_return;

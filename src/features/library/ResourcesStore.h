@@ -2,6 +2,7 @@
 
 #include "app/SleepClock.h"
 #include "model/LibraryRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/ErrorText.h"
 #include "support/Loadable.h"
@@ -47,12 +48,14 @@ private:
 // The shared resources screen's store: the list for one category and one search, and the
 // downloads and browser openings of single files.
 //
-// Which outcomes it drops: every load takes a revision, and an answer is applied only while its
-// revision is the newest and the search (trimmed) and the category are still the ones it was
-// asked with, so an answer that arrives after further typing is dropped even before a newer
-// request starts. A failure of the newest load replaces a list on show; a cancelled or replaced
-// load changes nothing. The search waits 350 ms on the clock after each edit, under a kind that
-// the next edit supersedes.
+// Which outcomes it drops: the list is keyed by the search (trimmed) and the category, so an
+// answer or a failure applies only while it is the newest load's and both are still the ones it
+// was asked with: an answer that arrives after further typing is dropped even before a newer
+// request starts. A reload keeps a list on show until its answer, quietly; a category switch
+// shows "loading" at once. A failed load shows its failure, also over a list; a cancelled one
+// changes nothing (a "loading" stays until the next load). Every load is one kind of request:
+// a new one replaces the one still running. The search waits 350 ms on the clock after each
+// edit, under a kind that the next edit supersedes.
 //
 // A file is fetched only through a grant the service hands out per request, accepted only when
 // it is https (or the loopback storage of the bundled service) on the storage domain it was given.
@@ -64,6 +67,8 @@ class ResourcesStore : public QObject
 
 public:
     static constexpr std::chrono::milliseconds searchDebounce{350};
+    // How long a file download may stay silent before it ends as timed out.
+    static constexpr std::chrono::milliseconds downloadTimeout{60'000};
 
     // "全部" (no filter, never sent) and the four categories, each both label and value.
     static const QStringList &categories();
@@ -75,7 +80,9 @@ public:
                    QObject *parent = nullptr);
     ~ResourcesStore() override;
 
-    const Loadable<std::vector<SharedResource>> &state() const { return m_state; }
+    using List = std::vector<SharedResource>;
+
+    const Loadable<List> &state() const { return m_list.state(); }
     const QString &search() const { return m_search; }
     const QString &category() const { return m_category; }
     const std::set<QString> &downloadingIds() const { return m_downloading; }
@@ -109,12 +116,13 @@ public:
     // How a saved file is shown and a link opened; the desktop's by default.
     void setReveal(std::function<void(const QString &path)> reveal);
     void setOpenURL(std::function<void(const QUrl &url)> open);
+    void setDownloadTimeout(std::chrono::milliseconds timeout) { m_downloadTimeout = timeout; }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> perform(quint64 revision);
+    QCoro::Task<void> perform();
     QCoro::Task<void> searchAfterPause();
     QCoro::Task<QUrl> signedDownloadURL(QString id, QString kind);
     void finishDownload(const QString &id);
@@ -123,12 +131,12 @@ private:
     QString m_storageDomain;
     QPointer<Toasts> m_toasts;
     SleepClock &m_clock;
-    Loadable<std::vector<SharedResource>> m_state;
     QString m_search;
     QString m_category;
+    Loader<List> m_list;
     std::set<QString> m_downloading;
-    quint64 m_revision = 0;
     std::function<void(const QString &)> m_reveal;
     std::function<void(const QUrl &)> m_openURL;
+    std::chrono::milliseconds m_downloadTimeout = downloadTimeout;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -75,14 +75,16 @@ ResourcesView::ResourcesView(ShellStore &shell, SleepClock &clock, QWidget *pare
     layout->addWidget(m_body);
     layout->addStretch(1);
 
+    // The window's keys while the screen is shown, wherever the focus is (the sidebar keeps it
+    // after a click).
     auto *upload = new QAction(QStringLiteral("上传资源"), this);
     upload->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
-    upload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    upload->setShortcutContext(Qt::WindowShortcut);
     connect(upload, &QAction::triggered, this, &ResourcesView::showUpload);
     addAction(upload);
     auto *refresh = new QAction(QStringLiteral("刷新"), this);
     refresh->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    refresh->setShortcutContext(Qt::WindowShortcut);
     connect(refresh, &QAction::triggered, this, &ResourcesView::startReload);
     addAction(refresh);
 

@@ -4,6 +4,8 @@
 #include "design/Discard.h"
 #include "design/EmptyState.h"
 #include "design/HoverState.h"
+#include "design/KeyedColumn.h"
+#include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
@@ -56,49 +58,53 @@ QCoro::Task<void> markReadLater(QPointer<ShellStore> shell, OrvaneNotification i
     }
 }
 
-} // namespace
-
-// A reload through the shell store; the sheet shows it as its busy refresh button while it is
-// still there.
-QCoro::Task<void> runSheetRefresh(QPointer<NotificationsSheet> sheet, QPointer<ShellStore> shell)
+// A reload from the button keeps the store until it has ended, the sheet gone or not.
+QCoro::Task<void> refreshInBackground(Outliving<NotificationsStore>::Keep store)
 {
-    if (!sheet || !shell || sheet->m_refreshing)
-        co_return;
-    sheet->setRefreshing(true);
-    try {
-        co_await shell->refreshBadges();
-    } catch (...) {
-    }
-    if (sheet)
-        sheet->setRefreshing(false);
+    co_await store->refresh();
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-NotificationRow::NotificationRow(OrvaneNotification item, std::function<void()> action, QWidget *parent)
+NotificationRow::NotificationRow(OrvaneNotification item, std::function<void(const OrvaneNotification &)> action,
+                                 QWidget *parent)
     : FocusRingButton(parent)
     , m_item(std::move(item))
     , m_hover(new HoverState(this, hoverFadeMs))
+    , m_row(new QHBoxLayout(this))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setAccessibleName(accessibleLabel(m_item));
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+    connect(this, &QAbstractButton::clicked, this, [this, action = std::move(action)] {
         if (action)
-            action();
+            action(m_item);
     });
+    m_row->setContentsMargins(14, 14, 14, 14);
+    m_row->setSpacing(12);
+    fill();
+}
 
+void NotificationRow::setItem(OrvaneNotification item)
+{
+    m_item = std::move(item);
+    clearLayout(m_row);
+    fill();
+    update();
+}
+
+void NotificationRow::fill()
+{
+    setAccessibleName(accessibleLabel(m_item));
     const bool unread = isUnread();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 14, 14, 14);
-    row->setSpacing(12);
     auto *icon = symbolTile(NotificationLinks::symbolName(m_item), 15, unread ? Qt::white : Organic::neutral700,
                             unread ? Organic::accent : Organic::neutral300, OrganicSurface::capsule, 36);
     icon->setObjectName(QStringLiteral("notificationsIcon"));
     icon->setProperty("symbol", NotificationLinks::symbolName(m_item));
-    row->addWidget(icon, 0, Qt::AlignTop);
+    m_row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
@@ -123,7 +129,7 @@ NotificationRow::NotificationRow(OrvaneNotification item, std::function<void()> 
         linkLabel->setObjectName(QStringLiteral("notificationsLink"));
         column->addWidget(linkLabel);
     }
-    row->addLayout(column, 1);
+    m_row->addLayout(column, 1);
     if (unread) {
         auto *dotBox = new QVBoxLayout;
         dotBox->setContentsMargins(0, 6, 0, 0);
@@ -132,7 +138,7 @@ NotificationRow::NotificationRow(OrvaneNotification item, std::function<void()> 
         dot->setFixedSize(8, 8);
         dotBox->addWidget(dot);
         dotBox->addStretch();
-        row->addLayout(dotBox);
+        m_row->addLayout(dotBox);
     }
     // The row is the button: its texts let clicks through to it.
     for (QWidget *part : findChildren<QWidget *>())
@@ -183,6 +189,7 @@ void NotificationRow::paintEvent(QPaintEvent *)
 NotificationsSheet::NotificationsSheet(ShellStore &shell, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
+    , m_store(shell)
 {
     fillBackground(this, Organic::bg);
     setMinimumSize(minimumSheetSize);
@@ -232,6 +239,37 @@ NotificationsSheet::NotificationsSheet(ShellStore &shell, QWidget *parent)
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(0);
+    const QPointer<NotificationsSheet> self(this);
+    m_body = new LoadableBody(
+        QStringLiteral("正在读取通知…"),
+        [self] {
+            if (self)
+                self->refresh();
+        },
+        [this] { return buildContent(); });
+    m_body->setObjectName(QStringLiteral("notificationsBodyArea"));
+    contentColumn->addWidget(m_body);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content);
+    column->addWidget(scroll, 1);
+
+    connect(m_store.get(), &NotificationsStore::changed, this, &NotificationsSheet::render);
+    render();
+}
+
+NotificationsSheet::~NotificationsSheet()
+{
+    // The opening reload goes with the sheet; one from the button keeps the store and runs on.
+    QObject::disconnect(m_store.get(), nullptr, this, nullptr);
+    m_store->cancelOpening();
+}
+
+QWidget *NotificationsSheet::buildContent()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
     m_empty = new QWidget;
     m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
@@ -243,27 +281,12 @@ NotificationsSheet::NotificationsSheet(ShellStore &shell, QWidget *parent)
                            0, Qt::AlignHCenter);
     emptyColumn->addWidget(
         new EmptyState(QStringLiteral("暂时没有通知"), QStringLiteral("Moodle 同步到新课件后会出现在这里。")));
-    contentColumn->addWidget(m_empty);
+    column->addWidget(m_empty);
 
-    m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
+    m_rows = new KeyedColumn(8);
     m_rows->setContentsMargins(32, 2, 32, 28);
-    m_rows->setSpacing(8);
-    contentColumn->addWidget(m_list);
-    contentColumn->addStretch(1);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-
-    connect(&m_shell, &ShellStore::badgesChanged, this, &NotificationsSheet::render);
-    render();
-}
-
-int NotificationsSheet::unreadCount() const
-{
-    int count = 0;
-    for (const OrvaneNotification &item : m_shell.notifications())
-        count += NotificationLinks::isUnread(item) ? 1 : 0;
-    return count;
+    column->addWidget(m_rows);
+    return content;
 }
 
 QSize NotificationsSheet::sizeHint() const
@@ -273,7 +296,7 @@ QSize NotificationsSheet::sizeHint() const
 
 void NotificationsSheet::refresh()
 {
-    runSheetRefresh(QPointer(this), QPointer(&m_shell));
+    refreshInBackground(m_store.keep());
 }
 
 void NotificationsSheet::markAll()
@@ -297,7 +320,7 @@ void NotificationsSheet::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    refresh();
+    m_store->open();
 }
 
 void NotificationsSheet::dismiss()
@@ -305,35 +328,40 @@ void NotificationsSheet::dismiss()
     m_shell.dismissSheet(AppSheet::Notifications);
 }
 
-void NotificationsSheet::setRefreshing(bool refreshing)
-{
-    m_refreshing = refreshing;
-    m_refresh->setLoading(refreshing);
-}
-
 void NotificationsSheet::render()
 {
-    const int unread = unreadCount();
-    if (unread == 0) {
-        m_count->setText(QStringLiteral("全部已读"));
-        QPalette palette = m_count->palette();
-        palette.setColor(QPalette::WindowText, Organic::neutral600);
-        m_count->setPalette(palette);
-    } else {
-        m_count->setText(QString::number(unread) + QStringLiteral(" 条未读"));
-        QPalette palette = m_count->palette();
-        palette.setColor(QPalette::WindowText, Organic::accent700);
-        m_count->setPalette(palette);
-    }
+    const NotificationsStore &store = *m_store;
+    const int unread = store.unreadCount();
+    QPalette palette = m_count->palette();
+    palette.setColor(QPalette::WindowText, unread == 0 ? Organic::neutral600 : Organic::accent700);
+    m_count->setPalette(palette);
+    m_count->setText(unread == 0 ? QStringLiteral("全部已读") : QString::number(unread) + QStringLiteral(" 条未读"));
     m_markAll->setVisible(unread > 0);
+    m_refresh->setLoading(store.isRefreshing());
 
-    const std::vector<OrvaneNotification> &items = m_shell.notifications();
-    m_empty->setVisible(items.empty());
-    m_list->setVisible(!items.empty());
-    clearLayout(m_rows);
-    for (const OrvaneNotification &item : items) {
-        auto *row = new NotificationRow(item, [this, item] { open(item); });
-        row->setObjectName(QStringLiteral("notificationsRow_") + item.id);
-        m_rows->addWidget(row);
+    if (const NotificationsStore::List *items = m_body->show(store.state())) {
+        if (m_body->needsRender(*items))
+            draw(*items);
+    } else {
+        m_empty = nullptr;
+        m_rows = nullptr;
     }
+}
+
+void NotificationsSheet::draw(const NotificationsStore::List &items)
+{
+    m_empty->setVisible(items.empty());
+    m_rows->setVisible(!items.empty());
+    const QPointer<NotificationsSheet> self(this);
+    m_rows->setRows(
+        items, [](const OrvaneNotification &item) { return item.id; },
+        [self](const OrvaneNotification &item) {
+            auto *row = new NotificationRow(item, [self](const OrvaneNotification &shown) {
+                if (self)
+                    self->open(shown);
+            });
+            row->setObjectName(QStringLiteral("notificationsRow_") + item.id);
+            return row;
+        },
+        [](NotificationRow *row, const OrvaneNotification &item) { row->setItem(item); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "design/FocusRingButton.h"
+#include "features/notifications/NotificationsStore.h"
 #include "model/AccountRecords.h"
 
 #include <QPointer>
@@ -11,14 +13,18 @@
 #include <functional>
 
 class HoverState;
+class KeyedColumn;
+class LoadableBody;
 class PillButton;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class SheetHeader;
 class ShellStore;
 
 // One notification of the list: its kind's icon, title, time, body and where it leads, on a
-// rounded ground that is warm while it is unread. The whole row is one button.
+// rounded ground that is warm while it is unread. The whole row is one button; a click hands
+// `action` the notification the row shows then.
 class NotificationRow : public FocusRingButton
 {
     Q_OBJECT
@@ -26,9 +32,13 @@ class NotificationRow : public FocusRingButton
 public:
     static constexpr qreal cornerRadius = 22;
 
-    NotificationRow(OrvaneNotification item, std::function<void()> action, QWidget *parent = nullptr);
+    NotificationRow(OrvaneNotification item, std::function<void(const OrvaneNotification &)> action,
+                    QWidget *parent = nullptr);
 
     const OrvaneNotification &item() const { return m_item; }
+    // The same notification changed (read since): the row shows it in place, keeping its hover
+    // and focus.
+    void setItem(OrvaneNotification item);
     bool isUnread() const;
     bool isHovering() const;
     QColor backgroundColor() const;
@@ -39,18 +49,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fill();
+
     OrvaneNotification m_item;
     HoverState *m_hover;
+    QHBoxLayout *m_row;
 };
 
-// The sheet of the student's notifications. It keeps no list of its own: it shows the shell
-// store's, marks through it and opens routes through it, and reloads it when it is shown, on its
-// refresh button and on Ctrl+R.
+// The sheet of the student's notifications. Its store shows the shell store's list and reloads
+// it when the sheet is shown, on the refresh button and on Ctrl+R; marks and routes go through
+// the shell store. Rows are kept by the notification's id.
 //
 // What a click starts (a mark-read, a mark-all pass, a reload from the button) runs to its end
-// after the sheet has closed, holding only the shell store; nothing of the sheet is touched once
-// it has gone. The reload started by showing the sheet stops mattering to the sheet when it
-// closes.
+// after the sheet has closed, holding only the shell store or the sheet's store; nothing of the
+// sheet is touched once it has gone. The reload started by showing the sheet ends when it closes.
 class NotificationsSheet : public QWidget
 {
     Q_OBJECT
@@ -60,10 +72,11 @@ public:
     static constexpr QSize idealSheetSize{560, 640};
 
     explicit NotificationsSheet(ShellStore &shell, QWidget *parent = nullptr);
+    ~NotificationsSheet() override;
 
-    bool isRefreshing() const { return m_refreshing; }
-    // Unread by the list's own rule (Notifications::isUnread), at this moment.
-    int unreadCount() const;
+    bool isRefreshing() const { return m_store->isRefreshing(); }
+    // Unread by the list's own rule (NotificationLinks::isUnread), at this moment.
+    int unreadCount() const { return m_store->unreadCount(); }
 
     QSize sizeHint() const override;
 
@@ -82,20 +95,20 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    friend QCoro::Task<void> runSheetRefresh(QPointer<NotificationsSheet> sheet, QPointer<ShellStore> shell);
-
     void dismiss();
     void render();
-    void setRefreshing(bool refreshing);
+    QWidget *buildContent();
+    void draw(const NotificationsStore::List &items);
 
     ShellStore &m_shell;
-    bool m_refreshing = false;
+    Outliving<NotificationsStore> m_store;
     bool m_shownOnce = false;
     SheetHeader *m_header = nullptr;
     QLabel *m_count = nullptr;
     PillButton *m_markAll = nullptr;
     PillButton *m_refresh = nullptr;
+    LoadableBody *m_body = nullptr;
+    // The content, while the body shows it.
     QWidget *m_empty = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    KeyedColumn *m_rows = nullptr;
 };

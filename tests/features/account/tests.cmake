@@ -9,7 +9,7 @@ orvane_add_test(tst_onboarding LABEL account SOURCES features/account/tst_onboar
 orvane_add_test(tst_accountapi LABEL account SOURCES features/account/tst_accountapi.cpp)
 orvane_add_test(tst_moodlesettingsstore LABEL account SOURCES features/account/tst_moodlesettingsstore.cpp)
 orvane_add_test(tst_moodlesettingssheet LABEL account SOURCES features/account/tst_moodlesettingssheet.cpp
-  LINKS orvane_shell)
+  LINKS orvane_shell ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_settingsview LABEL account SOURCES features/account/tst_settingsview.cpp LINKS orvane_shell
   ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_plantexts LABEL account SOURCES features/account/tst_plantexts.cpp ENV TZ=Asia/Shanghai)

@@ -1,6 +1,8 @@
+#include "app/ReduceMotion.h"
 #include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -479,8 +482,12 @@ private Q_SLOTS:
             view->store().requestCode();
         }
         QVERIFY(view->store().isWorking());
+        ReplyLog replies;
         delete view;
-        QTest::qWait(500);
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/auth/email/") +
+                                   (duringVerify ? QStringLiteral("verify-code") : QStringLiteral("send-code"))),
+                     1);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(session.phase(), Session::Phase::launching());
     }
 
@@ -668,6 +675,37 @@ private Q_SLOTS:
         QTest::mouseClick(links[1], Qt::LeftButton);
         QCOMPARE(opened, (std::vector<QUrl>{WebLinks::terms(), WebLinks::privacy()}));
         QCOMPARE(view.store().step(), LoginStore::Step::Email);
+    }
+
+    // With reduce motion on the card shows the code step settled in the turn the step changes;
+    // off, it starts from the email step's place and moves on its spring.
+    void stepChangeFollowsReduceMotion_data()
+    {
+        QTest::addColumn<bool>("reduce");
+        QTest::newRow("reduce motion") << true;
+        QTest::newRow("motion") << false;
+    }
+
+    void stepChangeFollowsReduceMotion()
+    {
+        QFETCH(bool, reduce);
+        ReduceMotion::setOn(reduce);
+        const auto restore = qScopeGuard([] { ReduceMotion::setOn(false); });
+        AnimationClock clock;
+        Session session;
+        LoginView view(session);
+        view.show();
+        std::optional<qreal> atChange;
+        connect(&view.store(), &LoginStore::changed, &view, [&] {
+            if (!atChange && view.steps()->currentPage() == view.codeStep())
+                atChange = view.steps()->progress();
+        });
+        reachCodeStep(view);
+        QVERIFY(atChange);
+        QCOMPARE(*atChange, reduce ? 1.0 : 0.0);
+        QCOMPARE(view.steps()->isAnimating(), !reduce);
+        clock.settle();
+        QCOMPARE(view.steps()->progress(), 1.0);
     }
 
     // At the main window's smallest size the brand panel takes what the sign-in panel leaves, and

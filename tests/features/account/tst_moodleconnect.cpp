@@ -1,6 +1,7 @@
 #include "app/WebLinks.h"
 #include "common/AnimationClock.h"
 #include "common/Await.h"
+#include "common/ReplyLog.h"
 #include "common/SeededData.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -369,12 +370,15 @@ private Q_SLOTS:
             service->delay("POST", "integrations/moodle/test", 300ms);
         }
         QPointer<MoodleConnectStore> store = flow->store();
+        ReplyLog replies;
         flow->primaryAction();
         QVERIFY(store->isWorking());
         delete flow;
         if (!connecting) {
             QVERIFY(!store);
-            QTest::qWait(500); // the aborted test never comes back into the deleted store
+            // The aborted test has ended; it never comes back into the deleted store.
+            QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/integrations/moodle/test")), 1);
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(finished, 0);
             return;
         }

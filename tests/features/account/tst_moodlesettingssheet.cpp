@@ -4,6 +4,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
@@ -11,6 +12,7 @@
 #include "design/Switch.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
+#include "design/text/ClampedText.h"
 #include "features/account/AccountAPI.h"
 #include "features/account/AccountScreens.h"
 #include "features/account/AuthField.h"
@@ -22,7 +24,9 @@
 #include "support/AppBus.h"
 
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +49,39 @@ QStringList settingsCalls(StudyService &service)
     return calls;
 }
 
+// A notification of `kind` as the service lists it.
+Json notification(const char *id, const char *kind, const QString &title, const QString &body, const char *createdAt)
+{
+    return {{"id", id},
+            {"kind", kind},
+            {"title", title.toStdString()},
+            {"body", body.toStdString()},
+            {"action_url", "/"},
+            {"entity_type", "course"},
+            {"entity_id", "c1"},
+            {"read", false},
+            {"read_at", nullptr},
+            {"created_at", createdAt}};
+}
+
+const char *const linkedSynced = "{'status':'connected','connected':true,'last_synced_at':'2025-03-05T00:30:00Z'}";
+const char *const linkedPaused =
+    "{'status':'connected','connected':true,'username_masked':'20****23','paused':true,"
+    "'last_synced_at':'2025-03-05T00:30:00Z','next_sync_at':'2031-06-01T01:00:00Z','selected_course_count':4}";
+
+// The unlinked sheet's connect flow with the credentials and the consent given; null when the
+// sheet shows none.
+MoodleConnectFlow *filledInLink(MoodleSettingsSheet *sheet)
+{
+    MoodleConnectFlow *flow = sheet->connectFlow();
+    if (!flow)
+        return nullptr;
+    flow->usernameField()->setText(QStringLiteral("2022011523"));
+    flow->passwordField()->setText(QStringLiteral("secret"));
+    flow->consentToggle()->setOn(true);
+    return flow;
+}
+
 MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
 {
     for (MoodleCourseRow *row : selector->rows()) {
@@ -52,6 +89,18 @@ MoodleCourseRow *rowOf(MoodleCourseSelector *selector, const QString &id)
             return row;
     }
     return nullptr;
+}
+
+// How strongly the button is drawn: its own dimming under any opacity effect on it or above it.
+qreal drawnOpacity(PillButton *button)
+{
+    qreal opacity = button->opacity();
+    for (QWidget *widget = button; widget; widget = widget->parentWidget()) {
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
+            effect && effect->isEnabled())
+            opacity *= effect->opacity();
+    }
+    return opacity;
 }
 
 } // namespace
@@ -80,6 +129,13 @@ class TestMoodleSettingsSheet : public SignedInServiceTest
         {
             QDialog *dialog = split->openSheet();
             return dialog ? dialog->findChild<MoodleSettingsSheet *>() : nullptr;
+        }
+        // The sheet's window takes the keyboard, as it does when it opens in front of the student.
+        QDialog *activate()
+        {
+            QDialog *shown = split->openSheet();
+            shown->activateWindow();
+            return QTest::qWaitForWindowActive(shown) ? shown : nullptr;
         }
         MoodleSettingsSheet *open()
         {
@@ -113,11 +169,10 @@ private Q_SLOTS:
         QVERIFY(sheet->selector());
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 6 门课程"));
         // Rows may sit below the fold of the sheet's scroll view: clicked as the keyboard would.
+        // All off, then three on in an order that is neither the list's nor the ids'.
         for (const char *id :
-             {"m_1201", "m_1202", "m_1203", "m_1204", "m_1105", "m_1206", "m_1204", "m_1201", "m_1203"})
+             {"m_1201", "m_1202", "m_1203", "m_1204", "m_1105", "m_1206", "m_1206", "m_1105", "m_1201"})
             rowOf(sheet->selector(), QString::fromLatin1(id))->click();
-        QCOMPARE(sheet->store()->selected(),
-                 (std::set<QString>{QStringLiteral("m_1201"), QStringLiteral("m_1203"), QStringLiteral("m_1204")}));
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 3 门课程"));
         QCOMPARE(sheet->saveButton()->title(), QStringLiteral("保存并同步"));
 
@@ -134,7 +189,7 @@ private Q_SLOTS:
                 jsonText(StudyService::bodyOf(service->requestsTo(QString::fromLatin1(suffix), method).at(0))));
         };
         QCOMPARE(sentBody("integrations/moodle/courses", "PUT"),
-                 QString::fromStdString(jsonText(fixture("{'selected_course_ids':['m_1201','m_1203','m_1204']}"))));
+                 QString::fromStdString(jsonText(fixture("{'selected_course_ids':['m_1105','m_1201','m_1206']}"))));
         QCOMPARE(sentBody("integrations/moodle", "PATCH"),
                  QString::fromStdString(jsonText(fixture("{'schedule':'daily','paused':false}"))));
         QCOMPARE(syncStarted.size(), 1);
@@ -155,7 +210,84 @@ private Q_SLOTS:
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("正在同步 Moodle… 新课件到达后会通知你")));
     }
 
-    // Nothing ticked: the footer says why and the save button is dimmed and off.
+    // What the sheet says of the link and of the sync: from the connection, the first courseware
+    // notification and a sync under way. The detail keeps to two lines.
+    void linkAndSyncTexts_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<Json>("notifications");
+        QTest::addColumn<bool>("syncing");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail");
+        const QString longBody(300, u'课');
+        QTest::newRow("never synced") << "{'status':'connected','connected':true}" << Json::array() << false
+                                      << "已加密保存的账户 · 尚未同步"
+                                      << "Moodle 已同步"
+                                      << "尚未同步，保存选择后会开始第一次同步。";
+        QTest::newRow("paused, the next sync planned")
+            << linkedPaused << Json::array() << false << "20****23 · 上次同步 3 月 5 日 08:30 · 下次 6 月 1 日 09:00"
+            << "自动同步已暂停"
+            << "3 月 5 日 08:30 · 同步 4 门课的 Teaching 课件";
+        QTest::newRow("count from the ticks")
+            << linkedSynced << Json::array() << false << "已加密保存的账户 · 上次同步 3 月 5 日 08:30"
+            << "Moodle 已同步"
+            << "3 月 5 日 08:30 · 同步 6 门课的 Teaching 课件";
+        QTest::newRow("the first courseware notification")
+            << linkedSynced
+            << Json::array({notification("n1", "like", QStringLiteral("赞"), QStringLiteral("有人赞了你"),
+                                         "2025-03-07T02:00:00Z"),
+                            notification("n2", "lesson_ready", QStringLiteral("药理学 第 3 课"),
+                                         QStringLiteral("已生成"), "2025-03-06T02:00:00Z"),
+                            notification("n3", "courseware_ready", QStringLiteral("药剂学"), QStringLiteral("新课件"),
+                                         "2025-03-07T03:00:00Z")})
+            << false << "已加密保存的账户 · 上次同步 3 月 5 日 08:30"
+            << "Moodle 已同步"
+            << "3 月 6 日 10:00 · 药理学 第 3 课：已生成";
+        QTest::newRow("a long notification")
+            << linkedSynced
+            << Json::array(
+                   {notification("n1", "courseware_ready", QStringLiteral("药剂学"), longBody, "2025-03-06T02:00:00Z")})
+            << false << "已加密保存的账户 · 上次同步 3 月 5 日 08:30"
+            << "Moodle 已同步" << QStringLiteral("3 月 6 日 10:00 · 药剂学：") + longBody;
+        QTest::newRow("a sync under way")
+            << linkedPaused << Json::array() << true << "20****23 · 上次同步 3 月 5 日 08:30 · 下次 6 月 1 日 09:00"
+            << "正在同步 Moodle…"
+            << "新课件到达后会出现在通知里";
+    }
+
+    void linkAndSyncTexts()
+    {
+        QFETCH(QString, connection);
+        QFETCH(Json, notifications);
+        QFETCH(bool, syncing);
+        QFETCH(QString, account);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        service->answer("GET", "integrations/moodle", 200, fixture(connection.toStdString().c_str()));
+        service->answer("GET", "notifications", 200, {{"items", notifications}, {"total", notifications.size()}});
+        Host host(*service);
+        await(host.shell.refreshBadges());
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        std::optional<QCoro::Task<void>> sync;
+        if (syncing) {
+            service->delay("POST", "integrations/moodle/sync", 300ms);
+            sync.emplace(host.shell.syncMoodle(host.session));
+        }
+        QCOMPARE(child<QLabel>(sheet, QStringLiteral("moodleSettingsAccountLine"))->text(), account);
+        QCOMPARE(child<QLabel>(sheet, QStringLiteral("moodleSettingsStatusTitle"))->text(), title);
+        auto *shown = child<ClampedText>(sheet, QStringLiteral("moodleSettingsStatusDetail"));
+        QCOMPARE(shown->text(), detail);
+        const int twoLines = 2 * QFontMetrics(shown->font()).lineSpacing() + 2;
+        QTRY_VERIFY(shown->width() > 100 && shown->height() == shown->heightForWidth(shown->width()));
+        QVERIFY2(shown->height() <= twoLines, qPrintable(QString::number(shown->height())));
+        if (sync)
+            await(std::move(*sync));
+    }
+
+    // Nothing ticked: the footer says why and the save button is dimmed once and off. During a
+    // re-read it is off at full strength.
     void noTicksNoSave()
     {
         Host host(*service);
@@ -164,9 +296,17 @@ private Q_SLOTS:
         sheet->store()->setSelected({});
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("至少勾选一门课程才能同步"));
         QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), PillButton::disabledOpacity);
         rowOf(sheet->selector(), QStringLiteral("m_1201"))->click();
         QCOMPARE(sheet->selectionLabel()->text(), QStringLiteral("已选择 1 门课程"));
         QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), 1.0);
+
+        sheet->selector()->refreshButton()->click();
+        QVERIFY(sheet->store()->isRefreshing());
+        QVERIFY(!sheet->saveButton()->isEnabled());
+        QCOMPARE(drawnOpacity(sheet->saveButton()), 1.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->store()->isRefreshing(), 20000);
 
         // Paused: the button says so, and so does the switch's second line.
         sheet->pauseSwitch()->click();
@@ -174,6 +314,45 @@ private Q_SLOTS:
         QCOMPARE(sheet->saveButton()->title(), QStringLiteral("保存设置"));
         QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("moodleSettingsPauseDetail"))->text(),
                  QStringLiteral("保存后不再自动同步，随时可以恢复"));
+    }
+
+    // Return in a link field submits the link: the password field asks the service to test the
+    // credentials.
+    void returnInTheLinkFieldsTestsTheCredentials()
+    {
+        await(AccountAPI::disconnectMoodle());
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        MoodleConnectFlow *flow = filledInLink(sheet);
+        QVERIFY(flow);
+        QVERIFY(host.activate());
+        QLineEdit *password = flow->passwordField()->entry();
+        password->setFocus();
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("POST", "integrations/moodle/test"), std::size_t(1), 20000);
+    }
+
+    // Return in the linked sheet's course search saves nothing; Return outside a field saves.
+    void returnInTheCourseSearchSavesNothing()
+    {
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QDialog *shown = host.activate();
+        QVERIFY(shown);
+        QLineEdit *search = sheet->selector()->searchField()->lineEdit();
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(!sheet->saveButton()->isLoading());
+        QVERIFY(host.shell.sheet());
+
+        QPointer<QDialog> dialog(shown);
+        search->clearFocus();
+        QTest::keyClick(shown, Qt::Key_Return);
+        QVERIFY(sheet->saveButton()->isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 20000);
+        QCOMPARE(service->requestCount("PUT", "integrations/moodle/courses"), std::size_t(1));
     }
 
     // A failed save keeps the sheet open with the text, and the policy link for that failure.
@@ -230,11 +409,8 @@ private Q_SLOTS:
         ToastLog toasts(host.shell.toasts());
         MoodleSettingsSheet *sheet = host.open();
         QVERIFY(sheet);
-        MoodleConnectFlow *flow = sheet->connectFlow();
+        MoodleConnectFlow *flow = filledInLink(sheet);
         QVERIFY(flow);
-        flow->usernameField()->setText(QStringLiteral("2022011523"));
-        flow->passwordField()->setText(QStringLiteral("secret"));
-        flow->consentToggle()->setOn(true);
         flow->primaryAction();
         QTRY_COMPARE_WITH_TIMEOUT(flow->stage(), MoodleConnectFlow::Stage::Courses, 20000);
         service->delay("PUT", "integrations/moodle", 300ms);

@@ -39,24 +39,31 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("remaining");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("bar");
+        QTest::addColumn<double>("fill"); // of the bar, when there is one
         QTest::addColumn<bool>("premium");
         const double inf = std::numeric_limits<double>::infinity();
         const double nan = std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("ultra") << "ultra" << false << true << 50.0 << qint64(5) << "无限额度" << false << true;
+        QTest::newRow("ultra") << "ultra" << false << true << 50.0 << qint64(5) << "无限额度" << false << 0.0 << true;
         QTest::newRow("Ultra is not ultra")
-            << "Ultra" << false << true << 50.0 << qint64(5) << "剩余 50%" << true << false;
-        QTest::newRow("unlimited plus") << "plus" << true << true << 50.0 << qint64(5) << "无限额度" << false << true;
+            << "Ultra" << false << true << 50.0 << qint64(5) << "剩余 50%" << true << 0.5 << false;
+        QTest::newRow("unlimited plus") << "plus" << true << true << 50.0 << qint64(5) << "无限额度" << false << 0.0
+                                        << true;
         QTest::newRow("under 1% with credits left")
-            << "plus" << false << true << 0.4 << qint64(3) << "剩余不足 1%" << true << true;
+            << "plus" << false << true << 0.4 << qint64(3) << "剩余不足 1%" << true << 0.004 << true;
         QTest::newRow("under 1% with none left")
-            << "plus" << false << true << 0.4 << qint64(0) << "剩余 0%" << true << true;
-        QTest::newRow("rounded down") << "pro" << false << true << 99.9 << qint64(9) << "剩余 99%" << true << true;
-        QTest::newRow("over 100") << "free" << false << true << 150.0 << qint64(9) << "剩余 100%" << true << false;
-        QTest::newRow("below 0") << "free" << false << true << -5.0 << qint64(0) << "剩余 0%" << true << false;
-        QTest::newRow("1e300") << "free" << false << true << 1e300 << qint64(9) << "剩余 100%" << true << false;
-        QTest::newRow("infinite") << "free" << false << true << inf << qint64(9) << "暂不可用" << false << false;
-        QTest::newRow("not a number") << "free" << false << true << nan << qint64(9) << "暂不可用" << false << false;
-        QTest::newRow("no usage") << "free" << false << false << 0.0 << qint64(0) << "暂不可用" << false << false;
+            << "plus" << false << true << 0.4 << qint64(0) << "剩余 0%" << true << 0.004 << true;
+        QTest::newRow("rounded down") << "pro" << false << true << 99.9 << qint64(9) << "剩余 99%" << true << 0.999
+                                      << true;
+        QTest::newRow("over 100: a full bar")
+            << "free" << false << true << 150.0 << qint64(9) << "剩余 100%" << true << 1.0 << false;
+        QTest::newRow("below 0: an empty bar")
+            << "free" << false << true << -5.0 << qint64(0) << "剩余 0%" << true << 0.0 << false;
+        QTest::newRow("1e300") << "free" << false << true << 1e300 << qint64(9) << "剩余 100%" << true << 1.0 << false;
+        QTest::newRow("infinite") << "free" << false << true << inf << qint64(9) << "暂不可用" << false << 0.0 << false;
+        QTest::newRow("not a number") << "free" << false << true << nan << qint64(9) << "暂不可用" << false << 0.0
+                                      << false;
+        QTest::newRow("no usage") << "free" << false << false << 0.0 << qint64(0) << "暂不可用" << false << 0.0
+                                  << false;
     }
     void usage()
     {
@@ -67,16 +74,15 @@ private Q_SLOTS:
         QFETCH(qint64, remaining);
         QFETCH(QString, label);
         QFETCH(bool, bar);
+        QFETCH(double, fill);
         QFETCH(bool, premium);
         const BillingSummary built =
             summary(plan, hasUsage ? std::optional(creditUsage(percent, remaining)) : std::nullopt, unlimitedCredits);
         QCOMPARE(PlanTexts::usageLabel(built), label);
         QCOMPARE(PlanTexts::showsBar(built), bar);
         QCOMPARE(PlanTexts::isPremium(built), premium);
-        if (bar) {
-            const double value = PlanTexts::barValue(*built.creditUsage);
-            QVERIFY(value >= 0 && value <= 1);
-        }
+        if (bar)
+            QCOMPARE(PlanTexts::barValue(*built.creditUsage), fill);
     }
 
     // The bar's name floors the percentage as sent; a huge one reads in full, with no cast to

@@ -3,6 +3,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Legibility.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -124,11 +125,11 @@ QSize decodedSize(const std::optional<QByteArray> &bytes)
     return bytes ? QImage::fromData(*bytes).size() : QSize();
 }
 
-// Lets every conversion finish and its result arrive on the main thread.
+// Lets every conversion finish and its result arrive on the main thread, where it is posted.
 void drainConversions()
 {
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
 }
 
 OrvaneUser userWithAvatar(const std::optional<QString> &avatarUrl)
@@ -683,10 +684,12 @@ private Q_SLOTS:
         chooseAvatar(*form, pngBytes({300, 200}, Organic::accent));
         // Long enough that the upload is still under way when a starved test looks.
         service->delay("PUT", "/_objects/*", 15s);
+        ReplyLog replies;
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(form->saveStage(), std::optional(QStringLiteral("正在上传头像…")));
         form.reset();
-        QTest::qWait(100);
+        QTRY_COMPARE(replies.endedUnder(QStringLiteral("/_objects/")), 1); // given up, not answered
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(session.user()->name, QStringLiteral("林知夏"));
     }
 
@@ -711,7 +714,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(dialog->minimumSize(), ProfileEditorSheet::minimumSheetSize);
         QCOMPARE(dialog->size(), ProfileEditorSheet::idealSheetSize);
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         const QImage shown = dialog->grab().toImage();
         for (const QPoint corner : {QPoint(1, 1), QPoint(shown.width() - 2, 1), QPoint(1, shown.height() - 2),
                                     QPoint(shown.width() - 2, shown.height() - 2)})
@@ -753,13 +756,15 @@ private Q_SLOTS:
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         closing = split.openSheet();
         service->delay("PUT", "me/profile", 800ms);
+        ReplyLog replies;
         sheet->form()->nameField()->setText(QStringLiteral("不会保存"));
         QTest::mouseClick(sheet->form()->primaryButton(), Qt::LeftButton);
         QVERIFY(sheet->form()->isSaving());
         QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
         QVERIFY(!shell.sheet());
         QTRY_VERIFY(!closing);
-        QTest::qWait(1000);
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/me/profile")), 1);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(session.user()->name, QStringLiteral("林知夏 Lin"));
         QVERIFY(!split.openSheet());
     }

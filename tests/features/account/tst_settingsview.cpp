@@ -9,12 +9,14 @@
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
+#include "design/LoadingState.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
 #include "design/Tag.h"
 #include "design/sheet/LinkButton.h"
 #include "design/sheet/SheetHeader.h"
 #include "features/account/AccountScreens.h"
+#include "features/account/BillingStore.h"
 #include "features/account/ProfileIdentityForm.h"
 #include "features/account/SettingsView.h"
 #include "network/APIConfig.h"
@@ -99,12 +101,32 @@ class TestSettingsView : public SignedInServiceTest
         }
         void waitSettled()
         {
-            QTRY_VERIFY_WITH_TIMEOUT(!view->billing().isLoading() && !view->billing().isIdle(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!view->billing().state().isLoading() && !view->billing().state().isIdle(), 20000);
             // A part added to a window already on screen shows on the next turn of the event loop.
             QTRY_VERIFY([this] {
                 const QList<QWidget *> bodies = view->findChildren<QWidget *>(QStringLiteral("settingsPlanBody"));
                 return !bodies.isEmpty() && bodies.last()->isVisible();
             }());
+        }
+    };
+
+    // The settings window as the application builds it, signed in as the seeded student.
+    struct Window
+    {
+        Session session;
+        ShellStore shell;
+        ScreenRegistry screens;
+        std::unique_ptr<SettingsWindow> window;
+        SettingsView *view = nullptr;
+
+        explicit Window(StudyService &service)
+        {
+            session.setUser(service.signIn().user);
+            session.setPhase(Session::Phase::ready());
+            registerAccountScreens(screens);
+            window = std::make_unique<SettingsWindow>(session, shell, screens);
+            window->show();
+            view = window->findChild<SettingsView *>();
         }
     };
 
@@ -118,15 +140,8 @@ private Q_SLOTS:
     // The settings window the application builds, with the seeded account.
     void seededAccountThroughTheWindow()
     {
-        Session session;
-        session.setUser(service->signIn().user);
-        session.setPhase(Session::Phase::ready());
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerAccountScreens(screens);
-        SettingsWindow window(session, shell, screens);
-        window.show();
-        auto *view = window.findChild<SettingsView *>();
+        Window settings(*service);
+        SettingsView *view = settings.view;
         QVERIFY(view);
         QCOMPARE(labelText(view, QStringLiteral("settingsProgramme")), QStringLiteral("药学 · 大三 · VRQA"));
         QCOMPARE(labelText(view, QStringLiteral("settingsName")), QStringLiteral("林知夏"));
@@ -147,31 +162,49 @@ private Q_SLOTS:
     }
 
     // Signed out: no summary asked for; signed in with a token: one, and none again while the
-    // student stays signed in.
+    // student stays signed in. A load would show "loading" once the token read has ended.
     void loadsOnlyWhenSignedIn()
     {
         Host host(*service, Session::Phase::signedOut());
-        QVERIFY(host.view->billing().isIdle());
         QTRY_VERIFY(showsLabel(host.view.get(), QStringLiteral("登录后查看当前方案、额度与权益。")));
         QVERIFY(host.view->findChild<QLabel *>(QStringLiteral("settingsSignedOut")));
-        QTest::qWait(0);
+        QVERIFY(await(TokenStore::hasStoredTokens()));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(host.view->billing().state().isIdle());
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(0));
 
         host.session.setPhase(Session::Phase::ready());
         host.waitSettled();
-        QVERIFY(host.view->billing().isLoaded());
+        QVERIFY(host.view->billing().state().isLoaded());
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
         host.session.setPhase(Session::Phase::onboarding());
         host.session.setPhase(Session::Phase::ready());
-        QVERIFY(host.view->billing().isLoaded());
+        QVERIFY(host.view->billing().state().isLoaded());
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
 
         // Signed in without any stored token: nothing asked, the card waits.
         await(TokenStore::clear());
         host.session.setPhase(Session::Phase::signedOut());
         host.session.setPhase(Session::Phase::ready());
-        QTRY_VERIFY(host.view->billing().isIdle());
+        QVERIFY(!await(TokenStore::hasStoredTokens()));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(host.view->billing().state().isIdle());
+        QVERIFY(host.view->findChild<LoadingState *>(QStringLiteral("settingsPlanBody")));
         QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(1));
+    }
+
+    // The window is built once and hidden when closed: opened again, it asks anew and shows
+    // the service's figure of now.
+    void reopenedWindowReloads()
+    {
+        Window settings(*service);
+        SettingsView *view = settings.view;
+        QTRY_COMPARE_WITH_TIMEOUT(figure(view, QStringLiteral("settingsAvailable")), QStringLiteral("1860"), 20000);
+        settings.window->close();
+        service->answer("GET", summaryPath.toStdString(), 200, summaryWith("{'available_credits':42}"));
+        settings.window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(figure(view, QStringLiteral("settingsAvailable")), QStringLiteral("42"), 20000);
+        QCOMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
     }
 
     // The mark lasts 1.6 s from the first of two presses a second apart.
@@ -212,7 +245,7 @@ private Q_SLOTS:
         box = host.view->findChild<QMessageBox *>(QStringLiteral("settingsSignOutConfirm"));
         buttonOf(box, QStringLiteral("退出"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(host.session.phase(), Session::Phase::signedOut(), 20000);
-        QTRY_VERIFY(host.view->billing().isIdle());
+        QVERIFY(host.view->billing().state().isIdle());
         QVERIFY(host.view->findChild<QLabel *>(QStringLiteral("settingsSignedOut")));
     }
 
@@ -224,15 +257,15 @@ private Q_SLOTS:
         service->fail("GET", summaryPath.toStdString(), 500);
         Host host(*service);
         host.waitSettled();
-        QVERIFY(host.view->billing().isFailed());
-        QVERIFY(host.view->findChild<ErrorState *>(QStringLiteral("settingsPlanBody")));
+        QVERIFY(host.view->billing().state().isFailed());
+        auto *failed = child<ErrorState>(host.view.get(), QStringLiteral("settingsPlanBody"));
         QStringList shown;
-        QObject::connect(host.view.get(), &SettingsView::billingChanged, host.view.get(), [&] {
-            if (const BillingSummary *summary = host.view->billing().value())
+        QObject::connect(&host.view->billing(), &BillingStore::changed, host.view.get(), [&] {
+            if (const BillingSummary *summary = host.view->billing().state().value())
                 shown << QString::number(summary->availableCredits.value_or(-1));
         });
         service->delay("GET", summaryPath.toStdString(), 2500ms);
-        host.view->retryBilling();
+        failed->retryButton()->click();
         QTRY_COMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
 
         host.session.setPhase(Session::Phase::signedOut());

@@ -1,5 +1,6 @@
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/ReplyLog.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -576,12 +577,17 @@ private Q_SLOTS:
         QCOMPARE(clock.asked().size(), std::size_t(1));
         QCOMPARE(qint64(clock.asked()[0].count()), qint64(350));
 
+        // The fetch can only follow the debounce's sleep: while it still waits, none went out.
+        ReplyLog replies;
         clock.advance(349ms);
-        QTest::qWait(100);
+        QCOMPARE(clock.pending(), std::vector{std::chrono::milliseconds(350ms)});
         QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(0));
         clock.advance(1ms);
         QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", runningThreadPath), std::size_t(1), 15000);
-        QTest::qWait(100);
+        // Its answer has been taken in, and no second sleep, so no second fetch, followed.
+        QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QString::fromStdString(runningThreadPath)), 1, 15000);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!clock.isSleeping());
         QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(1));
         QCOMPARE(clock.asked().size(), std::size_t(1));
         store.stopStreaming();
@@ -614,12 +620,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
         QCOMPARE(int(clock.asked().size()), fetches);
         clock.advance(350ms);
-        // A fetch is waited for however slow the machine; the absence of one can only be
-        // looked for a while.
+        // A fetch is waited for however slow the machine; without a sleep asked for above, none
+        // can go out.
         if (fetches > 0)
             QTRY_COMPARE_WITH_TIMEOUT(int(service->requestCount("GET", runningThreadPath)), fetches, 15000);
-        else
-            QTest::qWait(200);
+        QVERIFY(!clock.isSleeping());
         QCOMPARE(int(service->requestCount("GET", runningThreadPath)), fetches);
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
@@ -776,8 +781,11 @@ private Q_SLOTS:
         if (!duringPause)
             QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client")),
                      QStringLiteral("closed_by_client"));
+        // The run has ended and sleeps on nothing: no reconnect can follow, however long.
+        QVERIFY(!clock.isSleeping());
+        const std::size_t asked = clock.asked().size();
         clock.advance(60s);
-        QTest::qWait(200);
+        QCOMPARE(clock.asked().size(), asked);
         QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(1));
         QVERIFY(!store.streamError());
         service->clearScriptedStreams();
@@ -839,8 +847,9 @@ private Q_SLOTS:
         QCOMPARE(endOf(std::move(run)), QStringLiteral("owner gone"));
         QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client")), QStringLiteral("closed_by_client"));
         QCOMPARE(int(clock.pending().size()), 0);
+        const std::size_t asked = clock.asked().size();
         clock.advance(60s);
-        QTest::qWait(300);
+        QCOMPARE(clock.asked().size(), asked);
         QCOMPARE(service->requestCount("GET", runningThreadPath), std::size_t(when == u"fetch" ? 1 : 0));
         QCOMPARE(service->requestCount("GET", runningEvents), std::size_t(1));
     }

@@ -39,6 +39,12 @@ inline QString writeBytes(const QDir &folder, const QString &name, const QByteAr
     return path;
 }
 
+// The HEIC photo made offline for the tests: 3000 × 2000, red on its left half, blue on its right.
+inline QString heicPhoto()
+{
+    return qEnvironmentVariable("ORVANE_COMMUNITY_FIXTURES") + QStringLiteral("/photo.heic");
+}
+
 } // namespace CommunityPictures
 
 // How long a test waits for a picture from the local service, on a starved machine too.

@@ -1,6 +1,7 @@
 #include "app/MediaLinks.h"
 #include "app/ReduceMotion.h"
 #include "common/AnimationClock.h"
+#include "common/ScreenProbe.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
 #include "design/HoverState.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
     {
         CommunityStore store;
         CommunityRail rail(store);
-        QVERIFY(visibleTexts(&rail).contains(HotTagsCard::emptyText()));
+        QVERIFY(shows(&rail, HotTagsCard::emptyText()));
         QAbstractButton *group = rail.studyGroup()->button();
         QCOMPARE(group->text(), QStringLiteral("看看小组"));
         QTest::mouseClick(group, Qt::LeftButton);

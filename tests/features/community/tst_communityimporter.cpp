@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,31 @@ qint64 sizeAt(const QString &file, int quality)
     options.maxBytes = std::numeric_limits<qint64>::max();
     options.qualities = {quality};
     return std::get<QByteArray>(JpegEncoder::encode(source.readAll(), options)).size();
+}
+
+// A field of /proc/self/status, in kB.
+qint64 statusKb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).simplified().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak resident size (VmHWM) over from the resident size of now.
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+bool nearColour(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
 }
 
 } // namespace
@@ -96,6 +122,73 @@ private Q_SLOTS:
         const QString text = CommunityPictures::writeBytes(folder, QStringLiteral("notes.jpg"), "not a picture");
         QCOMPARE(std::get<CommunityImageImportError>(CommunityImageImporter::jpeg(text)),
                  CommunityImageImportError::Unreadable);
+    }
+
+    // A file of the byte cap and one more, named as a JPEG but holding nothing (sparse): refused
+    // as unreadable after a glance at its start, never held in memory.
+    void bigFileIsNotReadWhole()
+    {
+        const qint64 size = CommunityImageImporter::maxBytes + 1;
+        const QString path = QDir(m_folder.path()).filePath(QStringLiteral("big.jpg"));
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(size));
+        big.close();
+        QVERIFY(resetPeakResident());
+        const qint64 before = statusKb("VmRSS:");
+        const Result result = CommunityImageImporter::jpeg(path);
+        const qint64 grewKb = statusKb("VmHWM:") - before;
+        QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
+        QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);
+        // Reading it whole would hold all of it at once; a glance holds next to nothing (the image
+        // plugins, loaded on the first look, take a few MB).
+        QVERIFY2(grewKb * 1024 < size / 2, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
+    }
+
+    // A HEIC photo is decoded and goes the way of the others: 2048 on its longer side, upright
+    // (red left, blue right). One cut short, or one whose pixels would pass the allocation limit
+    // the other formats are read under, is unreadable.
+    void heicPhotos_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::addColumn<int>("allocationLimitMb"); // 0: as it is
+        QTest::addColumn<QSize>("size");            // invalid: unreadable
+        QTest::newRow("whole") << false << 0 << QSize(2048, 1365);
+        QTest::newRow("cut short") << true << 0 << QSize();
+        // 3000 × 2000 × 4 bytes is some 23 MB.
+        QTest::newRow("beyond the allocation limit") << false << 16 << QSize();
+    }
+
+    void heicPhotos()
+    {
+        QFETCH(bool, cutShort);
+        QFETCH(int, allocationLimitMb);
+        QFETCH(QSize, size);
+        QFile fixture(CommunityPictures::heicPhoto());
+        QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+        QByteArray bytes = fixture.readAll();
+        if (cutShort)
+            bytes.truncate(bytes.size() / 2);
+        const QString file = CommunityPictures::writeBytes(QDir(m_folder.path()), QStringLiteral("photo.heic"), bytes);
+        const int limit = QImageReader::allocationLimit();
+        if (allocationLimitMb > 0)
+            QImageReader::setAllocationLimit(allocationLimitMb);
+        const Result result = CommunityImageImporter::jpeg(file);
+        QImageReader::setAllocationLimit(limit);
+        if (!size.isValid()) {
+            QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
+            QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);
+            return;
+        }
+        QVERIFY(std::holds_alternative<QByteArray>(result));
+        const QByteArray &jpeg = std::get<QByteArray>(result);
+        QVERIFY(jpeg.startsWith("\xFF\xD8"));
+        const QImage image = QImage::fromData(jpeg, "jpeg");
+        QCOMPARE(image.size(), size);
+        const QColor left = image.pixelColor(size.width() / 4, size.height() / 2);
+        const QColor right = image.pixelColor(size.width() * 3 / 4, size.height() / 2);
+        QVERIFY2(nearColour(left, QColor(0xd0, 0x30, 0x20)), qPrintable(left.name()));
+        QVERIFY2(nearColour(right, QColor(0x20, 0x40, 0xc0)), qPrintable(right.name()));
     }
 
     // One more photo: one file and the singular line; three: several files, the plural line, and

@@ -145,8 +145,11 @@ private Q_SLOTS:
         QVERIFY(store.state().isFailed());
         Launched polling = launch(store.poll());
         service->clearLog();
-        clock.advance(30s);
-        clock.advance(30s);
+        // A reload would show loading in place of the failure as soon as it started.
+        for (int tick = 0; tick < 2; ++tick) {
+            clock.advance(30s);
+            QVERIFY(store.state().isFailed());
+        }
         QCOMPARE(feedRequests(), std::size_t(0));
 
         await(store.load()); // the retry
@@ -275,6 +278,26 @@ private Q_SLOTS:
         QVERIFY(!store.isInteracting(QStringLiteral("p1"), QStringLiteral("likes")));
     }
 
+    // A like that fails after a reload brought the service's copy (4, not liked) leaves that
+    // copy: there is no optimistic step left to take back.
+    void failedLikeLeavesAReloadedPost()
+    {
+        ManualSleepClock clock;
+        CommunityStore store(clock);
+        showPage(store, page({post("p1", "四个赞", 4)}));
+        // Held long enough to be in flight while the reload comes and goes.
+        service->fail("POST", "posts/p1/likes", 503, {.after = 2500ms});
+        Launched like = launch(store.toggle(*find(store, QStringLiteral("p1")), QStringLiteral("likes"), true));
+        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 5);
+        service->answer("GET", "feed", 200, page({post("p1", "四个赞", 4)}));
+        await(store.load());
+        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 4);
+        QVERIFY(store.isInteracting(QStringLiteral("p1"), QStringLiteral("likes")));
+        QTRY_VERIFY(like.done());
+        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 4);
+        QVERIFY(!find(store, QStringLiteral("p1"))->viewer.liked);
+    }
+
     // Undoing is a DELETE; an unlike at 0 shows 0, not -1.
     void unlikeAtZeroStaysAtZero()
     {
@@ -319,7 +342,7 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CommunityStore store(clock);
         showPage(store, page({post("p_new"), post("p1")}));
-        service->answer("POST", "posts", 200, post("p_new", "新的"), {.times = 2});
+        service->answer("POST", "posts", 200, post("p_new", "新的"));
         const std::vector<OrvaneAPI::PostMediaBody> media{
             {QStringLiteral("obj_1"), std::nullopt, QStringLiteral("图")}};
         await(store.publish(QStringLiteral("新的"), QStringLiteral("followers"), media));
@@ -335,7 +358,8 @@ private Q_SLOTS:
                  jsonText(body).c_str());
 
         store.setTab(CommunityFeedTab::Bookmarks);
-        await(store.publish(QStringLiteral("新的"), QStringLiteral("public"), {}));
+        service->answer("POST", "posts", 200, post("p_public", "公开的"));
+        await(store.publish(QStringLiteral("公开的"), QStringLiteral("public"), {}));
         QCOMPARE(ids(store), (QStringList{QStringLiteral("p_new"), QStringLiteral("p1")}));
         QCOMPARE(
             QString::fromStdString(StudyService::bodyOf(service->requestsTo(QStringLiteral("/api/v1/posts"), "POST")[1])
@@ -404,6 +428,24 @@ private Q_SLOTS:
         for (const CommunityPerson &person : *store.people().value())
             shown << person.id;
         QCOMPARE(shown, (QStringList{"a", "c", "d", "e"}));
+    }
+
+    // Two suggestion loads overlap (the screen's own and a retry) and the older answers last:
+    // the newer list stays.
+    void newestSuggestionsStay()
+    {
+        ManualSleepClock clock;
+        CommunityStore store(clock);
+        QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
+        service->answer("GET", "users", 200, Json{{"items", {person("older", false)}}, {"total", 1}},
+                        {.after = 2500ms});
+        service->answer("GET", "users", 200, Json{{"items", {person("newer", false)}}, {"total", 1}});
+        Launched older = launch(store.loadPeople());
+        QTRY_COMPARE(service->requestCount("GET", "users"), std::size_t(1));
+        await(store.loadPeople());
+        QTRY_VERIFY(older.done());
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(store.people().value()->front().id, QStringLiteral("newer"));
     }
 
     // A follow shows at once; a failure restores the old value; nothing while nobody is loaded.

@@ -3,13 +3,16 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
+#include "design/EmptyState.h"
 #include "design/ErrorState.h"
+#include "design/LoadableBody.h"
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/PillToggle.h"
 #include "design/RoundIconButton.h"
 #include "design/ScreenHeader.h"
 #include "features/community/CommunityFeedColumn.h"
+#include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityHandOff.h"
 #include "features/community/CommunityPictures.h"
 #include "features/community/CommunityRail.h"
@@ -41,6 +44,14 @@ QStringList cardIds(CommunityView *view)
 {
     auto *feed = named<CommunityFeedColumn>(view, QStringLiteral("communityFeed"));
     return feed ? feed->keys() : QStringList();
+}
+
+HotTagPill *hotTag(CommunityView *view, const QString &tag)
+{
+    for (HotTagPill *pill : child<CommunityRail>(view, QStringLiteral("communityRail"))->findChildren<HotTagPill *>())
+        if (pill->tag() == tag && pill->isVisibleTo(view))
+            return pill;
+    return nullptr;
 }
 
 } // namespace
@@ -187,6 +198,10 @@ private Q_SLOTS:
             QTRY_VERIFY(window.shell.threadRequest());
             QCOMPARE(window.shell.threadRequest()->threadId, thread);
             QCOMPARE(window.shell.destination(), AppDestination::Messages);
+            // The thread is the hand-off: no compose request follows, however long one waits.
+            window.clock.advance(std::chrono::seconds(1));
+            QCOMPARE(composed.count(), 0);
+            QVERIFY(window.clock.pending().empty());
             return;
         }
         QTRY_COMPARE(window.shell.destination(), AppDestination::Messages);
@@ -263,9 +278,162 @@ private Q_SLOTS:
         QCOMPARE(window.shell.destination(), AppDestination::Community);
         QVERIFY(window.screen<PostDetailView>());
         const std::size_t before = feedRequests();
+        const std::size_t peopleBefore = service->requestCount("GET", "users");
         window.shell.setPath({});
         QCOMPARE(window.screen<CommunityView>(), view);
         QTRY_COMPARE(feedRequests(), before + 1);
+        // The screen shown again asks for the suggestions only once a first load of its own has
+        // come back: when they are asked for, such a second load would be in the log.
+        QTRY_COMPARE(service->requestCount("GET", "users"), peopleBefore + 1);
+        QCOMPARE(feedRequests(), before + 1);
+    }
+
+    // The filter as a student sets it: a hot tag, and the same one again to clear it; a card's
+    // tag written in capitals, which lights its own pill and not the one in small letters though
+    // it keeps the posts of both; the study group, whose keyword a card's tag then replaces; and
+    // the chip above the feed that names the filter and clears it.
+    void filteringFromTheScreen()
+    {
+        using namespace CommunityFixtures;
+        service->answer("GET", "feed", 200,
+                        page({post("p_lab", "滴定 #lab"), post("p_caps", "复盘 #LAB"),
+                              post("p_group", "周末约自习 #学习小组 #exam"), post("p_other", "无关")}),
+                        {.times = StudyService::untilCleared});
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        const QStringList all{QStringLiteral("p_lab"), QStringLiteral("p_caps"), QStringLiteral("p_group"),
+                              QStringLiteral("p_other")};
+        QTRY_COMPARE(cardIds(view), all);
+        const CommunityStore &store = view->store();
+        auto *chip = child<CommunityFilterChip>(view, QStringLiteral("communityFilterChip"));
+        QVERIFY(!chip->isVisibleTo(view));
+        // The pills drawn anew for a filter show from the event loop.
+        const auto lit = [view](const QString &tag) {
+            HotTagPill *pill = hotTag(view, tag);
+            return pill ? std::optional<bool>(pill->isOn()) : std::nullopt;
+        };
+
+        QTRY_COMPARE(lit(QStringLiteral("lab")), std::optional<bool>(false));
+        hotTag(view, QStringLiteral("lab"))->click();
+        QCOMPARE(store.filter(), std::optional(CommunityFilter::tag(QStringLiteral("lab"))));
+        QTRY_COMPARE(lit(QStringLiteral("lab")), std::optional<bool>(true));
+        QVERIFY(chip->isVisibleTo(view));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("只看 #lab"));
+        QTRY_COMPARE(cardIds(view), (QStringList{QStringLiteral("p_lab"), QStringLiteral("p_caps")}));
+        hotTag(view, QStringLiteral("lab"))->click();
+        QCOMPARE(store.filter(), std::nullopt);
+        QVERIFY(!chip->isVisibleTo(view));
+        QTRY_COMPARE(cardIds(view), all);
+
+        const auto tagChip = [view](const QString &postId, const QString &tag) -> CommunityTagChip * {
+            for (CommunityTagChip *found : cardOf(view, postId)->findChildren<CommunityTagChip *>())
+                if (found->tag() == tag)
+                    return found;
+            return nullptr;
+        };
+        tagChip(QStringLiteral("p_caps"), QStringLiteral("LAB"))->click();
+        QCOMPARE(store.filter(), std::optional(CommunityFilter::tag(QStringLiteral("LAB"))));
+        QTRY_COMPARE(lit(QStringLiteral("LAB")), std::optional<bool>(true));
+        QCOMPARE(lit(QStringLiteral("lab")), std::optional<bool>(false));
+        QCOMPARE(cardIds(view), (QStringList{QStringLiteral("p_lab"), QStringLiteral("p_caps")}));
+
+        QAbstractButton *group = child<CommunityRail>(view, QStringLiteral("communityRail"))->studyGroup()->button();
+        group->click();
+        QCOMPARE(store.filter(), std::optional(CommunityFilter::keyword(QStringLiteral("学习小组"))));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("只看 学习小组"));
+        QTRY_COMPARE(lit(QStringLiteral("LAB")), std::optional<bool>(false));
+        QTRY_COMPARE(cardIds(view), QStringList{QStringLiteral("p_group")});
+        tagChip(QStringLiteral("p_group"), QStringLiteral("exam"))->click();
+        QCOMPARE(store.filter(), std::optional(CommunityFilter::tag(QStringLiteral("exam"))));
+        QCOMPARE(group->text(), QStringLiteral("看看小组"));
+        QCOMPARE(chip->accessibleName(), QStringLiteral("只看 #exam"));
+
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(store.filter(), std::nullopt);
+        QVERIFY(!chip->isVisibleTo(view));
+        QTRY_COMPARE(cardIds(view), all);
+    }
+
+    // A filter that leaves nothing shows the filter's empty texts with "清除筛选" centred under
+    // them, on a page none of whose posts match and on an empty tab alike; the button clears it.
+    void aFilterThatLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("emptyTab");
+        QTest::newRow("no post matches") << false;
+        QTest::newRow("an empty tab") << true;
+    }
+
+    void aFilterThatLeavesNothing()
+    {
+        QFETCH(bool, emptyTab);
+        using namespace CommunityFixtures;
+        service->answer("GET", "feed", 200, emptyTab ? page({}) : page({post("p_lab", "滴定 #lab")}),
+                        {.times = StudyService::untilCleared});
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(view->store().state().isLoaded());
+        auto *body = child<LoadableBody>(view, QStringLiteral("communityBody"));
+        const auto title = [body] { return body->emptyState() ? body->emptyState()->titleLabel()->text() : QString(); };
+        if (emptyTab)
+            QTRY_COMPARE(title(), QStringLiteral("社区里还没有动态"));
+
+        child<CommunityRail>(view, QStringLiteral("communityRail"))->studyGroup()->button()->click();
+        QTRY_COMPARE(title(), QStringLiteral("没有匹配的动态"));
+        QCOMPARE(body->emptyState()->detailLabel()->text(), QStringLiteral("换一个标签或关键词试试。"));
+        auto *clear = child<PillButton>(body, QStringLiteral("communityClearFilter"));
+        QTRY_VERIFY(clear->isVisible());
+        const int centre = clear->mapTo(body, clear->rect().center()).x();
+        QVERIFY2(std::abs(centre - body->rect().center().x()) <= 1, qPrintable(QString::number(centre)));
+
+        clear->click();
+        QCOMPARE(view->store().filter(), std::nullopt);
+        if (emptyTab) {
+            QTRY_COMPARE(title(), QStringLiteral("社区里还没有动态"));
+            QTRY_VERIFY(!named<PillButton>(body, QStringLiteral("communityClearFilter")));
+        } else {
+            QTRY_COMPARE(cardIds(view), QStringList{QStringLiteral("p_lab")});
+        }
+    }
+
+    // A suggested person the service sends without `following` reads "关注": a click follows
+    // (POST) and the button reads "已关注"; another unfollows (DELETE) and it reads "关注" again.
+    void followAndUnfollowFromTheRail()
+    {
+        service->answer(
+            "GET", "users", 200,
+            Json{{"items", Json::array({Json{{"id", "u_new"}, {"name", "新同学"}, {"initials", "新"}}})}, {"total", 1}},
+            {.times = StudyService::untilCleared});
+        service->answer("POST", "users/u_new/follow", 204, Json());
+        service->answer("DELETE", "users/u_new/follow", 204, Json());
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(view->store().people().isLoaded());
+        auto *rail = child<CommunityRail>(view, QStringLiteral("communityRail"));
+        const auto button = [rail] {
+            const QList<PersonRow *> rows = rail->people()->findChildren<PersonRow *>();
+            return rows.isEmpty() ? nullptr : rows.last()->followButton();
+        };
+        QCOMPARE(button()->title(), QStringLiteral("关注"));
+        QCOMPARE(toolTipText(button()), QStringLiteral("关注 新同学"));
+
+        struct Step
+        {
+            std::string method;
+            QString title;
+            QString help;
+        };
+        for (const Step &step : {Step{"POST", QStringLiteral("已关注"), QStringLiteral("取消关注")},
+                                 Step{"DELETE", QStringLiteral("关注"), QStringLiteral("关注 新同学")}}) {
+            button()->click();
+            QTRY_COMPARE(service->requestCount(step.method, "users/u_new/follow"), std::size_t(1));
+            QTRY_VERIFY(view->store().followPending().isEmpty());
+            QCOMPARE(button()->title(), step.title);
+            QCOMPARE(toolTipText(button()), step.help);
+        }
+        QCOMPARE(service->requestCount("POST", "users/u_new/follow"), std::size_t(1));
     }
 
     // One's own post: the confirmation, then DELETE, the toast and the card gone; a failure

@@ -14,7 +14,10 @@
 #include "features/community/CommunityStore.h"
 #include "features/community/ComposePostSheet.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -242,6 +245,36 @@ private Q_SLOTS:
         QCOMPARE(composer.editor()->text(), QStringLiteral("三张实验照片"));
         QCOMPARE(composer.publishButton()->title(), QStringLiteral("发布"));
         QVERIFY(composer.sheet->isVisible());
+    }
+
+    // A HEIC photo chosen in the panel goes up as a JPEG of at most 2048 pixels: the object the
+    // post's photo link serves is one.
+    void heicPhotoGoesUpAsJpeg()
+    {
+        Composer composer;
+        QTest::mouseClick(composer.photoButton(), Qt::LeftButton);
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        const QFileInfo heic(CommunityPictures::heicPhoto());
+        panel->setDirectory(heic.absolutePath());
+        panel->selectFile(heic.fileName());
+        static_cast<QDialog *>(panel)->accept(); // QFileDialog hides its override
+        QTRY_COMPARE(composer.sheet->store().photos().size(), std::size_t(1));
+        QCOMPARE(composer.error(), QString());
+        composer.editor()->setText(QStringLiteral("实验室的窗外"));
+        QTest::mouseClick(composer.publishButton(), Qt::LeftButton);
+        QTRY_VERIFY(composer.toasts.contains(QStringLiteral("动态已发布")));
+
+        const std::vector<PostMedia> &media = *composer.feed.state().value()->front().media;
+        QCOMPARE(media.size(), std::size_t(1));
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(QUrl(media.front().url.value_or(QString()))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), loadLimitMs);
+        const QByteArray stored = reply->readAll();
+        reply->deleteLater();
+        QVERIFY(stored.startsWith("\xFF\xD8"));
+        const QImage image = QImage::fromData(stored, "jpeg");
+        QCOMPARE(image.size(), QSize(2048, 1365));
     }
 
     // A batch is numbered after the photos already there, a failed file keeping its number; the

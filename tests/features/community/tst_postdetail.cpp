@@ -18,12 +18,15 @@
 #include "features/community/CommunityPostCard.h"
 #include "features/community/CommunityScreenFixture.h"
 #include "features/community/PostDetailView.h"
+#include "network/APIClient.h"
 #include "network/Session.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -249,6 +252,94 @@ private Q_SLOTS:
         QTRY_COMPARE(page.card()->post().counts.bookmarks, 2);
         QVERIFY(!page.card()->post().viewer.bookmarked);
         QVERIFY(page.store().state().isLoaded());
+    }
+
+    // What the service settled stays on the page, whatever ends after it: a like confirmed at 7
+    // while a refresh runs that then fails, or the service's own copy that a refresh brought
+    // while a like runs that then fails. Each failure still toasts.
+    void settledValuesOutlastWhatEndsLater_data()
+    {
+        QTest::addColumn<bool>("likeFails"); // else the refresh fails
+        QTest::addColumn<qint64>("likes");
+        QTest::addColumn<bool>("liked");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("confirmed like, failed refresh")
+            << false << qint64(7) << true << QStringLiteral("服务端返回了错误（503）。");
+        QTest::newRow("failed like, reloaded post")
+            << true << qint64(4) << false << QStringLiteral("服务端返回了错误（500）。");
+    }
+    void settledValuesOutlastWhatEndsLater()
+    {
+        QFETCH(bool, likeFails);
+        QFETCH(qint64, likes);
+        QFETCH(bool, liked);
+        QFETCH(QString, toast);
+        service->answer("GET", "posts/p1", 200, post("p1", "一条动态", 4));
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        const auto like = [&page] {
+            QTest::mouseClick(child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton")),
+                              Qt::LeftButton);
+        };
+        const auto refresh = [&page] {
+            QTest::mouseClick(child<RoundIconButton>(page.page.get(), QStringLiteral("communityPostRefresh")),
+                              Qt::LeftButton);
+        };
+        const auto shows = [&page](qint64 count, bool flag) {
+            return page.card() && page.card()->post().counts.likes == count && page.card()->post().viewer.liked == flag;
+        };
+        // The one that fails is held long enough to be in flight while the other settles.
+        constexpr auto held = std::chrono::milliseconds(2500);
+        if (likeFails) {
+            service->fail("POST", "posts/p1/likes", 500, {.after = held});
+            service->answer("GET", "posts/p1", 200, post("p1", "一条动态", 4));
+            like();
+            QVERIFY(shows(5, true));
+            refresh();
+            QTRY_VERIFY(shows(4, false));
+            QVERIFY(page.store().isInteracting(QStringLiteral("likes")));
+        } else {
+            service->fail("GET", "posts/p1", 503, {.after = held});
+            service->answer("POST", "posts/p1/likes", 200, interaction("p1", "likes", true, 7));
+            refresh();
+            QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
+            like();
+            QTRY_VERIFY(!page.store().isInteracting(QStringLiteral("likes")));
+            QVERIFY(shows(7, true));
+            QVERIFY(page.toasts.texts().empty());
+        }
+        QTRY_VERIFY(page.toasts.contains(toast));
+        QVERIFY2(shows(likes, liked), qPrintable(QString::number(page.card()->post().counts.likes)));
+        QCOMPARE(child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton"))->count(),
+                 std::optional<qint64>(likes));
+    }
+
+    // Two refreshes overlap and the older answers last: the newer one's post stays on show.
+    void theNewestRefreshWins()
+    {
+        service->answer("GET", "posts/p1", 200, post("p1", "第一版"));
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        QStringList seen;
+        connect(&page.store(), &PostDetailStore::changed, this, [&seen, &page] {
+            if (const Post *shown = page.store().state().value())
+                seen << shown->body;
+        });
+        QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
+        service->answer("GET", "posts/p1", 200, post("p1", "旧的"), {.after = std::chrono::milliseconds(2500)});
+        service->answer("GET", "posts/p1", 200, post("p1", "新的"), {.times = StudyService::untilCleared});
+        QAction *refresh = page.page->refreshAction();
+        refresh->trigger();
+        QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
+        refresh->trigger();
+        QTRY_COMPARE(finished.count(), 2);
+        QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
+        // Whatever the older answer still had queued has run once a later load has come back.
+        await(page.store().load());
+        QVERIFY2(!seen.contains(QStringLiteral("旧的")), qPrintable(seen.join(u' ')));
+        QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
     }
 
     // Deleting one's own post: a second confirmation while the first is on its way sends

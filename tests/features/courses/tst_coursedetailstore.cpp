@@ -223,7 +223,8 @@ private Q_SLOTS:
         connect(&store, &CourseDetailStore::changed, this, [&] { shown.push_back(store.state().isLoaded()); });
         service->delay("GET", "courses/c_pharmacology", 300ms);
         Launched reload = launch(store.load(QStringLiteral("c_pharmacology")));
-        QTest::qWait(100);
+        // The reload has begun and waits for its answer: the course stays meanwhile.
+        QVERIFY(!reload.done());
         QVERIFY(store.state().isLoaded());
         QTRY_VERIFY(reload.done());
         QCOMPARE(shown, std::vector<bool>{true});

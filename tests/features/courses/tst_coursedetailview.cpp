@@ -77,7 +77,8 @@ class TestCourseDetailView : public SignedInServiceTest
         const QString statusSuffix = QStringLiteral("/courses/") + id + QStringLiteral("/generation-status");
         [&] { QTRY_VERIFY(!service->requestsTo(statusSuffix).empty()); }();
         [&] { QTRY_VERIFY(page->store().generation() || !page->isTaskRunning() || clock.isSleeping()); }();
-        QTest::qWait(20);
+        // Parts added to a page on screen show once the show their layout posted is delivered.
+        QCoreApplication::sendPostedEvents();
         return page;
     }
 
@@ -326,7 +327,7 @@ private Q_SLOTS:
         ManualSleepClock clock;
         auto page = openPage(shell, clock);
         QTRY_VERIFY(page->store().generation());
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(namedIn(page.get(), "generationCard") != nullptr, shown);
     }
 

@@ -6,9 +6,10 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
-#include "design/ScreenHeader.h"
+#include "design/KeyedColumn.h"
 #include "features/courses/CourseDetailView.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CoursesScreens.h"
@@ -39,6 +40,29 @@ int topIn(QWidget *widget, QWidget *root)
     return widget->mapTo(root, QPoint(0, 0)).y();
 }
 
+// The course cards on show, in the grid's order.
+std::vector<CourseGridCard *> cardsOf(QWidget *view)
+{
+    const KeyedColumn *grid = named<KeyedColumn>(view, QStringLiteral("coursesGrid"));
+    if (!grid)
+        return {};
+    const QList<CourseGridCard *> cards = grid->rowsAs<CourseGridCard>();
+    return {cards.begin(), cards.end()};
+}
+
+// The part named `name` while a person can see it, or null.
+template<class T> T *shownNamed(QWidget *root, const char *name)
+{
+    T *part = named<T>(root, QString::fromLatin1(name));
+    return part && part->isVisibleTo(root) ? part : nullptr;
+}
+
+ErrorState *shownError(QWidget *root)
+{
+    const QList<ErrorState *> errors = shownOf<ErrorState>(root);
+    return errors.isEmpty() ? nullptr : errors.last();
+}
+
 } // namespace
 
 class TestCoursesView : public SignedInServiceTest
@@ -62,13 +86,13 @@ private Q_SLOTS:
         split.show();
         auto *list = qobject_cast<CoursesView *>(split.currentScreen());
         QVERIFY(list);
-        QCOMPARE(list->header()->subtitleLabel()->text(), subtitleOf(0));
-        QTRY_COMPARE(list->cards().size(), std::size_t(7));
-        QCOMPARE(list->header()->subtitleLabel()->text(), subtitleOf(7));
-        QCOMPARE(list->cards().front()->course().id, QStringLiteral("c_pharmacology"));
-        QTRY_VERIFY(list->cards().front()->isVisibleTo(&split));
+        QVERIFY(shows(list, subtitleOf(0)));
+        QTRY_COMPARE(cardsOf(list).size(), std::size_t(7));
+        QVERIFY(shows(list, subtitleOf(7)));
+        QCOMPARE(cardsOf(list).front()->course().id, QStringLiteral("c_pharmacology"));
+        QTRY_VERIFY(cardsOf(list).front()->isVisibleTo(&split));
 
-        QTest::mouseClick(list->cards()[1], Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseClick(cardsOf(list)[1], Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(shell.destination(), AppDestination::Courses);
         QCOMPARE(shell.path(), std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_medchem"))});
         QCOMPARE(split.stackDepth(), 2);
@@ -95,14 +119,14 @@ private Q_SLOTS:
         service->fail("GET", "courses", 503);
         CoursesView view(session, shell, clock);
         view.show();
-        QTRY_VERIFY(view.errorState());
-        QVERIFY(!view.errorState()->messageLabel()->text().isEmpty());
-        QCOMPARE(view.header()->subtitleLabel()->text(), subtitleOf(0));
-        QVERIFY(view.errorState()->retryButton());
-        QTest::mouseClick(view.errorState()->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(view.cards().size(), std::size_t(7));
+        QTRY_VERIFY(shownError(&view));
+        QVERIFY(!shownError(&view)->messageLabel()->text().isEmpty());
+        QVERIFY(shows(&view, subtitleOf(0)));
+        QVERIFY(shownError(&view)->retryButton());
+        QTest::mouseClick(shownError(&view)->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(cardsOf(&view).size(), std::size_t(7));
         QCOMPARE(listRequests(), std::size_t(2));
-        QVERIFY(!view.errorState());
+        QVERIFY(!shownError(&view));
     }
 
     // With no courses the two tiles stand alone, the hint below them; with courses but no match,
@@ -116,29 +140,49 @@ private Q_SLOTS:
         CoursesView view(session, shell, clock);
         view.resize(1100, 900);
         view.show();
-        QTRY_VERIFY(view.noCoursesState());
-        QVERIFY(view.cards().empty());
-        QVERIFY(!view.noMatchState());
-        QVERIFY(view.syncTile() && view.agentTile());
-        QCOMPARE(view.noCoursesState()->titleLabel()->text(), QStringLiteral("还没有课程"));
-        QTRY_VERIFY(topIn(view.noCoursesState(), &view) > topIn(view.syncTile(), &view));
+        QTRY_VERIFY(shownNamed<EmptyState>(&view, "coursesNoCourses"));
+        auto *noCourses = shownNamed<EmptyState>(&view, "coursesNoCourses");
+        QVERIFY(cardsOf(&view).empty());
+        QVERIFY(!shownNamed<EmptyState>(&view, "coursesNoMatch"));
+        auto *syncTile = shownNamed<DashedTile>(&view, "coursesSyncTile");
+        QVERIFY(syncTile && shownNamed<DashedTile>(&view, "coursesAgentTile"));
+        QCOMPARE(noCourses->titleLabel()->text(), QStringLiteral("还没有课程"));
+        QTRY_VERIFY(topIn(noCourses, &view) > topIn(syncTile, &view));
 
         CoursesView matched(session, shell, clock);
         matched.resize(1100, 900);
         matched.show();
-        QTRY_COMPARE(matched.cards().size(), std::size_t(7));
+        QTRY_COMPARE(cardsOf(&matched).size(), std::size_t(7));
         matched.setSearch(QStringLiteral("no such course"));
-        QVERIFY(matched.cards().empty());
-        QVERIFY(matched.noMatchState());
-        QVERIFY(!matched.noCoursesState());
-        QCOMPARE(matched.noMatchState()->titleLabel()->text(), QStringLiteral("没有匹配的课程"));
-        QVERIFY(matched.syncTile() && matched.agentTile());
-        QTRY_VERIFY(topIn(matched.noMatchState(), &matched) < topIn(matched.syncTile(), &matched));
-        QCOMPARE(matched.header()->subtitleLabel()->text(), subtitleOf(7)); // every course counts
+        QVERIFY(cardsOf(&matched).empty());
+        QCoreApplication::sendPostedEvents(); // the state that comes shows once its show is delivered
+        auto *noMatch = shownNamed<EmptyState>(&matched, "coursesNoMatch");
+        QVERIFY(noMatch);
+        QVERIFY(!shownNamed<EmptyState>(&matched, "coursesNoCourses"));
+        QCOMPARE(noMatch->titleLabel()->text(), QStringLiteral("没有匹配的课程"));
+        auto *matchedSync = shownNamed<DashedTile>(&matched, "coursesSyncTile");
+        QVERIFY(matchedSync && shownNamed<DashedTile>(&matched, "coursesAgentTile"));
+        QTRY_VERIFY(topIn(noMatch, &matched) < topIn(matchedSync, &matched));
+        QVERIFY(shows(&matched, subtitleOf(7))); // every course counts
 
         matched.setSearch(QString());
         matched.setFilter(CourseListFilter::Fresh);
-        QCOMPARE(matched.cards().size(), std::size_t(5)); // pending courseware in five courses
+        QCOMPARE(cardsOf(&matched).size(), std::size_t(5)); // pending courseware in five courses
+    }
+
+    // A course's name reaches its card's tooltip as written: markup in it stays text.
+    void courseNameStaysLiteralInItsTooltip()
+    {
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        service->answer(
+            "GET", "courses", 200,
+            {{"items", Json::array({{{"id", "c_x"}, {"name", "<b>x</b>"}, {"code", "X1"}, {"progress", 0}}})}});
+        CoursesView view(session, shell, clock);
+        view.show();
+        QTRY_COMPARE(cardsOf(&view).size(), std::size_t(1));
+        QCOMPARE(toolTipText(cardsOf(&view).front()), QStringLiteral("进入 <b>x</b>"));
     }
 
     // The first tile asks the shell for a Moodle sync; the sync that starts reloads the list. The
@@ -151,14 +195,14 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CoursesView view(session, shell, clock);
         view.show();
-        QTRY_COMPARE(view.cards().size(), std::size_t(7));
+        QTRY_COMPARE(cardsOf(&view).size(), std::size_t(7));
         service->clearLog();
-        view.syncTile()->click();
+        child<DashedTile>(&view, QStringLiteral("coursesSyncTile"))->click();
         QTRY_COMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(1));
         QTRY_COMPARE(listRequests(), std::size_t(1));
 
         shell.setPath({DetailRoute::course(QStringLiteral("c_pharmacology"))});
-        view.agentTile()->click();
+        child<DashedTile>(&view, QStringLiteral("coursesAgentTile"))->click();
         QCOMPARE(shell.path(), (std::vector<DetailRoute>{DetailRoute::course(QStringLiteral("c_pharmacology")),
                                                          DetailRoute::courseAgent(std::nullopt)}));
     }
@@ -171,22 +215,22 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CoursesView view(session, shell, clock);
         view.show();
-        QTRY_COMPARE(view.cards().size(), std::size_t(7));
-        QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
+        QTRY_COMPARE(cardsOf(&view).size(), std::size_t(7));
+        QVERIFY(!shownNamed<QWidget>(&view, "coursesRefreshing"));
         service->clearLog();
         service->delay("GET", "courses", 500ms);
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QVERIFY(view.store().refreshing());
-        QVERIFY(view.refreshingIndicator()->isVisibleTo(&view));
+        QVERIFY(shownNamed<QWidget>(&view, "coursesRefreshing"));
         QVERIFY(shows(&view, QStringLiteral("正在刷新…")));
-        const std::vector<CourseGridCard *> cards = view.cards();
+        const std::vector<CourseGridCard *> cards = cardsOf(&view);
         const QList<QPointer<CourseGridCard>> kept(cards.begin(), cards.end());
         QCOMPARE(cards.size(), std::size_t(7)); // the cards stay while it runs
         QTRY_VERIFY(!view.store().refreshing());
-        QVERIFY(!view.refreshingIndicator()->isVisibleTo(&view));
+        QVERIFY(!shownNamed<QWidget>(&view, "coursesRefreshing"));
         // and after it: the same list keeps the same cards, and with them hover and focus
         QVERIFY(std::all_of(kept.begin(), kept.end(), [](const auto &card) { return !card.isNull(); }));
-        QCOMPARE(view.cards(), cards);
+        QCOMPARE(cardsOf(&view), cards);
         QCOMPARE(listRequests(), std::size_t(1));
     }
 

@@ -1,4 +1,5 @@
 #include "app/Toasts.h"
+#include "common/ReplyLog.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -393,6 +394,7 @@ private Q_SLOTS:
             "POST", streamPath,
             Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
                          chunk(sse("delta", {{"delta", "半"}})), chunk(sse("delta", {{"delta", "截"}}), 15000)}));
+        ReplyLog replies;
         auto panel = makePanel();
         type(*panel, QStringLiteral("问"));
         panel->ask();
@@ -400,7 +402,9 @@ private Q_SLOTS:
         panel.reset();
         QCOMPARE(service->waitForStreamState(QStringLiteral("closed_by_client"), 10s),
                  QStringLiteral("closed_by_client"));
-        QTest::qWait(50);
+        // The client's end has ended as well: a resumption into the gone store would have come.
+        QTRY_COMPARE(replies.ended(QString::fromLatin1(streamPath)), 1);
+        QCoreApplication::sendPostedEvents();
     }
 };
 

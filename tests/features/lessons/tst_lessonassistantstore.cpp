@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/ReplyLog.h"
 #include "common/StreamChunks.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -269,6 +270,7 @@ private Q_SLOTS:
         service->scriptStream("POST", streamPath,
                               Json::array({chunk(sse("meta", meta("c1", "m1"))), chunk(sse("delta", delta("半"))),
                                            chunk(sse("delta", delta("截")), 15000)}));
+        ReplyLog replies;
         auto store = std::make_unique<LessonAssistantStore>();
         store->ask(QStringLiteral("问"), lessonId, courseId, false);
         QTRY_COMPARE_WITH_TIMEOUT(transcript(*store).size(), qsizetype(2), 20000);
@@ -280,7 +282,10 @@ private Q_SLOTS:
             QCOMPARE(transcript(*store), (QStringList{"user:new:问:0", "assistant:m1:半:0"}));
         }
         QTRY_COMPARE_WITH_TIMEOUT(service->streamStates().value(0), QStringLiteral("closed_by_client"), 10000);
-        QTest::qWait(50); // any late resumption into the dead store would show under ASan here
+        // The client's end of the stream has ended too: any late resumption into the dead store
+        // would have come by now, and ASan would show it.
+        QTRY_COMPARE(replies.ended(QString::fromLatin1(streamPath)), 1);
+        QCoreApplication::sendPostedEvents();
     }
 
     void restoreHistory_data()

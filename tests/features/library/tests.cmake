@@ -20,6 +20,13 @@ orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/libra
 orvane_add_test(tst_notebookwebmodule LABEL notebook-loading SOURCES features/library/tst_notebookwebmodule.cpp
   LINKS orvane_library orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
 add_dependencies(tst_notebookwebmodule orvane_notebook_web)
+# The same without the variable, as the client started directly: run as root (as here), the page's
+# library must turn the sandbox off itself, or the engine ends the process.
+set(ORVANE_WEB_TEST_ENV_UNSET ${ORVANE_WEB_TEST_ENV})
+list(REMOVE_ITEM ORVANE_WEB_TEST_ENV_UNSET QTWEBENGINE_DISABLE_SANDBOX=1)
+orvane_add_test_run(tst_notebookwebmodule_unset tst_notebookwebmodule LABEL notebook-loading
+  WRAPPER ${CMAKE_COMMAND} -E env --unset=QTWEBENGINE_DISABLE_SANDBOX ENV ${ORVANE_WEB_TEST_ENV_UNSET})
 orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/tst_pendingresourcefile.cpp)
 orvane_add_test(tst_resourcesstore LABEL library SOURCES features/library/tst_resourcesstore.cpp)
 orvane_add_test(tst_resourcesview LABEL library SOURCES features/library/tst_resourcesview.cpp LINKS orvane_shell)
+orvane_add_test(tst_libraryshortcuts LABEL library SOURCES features/library/tst_libraryshortcuts.cpp LINKS orvane_shell)

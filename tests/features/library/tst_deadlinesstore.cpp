@@ -162,6 +162,38 @@ private Q_SLOTS:
         QCOMPARE(badgeRefreshes(), std::size_t(0));
     }
 
+    // Two done-marks, the first refused after the second was accepted: only the refused row goes
+    // back, at its place among the rows now shown, and the accepted one stays done.
+    void refusalPutsBackOnlyItsOwnRow_data()
+    {
+        QTest::addColumn<Filter>("filter");
+        QTest::newRow("open: the done row stays away") << Filter::Open;
+        QTest::newRow("all: the done row stays done") << Filter::All;
+    }
+    void refusalPutsBackOnlyItsOwnRow()
+    {
+        QFETCH(Filter, filter);
+        ToastLog toasts(shell->toasts());
+        std::unique_ptr<DeadlinesStore> store = loadedStore(filter);
+        QStringList expected = idsOf(*store);
+        if (filter == Filter::Open)
+            expected.removeOne(labReport);
+        service->fail("PATCH", "deadlines/" + prelab.toStdString() + "/personal-state", 500, {.after = held});
+
+        const Launched refused = launch(store->update(find(*store, prelab), QStringLiteral("completed"), shell.get()));
+        const Launched accepted =
+            launch(store->update(find(*store, labReport), QStringLiteral("completed"), shell.get()));
+        QTRY_VERIFY(accepted.done());
+        QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("已标记为完成")});
+        QTRY_VERIFY_WITH_TIMEOUT(refused.done(), 10000);
+        QCOMPARE(idsOf(*store), expected);
+        QCOMPARE(find(*store, prelab).personalState, QStringLiteral("open"));
+        if (filter == Filter::All)
+            QCOMPARE(find(*store, labReport).personalState, QStringLiteral("completed"));
+        QCOMPARE(toasts.last(), QStringLiteral("服务端返回了错误（500）。"));
+        QVERIFY(store->updatingIDs().isEmpty());
+    }
+
     // A deadline's id goes into the change's path as one segment; one that can be no segment
     // is refused before anything is sent, and the change rolls back like any failure.
     void idGoesIntoThePathAsOneSegment_data()

@@ -4,6 +4,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
+#include "design/media/JpegEncoder.h"
 #include "features/library/NotebookEditorStore.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
@@ -94,7 +95,7 @@ struct Inserted
 
 std::optional<Inserted> insertedImage(const QStringList &scripts)
 {
-    static const QRegularExpression literal(QStringLiteral("execCommand\\('insertHTML', false, (\".*\")\\); window"));
+    static const QRegularExpression literal(QStringLiteral("^window\\.orvane\\.insert\\((\".*\")\\);$"));
     static const QRegularExpression attributes(
         QStringLiteral("<img src=\"([^\"]*)\" data-object-key=\"([^\"]*)\" alt=\"([^\"]*)\"><p><br></p>"));
     for (const QString &script : scripts) {
@@ -223,11 +224,12 @@ private Q_SLOTS:
         QVERIFY(saves().empty());
 
         store->editorChanged(QStringLiteral("<p>now</p>"));
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{NotebookEditorStore::autosaveDelay});
         const Launched first = launch(store->saveNow());
+        QVERIFY(clock->pending().empty()); // the autosave's wait ended with it
         QCOMPARE(store->saveState(), NotebookSaveState::Saving);
         await(store->saveNow());
         QTRY_VERIFY(first.done());
-        clock->advance(900ms);
         QCOMPARE(saves().size(), std::size_t(1));
         QCOMPARE(store->saveState(), NotebookSaveState::Saved);
     }
@@ -309,8 +311,7 @@ private Q_SLOTS:
         store->editor().attach([this](const QString &script) { scripts << script; });
         QCOMPARE(scripts.size(), 1);
         QVERIFY(scripts[0].startsWith(
-            QStringLiteral("document.querySelectorAll('img').forEach(i => { if (i.dataset.objectKey === "
-                           "\"notes/u_linzhixia/michaelis-curve.png\") i.src = \"http")));
+            QStringLiteral("window.orvane.setImageSource(\"notes/u_linzhixia/michaelis-curve.png\", \"http")));
     }
 
     void aNotebookWithoutHtmlLoadsEmpty()
@@ -470,8 +471,87 @@ private Q_SLOTS:
             QCOMPARE(*shown->last(), toast);
         QCOMPARE(int(service->log().size()), requests);
         QVERIFY(!store->insertingImage());
-        clock->advance(900ms);
-        QVERIFY(saves().empty());
+    }
+
+    // Two terabytes named .jpg (sparse: the file takes no room) are refused from their first
+    // bytes, never read whole.
+    void hugeFileIsRefusedUnread()
+    {
+        QTemporaryDir folder;
+        QFile huge(folder.filePath(QStringLiteral("huge.jpg")));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 40));
+        huge.close();
+        await(store->insertImageFrom(huge.fileName()));
+        QCOMPARE(shown->texts(), std::vector<QString>{QStringLiteral("这张图片读不出来，换一张试试。")});
+        QVERIFY(service->log().empty());
+    }
+
+    // The largest JPEG, 20 MB, is accepted at exactly its size and refused one byte over it.
+    void byteCapIsInclusive_data()
+    {
+        QTest::addColumn<int>("over");
+        QTest::addColumn<bool>("inserted");
+        QTest::newRow("exactly the cap") << 0 << true;
+        QTest::newRow("one byte over") << 1 << false;
+    }
+    void byteCapIsInclusive()
+    {
+        QFETCH(int, over);
+        QFETCH(bool, inserted);
+        QCOMPARE(NotebookEditorStore::imageByteCap, qint64(20'971'520));
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QByteArray png = encoded(picture, "png");
+        const JpegOptions options{NotebookEditorStore::imageSide,
+                                  NotebookEditorStore::imageByteCap,
+                                  {NotebookEditorStore::imageQuality},
+                                  Qt::white};
+        const auto jpeg = JpegEncoder::encode(png, options);
+        QVERIFY(std::holds_alternative<QByteArray>(jpeg));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("图.png"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
+        out.close();
+
+        store->setImageByteCap(std::get<QByteArray>(jpeg).size() - over);
+        await(store->insertImageFrom(path));
+        QCOMPARE(insertedImage(scripts).has_value(), inserted);
+        if (!inserted)
+            QCOMPARE(shown->texts(), std::vector<QString>{QStringLiteral("图片压缩后仍超过 20 MB，请换一张更小的。")});
+    }
+
+    // A signed address off the object store never reaches the page: the signing pass skips its
+    // key, an insertion inserts nothing and says so.
+    void offStoreAddressesStayOutOfThePage_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("signing pass") << false;
+        QTest::newRow("insertion") << true;
+    }
+    void offStoreAddressesStayOutOfThePage()
+    {
+        QFETCH(bool, inserting);
+        service->answer("POST", "uploads/sign", 200,
+                        Json{{"url", "https://elsewhere.example/k.jpg"}, {"expires_in", 600}},
+                        {.times = StudyService::untilCleared});
+        scripts.clear();
+        if (inserting) {
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("图.png"));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QVERIFY(picture.save(path, "PNG"));
+            await(store->insertImageFrom(path));
+            QCOMPARE(shown->texts(), std::vector<QString>{QStringLiteral("服务端返回了错误（0）。")});
+        } else {
+            store = std::make_unique<NotebookEditorStore>(QStringLiteral("c_biochem"), *clock);
+            store->editor().attach([this](const QString &script) { scripts << script; });
+            await(store->load());
+            QVERIFY(store->state().isLoaded());
+        }
+        QCOMPARE(service->requestCount("POST", "uploads/sign"), std::size_t(1));
+        QVERIFY(scripts.isEmpty());
     }
 
     void exportWritesTheServicesPdf()

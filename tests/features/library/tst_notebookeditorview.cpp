@@ -6,6 +6,7 @@
 #include "common/ScreenProbe.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
 #include "design/LoadingState.h"
 #include "design/PillButton.h"
@@ -16,6 +17,7 @@
 #include "features/library/NotebookEditorView.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
+#include "features/library/NotebooksAPI.h"
 #include "features/library/NotebooksView.h"
 #include "features/library/web/NotebookWebEditor.h"
 #include "network/Session.h"
@@ -24,9 +26,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
+#include <QMimeData>
 #include <QRegion>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -59,13 +64,29 @@ QVariant evaluated(QWebEnginePage *page, const QString &script)
     return result;
 }
 
-// Puts the caret at the end of the page's text and types there, as a student would.
+// The page's body as the document holds it: `document.body` is whatever element the notes name
+// "body", this is not.
+const QString realBody =
+    QStringLiteral("Object.getOwnPropertyDescriptor(Document.prototype, 'body').get.call(document)");
+
+QString bodyHtml(NotebookWebEditor *editor)
+{
+    return evaluated(editor->page(), realBody + QStringLiteral(".innerHTML")).toString();
+}
+
+// Puts the caret at the end of the page's text, where a student would type or paste.
+void caretAtEnd(NotebookWebEditor *editor)
+{
+    evaluated(editor->page(), QStringLiteral("(() => { const body = ") + realBody +
+                                  QStringLiteral("; body.focus(); const s = document.getSelection(); "
+                                                 "s.selectAllChildren(body); s.collapseToEnd(); return true; })()"));
+    editor->view()->setFocus();
+}
+
+// Types at the end of the page's text, as a student would.
 void typeAtEnd(NotebookWebEditor *editor, const QString &text)
 {
-    evaluated(editor->page(),
-              QStringLiteral("(() => { document.body.focus(); const s = document.getSelection(); "
-                             "s.selectAllChildren(document.body); s.collapseToEnd(); return true; })()"));
-    editor->view()->setFocus();
+    caretAtEnd(editor);
     QWidget *target = editor->view()->focusProxy() ? editor->view()->focusProxy() : editor->view();
     QTest::keyClicks(target, text);
 }
@@ -85,6 +106,40 @@ std::string sentHtml(const Json &entry)
 {
     return StudyService::bodyOf(entry).at("content_html").get<std::string>();
 }
+
+// The main window's split view with the library's screens, the editor on a clock of the test's
+// own, on the notebooks destination.
+struct NotebookWindow
+{
+    NotebookWindow()
+        : toasts(shell.toasts())
+    {
+        registerLibraryScreens(screens);
+        screens.addRoute(DetailRoute::Kind::Notebook, [this](const ScreenContext &context, const DetailRoute &route) {
+            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
+        });
+        split = std::make_unique<MainSplitView>(session, shell, screens);
+        split->resize(1400, 900);
+        shell.select(AppDestination::Notebooks);
+        split->show();
+    }
+
+    // The course's notebook pushed, once its page is there.
+    NotebookEditorView *open(const QString &courseId = QStringLiteral("c_pharmacology"))
+    {
+        shell.setPath({DetailRoute::notebook(courseId)});
+        auto *editor = qobject_cast<NotebookEditorView *>(split->currentScreen());
+        const auto ready = [editor] { return editor->webEditor() && editor->webEditor()->isLoaded(); };
+        return editor && QTest::qWaitFor(ready, 60'000) ? editor : nullptr;
+    }
+
+    ManualSleepClock clock;
+    Session session;
+    ShellStore shell;
+    ToastLog toasts;
+    ScreenRegistry screens;
+    std::unique_ptr<MainSplitView> split;
+};
 
 } // namespace
 
@@ -141,6 +196,76 @@ private Q_SLOTS:
         QCOMPARE(editor.page()->url(), QUrl(QStringLiteral("orvane-notebook:notebook")));
     }
 
+    // Whatever the notes hold, saved or pasted, one typed character gives one report: the body
+    // as the document has it. Nothing after the notes is parsed into the body.
+    void everyEditReportsTheBody_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("pasted");
+        const QString named = QStringLiteral("<img name=\"body\" alt=\"图\" src=\"data:image/gif;base64,"
+                                             "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">");
+        QTest::newRow("named image pasted") << "<p>a</p>" << QStringLiteral("<p>copied</p>") + named;
+        QTest::newRow("named image saved") << QStringLiteral("<p>a</p>") + named << QString();
+        QTest::newRow("unclosed textarea") << "<p>a</p><textarea>" << QString();
+        QTest::newRow("unclosed style") << "<p>a</p><style>" << QString();
+        QTest::newRow("unclosed noscript") << "<p>a</p><noscript>" << QString();
+        QTest::newRow("unclosed comment") << "<p>a</p><!--" << QString();
+        QTest::newRow("plaintext") << "<p>a</p><plaintext>x</plaintext>" << QString();
+        QTest::newRow("plain paragraph") << "<p>a</p>" << QString();
+    }
+    void everyEditReportsTheBody()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, pasted);
+        NotebookWebController controller;
+        QStringList reports;
+        NotebookWebEditor editor(stored, controller, [&reports](const QString &html) { reports << html; });
+        editor.resize(800, 600);
+        editor.show();
+        QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
+        QVERIFY(!bodyHtml(&editor).endsWith(u'\n'));
+        if (!pasted.isEmpty()) {
+            auto *copied = new QMimeData;
+            copied->setHtml(pasted);
+            copied->setText(QStringLiteral("copied"));
+            QGuiApplication::clipboard()->setMimeData(copied);
+            caretAtEnd(&editor);
+            QTest::keyClick(pageKeys(&editor), Qt::Key_V, Qt::ControlModifier);
+            QTRY_VERIFY_WITH_TIMEOUT(bodyHtml(&editor).contains(QStringLiteral("name=\"body\"")), 20'000);
+            QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last() == bodyHtml(&editor), 20'000);
+            reports.clear();
+        }
+        typeAtEnd(&editor, QStringLiteral("z"));
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 20'000);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.front(), bodyHtml(&editor));
+        QVERIFY(reports.front().contains(u'z'));
+    }
+
+    // Load, type, save, load again: the notes come back exactly as typed, with nothing added.
+    void notesComeBackAsTyped()
+    {
+        await(NotebooksAPI::saveNotebook(QStringLiteral("c_pharmacology"), QStringLiteral("<p>a</p>"), 7));
+        ManualSleepClock clock;
+        for (const QString &expected : {QStringLiteral("<p>a</p>"), QStringLiteral("<p>ax</p>")}) {
+            NotebookEditorStore store(QStringLiteral("c_pharmacology"), clock);
+            await(store.load());
+            NotebookWebEditor editor(store.html(), store.editor(),
+                                     [&store](const QString &html) { store.editorChanged(html); });
+            editor.resize(800, 600);
+            editor.show();
+            QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
+            QCOMPARE(bodyHtml(&editor), expected);
+            if (expected != QStringLiteral("<p>a</p>"))
+                break;
+            typeAtEnd(&editor, QStringLiteral("x"));
+            QTRY_VERIFY_WITH_TIMEOUT(store.hasPendingEdits(), 20'000);
+            await(store.saveNow());
+            QCOMPARE(store.saveState(), NotebookSaveState::Saved);
+            QCOMPARE(QString::fromStdString(sentHtml(saves().back())), QStringLiteral("<p>ax</p>"));
+        }
+    }
+
     // Ctrl with the wheel, +, = , - or 0 zooms a web page; the notebook's page keeps its size.
     // Typed text after the attempts shows they all reached the page before the size is read.
     void pageKeepsItsSize()
@@ -176,18 +301,10 @@ private Q_SLOTS:
     // still pending.
     void editingEndToEnd()
     {
-        ManualSleepClock clock;
-        Session session;
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerLibraryScreens(screens);
-        screens.addRoute(DetailRoute::Kind::Notebook, [&clock](const ScreenContext &context, const DetailRoute &route) {
-            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
-        });
-        MainSplitView split(session, shell, screens);
-        split.resize(1400, 900);
-        shell.select(AppDestination::Notebooks);
-        split.show();
+        NotebookWindow window;
+        ManualSleepClock &clock = window.clock;
+        ShellStore &shell = window.shell;
+        MainSplitView &split = *window.split;
         auto *list = qobject_cast<NotebooksView *>(split.currentScreen());
         QVERIFY(list);
         QTRY_VERIFY(!shownOf<NotebookCard>(list).isEmpty());
@@ -279,6 +396,97 @@ private Q_SLOTS:
         QTRY_COMPARE(saves().size(), std::size_t(5));
         QVERIFY(sentHtml(saves().back()).find("vvv") != std::string::npos);
         QTRY_COMPARE(PendingWork::instance().count(), 0);
+    }
+
+    // Leaving starts the save of the last edit; the notebook opened again while that save is held
+    // shows the edit, and its next save goes on from the version the held one made.
+    void reopeningWhileTheLeaveSaveRuns()
+    {
+        NotebookWindow window;
+        NotebookEditorView *first = window.open();
+        QVERIFY(first);
+        typeAtEnd(pageOf(first), QStringLiteral("held"));
+        QTRY_VERIFY_WITH_TIMEOUT(first->store().html().contains(QStringLiteral("held")), 20'000);
+        service->delay("PUT", "courses/c_pharmacology/notebook", 2s);
+        window.shell.setPath({});
+        QTRY_COMPARE(saves().size(), std::size_t(1));
+
+        NotebookEditorView *again = window.open();
+        QVERIFY(again);
+        QVERIFY(bodyHtml(pageOf(again)).contains(QStringLiteral("held")));
+        Tag *chip = child<Tag>(again, QStringLiteral("notebookStatus"));
+        QTRY_COMPARE_WITH_TIMEOUT(chip->text(), QStringLiteral("已同步"), 20'000);
+        typeAtEnd(pageOf(again), QStringLiteral("more"));
+        QTRY_VERIFY_WITH_TIMEOUT(again->store().html().contains(QStringLiteral("more")), 20'000);
+        window.clock.advance(900ms);
+        QTRY_COMPARE(saves().size(), std::size_t(2));
+        QTRY_COMPARE(chip->text(), QStringLiteral("已同步"));
+        QCOMPARE(StudyService::bodyOf(saves()[1]).at("expected_version").get<int>(), 8);
+        QVERIFY(sentHtml(saves()[1]).find("heldmore") != std::string::npos);
+        QVERIFY(window.toasts.texts().empty());
+    }
+
+    // A conflict shows the banner; "重新载入" puts the service's copy in the page.
+    void conflictBannerReloadsTheServicesCopy()
+    {
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        auto *banner = child<QWidget>(editor, QStringLiteral("notebookConflict"));
+        QVERIFY(!banner->isVisibleTo(editor));
+        await(NotebooksAPI::saveNotebook(QStringLiteral("c_pharmacology"), QStringLiteral("<p>另一台设备</p>"), 7));
+        typeAtEnd(pageOf(editor), QStringLiteral("mine"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->store().hasPendingEdits(), 20'000);
+        window.clock.advance(900ms);
+        Tag *chip = child<Tag>(editor, QStringLiteral("notebookStatus"));
+        QTRY_COMPARE(chip->text(), QStringLiteral("版本冲突"));
+        QVERIFY(banner->isVisibleTo(editor));
+        QVERIFY(shows(editor, QStringLiteral("笔记在另一台设备上已更新")));
+
+        QTest::mouseClick(child<PillButton>(editor, QStringLiteral("notebookReload")), Qt::LeftButton);
+        QTRY_COMPARE(window.toasts.last(), QStringLiteral("已载入云端版本 v8"));
+        QVERIFY(!banner->isVisibleTo(editor));
+        QCOMPARE(chip->text(), QStringLiteral("已同步"));
+        QTRY_COMPARE_WITH_TIMEOUT(bodyHtml(pageOf(editor)), QStringLiteral("<p>另一台设备</p>"), 20'000);
+    }
+
+    // While a picture goes in, its button shows a spinner and takes no click.
+    void imageButtonIsBusyWhileAPictureGoesIn()
+    {
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        QTemporaryDir folder;
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QString path = folder.filePath(QStringLiteral("细胞.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        auto *button = child<QAbstractButton>(editor, QStringLiteral("notebookInsertImage"));
+        QVERIFY(button->isEnabled());
+        service->delay("POST", "uploads/presign", 2s);
+        const Launched inserting = launch(editor->store().insertImageFrom(path));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));
+        QTRY_VERIFY_WITH_TIMEOUT(inserting.done(), 20'000);
+        QVERIFY(button->isEnabled());
+        QVERIFY(!child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));
+        QTRY_VERIFY_WITH_TIMEOUT(bodyHtml(pageOf(editor)).contains(QStringLiteral("alt=\"细胞\"")), 20'000);
+    }
+
+    // In a wide window the whole column, top bar included, keeps to 1040 at the leading edge.
+    void columnKeepsItsWidth()
+    {
+        NotebookWindow window;
+        window.split->resize(1900, 900);
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        const auto rightEdge = [editor](const char *name) {
+            auto *part = child<QWidget>(editor, QString::fromLatin1(name));
+            return part->mapTo(editor, QPoint(part->width(), 0)).x();
+        };
+        QCOMPARE(rightEdge("notebookExport"), 44 + 1040);
+        QVERIFY(rightEdge("notebookPage") <= 44 + 1040);
+        QCOMPARE(child<QWidget>(editor, QStringLiteral("notebookBack"))->mapTo(editor, QPoint(0, 0)).x(), 44);
     }
 
     // An edit typed a moment before Ctrl+Q reaches the service before the process ends.

@@ -2,7 +2,6 @@
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -13,26 +12,18 @@ class TestNotebookPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void storedHtmlSitsUnchangedBetweenHeadAndTail()
+    // The notes go in once the page has loaded: the document itself ends with the empty body.
+    void documentHoldsNoNotes()
     {
-        const QString stored =
-            QStringLiteral("<h2>药动学</h2><p a='1'>&amp; &lt;b&gt;</p>\n<img src=x onerror=alert(1)>");
-        const QString page = NotebookPage::document(stored, QStringLiteral("storage.example.edu"));
         const QString head = NotebookPage::head(QStringLiteral("storage.example.edu"));
-        QVERIFY(page.startsWith(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\">\n")));
+        QVERIFY(head.startsWith(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\">\n")));
         QVERIFY(head.endsWith(QStringLiteral("<body contenteditable=\"true\" spellcheck=\"true\">")));
-        QCOMPARE(page.mid(head.size(), stored.size()), stored);
-        QCOMPARE(page.mid(head.size() + stored.size()),
-                 QStringLiteral("</body>\n<script>\n"
-                                "window.orvaneChanged=()=>window.webkit.messageHandlers.orvaneInput.postMessage("
-                                "document.body.innerHTML);\n"
-                                "document.body.addEventListener('input',window.orvaneChanged);\n"
-                                "document.currentScript.remove();\n"
-                                "</script>\n</html>"));
+        QCOMPARE(NotebookPage::document(QStringLiteral("storage.example.edu")),
+                 head + QStringLiteral("</body></html>"));
     }
 
-    // Only the tail's own script may run: by its hash, never 'unsafe-inline'.
-    void policyAllowsTheTailAlone_data()
+    // No script of the document runs; only the app's own, which no policy of the page stops.
+    void policyRunsNoScriptOfThePage_data()
     {
         QTest::addColumn<QString>("storage");
         QTest::addColumn<QString>("images");
@@ -41,17 +32,14 @@ private Q_SLOTS:
         QTest::newRow("store on this machine") << "127.0.0.1"
                                                << "img-src https: data: http://127.0.0.1:*;";
     }
-    void policyAllowsTheTailAlone()
+    void policyRunsNoScriptOfThePage()
     {
         QFETCH(QString, storage);
         QFETCH(QString, images);
         const QString policy = NotebookPage::contentSecurityPolicy(storage);
-        const QByteArray digest =
-            QCryptographicHash::hash(NotebookPage::tailScript().toUtf8(), QCryptographicHash::Sha256).toBase64();
         QVERIFY(policy.startsWith(QStringLiteral("default-src 'none'; ")));
         QVERIFY2(policy.contains(images), qPrintable(policy));
-        QVERIFY(policy.endsWith(QStringLiteral("script-src 'sha256-") + QString::fromLatin1(digest) + u'\''));
-        QVERIFY(!policy.contains(QStringLiteral("script-src 'unsafe-inline'")));
+        QVERIFY(policy.endsWith(QStringLiteral("script-src 'none'")));
         QVERIFY(NotebookPage::head(storage).contains(QStringLiteral("content=\"") + policy + u'"'));
     }
 
@@ -78,11 +66,11 @@ private Q_SLOTS:
     void scriptsEmbedTheirTexts()
     {
         QCOMPARE(NotebookPage::commandScript(QStringLiteral("bold")),
-                 QStringLiteral("document.body.focus(); document.execCommand(\"bold\", false, null);"));
+                 QStringLiteral("window.orvane.command(\"bold\", null);"));
         QCOMPARE(NotebookPage::blockScript(QStringLiteral("h2")),
-                 QStringLiteral("document.body.focus(); document.execCommand(\"formatBlock\", false, \"h2\");"));
+                 QStringLiteral("window.orvane.command(\"formatBlock\", \"h2\");"));
         QCOMPARE(NotebookPage::bodyReplacementScript(QStringLiteral("<p>\"v8\"</p>")),
-                 QStringLiteral("document.body.innerHTML = \"<p>\\\"v8\\\"<\\/p>\";"));
+                 QStringLiteral("window.orvane.replaceBody(\"<p>\\\"v8\\\"<\\/p>\");"));
     }
 
     void canonicalForm_data()

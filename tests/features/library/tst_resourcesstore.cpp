@@ -110,12 +110,11 @@ private Q_SLOTS:
     void returnSearchesAtOnce()
     {
         store->setSearch(QStringLiteral("HPLC"));
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{ResourcesStore::searchDebounce});
         store->searchNow();
-        QVERIFY(clock->pending().empty());
+        QVERIFY(clock->pending().empty()); // the pause ends without a search of its own
         QTRY_VERIFY(store->state().isLoaded());
         QCOMPARE(store->state().value()->size(), std::size_t(1));
-        clock->advance(ResourcesStore::searchDebounce);
-        QCoreApplication::processEvents();
         QCOMPARE(listRequests().size(), std::size_t(1));
     }
 
@@ -196,6 +195,26 @@ private Q_SLOTS:
         QVERIFY(!StudyService::hasHeader(*object, "cookie"));
         QCOMPARE(listRequests().size(), std::size_t(1)); // the reload after it
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
+    }
+
+    // A file the object store stops sending ends the download after the silence the store
+    // allows, with the timeout's text; the same file can then be fetched again.
+    void stalledDownloadEnds()
+    {
+        const SharedResource resource = loaded(QStringLiteral("res_hplc_cheatsheet"));
+        const QString path = folder->filePath(QStringLiteral("h.pdf"));
+        service->delay("GET", "/_objects/*", 10s);
+        store->setDownloadTimeout(200ms);
+        const Launched stalled = launch(store->downloadTo(resource, path));
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.done(), 8000);
+        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("请求超时了，稍后再试一次。")});
+        QVERIFY(!store->isDownloading(resource.id));
+        QVERIFY(!QFile::exists(path));
+
+        store->setDownloadTimeout(ResourcesStore::downloadTimeout);
+        await(store->downloadTo(resource, path));
+        QCOMPARE(toastLog->last(), QStringLiteral("已下载 HPLC速查表.pdf"));
+        QVERIFY(fileBytes(path).startsWith("%PDF"));
     }
 
     void grantsAndFetchesThatFail_data()

@@ -9,6 +9,7 @@
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
 #include "design/LoadingState.h"
+#include "design/Organic.h"
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/PillTextField.h"
@@ -21,15 +22,21 @@
 #include "features/library/ResourcesStore.h"
 #include "features/library/ResourcesView.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -148,6 +155,42 @@ class TestResourcesView : public SignedInServiceTest
         child<QCheckBox>(sheet, QStringLiteral("resourceUploadRights"))->setChecked(true);
     }
 
+    // Opens the card's menu, as a right click does, and picks `text`; false when the menu showed
+    // no such entry.
+    static bool chooseFromMenu(ResourceCard *card, const QString &text)
+    {
+        bool found = false;
+        QTimer picker;
+        connect(&picker, &QTimer::timeout, [&picker, &found, text] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            picker.stop();
+            for (QAction *action : menu->actions())
+                if (action->text() == text) {
+                    menu->setActiveAction(action);
+                    found = true;
+                }
+            if (found)
+                QTest::keyClick(menu, Qt::Key_Return);
+            else
+                menu->close();
+        });
+        picker.start(10);
+        const QPoint at(20, 20);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, card->mapToGlobal(at));
+        QCoreApplication::sendEvent(card, &event);
+        return found;
+    }
+
+    static bool shownFileDialog()
+    {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (qobject_cast<QFileDialog *>(widget) && widget->isVisible())
+                return true;
+        return false;
+    }
+
     static bool drop(ResourceUploadSheet *sheet, const QList<QUrl> &urls)
     {
         QWidget *box = child<QWidget>(sheet, QStringLiteral("resourceUploadFileBox"));
@@ -257,6 +300,12 @@ private Q_SLOTS:
             << "rectangle.on.rectangle.angled"
             << "7 次下载"
             << "2 KB · 2 小时前";
+        QTest::newRow("course without a code")
+            << Json{{"course_id", "c1"}, {"course", {{"id", "c1"}, {"name", "药理学"}, {"code", ""}}}} << ""
+            << "PDF"
+            << "doc.richtext.fill"
+            << "0 次下载"
+            << "2 KB";
         QTest::newRow("pdf") << Json{{"file_name", "x.pdf"}} << "共享资料"
                              << "PDF"
                              << "doc.richtext.fill"
@@ -284,20 +333,29 @@ private Q_SLOTS:
         QCOMPARE(ResourceCard::tone(shown->resource()), SubjectTone::forId(toneSource));
     }
 
-    void runningDownloadDisablesItsButton()
+    // While a download runs, its button is busy and the menu's "下载到…" asks for no place and
+    // fetches nothing; "在浏览器中打开" still does.
+    void runningDownloadTakesNoSecondStart()
     {
         showScreen();
         QTRY_VERIFY(card(QStringLiteral("res_hplc_cheatsheet")));
         ResourceCard *hplc = card(QStringLiteral("res_hplc_cheatsheet"));
-        service->delay("GET", "/_objects/*", 300ms);
-        Launched running =
+        QList<QUrl> opened;
+        view->store().setOpenURL([&opened](const QUrl &url) { opened << url; });
+        service->delay("GET", "/_objects/*", held);
+        const Launched running =
             launch(view->store().downloadTo(hplc->resource(), folder->filePath(QStringLiteral("h.pdf"))));
         auto *button = child<PillButton>(hplc, QStringLiteral("resourceDownload"));
         QVERIFY(button->isLoading());
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(*running.ended);
-        QCOMPARE(service->requestsTo(QStringLiteral("/api/v1/resources/res_hplc_cheatsheet/download")).size(),
-                 std::size_t(1));
+        QVERIFY(chooseFromMenu(hplc, QStringLiteral("下载到…")));
+        QVERIFY(!shownFileDialog());
+        QVERIFY(chooseFromMenu(hplc, QStringLiteral("在浏览器中打开")));
+        QTRY_COMPARE(opened.size(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(running.done(), 10000);
+        const QString grants = QStringLiteral("/api/v1/resources/res_hplc_cheatsheet/download");
+        QCOMPARE(service->requestsTo(grants).size(), std::size_t(2)); // the download's and the opening's
+        QCOMPARE(toasts->texts(), std::vector<QString>{QStringLiteral("已下载 HPLC速查表.pdf")});
         QVERIFY(!child<PillButton>(card(QStringLiteral("res_hplc_cheatsheet")), QStringLiteral("resourceDownload"))
                      ->isLoading());
     }
@@ -320,7 +378,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<PillButton>(sheet, QStringLiteral("resourceUploadSubmit")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!watched || !watched->isVisible(), 10000);
         QCOMPARE(completions, 1);
-        QCOMPARE(toasts->texts(), std::vector<QString>{QStringLiteral("资料已通过安全检查并发布")});
+        QCOMPARE(toasts->texts(), std::vector<QString>{QStringLiteral("资料已上传，通过安全检查后发布")});
 
         const std::vector<Json> creates = service->requestsTo(listPath, "POST");
         QCOMPARE(creates.size(), std::size_t(1));
@@ -486,6 +544,33 @@ private Q_SLOTS:
         ResourceUploadSheet *empty = openSheet();
         QVERIFY(empty);
         QCOMPARE(empty->store().selectedCourseLabel(), QStringLiteral("没有已同步的课程"));
+    }
+
+    // While the courses load, a small spinner stands in the course menu's chevron; the rights box
+    // is ticked in the second accent.
+    void sheetWhileCoursesLoad()
+    {
+        showScreen();
+        service->delay("GET", "courses", held);
+        view->showUpload();
+        ResourceUploadSheet *sheet = view->uploadSheet();
+        QVERIFY(sheet);
+        auto *spinner = child<QWidget>(sheet, QStringLiteral("resourceUploadCoursesLoading"));
+        QVERIFY(sheet->store().coursesLoading());
+        QVERIFY(spinner->isVisibleTo(sheet));
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->store().coursesLoading(), 10000);
+        QVERIFY(!spinner->isVisibleTo(sheet));
+
+        auto *rights = child<QCheckBox>(sheet, QStringLiteral("resourceUploadRights"));
+        rights->setChecked(true);
+        const QImage box = rights->grab().toImage();
+        bool tinted = false;
+        for (int y = 0; y < box.height() && !tinted; ++y)
+            for (int x = 0; x < box.width() && !tinted; ++x) {
+                const QColor seen = box.pixelColor(x, y);
+                tinted = seen.hsvSaturation() > 40 && qAbs(seen.hsvHue() - Organic::accent2.hsvHue()) < 12;
+            }
+        QVERIFY(tinted);
     }
 
     void uploadNeedsFileTitleAndTick_data()

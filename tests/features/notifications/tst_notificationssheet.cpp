@@ -1,10 +1,13 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "design/text/ClampedText.h"
 #include "features/notifications/NotificationsScreens.h"
@@ -18,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,6 +233,85 @@ private Q_SLOTS:
         for (QLabel *label : sheet->findChildren<QLabel *>())
             saysEmpty = saysEmpty || (label->isVisibleTo(sheet) && label->text() == QStringLiteral("暂时没有通知"));
         QVERIFY(saysEmpty);
+    }
+
+    // A notification of a direct message shows its kind and leads to its conversation.
+    void directMessageOpensItsConversation()
+    {
+        service->answer("GET", "notifications", 200,
+                        fixture("{'items':[{'id':'dm','kind':'direct_message','title':'周一鸣','body':'在吗？',"
+                                "'action_url':'/messages/t_zhou','entity_type':'thread','entity_id':'t_zhou',"
+                                "'read':false,'created_at':'2025-03-01T08:00:00Z'}]}"),
+                        {.times = StudyService::untilCleared});
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        NotificationRow *row = rowOf(sheet, QStringLiteral("dm"));
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QWidget *>(QStringLiteral("notificationsIcon"))->property("symbol").toString(),
+                 QStringLiteral("bubble.left.and.bubble.right.fill"));
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("notificationsLink"))->text(), QStringLiteral("打开会话 →"));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(host.shell.destination(), AppDestination::Messages);
+        QVERIFY(host.shell.threadRequest());
+        QCOMPARE(host.shell.threadRequest()->threadId, QStringLiteral("t_zhou"));
+        QVERIFY(!host.shell.sheet());
+        QTRY_COMPARE(markedIds(*service), QStringList{QStringLiteral("dm")});
+    }
+
+    // With no list yet, the sheet loads on its own: a failure shows with "重试", and the retry
+    // brings the rows.
+    void firstLoadFailsThenRetries()
+    {
+        service->fail("GET", "notifications", 503);
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QTRY_VERIFY(named<ErrorState>(sheet, QString()) && named<ErrorState>(sheet, QString())->isVisibleTo(sheet));
+        QVERIFY(!rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3")));
+        named<ErrorState>(sheet, QString())->retryButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3")), 20000);
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("3 条未读"));
+    }
+
+    // A row stays the same widget while its notification changes: marking one read redraws
+    // that one in place and leaves the others be.
+    void rowsAreKeptAcrossChanges()
+    {
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        const QPointer<NotificationRow> marked = rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3"));
+        const QPointer<NotificationRow> other = rowOf(sheet, QStringLiteral("n_lesson_pk_halflife"));
+        QVERIFY(marked && other && marked->isUnread());
+        await(host.shell.markRead(marked->item()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3")), marked.data());
+        QCOMPARE(rowOf(sheet, QStringLiteral("n_lesson_pk_halflife")), other.data());
+        QVERIFY(!marked->isUnread());
+        QVERIFY(!marked->findChild<QWidget *>(QStringLiteral("notificationsDot")));
+        QCOMPARE(sheet->countLabel()->text(), QStringLiteral("2 条未读"));
+    }
+
+    // The reload the sheet starts when it opens ends when it closes: its call is given up, and
+    // its answer never reaches the list.
+    void openingReloadEndsWithTheSheet()
+    {
+        Host host;
+        await(host.shell.refreshBadges());
+        const std::size_t listed = host.shell.notifications().size();
+        QVERIFY(listed > 0);
+        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.after = 20000ms});
+        ReplyLog replies;
+        host.shell.showSheet(AppSheet::Notifications);
+        QTRY_VERIFY(openSheet(*host.split));
+        QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", "notifications"), std::size_t(2), 20000);
+        QPointer<QDialog> dialog = host.split->openSheet();
+        host.shell.dismissSheet(AppSheet::Notifications);
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/notifications")), 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(host.shell.notifications().size(), listed);
     }
 
     // Ctrl+R and the button reload once at a time; a reload that ends after the sheet has closed

@@ -29,6 +29,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 const QByteArray documentPath = QByteArrayLiteral("notebook");
@@ -38,7 +40,7 @@ QUrl documentUrl()
     return QUrl(QString::fromLatin1(NotebookWebEditor::scheme) + u':' + QString::fromLatin1(documentPath));
 }
 
-// Serves the one document; setHtml would refuse one over 2 MB.
+// Serves the one document, from an origin of its own.
 class DocumentHandler : public QWebEngineUrlSchemeHandler
 {
 public:
@@ -113,8 +115,9 @@ private:
     bool m_navigated = false;
 };
 
-// Made at document creation, before any script of the page: the message handler the tail posts
-// to, forwarding to the web channel's bridge object (queued until the channel is up).
+// Made at document creation, before any markup: the message handler the page reports to,
+// forwarding to the web channel's bridge object (queued until the channel is up), and the page's
+// own bridge over it.
 QString shimSource()
 {
     QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -136,6 +139,7 @@ QString shimSource()
 })();
 )")
                   .arg(QString::fromLatin1(NotebookPage::messageName));
+    source += NotebookPage::bridgeScript();
     return source;
 }
 
@@ -148,6 +152,11 @@ void prepareEngine()
     if (prepared)
         return;
     prepared = true;
+    // The engine will not start its sandbox as root, and its refusal ends the whole client. Run
+    // as root (a container, a machine set up that way), the page goes without it, as the
+    // gallery's does.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (QWebEngineUrlScheme::schemeByName(NotebookWebEditor::scheme).name().isEmpty()) {
         QWebEngineUrlScheme notebook(NotebookWebEditor::scheme);
@@ -172,7 +181,7 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     , m_controller(&controller)
     , m_profile(newProfile(this))
 {
-    const QByteArray document = NotebookPage::document(initialHtml, APIConfig::storageDomain()).toUtf8();
+    const QByteArray document = NotebookPage::document(APIConfig::storageDomain()).toUtf8();
     m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
 
     QWebEngineScript shim;
@@ -203,16 +212,17 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     // again, inside the view: each is watched as it comes.
     watch(m_view);
 
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (!ok || m_loaded || !m_controller)
+    // The notes go into the empty body once the page is there; only then may the controller's
+    // scripts (the signing pass's among them) act on them.
+    connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml](bool ok) {
+        if (!ok || m_filling || m_loaded)
             return;
-        m_loaded = true;
-        QPointer<QWebEnginePage> target = m_view->page();
-        m_controller->attach([target](const QString &script) {
-            if (target)
-                target->runJavaScript(script);
+        m_filling = true;
+        QPointer<NotebookWebEditor> self(this);
+        m_view->page()->runJavaScript(NotebookPage::bodyReplacementScript(initialHtml), [self](const QVariant &) {
+            if (self)
+                self->becomeReady();
         });
-        Q_EMIT loaded();
     });
     page->load(documentUrl());
 }
@@ -225,6 +235,19 @@ NotebookWebEditor::~NotebookWebEditor()
     delete m_view;
     m_view = nullptr;
     m_profile->removeAllUrlSchemeHandlers();
+}
+
+void NotebookWebEditor::becomeReady()
+{
+    if (!m_controller || !m_view)
+        return;
+    m_loaded = true;
+    QPointer<QWebEnginePage> target = m_view->page();
+    m_controller->attach([target](const QString &script) {
+        if (target)
+            target->runJavaScript(script);
+    });
+    Q_EMIT loaded();
 }
 
 void NotebookWebEditor::setCornerRadius(qreal radius)

@@ -15,9 +15,10 @@ class QEvent;
 class QResizeEvent;
 
 // The editing page in a web view of its own: an off-the-record profile that goes with the
-// editor, the document (head, the stored HTML, tail) served whole from the notebook scheme so a
-// notebook of any size loads, the page's one message bridged to `onChange`, and no navigation
-// after the document itself. Once the document has loaded, the controller runs its scripts here.
+// editor, the document served from the notebook scheme, the stored HTML put into its body once it
+// has loaded (a script's text has no size limit, so a notebook of any size loads), the page's one
+// message bridged to `onChange`, and no navigation after the document itself. Once the notes are
+// in, the controller runs its scripts here.
 // Built into liborvane_notebook_web.so, which the editor screen loads through NotebookWebModule.
 class NotebookWebEditor : public NotebookEditorSurface
 {
@@ -49,9 +50,11 @@ private:
     QPointer<NotebookWebController> m_controller;
     QWebEngineProfile *m_profile;
     QWebEngineView *m_view;
+    bool m_filling = false;
     bool m_loaded = false;
     qreal m_cornerRadius = 0;
 
+    void becomeReady();
     void watch(QObject *object);
     void updateMask();
 };
