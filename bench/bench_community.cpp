@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "app/NetworkPictureSource.h"
 #include "design/PictureSource.h"
 #include "design/media/FigureSource.h"
@@ -13,18 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Widgets need an application; the benchmarks share one, offscreen.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "orvane_bench";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // A post photo as the compose sheet uploads it: at most 2048 pixels, a quality-90 JPEG.
 QByteArray postPhotoJpeg()
@@ -91,7 +80,7 @@ FigureSource sourceOf(PictureSource &pictures)
 // source now does this on the thread pool, and only for the viewer, which zooms into the photo.
 void communityPhotoDecodeWhole(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     static const QByteArray jpeg = postPhotoJpeg();
     for (auto _ : state) {
         QImage image = NetworkPictureSource::decode(jpeg);
@@ -105,7 +94,7 @@ BENCHMARK(communityPhotoDecodeWhole)->Unit(benchmark::kMillisecond);
 // 1440 point screen, 230 high), and one of a two-column grid (720 by 160).
 void communityPhotoDecodeShown(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     static const QByteArray jpeg = postPhotoJpeg();
     const QSize shown(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
@@ -118,7 +107,7 @@ BENCHMARK(communityPhotoDecodeShown)->Args({1440, 230})->Args({720, 160})->Unit(
 // One card of a post with a photo, built and laid out: the feed's smallest step.
 void communityOneCard(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     DecodedPictures pictures(QImage::fromData(postPhotoJpeg()));
     const FigureSource source = sourceOf(pictures);
     for (auto _ : state) {
@@ -134,7 +123,7 @@ BENCHMARK(communityOneCard)->Unit(benchmark::kMillisecond);
 // arriving into an empty feed, and the next 30 arriving over 300.
 void communityPageArrives(benchmark::State &state)
 {
-    ensureApplication();
+    benchApplication();
     const int shown = int(state.range(0));
     const int arriving = int(state.range(1));
     DecodedPictures pictures(QImage::fromData(postPhotoJpeg()));

@@ -6,6 +6,7 @@
 #include "design/OrganicSurface.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,12 +27,80 @@ OrganicSurface editorSurface()
     return {Organic::neutral100, Qt::transparent, 0, PillTextEditor::cornerRadius, Organic::shadowSm};
 }
 
+// The editor itself. Qt draws the insertion point in its painter's own colour; given a colour of
+// the owner's, this one hides Qt's and draws its own, blinking as the desktop says.
+class PillPlainTextEdit final : public QPlainTextEdit
+{
+public:
+    PillPlainTextEdit()
+    {
+        m_blink.callOnTimeout(this, [this] {
+            m_caretOn = !m_caretOn;
+            viewport()->update();
+        });
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, &PillPlainTextEdit::restartBlink);
+    }
+
+    void setCaretColor(const QColor &color)
+    {
+        m_caretColor = color;
+        setCursorWidth(color.isValid() ? 0 : 1);
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        const bool caretShown =
+            hasFocus() && m_caretOn && (!isReadOnly() || textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+        if (!m_caretColor.isValid() || !caretShown)
+            return;
+        QRect caret = cursorRect();
+        caret.setWidth(1);
+        QPainter painter(viewport());
+        painter.fillRect(caret, m_caretColor);
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QPlainTextEdit::focusInEvent(event);
+        restartBlink();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QPlainTextEdit::focusOutEvent(event);
+        m_blink.stop();
+        viewport()->update();
+    }
+
+private:
+    // Shown at once after every move, then blinking; steady when the desktop asks for no blink.
+    void restartBlink()
+    {
+        if (!m_caretColor.isValid())
+            return;
+        m_caretOn = true;
+        const int flash = QApplication::cursorFlashTime();
+        if (hasFocus() && flash > 0)
+            m_blink.start(flash / 2);
+        else
+            m_blink.stop();
+        viewport()->update();
+    }
+
+    QColor m_caretColor;
+    QTimer m_blink;
+    bool m_caretOn = true;
+};
+
 } // namespace
 
 PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::function<void()> submitOnEnter,
                                QWidget *parent)
     : QWidget(parent)
-    , m_edit(new QPlainTextEdit)
+    , m_edit(new PillPlainTextEdit)
     , m_minHeight(minHeight)
     , m_submitOnEnter(std::move(submitOnEnter))
 {
@@ -146,6 +216,11 @@ void PillTextEditor::setEditable(bool editable)
     }
 }
 
+void PillTextEditor::setCaretColor(const QColor &color)
+{
+    static_cast<PillPlainTextEdit *>(m_edit)->setCaretColor(color);
+}
+
 void PillTextEditor::setSubmitOnEnter(std::function<void()> submitOnEnter)
 {
     m_submitOnEnter = std::move(submitOnEnter);
@@ -178,8 +253,8 @@ bool PillTextEditor::eventFilter(QObject *watched, QEvent *event)
         // Not editable, Return does nothing at all; while composing, it is the input method's.
         if (isReturn && (!m_editable || isComposing()))
             return true;
-        if (isReturn && m_submitOnEnter && !key->isAutoRepeat() && !key->modifiers().testFlag(Qt::ShiftModifier) &&
-            !isComposing()) {
+        if (isReturn && m_submitOnEnter && (!key->isAutoRepeat() || m_repeatedReturnSubmits) &&
+            !key->modifiers().testFlag(Qt::ShiftModifier) && !isComposing()) {
             m_submitOnEnter();
             return true;
         }

@@ -8,7 +8,8 @@ class QPlainTextEdit;
 
 // A multi-line plain-text editor on a light rounded panel. With a submit action, Return sends and
 // Shift+Return breaks the line; Return during an input-method composition is left to the input
-// method, and a held Return's auto-repeats break lines. The editor never clears what it sent.
+// method, and a held Return's auto-repeats break lines unless the owner makes them Returns too.
+// The editor never clears what it sent.
 // With a growth limit the panel follows its lines, wrapped ones included, from its least height
 // up to the limit, then the text scrolls inside it.
 class PillTextEditor : public QWidget
@@ -25,6 +26,10 @@ public:
     void setText(const QString &text);
     void setPlaceholder(const QString &placeholder);
     void setSubmitOnEnter(std::function<void()> submitOnEnter);
+    // The insertion point in `color` rather than Qt's own; an invalid colour gives Qt's back.
+    void setCaretColor(const QColor &color);
+    // A held Return's repeats act as Return: each submits, and none breaks the line.
+    void setRepeatedReturnSubmits(bool submits) { m_repeatedReturnSubmits = submits; }
     QPlainTextEdit *editor() const { return m_edit; }
 
     // The text's font and its distance from the panel's edges (14 and 6 points, 13.5-point body
@@ -37,6 +42,8 @@ public:
     // Not editable: read-only but still selectable, drawn at 0.6, and Return does nothing at all.
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
+    // An input method is composing text in the editor (its marked text is not the text yet).
+    bool isComposing() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,7 +58,6 @@ protected:
 private:
     void fitPlaceholder();
     void fitHeight();
-    bool isComposing() const;
 
     QPlainTextEdit *m_edit;
     QString m_placeholder;
@@ -59,5 +65,6 @@ private:
     int m_maxHeight = 0; // 0: no growth
     QMargins m_insets{14, 6, 14, 6};
     bool m_editable = true;
+    bool m_repeatedReturnSubmits = false;
     std::function<void()> m_submitOnEnter;
 };

@@ -38,6 +38,8 @@ struct LoaderPolicy
     enum class WhileLoading {
         KeepShown,   // the value stays, and the load is a refresh (isRefreshing())
         ShowLoading, // "loading" in its place; a cancelled load brings it back
+        KeepState,   // whatever is on show stays, a failure too, and the start publishes nothing
+                     // (a poll that shows nothing of itself until its outcome)
     };
     enum class OnFailure {
         KeepShown,   // the value stays; the failure reaches the caller only, in the outcome
@@ -214,6 +216,8 @@ private:
     {
         const quint64 revision = ++m_revision;
         m_running = true;
+        if (policy.whileLoading == LoaderPolicy::WhileLoading::KeepState)
+            return revision;
         if (T *shown = m_state.value()) {
             if (policy.whileLoading == LoaderPolicy::WhileLoading::KeepShown) {
                 if (!policy.quietRefresh)

@@ -58,12 +58,15 @@ struct PagedListStore
     }
 };
 
-// A policy written as a row's words: "show-loading", "show-failure", "keep-on-cancel", "quiet".
+// A policy written as a row's words: "show-loading", "keep-state", "show-failure", "keep-on-cancel",
+// "quiet".
 LoaderPolicy policyFrom(const QStringList &words)
 {
     LoaderPolicy policy;
     if (words.contains(QStringLiteral("show-loading")))
         policy.whileLoading = LoaderPolicy::WhileLoading::ShowLoading;
+    if (words.contains(QStringLiteral("keep-state")))
+        policy.whileLoading = LoaderPolicy::WhileLoading::KeepState;
     if (words.contains(QStringLiteral("show-failure")))
         policy.onFailure = LoaderPolicy::OnFailure::ShowFailure;
     if (words.contains(QStringLiteral("keep-on-cancel")))
@@ -166,6 +169,9 @@ private Q_SLOTS:
         if (shown > 0) {
             answerNext(shown, 0ms);
             QVERIFY(await(store.load(QString())).loaded());
+        } else if (shown < 0) {
+            service->fail("GET", "courses", 503);
+            QCOMPARE(await(store.load(QString())).end, LoadOutcome::End::Failed);
         }
         store.events.clear();
 
@@ -198,9 +204,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("policy");     // the loader's own
         QTest::addColumn<QStringList>("loadPolicy"); // this load's, when not empty
-        QTest::addColumn<int>("shown");
-        QTest::addColumn<int>("answer");     // courses the load gets, -1: a failure
-        QTest::addColumn<QString>("during"); // "", "key", "forget", "forget-loading", "cancel"
+        QTest::addColumn<int>("shown");              // -1: a failure
+        QTest::addColumn<int>("answer");             // courses the load gets, -1: a failure
+        QTest::addColumn<QString>("during");         // "", "key", "forget", "forget-loading", "cancel"
         QTest::addColumn<QStringList>("events");
         QTest::addColumn<QString>("final");
 
@@ -223,6 +229,14 @@ private Q_SLOTS:
             << QStringList{"quiet"} << none << 3 << 2 << "" << QStringList{"2", "load: loaded"} << "2";
         QTest::newRow("a quiet refresh that fails publishes nothing")
             << QStringList{"quiet"} << none << 3 << -1 << "" << QStringList{"load: failed with text"} << "3";
+        QTest::newRow("a load that keeps the state leaves a failure on show until its answer")
+            << QStringList{"keep-state", "quiet"} << none << -1 << 2 << "" << QStringList{"2", "load: loaded"} << "2";
+        QTest::newRow("a load that keeps the state and fails shows only its own failure")
+            << QStringList{"keep-state", "quiet"} << none << -1 << -1 << ""
+            << QStringList{"failed", "load: failed with text"} << "failed";
+        QTest::newRow("a load that keeps the state keeps the list when it fails")
+            << QStringList{"keep-state", "quiet"} << none << 3 << -1 << "" << QStringList{"load: failed with text"}
+            << "3";
         QTest::newRow("one load's own policy shows its failure over the list")
             << none << QStringList{"show-failure"} << 3 << -1 << ""
             << QStringList{"3 refreshing", "failed", "load: failed with text"} << "failed";
@@ -247,6 +261,9 @@ private Q_SLOTS:
         if (shown > 0) {
             answerNext(shown, 0ms);
             QVERIFY(await(store.load(QString())).loaded());
+        } else if (shown < 0) {
+            service->fail("GET", "courses", 503);
+            QCOMPARE(await(store.load(QString())).end, LoadOutcome::End::Failed);
         }
         store.events.clear();
         const quint64 generation = store.list.generation();
@@ -267,7 +284,7 @@ private Q_SLOTS:
             store.key = QStringLiteral("completed");
             store.list.forget(LoaderPolicy::Forget::ShowLoading);
         } else if (during == QLatin1String("cancel")) {
-            QTRY_COMPARE(listRequests(), std::size_t(shown > 0 ? 2 : 1));
+            QTRY_COMPARE(listRequests(), std::size_t(shown != 0 ? 2 : 1));
             store.requests.cancel(QStringLiteral("list"));
         }
         QTRY_VERIFY_WITH_TIMEOUT(*done, 30000);

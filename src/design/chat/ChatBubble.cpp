@@ -263,6 +263,25 @@ void ChatBubble::setTextFont(const QFont &font)
     static_cast<BubbleText *>(m_text)->setTextFont(font);
 }
 
+int ChatBubble::heightAt(int width) const
+{
+    const int columnWidth = std::min(width, m_column->maximumWidth());
+    const QMargins room = shadowRoom();
+    const auto *text = static_cast<const BubbleText *>(m_text);
+    const int textWidth =
+        std::max(1, std::min(text->naturalWidth(), columnWidth - 2 * padX - room.left() - room.right()));
+    int height = text->heightAt(textWidth) + 2 * padY + room.top() + room.bottom();
+    for (int i = 0; i < m_columnLayout->count(); ++i) {
+        QWidget *item = m_columnLayout->itemAt(i)->widget();
+        // Only what was hidden on purpose takes no room; a widget not shown yet will be.
+        if (!item || item == m_bubble || (item->isHidden() && item->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            continue;
+        height += m_columnLayout->spacing() +
+                  (item->hasHeightForWidth() ? item->heightForWidth(columnWidth) : item->sizeHint().height());
+    }
+    return height;
+}
+
 void ChatBubble::addAbove(QWidget *widget)
 {
     m_columnLayout->insertWidget(m_columnLayout->indexOf(m_bubble), widget, 0, m_mine ? Qt::AlignRight : Qt::AlignLeft);

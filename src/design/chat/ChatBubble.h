@@ -31,6 +31,10 @@ public:
     void setMaxWidth(int maxWidth);
     // The text's face; 13.5-point body text unless the owner asks for another.
     void setTextFont(const QFont &font);
+    // The height the bubble takes in a row `width` wide, with what stands above and below it, as
+    // its layout will give it: a list that places its rows itself knows a row's height before the
+    // row has been laid out.
+    int heightAt(int width) const;
 
     QTextEdit *textView() const { return m_text; }
     // The filled outline around the text.

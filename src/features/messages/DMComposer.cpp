@@ -88,7 +88,9 @@ QString DMComposer::draft() const
 
 void DMComposer::setDraft(const QString &draft)
 {
-    if (draft != m_editor->text())
+    // Replacing the text would end an input method's composition and lose what it holds; the
+    // editor's text wins once the composition ends.
+    if (draft != m_editor->text() && !m_editor->isComposing())
         m_editor->setText(draft);
     updateSendButton();
 }

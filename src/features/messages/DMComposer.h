@@ -20,7 +20,8 @@ public:
     explicit DMComposer(std::function<void()> send, QWidget *parent = nullptr);
 
     QString draft() const;
-    // Shows `draft` unless it is shown already (the caret and any composition stay then).
+    // Shows `draft` unless it is shown already (the caret stays then) or an input method is
+    // composing (its composition stays).
     void setDraft(const QString &draft);
     void setSending(bool sending);
     void setErrorText(const std::optional<QString> &text);

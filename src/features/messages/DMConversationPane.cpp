@@ -1,12 +1,10 @@
 #include "features/messages/DMConversationPane.h"
 
-#include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "app/WebLinks.h"
 #include "design/Discard.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
-#include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -16,27 +14,18 @@
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 #include "features/messages/DMAvatar.h"
-#include "features/messages/DMBubble.h"
 #include "features/messages/DMComposer.h"
 #include "features/messages/DMConversationStore.h"
-#include "features/messages/DMDayGroups.h"
 #include "features/messages/DMDrafts.h"
 #include "features/messages/DMMessageEditor.h"
-#include "features/messages/DMOrvaneReplyStatus.h"
+#include "features/messages/DMTranscriptView.h"
 #include "features/messages/DMViewer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -75,27 +64,9 @@ QWidget *noteBanner(const QString &symbol, const QString &text)
                       Qt::AlignTop);
     auto *note = new SpacedText(text, OrganicFont::body(12.5), Organic::neutral800, 3);
     note->setObjectName(QStringLiteral("dmBannerText"));
-    layout->addWidget(note, 1, Qt::AlignVCenter);
+    layout->addWidget(note, 1, Qt::AlignTop);
     return bannerFrame(row, QStringLiteral("dmNoteBanner"));
 }
-
-// One entry of the transcript: a day's capsule, a message, or the AI reply state under one.
-struct TranscriptItem
-{
-    enum class Kind { Day, Bubble, Status };
-    Kind kind = Kind::Day;
-    QString key;
-    QString label;
-    ChatMessage message;
-    bool mine = false;
-    bool markdown = false;
-    std::optional<OrvaneAIReply> reply;
-    bool canReply = false;
-    bool busy = false;
-    int width = 0;
-
-    bool operator==(const TranscriptItem &) const = default;
-};
 
 } // namespace
 
@@ -124,33 +95,9 @@ DMConversationPane::DMConversationPane(const QString &threadId, const std::optio
     m_bannerBox->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_bannerBox);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("dmTranscript"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    fillBackground(column, Organic::bg);
-    m_transcriptBox = new QVBoxLayout(column);
-    m_transcriptBox->setContentsMargins(26, 24, 26, 16);
-    m_transcriptBox->setSpacing(12);
-    m_messages = new KeyedColumn(12);
-    m_messages->setObjectName(QStringLiteral("dmMessages"));
-    m_transcriptBox->addWidget(m_messages);
-    auto *anchor = new QWidget;
-    anchor->setObjectName(QString::fromLatin1(bottomAnchor));
-    anchor->setFixedHeight(1);
-    m_transcriptBox->addWidget(anchor);
-    m_transcriptBox->addStretch(1);
-    m_scroll->setWidget(column);
-    layout->addWidget(m_scroll, 1);
-    // The student scrolling takes over from the pull towards the newest message.
-    connect(m_scroll->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this] { m_scroll->setProperty("pinned", false); });
-    connect(m_scroll->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, [this](int, int max) {
-        if (m_scroll->property("pinned").toBool())
-            m_scroll->verticalScrollBar()->setValue(max);
-    });
+    m_transcript = new DMTranscriptView;
+    connect(m_transcript, &DMTranscriptView::retryRequested, this, &DMConversationPane::retryAI);
+    layout->addWidget(m_transcript, 1);
 
     m_composerDivider = divider();
     layout->addWidget(m_composerDivider);
@@ -176,14 +123,7 @@ void DMConversationPane::setRow(const std::optional<InboxThread> &row)
 
 int DMConversationPane::bubbleWidth(int width)
 {
-    return std::max(200, int(std::floor((width - 52) * 0.8)));
-}
-
-void DMConversationPane::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width())
-        renderTranscript();
+    return DMTranscriptView::bubbleWidth(width);
 }
 
 const MessageThread *DMConversationPane::currentThread() const
@@ -404,7 +344,6 @@ void DMConversationPane::renderTranscript()
 {
     const DMConversationStore &store = *m_store;
     const auto &state = store.state();
-    const int width = bubbleWidth(m_scroll->viewport()->width());
 
     // What stands above the messages: the loading, the failure or the empty transcript.
     QString stateKey;
@@ -416,117 +355,40 @@ void DMConversationPane::renderTranscript()
         stateKey = QStringLiteral("empty");
     if (stateKey != m_stateKey) {
         m_stateKey = stateKey;
-        if (m_stateWidget)
-            discardWidget(m_stateWidget);
-        m_stateWidget = nullptr;
-        if (stateKey == QLatin1String("loading")) {
-            m_stateWidget = new LoadingState(QStringLiteral("正在载入消息…"));
-        } else if (state.isFailed()) {
-            m_stateWidget = new ErrorState(state.message(), [this] { reloadInBackground(m_store.keep()); });
-        } else if (stateKey == QLatin1String("empty")) {
-            m_stateWidget = new EmptyState(QStringLiteral("还没有消息"), QStringLiteral("说点什么开始这段对话。"));
-        }
-        if (m_stateWidget) {
-            m_stateWidget->setObjectName(QStringLiteral("dmTranscriptState"));
-            m_transcriptBox->insertWidget(0, m_stateWidget);
-        }
+        QWidget *lead = nullptr;
+        if (stateKey == QLatin1String("loading"))
+            lead = new LoadingState(QStringLiteral("正在载入消息…"));
+        else if (state.isFailed())
+            lead = new ErrorState(state.message(), [this] { reloadInBackground(m_store.keep()); });
+        else if (stateKey == QLatin1String("empty"))
+            lead = new EmptyState(QStringLiteral("还没有消息"), QStringLiteral("说点什么开始这段对话。"));
+        if (lead)
+            lead->setObjectName(QStringLiteral("dmTranscriptState"));
+        m_transcript->setLead(lead);
     }
 
-    std::vector<TranscriptItem> items;
-    const bool ai = isOrvaneIntelligence();
-    const bool canReply = aiCanReply() == true;
-    if (const auto *messages = state.value()) {
-        for (const DMDayGroup &group : dmDayGroups(*messages)) {
-            TranscriptItem day;
-            day.kind = TranscriptItem::Kind::Day;
-            day.key = QStringLiteral("day:") + group.id;
-            day.label = group.label;
-            items.push_back(day);
-            for (const ChatMessage &message : group.messages) {
-                TranscriptItem bubble;
-                bubble.kind = TranscriptItem::Kind::Bubble;
-                bubble.key = QStringLiteral("message:") + message.id;
-                bubble.message = message;
-                bubble.mine = m_viewerId && DMViewer::is(message.senderId, m_viewerId);
-                bubble.markdown = ai && !bubble.mine;
-                bubble.width = width;
-                items.push_back(bubble);
-                if (ai && bubble.mine) {
-                    TranscriptItem status;
-                    status.kind = TranscriptItem::Kind::Status;
-                    status.key = QStringLiteral("status:") + message.id;
-                    status.message = message;
-                    const auto found = store.aiReplies().find(message.id);
-                    if (found != store.aiReplies().end())
-                        status.reply = found->second;
-                    status.canReply = canReply;
-                    status.busy = store.retryingMessageId() == message.id;
-                    status.width = width;
-                    items.push_back(status);
-                }
-            }
-        }
-    }
-    m_messages->setRows(
-        items, [](const TranscriptItem &item) { return item.key; },
-        [this](const TranscriptItem &item) -> QWidget * {
-            switch (item.kind) {
-            case TranscriptItem::Kind::Day:
-                return new DMDaySeparator(item.label);
-            case TranscriptItem::Kind::Bubble:
-                return new DMBubble(item.message, item.mine, item.markdown, item.width);
-            case TranscriptItem::Kind::Status:
-                break;
-            }
-            auto *status = new DMOrvaneReplyStatus;
-            const QString messageId = item.message.id;
-            status->setOnRetry([this, messageId] { retryAI(messageId); });
-            status->render(item.reply, item.canReply, item.busy, item.width);
-            return status;
-        },
-        [](QWidget *row, const TranscriptItem &item) {
-            if (auto *separator = qobject_cast<DMDaySeparator *>(row)) {
-                separator->setLabel(item.label);
-            } else if (auto *bubble = qobject_cast<DMBubble *>(row)) {
-                bubble->setMaxWidth(item.width);
-                bubble->setMessage(item.message);
-            } else if (auto *status = qobject_cast<DMOrvaneReplyStatus *>(row)) {
-                status->render(item.reply, item.canReply, item.busy, item.width);
-            }
-        });
-
+    DMTranscriptContext context;
+    context.viewerId = m_viewerId;
+    context.orvaneIntelligence = isOrvaneIntelligence();
+    context.canReply = aiCanReply() == true;
+    context.replies = &store.aiReplies();
+    context.retryingMessageId = store.retryingMessageId();
     // Follow a new last message, and bring a freshly loaded transcript to its end; never on the
     // first drawing.
     const auto *messages = state.value();
     const std::optional<QString> lastId =
         messages && !messages->empty() ? std::optional<QString>(messages->back().id) : std::nullopt;
     const bool loading = state.isLoading();
+    DMTranscriptView::ToEnd toEnd = DMTranscriptView::ToEnd::Stay;
     if (m_renderedOnce) {
         if (lastId != m_lastMessageId)
-            scrollToBottom(true);
+            toEnd = DMTranscriptView::ToEnd::Ease;
         else if (m_wasLoading && !loading)
-            scrollToBottom(false);
+            toEnd = DMTranscriptView::ToEnd::Jump;
     }
+    m_transcript->setItems(messages ? dmTranscriptItems(*messages, context) : std::vector<DMTranscriptItem>(), toEnd);
     m_lastMessageId = lastId;
     m_wasLoading = loading;
-}
-
-void DMConversationPane::scrollToBottom(bool animated)
-{
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    m_scroll->setProperty("pinned", true);
-    m_scroll->widget()->adjustSize();
-    if (!animated || ReduceMotion::isOn() || !isVisible()) {
-        bar->setValue(bar->maximum());
-        return;
-    }
-    auto *ease = new QPropertyAnimation(bar, "value", bar);
-    ease->setDuration(250);
-    ease->setEasingCurve(QEasingCurve::OutCubic);
-    ease->setStartValue(bar->value());
-    ease->setEndValue(bar->maximum());
-    connect(ease, &QPropertyAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
-    ease->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void DMConversationPane::renderComposer()

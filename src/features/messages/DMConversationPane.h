@@ -15,8 +15,7 @@
 class DMComposer;
 class DMConversationStore;
 class DMDrafts;
-class KeyedColumn;
-class QScrollArea;
+class DMTranscriptView;
 class QVBoxLayout;
 class ShellStore;
 
@@ -31,9 +30,6 @@ class DMConversationPane : public QWidget
     Q_OBJECT
 
 public:
-    // The object name of the transcript's last widget, which new messages scroll into view.
-    static constexpr const char *bottomAnchor = "dm-bottom";
-
     // `threadId`: the thread the screen opened `store` on (a pane is built for one thread);
     // `row`: its inbox row, which stands in until the store has the thread; `drafts`: the
     // screen's unsent texts; `shell`: for toasts. The store and the shell outlive the pane.
@@ -55,9 +51,6 @@ Q_SIGNALS:
     // The service took an answer to the message request: the screen merges the thread into its row.
     void threadChanged(const MessageThread &thread);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     struct Shown;
     static QCoro::Task<void> sendInBackground(Outliving<DMConversationStore>::Keep store,
@@ -74,7 +67,6 @@ private:
     void renderBanner();
     void renderTranscript();
     void renderComposer();
-    void scrollToBottom(bool animated);
 
     void send();
     void respond(bool accept);
@@ -101,11 +93,8 @@ private:
     QVBoxLayout *m_bannerBox;
     QWidget *m_banner = nullptr;
     QString m_bannerKey;
-    QScrollArea *m_scroll;
-    QVBoxLayout *m_transcriptBox;
-    QWidget *m_stateWidget = nullptr;
+    DMTranscriptView *m_transcript;
     QString m_stateKey;
-    KeyedColumn *m_messages;
     QWidget *m_composerDivider;
     DMComposer *m_composer = nullptr;
     std::optional<QString> m_lastMessageId;

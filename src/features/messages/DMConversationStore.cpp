@@ -1,10 +1,12 @@
 #include "features/messages/DMConversationStore.h"
 
+#include "app/SleepClock.h"
 #include "features/messages/DMTimeFormat.h"
 #include "features/messages/DMViewer.h"
 #include "features/messages/MessagesAPI.h"
 #include "network/APIError.h"
 #include "network/OrvaneAPI/Messages.h"
+#include "support/AppBus.h"
 #include "support/ErrorText.h"
 
 #include <algorithm>
@@ -12,17 +14,40 @@
 namespace {
 
 // Transcript fetches are keyed, so the next one supersedes the last; actions are not, and run
-// to their end side by side.
-const QString fetchKind = QStringLiteral("transcript");
-const QString unkeyed;
+// to their end side by side. The poll's wait is a kind of its own, which stop() ends.
+const QString conversationFetchKind = QStringLiteral("transcript");
+const QString conversationPollKind = QStringLiteral("poll");
+const QString conversationUnkeyed;
 
-const QString noThreadText = QStringLiteral("请先选择一个会话。");
+const QString conversationNoThreadText = QStringLiteral("请先选择一个会话。");
+
+// A fetch shows nothing until its outcome; a failure replaces what is on show unless the fetch
+// is silent. A cancelled one changes nothing.
+LoaderPolicy conversationPolicy(bool silent)
+{
+    return {.whileLoading = LoaderPolicy::WhileLoading::KeepState,
+            .onFailure = silent ? LoaderPolicy::OnFailure::KeepShown : LoaderPolicy::OnFailure::ShowFailure,
+            .onCancel = LoaderPolicy::OnCancel::KeepState};
+}
 
 } // namespace
 
 DMConversationStore::DMConversationStore(QObject *parent)
-    : QObject(parent)
+    : DMConversationStore(SleepClock::monotonic(), parent)
 {}
+
+DMConversationStore::DMConversationStore(SleepClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_messages([this] { Q_EMIT changed(); }, conversationPolicy(false),
+                 [this](DMConversation answer) { return adopt(std::move(answer)); })
+{
+    // An answer for a thread no longer shown is dropped, whether or not a newer fetch started.
+    m_messages.keyedBy([this] { return m_threadId.value_or(QString()); });
+    connect(&AppBus::instance(), &AppBus::signedOut, this, &DMConversationStore::stop);
+}
+
+DMConversationStore::~DMConversationStore() = default;
 
 void DMConversationStore::setBlocked(bool blocked)
 {
@@ -60,64 +85,51 @@ QString DMConversationStore::subtitle() const
 
 QCoro::Task<void> DMConversationStore::open(QString threadId)
 {
-    if (shows(threadId)) {
-        if (!m_state.isLoaded())
-            m_state = Loadable<Messages>::loading();
-    } else {
+    if (!shows(threadId)) {
         m_threadId = threadId;
         m_thread.reset();
         m_aiAccess.reset();
         m_aiReplies.clear();
         m_retryingMessageId.reset();
-        m_state = Loadable<Messages>::loading();
         m_readReceiptSent.reset();
+        m_messages.forget(LoaderPolicy::Forget::ShowLoading);
+    } else if (!m_messages.state().isLoaded()) {
+        m_messages.forget(LoaderPolicy::Forget::ShowLoading);
     }
-    Q_EMIT changed();
     co_await fetch(threadId, false);
 }
 
 QCoro::Task<void> DMConversationStore::fetch(QString threadId, bool silent)
 {
-    const quint64 revision = ++m_loadRevision;
-    const QString kind = fetchKind;
-    std::optional<DMConversation> answer;
-    QString failure;
-    try {
-        DMConversation conversation = co_await m_requests.run(kind, &MessagesAPI::conversation, threadId);
-        answer.emplace(std::move(conversation));
-    } catch (const OperationCancelled &) {
+    // Asked for a thread no longer shown, there is nothing its answer could be shown in.
+    if (!shows(threadId))
         co_return;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
+    QCoro::Task<DMConversation> call = m_requests.run(conversationFetchKind, &MessagesAPI::conversation, threadId);
+    co_await m_messages.load(std::move(call), conversationPolicy(silent));
+}
+
+DMConversationStore::Messages DMConversationStore::adopt(DMConversation answer)
+{
+    if (answer.thread) {
+        m_thread = answer.thread->thread;
+        m_aiAccess = answer.thread->aiAccess;
     }
-    if (revision != m_loadRevision || !shows(threadId))
-        co_return;
-    if (answer) {
-        if (answer->thread) {
-            m_thread = answer->thread->thread;
-            m_aiAccess = answer->thread->aiAccess;
-        }
-        Messages messages;
-        std::map<QString, OrvaneAIReply> replies;
-        for (DMMessage &item : answer->items) {
-            if (item.aiReply)
-                replies.insert_or_assign(item.message.id, *item.aiReply);
-            messages.push_back(std::move(item.message));
-        }
-        m_state = Loadable<Messages>::loaded(std::move(messages));
-        m_aiReplies = std::move(replies);
-    } else if (!(silent && m_state.isLoaded())) {
-        m_state = Loadable<Messages>::failed(failure);
+    Messages messages;
+    std::map<QString, OrvaneAIReply> replies;
+    for (DMMessage &item : answer.items) {
+        if (item.aiReply)
+            replies.insert_or_assign(item.message.id, *item.aiReply);
+        messages.push_back(std::move(item.message));
     }
-    Q_EMIT changed();
+    m_aiReplies = std::move(replies);
+    return messages;
 }
 
 QCoro::Task<void> DMConversationStore::retry()
 {
     if (!m_threadId)
         co_return;
-    m_state = Loadable<Messages>::loading();
-    Q_EMIT changed();
+    m_messages.forget(LoaderPolicy::Forget::ShowLoading);
     const QString threadId = *m_threadId;
     co_await fetch(threadId, false);
 }
@@ -125,7 +137,7 @@ QCoro::Task<void> DMConversationStore::retry()
 QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
 {
     if (!m_threadId)
-        co_return std::optional<QString>(noThreadText);
+        co_return std::optional<QString>(conversationNoThreadText);
     if (m_isSending)
         co_return std::optional<QString>(QStringLiteral("消息正在发送，请稍候。"));
     m_isSending = true;
@@ -135,34 +147,35 @@ QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
     std::optional<DMMessage> sent;
     std::optional<QString> failure;
     try {
-        DMMessage stored = co_await m_requests.run(unkeyed, &MessagesAPI::sendMessage, threadId, body);
+        DMMessage stored = co_await m_requests.run(conversationUnkeyed, &MessagesAPI::sendMessage, threadId, body);
         sent.emplace(std::move(stored));
     } catch (const std::exception &error) {
         failure = friendlySendError(error);
     }
     m_isSending = false;
     if (sent && shows(threadId)) {
-        // The poll may have brought the message first.
-        Messages messages = m_state.value() ? *m_state.value() : Messages();
         const QString id = sent->message.id;
-        const bool there =
-            std::any_of(messages.begin(), messages.end(), [&](const ChatMessage &message) { return message.id == id; });
-        if (!there)
-            messages.push_back(sent->message);
-        m_state = Loadable<Messages>::loaded(std::move(messages));
         if (sent->aiReply)
             m_aiReplies.insert_or_assign(id, *sent->aiReply);
         else
             m_aiReplies.erase(id);
+        // The poll may have brought the message first.
+        Messages messages = state().value() ? *state().value() : Messages();
+        const bool there =
+            std::any_of(messages.begin(), messages.end(), [&](const ChatMessage &message) { return message.id == id; });
+        if (!there)
+            messages.push_back(sent->message);
+        m_messages.show(std::move(messages));
+    } else {
+        Q_EMIT changed();
     }
-    Q_EMIT changed();
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString messageId)
 {
     if (!m_threadId)
-        co_return std::optional<QString>(noThreadText);
+        co_return std::optional<QString>(conversationNoThreadText);
     if (m_retryingMessageId)
         co_return std::optional<QString>(QStringLiteral("正在重试，请稍候。"));
     m_retryingMessageId = messageId;
@@ -174,7 +187,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString message
     std::optional<QString> failure;
     try {
         std::optional<OrvaneAIReply> started =
-            co_await m_requests.run(unkeyed, &MessagesAPI::retryAI, threadId, messageId);
+            co_await m_requests.run(conversationUnkeyed, &MessagesAPI::retryAI, threadId, messageId);
         reply = std::move(started);
         succeeded = true;
     } catch (const std::exception &error) {
@@ -206,9 +219,9 @@ QCoro::Task<bool> DMConversationStore::respondToRequest(bool accept)
     bool taken = false;
     try {
         if (accept)
-            co_await m_requests.run(unkeyed, &OrvaneAPI::acceptMessageRequest, requestId);
+            co_await m_requests.run(conversationUnkeyed, &OrvaneAPI::acceptMessageRequest, requestId);
         else
-            co_await m_requests.run(unkeyed, &OrvaneAPI::rejectMessageRequest, requestId);
+            co_await m_requests.run(conversationUnkeyed, &OrvaneAPI::rejectMessageRequest, requestId);
         taken = true;
     } catch (const std::exception &) {
         // The pane shows its own text for a refusal.
@@ -226,7 +239,7 @@ QCoro::Task<bool> DMConversationStore::markReadIfNeeded(std::optional<QString> v
 {
     if (!m_threadId || relationshipState() != QStringLiteral("active"))
         co_return false;
-    const Messages *messages = m_state.value();
+    const Messages *messages = state().value();
     if (!messages)
         co_return false;
     const auto newestIncoming = std::find_if(messages->rbegin(), messages->rend(), [&](const ChatMessage &message) {
@@ -240,7 +253,7 @@ QCoro::Task<bool> DMConversationStore::markReadIfNeeded(std::optional<QString> v
     m_readReceiptSent = through;
     bool taken = false;
     try {
-        co_await m_requests.run(unkeyed, &MessagesAPI::markRead, threadId, through);
+        co_await m_requests.run(conversationUnkeyed, &MessagesAPI::markRead, threadId, through);
         taken = true;
     } catch (const std::exception &) {
         // Sent again at the next settlement.
@@ -251,16 +264,59 @@ QCoro::Task<bool> DMConversationStore::markReadIfNeeded(std::optional<QString> v
         co_return false;
     }
     if (shows(threadId)) {
-        if (Messages *shown = m_state.value()) {
-            const QString now = DMTimeFormat::stamp();
-            for (ChatMessage &message : *shown) {
+        const QString now = DMTimeFormat::stamp();
+        m_messages.edit([&](Messages &shown) {
+            for (ChatMessage &message : shown) {
                 if (!DMViewer::is(message.senderId, viewerId) && !message.readAt)
                     message.readAt = now;
             }
-            Q_EMIT changed();
-        }
+        });
     }
     co_return true;
+}
+
+QCoro::Task<void> DMConversationStore::run(QString threadId, std::optional<QString> viewerId)
+{
+    if (m_running)
+        stop();
+    const quint64 generation = ++m_runGeneration;
+    m_running = true;
+    co_await open(threadId);
+    co_await settle(generation, threadId, viewerId);
+    while (generation == m_runGeneration) {
+        try {
+            const std::chrono::milliseconds interval = pollInterval;
+            co_await m_requests.run(conversationPollKind, &SleepClock::sleep, &m_clock, interval);
+        } catch (const OperationCancelled &) {
+            break;
+        }
+        if (generation != m_runGeneration)
+            break;
+        if (m_threadId) {
+            const QString shown = *m_threadId;
+            co_await fetch(shown, true);
+        }
+        co_await settle(generation, threadId, viewerId);
+    }
+    if (generation == m_runGeneration)
+        m_running = false;
+}
+
+void DMConversationStore::stop()
+{
+    ++m_runGeneration;
+    m_running = false;
+    m_requests.cancel(conversationPollKind);
+}
+
+QCoro::Task<void> DMConversationStore::settle(quint64 generation, QString threadId, std::optional<QString> viewerId)
+{
+    if (generation != m_runGeneration)
+        co_return;
+    Q_EMIT settling(threadId);
+    const bool taken = co_await markReadIfNeeded(viewerId);
+    if (taken)
+        Q_EMIT readReceiptTaken(threadId);
 }
 
 QString DMConversationStore::friendlySendError(const std::exception &error)

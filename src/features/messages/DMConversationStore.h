@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MessageRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
@@ -9,9 +10,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <vector>
+
+class SleepClock;
 
 // The one conversation the Messages screen shows: its thread and transcript, the viewer's AI
 // access and each message's AI reply state, and the conversation's actions.
@@ -19,8 +23,10 @@
 // Stale answers are dropped on arrival. A transcript applies only when it is the newest fetch's
 // and belongs to the thread still shown; fetches supersede one another. A send, an AI retry, an
 // answer to a request or a read receipt already started runs to its end (the screen's action
-// tasks keep the store) but changes nothing of a thread opened since. A silent refetch keeps a
-// transcript on show when it fails; any other failed fetch replaces it with the failure.
+// tasks keep the store) but changes nothing of a thread opened since. A fetch shows nothing of
+// itself until its outcome (opening and retrying show "loading" first); a silent refetch keeps a
+// transcript on show when it fails, any other failed fetch replaces it with the failure, and a
+// cancelled one changes nothing.
 class DMConversationStore : public QObject
 {
     Q_OBJECT
@@ -28,9 +34,14 @@ class DMConversationStore : public QObject
 public:
     using Messages = std::vector<ChatMessage>;
 
-    explicit DMConversationStore(QObject *parent = nullptr);
+    static constexpr std::chrono::seconds pollInterval{5};
 
-    const Loadable<Messages> &state() const { return m_state; }
+    explicit DMConversationStore(QObject *parent = nullptr);
+    // `clock` times the poll; it must outlive the store.
+    explicit DMConversationStore(SleepClock &clock, QObject *parent = nullptr);
+    ~DMConversationStore() override;
+
+    const Loadable<Messages> &state() const { return m_messages.state(); }
     const std::optional<MessageThread> &thread() const { return m_thread; }
     bool isSending() const { return m_isSending; }
     bool isResponding() const { return m_isResponding; }
@@ -68,14 +79,31 @@ public:
     // thread only; true when the service took it.
     QCoro::Task<bool> markReadIfNeeded(std::optional<QString> viewerId);
 
+    // The screen's task for the selected thread while it is shown: opens it and settles its read
+    // receipt, then refetches it silently 5 s after each tick has ended and settles again.
+    // Returns after stop(); another run() stops the one before.
+    QCoro::Task<void> run(QString threadId, std::optional<QString> viewerId);
+    // Ends run() (signing out does too): its wait ends at once; a call under way still lands as
+    // the store decides.
+    void stop();
+    bool isRunning() const { return m_running; }
+
 Q_SIGNALS:
     void changed();
+    // run() is about to settle `threadId`'s read receipt: the screen brings the blocked flag and
+    // the inbox row up to date first.
+    void settling(const QString &threadId);
+    // The service took a read receipt that run() sent for `threadId`.
+    void readReceiptTaken(const QString &threadId);
 
 private:
     static QString friendlySendError(const std::exception &error);
     bool shows(const QString &threadId) const { return m_threadId == threadId; }
+    // The transcript as the newest answer brings it; takes over its thread and reply states.
+    Messages adopt(DMConversation answer);
+    QCoro::Task<void> settle(quint64 generation, QString threadId, std::optional<QString> viewerId);
 
-    Loadable<Messages> m_state;
+    SleepClock &m_clock;
     std::optional<MessageThread> m_thread;
     bool m_isSending = false;
     bool m_isResponding = false;
@@ -84,7 +112,9 @@ private:
     std::optional<OrvaneAIAccess> m_aiAccess;
     std::map<QString, OrvaneAIReply> m_aiReplies;
     std::optional<QString> m_retryingMessageId;
-    quint64 m_loadRevision = 0;
     std::optional<QString> m_readReceiptSent;
+    Loader<Messages, DMConversation> m_messages;
+    bool m_running = false;
+    quint64 m_runGeneration = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -9,15 +9,27 @@ std::vector<DMDayGroup> dmDayGroups(const std::vector<ChatMessage> &messages, co
 {
     const QDate today = now.toLocalTime().date();
     std::vector<DMDayGroup> groups;
+    // The last local day met, as instants: a message within it needs no time zone conversion,
+    // which is most of what a long transcript costs here.
+    QDate day;
+    qint64 dayFrom = 0;
+    qint64 dayTo = 0;
+    QString dayKey;
     for (const ChatMessage &message : messages) {
         const std::optional<QDateTime> instant =
             message.createdAt && !message.createdAt->isEmpty() ? OrvaneDate::parse(message.createdAt) : std::nullopt;
-        QString key = QStringLiteral("unknown");
-        QDate day;
-        if (instant && instant->isValid()) {
-            day = instant->toLocalTime().date();
-            key = QString::number(QDateTime(day, QTime(0, 0)).toSecsSinceEpoch());
+        const bool timed = instant && instant->isValid();
+        if (timed) {
+            const qint64 at = instant->toMSecsSinceEpoch();
+            if (!day.isValid() || at < dayFrom || at >= dayTo) {
+                day = instant->toLocalTime().date();
+                const QDateTime start(day, QTime(0, 0));
+                dayFrom = start.toMSecsSinceEpoch();
+                dayTo = QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch();
+                dayKey = QString::number(start.toSecsSinceEpoch());
+            }
         }
+        const QString key = timed ? dayKey : QStringLiteral("unknown");
         if (!groups.empty() && groups.back().key == key) {
             groups.back().messages.push_back(message);
             continue;
@@ -25,7 +37,7 @@ std::vector<DMDayGroup> dmDayGroups(const std::vector<ChatMessage> &messages, co
         DMDayGroup group;
         group.key = key;
         group.id = key + u'#' + QString::number(groups.size());
-        if (!day.isValid())
+        if (!timed)
             group.label = QString();
         else if (day == today)
             group.label = QStringLiteral("今天");

@@ -27,27 +27,10 @@
 
 namespace {
 
-const QString peopleKind = QStringLiteral("people");
-
 // Blanks and line breaks at both ends, as the message is sent.
 QString trimmedMessage(const QString &text)
 {
     return text.trimmed();
-}
-
-// A search goes out without its surrounding spaces and tabs; nothing left means no search.
-std::optional<QString> searchTerm(const QString &query)
-{
-    qsizetype start = 0;
-    qsizetype end = query.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(query.at(start)))
-        ++start;
-    while (end > start && blank(query.at(end - 1)))
-        --end;
-    if (start == end)
-        return std::nullopt;
-    return query.mid(start, end - start);
 }
 
 } // namespace
@@ -57,13 +40,13 @@ DMNewMessageSheet::DMNewMessageSheet(std::optional<CommunityPerson> preselected,
     : SheetFrame(QStringLiteral("新消息"), parent)
     , m_onSent(std::move(onSent))
     , m_shell(shell)
-    , m_clock(clock)
+    , m_store(clock)
     , m_recipient(std::move(preselected))
 {
     setObjectName(QStringLiteral("dmNewMessageSheet"));
     setSizes({minimumWidth, minimumHeight}, {idealWidth, idealHeight});
     // Escape and "取消" do nothing while the request is on its way.
-    setDismissible([this] { return !m_sending; });
+    setDismissible([this] { return !m_store->isSending(); });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(30, 28, 30, Space::xl);
@@ -131,20 +114,21 @@ DMNewMessageSheet::DMNewMessageSheet(std::optional<CommunityPerson> preselected,
     buttons->addWidget(m_send);
     column->addLayout(buttons);
 
+    connect(m_store.get(), &DMNewMessageStore::changed, this, &DMNewMessageSheet::render);
     showRecipient();
-    renderPeople();
-    updateControls();
+    render();
 }
 
 DMNewMessageSheet::~DMNewMessageSheet()
 {
-    if (m_callOffSearch)
-        m_callOffSearch();
+    // Searches go with the sheet; a send under way keeps the store for its own end.
+    m_store->disconnect(this);
+    m_store->cancelSearch();
 }
 
 bool DMNewMessageSheet::canSend() const
 {
-    return m_recipient && !trimmedMessage(m_editor->text()).isEmpty() && !m_sending;
+    return m_recipient && !trimmedMessage(m_editor->text()).isEmpty() && !m_store->isSending();
 }
 
 void DMNewMessageSheet::showEvent(QShowEvent *event)
@@ -154,7 +138,31 @@ void DMNewMessageSheet::showEvent(QShowEvent *event)
     if (m_initialLoadStarted || m_recipient)
         return;
     m_initialLoadStarted = true;
-    loadPeople(QString());
+    m_store->loadPeople(QString());
+}
+
+void DMNewMessageSheet::hideEvent(QHideEvent *event)
+{
+    SheetFrame::hideEvent(event);
+    m_store->cancelSearch();
+}
+
+void DMNewMessageSheet::render()
+{
+    // The list is drawn again only when what it shows changed, not when a send starts or ends.
+    const Loadable<std::vector<CommunityPerson>> &people = m_store->people();
+    QStringList shown{QString::number(int(people.isLoaded())), QString::number(int(people.isFailed())),
+                      people.message(), QString::number(int(m_search->text().isEmpty()))};
+    if (const auto *loaded = people.value())
+        for (const CommunityPerson &person : *loaded)
+            shown << person.id << person.name << QString::number(person.following.value_or(false));
+    if (const QString key = shown.join(QChar(0x1f)); key != m_shownPeople) {
+        m_shownPeople = key;
+        renderPeople();
+    }
+    m_error->setText(m_store->sendError().value_or(QString()));
+    m_error->setVisible(m_store->sendError().has_value());
+    updateControls();
 }
 
 QWidget *DMNewMessageSheet::buildPicker()
@@ -165,7 +173,11 @@ QWidget *DMNewMessageSheet::buildPicker()
     stack->setSpacing(Space::sPlus);
     m_search = new PillTextField(QStringLiteral("搜索同学（姓名或专业）…"), QStringLiteral("magnifyingglass"));
     m_search->setObjectName(QStringLiteral("dmNewMessageSearch"));
-    connect(m_search, &PillTextField::textChanged, this, &DMNewMessageSheet::scheduleSearch);
+    connect(m_search, &PillTextField::textChanged, this, [this](const QString &text) {
+        m_store->scheduleSearch(text);
+        // An empty list's words follow what is typed.
+        render();
+    });
     stack->addWidget(m_search);
 
     auto *content = new QWidget;
@@ -236,7 +248,8 @@ void DMNewMessageSheet::renderPeople()
 
 void DMNewMessageSheet::renderPeopleItems()
 {
-    if (const auto *people = m_people.value()) {
+    const Loadable<std::vector<CommunityPerson>> &state = m_store->people();
+    if (const auto *people = state.value()) {
         if (people->empty()) {
             // The text as typed decides, so a search of only spaces still reads as a search.
             auto *empty =
@@ -255,8 +268,8 @@ void DMNewMessageSheet::renderPeopleItems()
             m_peopleList->addWidget(row);
         }
         m_peopleList->addStretch(1);
-    } else if (m_people.isFailed()) {
-        m_peopleList->addWidget(new ErrorState(m_people.message(), [this] { startLoad(); }));
+    } else if (state.isFailed()) {
+        m_peopleList->addWidget(new ErrorState(state.message(), [this] { startLoad(); }));
     } else {
         m_peopleList->addWidget(new LoadingState(QStringLiteral("正在读取同学名单…")));
     }
@@ -264,114 +277,49 @@ void DMNewMessageSheet::renderPeopleItems()
 
 void DMNewMessageSheet::updateControls()
 {
-    m_editor->setSendable(!m_sending);
-    m_cancel->setEnabled(!m_sending);
+    const bool sending = m_store->isSending();
+    m_editor->setSendable(!sending);
+    m_cancel->setEnabled(!sending);
     if (m_change)
-        m_change->setEnabled(!m_sending);
+        m_change->setEnabled(!sending);
     // While sending the button stays at full strength, turning; it is only dimmed when it
     // cannot send.
-    m_send->setLoading(m_sending);
-    m_send->setEnabled(m_sending || canSend());
-}
-
-void DMNewMessageSheet::scheduleSearch(const QString &text)
-{
-    if (m_callOffSearch)
-        m_callOffSearch();
-    m_callOffSearch = m_clock.schedule(searchDelay, [this, text] {
-        m_callOffSearch = nullptr;
-        loadPeople(text);
-    });
+    m_send->setLoading(sending);
+    m_send->setEnabled(sending || canSend());
 }
 
 void DMNewMessageSheet::startLoad()
 {
-    loadPeople(m_search->text());
+    m_store->loadPeople(m_search->text());
 }
 
 void DMNewMessageSheet::changeRecipient()
 {
-    if (m_sending)
+    if (m_store->isSending())
         return;
     m_recipient.reset();
     showRecipient();
-    if (!m_people.isLoaded())
+    if (!m_store->people().isLoaded())
         startLoad();
-}
-
-QCoro::Task<void> DMNewMessageSheet::loadPeople(QString search)
-{
-    const quint64 revision = ++m_searchRevision;
-    if (!m_people.isLoaded()) {
-        m_people = Loadable<std::vector<CommunityPerson>>::loading();
-        renderPeople();
-    }
-    const std::optional<QString> term = searchTerm(search);
-    const QString kind; // unkeyed: overlapping searches all finish, the newest decides
-    std::optional<std::vector<CommunityPerson>> answer;
-    QString failure;
-    try {
-        std::vector<CommunityPerson> people = co_await m_requests.run(kind, &OrvaneAPI::people, term);
-        answer.emplace(std::move(people));
-    } catch (const OperationCancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (revision != m_searchRevision)
-        co_return;
-    if (answer)
-        m_people = Loadable<std::vector<CommunityPerson>>::loaded(std::move(*answer));
-    else
-        m_people = Loadable<std::vector<CommunityPerson>>::failed(failure);
-    renderPeople();
 }
 
 void DMNewMessageSheet::send()
 {
     if (!m_recipient || !canSend())
         return;
-    m_sending = true;
-    m_error->hide();
-    m_error->clear();
-    updateControls();
-    sendInBackground(QPointer<DMNewMessageSheet>(this), QPointer<ShellStore>(&m_shell), m_onSent, m_recipient->id,
-                     trimmedMessage(m_editor->text()));
+    sendInBackground(m_store.keep(), QPointer<DMNewMessageSheet>(this), QPointer<ShellStore>(&m_shell), m_onSent,
+                     m_recipient->id, trimmedMessage(m_editor->text()));
 }
 
-QCoro::Task<void> DMNewMessageSheet::sendInBackground(QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
+QCoro::Task<void> DMNewMessageSheet::sendInBackground(Outliving<DMNewMessageStore>::Keep store,
+                                                      QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
                                                       OnSent onSent, QString recipientId, QString body)
 {
-    std::optional<QString> failure;
-    try {
-        co_await OrvaneAPI::createMessageRequest(recipientId, body);
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (failure) {
-        if (sheet)
-            sheet->finishSending(failure);
+    const bool sent = co_await store->send(recipientId, body, onSent);
+    if (!sent)
         co_return;
-    }
-    if (onSent) {
-        QCoro::Task<void> after = onSent(recipientId);
-        co_await after;
-    }
     if (shell)
         shell->toasts().show(QStringLiteral("消息请求已发送"));
-    if (sheet) {
+    if (sheet)
         sheet->accept();
-        sheet->m_sending = false;
-        sheet->updateControls();
-    }
-}
-
-void DMNewMessageSheet::finishSending(const std::optional<QString> &failure)
-{
-    m_sending = false;
-    if (failure) {
-        m_error->setText(*failure);
-        m_error->show();
-    }
-    updateControls();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "design/sheet/SheetFrame.h"
+#include "features/messages/DMNewMessageStore.h"
 #include "model/CommunityRecords.h"
-#include "network/RequestScope.h"
 #include "support/Loadable.h"
 
 #include <QPointer>
@@ -24,25 +25,23 @@ class SleepClock;
 
 // The sheet in which the student writes to a classmate for the first time: a person from the
 // people search (or the one the caller chose) and the first message, which always goes out as a
-// message request. Nothing of it is kept once it closes.
-//
-// People searches wait 0.35 s after the last keystroke; of overlapping searches only the one
-// started last changes the list, whatever order the answers come in. A send already under way
-// runs to its end when the sheet goes: the caller's `onSent` is still awaited and its toast
-// still shows, but nothing of the sheet is touched. While it sends, the sheet cannot be closed.
+// message request. Nothing of it is kept once it closes; its store (searches, the send) says which
+// answers it drops. A send already under way runs to its end when the sheet goes: the caller's
+// `onSent` is still awaited and its toast still shows, but nothing of the sheet is touched. While
+// it sends, the sheet cannot be closed.
 class DMNewMessageSheet : public SheetFrame
 {
     Q_OBJECT
 
 public:
     // Awaited with the recipient's id once the service took the request, before the toast.
-    using OnSent = std::function<QCoro::Task<void>(QString userId)>;
+    using OnSent = DMNewMessageStore::OnSent;
 
     static constexpr int minimumWidth = 540;
     static constexpr int idealWidth = 560;
     static constexpr int minimumHeight = 560;
     static constexpr int idealHeight = 620;
-    static constexpr std::chrono::milliseconds searchDelay{350};
+    static constexpr std::chrono::milliseconds searchDelay = DMNewMessageStore::searchDelay;
 
     // `shell` (its toasts) and `clock` (the search's wait) outlive the sheet.
     DMNewMessageSheet(std::optional<CommunityPerson> preselected, OnSent onSent, ShellStore &shell, SleepClock &clock,
@@ -50,40 +49,37 @@ public:
     ~DMNewMessageSheet() override;
 
     const std::optional<CommunityPerson> &recipient() const { return m_recipient; }
-    const Loadable<std::vector<CommunityPerson>> &people() const { return m_people; }
-    bool isSending() const { return m_sending; }
+    const Loadable<std::vector<CommunityPerson>> &people() const { return m_store->people(); }
+    bool isSending() const { return m_store->isSending(); }
     // A recipient, a message that is not only blanks, and no send under way.
     bool canSend() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    static QCoro::Task<void> sendInBackground(QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
+    static QCoro::Task<void> sendInBackground(Outliving<DMNewMessageStore>::Keep store,
+                                              QPointer<DMNewMessageSheet> sheet, QPointer<ShellStore> shell,
                                               OnSent onSent, QString recipientId, QString body);
 
     QWidget *buildPicker();
     QWidget *buildChip(const CommunityPerson &person);
+    void render();
     void showRecipient();
     void renderPeople();
     void renderPeopleItems();
     void updateControls();
-    void scheduleSearch(const QString &text);
-    QCoro::Task<void> loadPeople(QString search);
     void startLoad();
     void changeRecipient();
     void send();
-    void finishSending(const std::optional<QString> &failure);
 
     OnSent m_onSent;
     ShellStore &m_shell;
-    SleepClock &m_clock;
+    Outliving<DMNewMessageStore> m_store;
     std::optional<CommunityPerson> m_recipient;
-    Loadable<std::vector<CommunityPerson>> m_people;
-    bool m_sending = false;
     bool m_initialLoadStarted = false;
-    quint64 m_searchRevision = 0;
-    std::function<void()> m_callOffSearch; // the pending debounced search, if any
+    QString m_shownPeople; // what the list was last drawn from
 
     QVBoxLayout *m_recipientBox;
     QWidget *m_picker;
@@ -96,5 +92,4 @@ private:
     QLabel *m_error;
     PillButton *m_cancel;
     PillButton *m_send;
-    RequestScope m_requests; // last: its people loads end first when the sheet goes
 };

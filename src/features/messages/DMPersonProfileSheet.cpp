@@ -12,27 +12,38 @@
 #include "design/RoundIconButton.h"
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
+#include "design/text/ClampedText.h"
+#include "design/text/SelectableText.h"
 #include "features/messages/DMAvatar.h"
-#include "features/messages/MessagesAPI.h"
-#include "network/OrvaneAPI/Community.h"
-#include "support/ErrorText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
-const QString profileKind = QStringLiteral("profile");
+// The biography as the sheet shows it: plain text, 4 points between its lines.
+void profileBiography(QTextDocument &document, const QString &bio)
+{
+    document.setDefaultFont(OrganicFont::body(TextSize::bodyPlus));
+    QTextCharFormat text;
+    text.setForeground(Organic::neutral800);
+    QTextBlockFormat lines;
+    lines.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+    QTextCursor cursor(&document);
+    cursor.setBlockFormat(lines);
+    cursor.insertText(bio, text);
+}
 
 } // namespace
 
 DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &shell, QWidget *parent)
     : SheetFrame(QStringLiteral("同学主页"), parent)
-    , m_person(std::move(person))
     , m_shell(shell)
+    , m_store(std::move(person))
 {
     setObjectName(QStringLiteral("dmProfileSheet"));
     setSizes({minimumWidth, minimumHeight}, {idealWidth, idealHeight});
@@ -57,7 +68,7 @@ DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &s
     m_identity->setSpacing(Space::l);
     auto *names = new QVBoxLayout;
     names->setSpacing(Space::xs);
-    m_name = plainLabel(QString(), OrganicFont::heading(TextSize::sectionTitle), Organic::text, true);
+    m_name = new ClampedText(QString(), OrganicFont::heading(TextSize::sectionTitle), Organic::text, 2);
     m_name->setObjectName(QStringLiteral("dmProfileName"));
     names->addWidget(m_name);
     m_programme = plainLabel(QString(), OrganicFont::body(TextSize::body, QFont::DemiBold), Organic::sage700, true);
@@ -72,17 +83,15 @@ DMPersonProfileSheet::DMPersonProfileSheet(CommunityPerson person, ShellStore &s
     column->addLayout(m_content);
     column->addStretch(1);
 
-    renderIdentity();
-    renderContent();
+    connect(m_store.get(), &DMPersonProfileStore::changed, this, &DMPersonProfileSheet::render);
+    render();
 }
 
-bool DMPersonProfileSheet::isFollowing() const
+DMPersonProfileSheet::~DMPersonProfileSheet()
 {
-    if (m_following)
-        return *m_following;
-    if (const DMProfile *profile = m_state.value(); profile && profile->following)
-        return *profile->following;
-    return m_person.following.value_or(false);
+    // The load goes with the sheet; a follow under way keeps the store for its own end.
+    m_store->disconnect(this);
+    m_store->cancelLoad();
 }
 
 void DMPersonProfileSheet::showEvent(QShowEvent *event)
@@ -91,29 +100,37 @@ void DMPersonProfileSheet::showEvent(QShowEvent *event)
     if (m_loadStarted)
         return;
     m_loadStarted = true;
-    load();
+    m_store->load();
 }
 
-CommunityPerson DMPersonProfileSheet::shownPerson() const
+void DMPersonProfileSheet::render()
 {
-    const DMProfile *profile = m_state.value();
-    if (!profile)
-        return m_person;
-    return {profile->id,        profile->name,      profile->initials, profile->program,
-            profile->yearLabel, profile->avatarUrl, profile->following};
+    // The profile drawn again only when it changed: a selection in the biography survives the
+    // follow button's changes.
+    const Loadable<DMProfile> &state = m_store->state();
+    QString shown = QString::number(int(state.isLoaded())) + QString::number(int(state.isFailed())) + state.message();
+    if (const DMProfile *profile = state.value())
+        shown += QString::number(profile->followersCount.value_or(-1)) + profile->name + profile->id;
+    if (shown != m_shownState) {
+        m_shownState = shown;
+        renderIdentity();
+        renderContent();
+    }
+    renderFollowButton();
 }
 
 void DMPersonProfileSheet::renderIdentity()
 {
-    const CommunityPerson person = shownPerson();
+    const CommunityPerson person = m_store->shownPerson();
     if (m_avatar)
         discardWidget(m_avatar);
     m_avatar = dmAvatar(person, false, 72, false);
     m_identity->insertWidget(0, m_avatar);
     m_avatar->show();
     m_name->setText(person.name);
-    const DMProfile *profile = m_state.value();
-    const QString line = profile ? profile->programmeLine() : programmeLine(m_person.program, m_person.yearLabel);
+    const DMProfile *profile = m_store->state().value();
+    const CommunityPerson &given = m_store->person();
+    const QString line = profile ? profile->programmeLine() : programmeLine(given.program, given.yearLabel);
     m_programme->setText(line);
     m_programme->setVisible(!line.isEmpty());
 }
@@ -123,10 +140,11 @@ void DMPersonProfileSheet::renderContent()
     if (m_shown)
         discardWidget(m_shown);
     m_follow = nullptr;
-    if (const DMProfile *profile = m_state.value())
+    const Loadable<DMProfile> &state = m_store->state();
+    if (const DMProfile *profile = state.value())
         m_shown = details(*profile);
-    else if (m_state.isFailed())
-        m_shown = new ErrorState(m_state.message(), [this] { load(); });
+    else if (state.isFailed())
+        m_shown = new ErrorState(state.message(), [this] { m_store->load(); });
     else
         m_shown = new LoadingState(QStringLiteral("正在读取资料…"));
     m_content->addWidget(m_shown);
@@ -166,9 +184,10 @@ QWidget *DMPersonProfileSheet::details(const DMProfile &profile)
         auto *panel = new SurfaceWidget(Organic::neutral100, 22);
         auto *inside = new QVBoxLayout(panel);
         inside->setContentsMargins(Space::l, Space::l, Space::l, Space::l);
-        QLabel *text = plainLabel(bio, OrganicFont::body(TextSize::bodyPlus), Organic::neutral800, true);
+        QTextDocument written;
+        profileBiography(written, bio);
+        auto *text = new SelectableText(written);
         text->setObjectName(QStringLiteral("dmProfileBio"));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         inside->addWidget(text);
         stack->addWidget(panel);
     } else {
@@ -185,7 +204,8 @@ QWidget *DMPersonProfileSheet::details(const DMProfile &profile)
     } else {
         m_follow = new PillButton(QString());
         m_follow->setObjectName(QStringLiteral("dmProfileFollow"));
-        connect(m_follow, &QAbstractButton::clicked, this, &DMPersonProfileSheet::toggleFollow);
+        connect(m_follow, &QAbstractButton::clicked, this,
+                [this] { followInBackground(m_store.keep(), QPointer<ShellStore>(&m_shell)); });
         actions->addWidget(m_follow);
     }
     actions->addStretch(1);
@@ -198,86 +218,16 @@ void DMPersonProfileSheet::renderFollowButton()
 {
     if (!m_follow)
         return;
-    const bool following = isFollowing();
+    const bool following = m_store->isFollowing();
     m_follow->setTitle(following ? QStringLiteral("已关注") : QStringLiteral("关注"));
     m_follow->setSymbol(following ? QStringLiteral("checkmark") : QStringLiteral("plus"));
     m_follow->setPillStyle(following ? PillButton::Style::Outline : PillButton::Style::Accent);
     m_follow->setToolTip(following ? QStringLiteral("取消关注") : QStringLiteral("关注后可以自由私信"));
-    m_follow->setLoading(m_followBusy);
+    m_follow->setLoading(m_store->isFollowBusy());
 }
 
-QCoro::Task<void> DMPersonProfileSheet::load()
+QCoro::Task<void> DMPersonProfileSheet::followInBackground(Outliving<DMPersonProfileStore>::Keep store,
+                                                           QPointer<ShellStore> shell)
 {
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<DMProfile>::loading();
-        renderContent();
-    }
-    const QString kind = profileKind;
-    std::optional<DMProfile> answer;
-    QString failure;
-    try {
-        DMProfile profile = co_await m_requests.run(kind, &MessagesAPI::profile, m_person.id);
-        answer.emplace(std::move(profile));
-    } catch (const OperationCancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (answer) {
-        m_following = answer->following;
-        m_state = Loadable<DMProfile>::loaded(std::move(*answer));
-    } else {
-        m_state = Loadable<DMProfile>::failed(failure);
-    }
-    renderIdentity();
-    renderContent();
-}
-
-void DMPersonProfileSheet::toggleFollow()
-{
-    if (m_followBusy)
-        return;
-    const std::optional<bool> previous = m_following;
-    const bool following = !isFollowing();
-    m_following = following;
-    m_followBusy = true;
-    renderFollowButton();
-    followInBackground(QPointer<DMPersonProfileSheet>(this), QPointer<ShellStore>(&m_shell), m_person.id, m_person.name,
-                       following, previous);
-}
-
-QCoro::Task<void> DMPersonProfileSheet::followInBackground(QPointer<DMPersonProfileSheet> sheet,
-                                                           QPointer<ShellStore> shell, QString userId, QString name,
-                                                           bool following, std::optional<bool> previous)
-{
-    std::optional<QString> failure;
-    try {
-        co_await OrvaneAPI::setFollow(userId, following);
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
-    }
-    if (sheet)
-        sheet->followSettled(following, !failure, previous);
-    if (shell)
-        shell->toasts().show(failure     ? *failure
-                             : following ? QStringLiteral("已关注 ") + name
-                                         : QStringLiteral("已取消关注"));
-}
-
-void DMPersonProfileSheet::followSettled(bool following, bool succeeded, std::optional<bool> previous)
-{
-    m_followBusy = false;
-    if (!succeeded) {
-        m_following = previous;
-        renderFollowButton();
-        return;
-    }
-    if (DMProfile *profile = m_state.value()) {
-        profile->following = following;
-        if (profile->followersCount)
-            profile->followersCount = std::max<qint64>(0, *profile->followersCount + (following ? 1 : -1));
-        renderContent();
-    } else {
-        renderFollowButton();
-    }
+    co_await store->toggleFollow(shell);
 }

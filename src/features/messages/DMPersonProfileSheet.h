@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/Outliving.h"
 #include "design/sheet/SheetFrame.h"
+#include "features/messages/DMPersonProfileStore.h"
 #include "model/CommunityRecords.h"
 #include "model/MessageRecords.h"
-#include "network/RequestScope.h"
 #include "support/Loadable.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <optional>
 
+class ClampedText;
 class PillButton;
 class QHBoxLayout;
 class QLabel;
@@ -21,7 +23,7 @@ class ShellStore;
 // Another student's page from a conversation: who they are at once (as the conversation knows
 // them), then the profile the service gives, with the follow counts, the biography and a follow
 // button. The profile load goes with the sheet; a follow or unfollow already sent runs to its end
-// and still shows its toast when the sheet has closed.
+// (it keeps the sheet's store) and still shows its toast when the sheet has closed.
 class DMPersonProfileSheet : public SheetFrame
 {
     Q_OBJECT
@@ -34,43 +36,37 @@ public:
 
     // `shell` (its toasts) outlives the sheet and whatever follow it sent.
     DMPersonProfileSheet(CommunityPerson person, ShellStore &shell, QWidget *parent = nullptr);
+    ~DMPersonProfileSheet() override;
 
-    const Loadable<DMProfile> &state() const { return m_state; }
-    // The sheet's own word on following, else the profile's, else the person's; false unknown.
-    bool isFollowing() const;
-    bool isFollowBusy() const { return m_followBusy; }
+    const Loadable<DMProfile> &state() const { return m_store->state(); }
+    bool isFollowing() const { return m_store->isFollowing(); }
+    bool isFollowBusy() const { return m_store->isFollowBusy(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<void> followInBackground(QPointer<DMPersonProfileSheet> sheet, QPointer<ShellStore> shell,
-                                                QString userId, QString name, bool following,
-                                                std::optional<bool> previous);
+    static QCoro::Task<void> followInBackground(Outliving<DMPersonProfileStore>::Keep store,
+                                                QPointer<ShellStore> shell);
 
-    QCoro::Task<void> load();
-    void toggleFollow();
-    void followSettled(bool following, bool succeeded, std::optional<bool> previous);
-    CommunityPerson shownPerson() const;
+    void render();
     void renderIdentity();
     void renderContent();
     QWidget *details(const DMProfile &profile);
     QWidget *stat(std::optional<qint64> value, const QString &label, const QString &name);
     void renderFollowButton();
 
-    CommunityPerson m_person;
     ShellStore &m_shell;
-    Loadable<DMProfile> m_state;
-    std::optional<bool> m_following;
-    bool m_followBusy = false;
+    Outliving<DMPersonProfileStore> m_store;
     bool m_loadStarted = false;
+    // What the identity and the content were last drawn from.
+    std::optional<QString> m_shownState;
 
     QHBoxLayout *m_identity;
     QWidget *m_avatar = nullptr;
-    QLabel *m_name;
+    ClampedText *m_name;
     QLabel *m_programme;
     QVBoxLayout *m_content;
     QWidget *m_shown = nullptr;
     PillButton *m_follow = nullptr;
-    RequestScope m_requests; // last: the profile load ends first when the sheet goes
 };

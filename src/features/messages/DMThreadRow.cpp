@@ -1,20 +1,60 @@
 #include "features/messages/DMThreadRow.h"
 
+#include "app/ReduceMotion.h"
 #include "design/HoverState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/OrganicMotion.h"
 #include "design/PlainLabel.h"
 #include "design/text/ClampedText.h"
 #include "features/messages/DMAvatar.h"
 #include "features/messages/DMInboxTexts.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
+
+// What a screen reader learns of a row: a button it can press, selected while it is the open
+// conversation.
+class DMThreadRowAccessible : public QAccessibleWidget
+{
+public:
+    explicit DMThreadRowAccessible(DMThreadRow *row)
+        : QAccessibleWidget(row, QAccessible::Button)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = static_cast<const DMThreadRow *>(widget())->isActive();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            static_cast<DMThreadRow *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *threadRowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("DMThreadRow") && object->isWidgetType())
+        return new DMThreadRowAccessible(static_cast<DMThreadRow *>(object));
+    return nullptr;
+}
 
 // The unread mark: a count capsule or a dot; nothing when none is due.
 QWidget *unreadBadge(const DMInboxTexts::UnreadMark &mark, QWidget *parent)
@@ -51,9 +91,19 @@ DMThreadRow::DMThreadRow(const InboxThread &row, const std::optional<QString> &v
     : FocusRingButton(parent)
     , m_row(row)
     , m_active(isActive)
+    , m_tint(isActive ? 1 : 0)
     , m_hover(new HoverState(this))
+    , m_tintEase(new QVariantAnimation(this))
 {
+    static const bool accessible = (QAccessible::installFactory(threadRowAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("dmThreadRow"));
+    m_tintEase->setDuration(200);
+    m_tintEase->setEasingCurve(OrganicMotion::easeOut());
+    connect(m_tintEase, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_tint = value.toReal();
+        update();
+    });
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -96,16 +146,37 @@ void DMThreadRow::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+
+    m_tintEase->stop();
+    const qreal target = active ? 1 : 0;
+    if (ReduceMotion::isOn()) {
+        m_tint = target;
+        update();
+        return;
+    }
+    m_tintEase->setStartValue(m_tint);
+    m_tintEase->setEndValue(target);
+    m_tintEase->start();
 }
 
 QColor DMThreadRow::fillColor() const
 {
-    if (m_active)
+    const QColor base = m_hover->isHovering() ? Organic::neutral100 : QColor(Qt::transparent);
+    if (m_tint <= 0)
+        return base;
+    if (m_tint >= 1)
         return Organic::accent100;
-    if (m_hover->isHovering())
-        return Organic::neutral100;
-    return Qt::transparent;
+    // Over the bare ground the tint comes in as it grows opaque, never through a darker colour.
+    if (base.alpha() == 0) {
+        QColor tint = Organic::accent100;
+        tint.setAlphaF(float(m_tint));
+        return tint;
+    }
+    return Organic::mix(base, Organic::accent100, m_tint);
 }
 
 QSize DMThreadRow::sizeHint() const

@@ -8,9 +8,12 @@
 #include <optional>
 
 class HoverState;
+class QVariantAnimation;
 
 // One conversation of the inbox column: the avatar, the name and time, the last message on one
-// line and the unread mark. The whole row is one button; the open conversation's row is tinted.
+// line and the unread mark. The whole row is one button; the open conversation's row is tinted,
+// the tint easing in and out over 0.2 s unless motion is reduced, and screen readers hear it as
+// the selected row.
 class DMThreadRow : public FocusRingButton
 {
     Q_OBJECT
@@ -35,5 +38,7 @@ protected:
 private:
     InboxThread m_row;
     bool m_active;
+    qreal m_tint; // how far the active tint is in: 0 none, 1 all
     HoverState *m_hover;
+    QVariantAnimation *m_tintEase;
 };

@@ -1,16 +1,19 @@
 #include "features/messages/MessagesInboxStore.h"
 
+#include "app/SleepClock.h"
 #include "features/messages/DMTimeFormat.h"
 #include "features/messages/DMViewer.h"
 #include "features/messages/MessagesAPI.h"
-#include "support/ErrorText.h"
+#include "support/AppBus.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-const QString fetchKind = QStringLiteral("threads");
+// The list calls, each replacing the one still running; the poll's wait, which stop() ends.
+const QString inboxFetchKind = QStringLiteral("threads");
+const QString inboxPollKind = QStringLiteral("poll");
 
 bool isIncomingRequest(const InboxThread &row, const std::optional<QString> &viewerId)
 {
@@ -20,57 +23,74 @@ bool isIncomingRequest(const InboxThread &row, const std::optional<QString> &vie
 } // namespace
 
 MessagesInboxStore::MessagesInboxStore(QObject *parent)
-    : QObject(parent)
+    : MessagesInboxStore(SleepClock::monotonic(), parent)
 {}
+
+MessagesInboxStore::MessagesInboxStore(SleepClock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_rows([this] { Q_EMIT changed(); },
+             {.whileLoading = LoaderPolicy::WhileLoading::KeepState, .onCancel = LoaderPolicy::OnCancel::KeepState})
+{
+    connect(&AppBus::instance(), &AppBus::signedOut, this, &MessagesInboxStore::stop);
+}
+
+MessagesInboxStore::~MessagesInboxStore() = default;
 
 QCoro::Task<void> MessagesInboxStore::load()
 {
-    if (!m_state.isLoaded()) {
-        m_state = Loadable<Rows>::loading();
-        Q_EMIT changed();
-    }
+    if (!m_rows.state().isLoaded())
+        m_rows.forget(LoaderPolicy::Forget::ShowLoading);
     co_await fetch();
 }
 
 QCoro::Task<void> MessagesInboxStore::fetch()
 {
-    const quint64 revision = ++m_loadRevision;
-    const QString kind = fetchKind;
-    std::optional<Rows> answer;
-    QString failure;
-    try {
-        Rows items = co_await m_requests.run(kind, &MessagesAPI::threads);
-        answer.emplace(std::move(items));
-    } catch (const OperationCancelled &) {
-        co_return;
-    } catch (const std::exception &error) {
-        failure = orvaneMessage(error);
+    QCoro::Task<Rows> call = m_requests.run(inboxFetchKind, &MessagesAPI::threads);
+    co_await m_rows.load(std::move(call));
+}
+
+QCoro::Task<void> MessagesInboxStore::run()
+{
+    if (m_running)
+        stop();
+    const quint64 generation = ++m_runGeneration;
+    m_running = true;
+    co_await load();
+    while (generation == m_runGeneration) {
+        try {
+            const std::chrono::milliseconds interval = pollInterval;
+            co_await m_requests.run(inboxPollKind, &SleepClock::sleep, &m_clock, interval);
+        } catch (const OperationCancelled &) {
+            break;
+        }
+        if (generation != m_runGeneration)
+            break;
+        co_await fetch();
     }
-    if (revision != m_loadRevision)
-        co_return;
-    if (answer)
-        m_state = Loadable<Rows>::loaded(std::move(*answer));
-    else if (!m_state.isLoaded())
-        m_state = Loadable<Rows>::failed(failure);
-    // A failed refetch publishes the rows it kept.
-    Q_EMIT changed();
+    if (generation == m_runGeneration)
+        m_running = false;
+}
+
+void MessagesInboxStore::stop()
+{
+    ++m_runGeneration;
+    m_running = false;
+    m_requests.cancel(inboxPollKind);
 }
 
 const MessagesInboxStore::Rows &MessagesInboxStore::rows() const
 {
     static const Rows none;
-    const Rows *loaded = m_state.value();
+    const Rows *loaded = m_rows.state().value();
     return loaded ? *loaded : none;
 }
 
-InboxThread *MessagesInboxStore::row(const QString &threadId)
+const InboxThread *MessagesInboxStore::row(const QString &threadId) const
 {
-    Rows *loaded = m_state.value();
-    if (!loaded)
-        return nullptr;
-    const auto found = std::find_if(loaded->begin(), loaded->end(),
+    const auto found = std::find_if(rows().begin(), rows().end(),
                                     [&](const InboxThread &candidate) { return candidate.thread.id == threadId; });
-    return found == loaded->end() ? nullptr : &*found;
+    return found == rows().end() ? nullptr : &*found;
 }
 
 MessagesInboxStore::Rows MessagesInboxStore::inbox(const std::optional<QString> &viewerId) const
@@ -95,10 +115,8 @@ MessagesInboxStore::Rows MessagesInboxStore::requests(const std::optional<QStrin
 
 std::optional<InboxThread> MessagesInboxStore::thread(const QString &id) const
 {
-    for (const InboxThread &candidate : rows()) {
-        if (candidate.thread.id == id)
-            return candidate;
-    }
+    if (const InboxThread *found = row(id))
+        return *found;
     return std::nullopt;
 }
 
@@ -114,28 +132,53 @@ std::optional<InboxThread> MessagesInboxStore::threadWithUser(const QString &use
 
 void MessagesInboxStore::apply(const MessageThread &thread)
 {
-    InboxThread *target = row(thread.id);
+    const InboxThread *target = row(thread.id);
     if (!target)
         return;
-    MessageThread &shown = target->thread;
+    const MessageThread &shown = target->thread;
     const bool gainsPerson = !shown.otherUser && thread.otherUser;
     if (shown.relationshipState == thread.relationshipState && shown.request == thread.request && !gainsPerson)
         return;
-    shown.relationshipState = thread.relationshipState;
-    shown.request = thread.request;
-    if (thread.otherUser)
-        shown.otherUser = thread.otherUser;
-    Q_EMIT changed();
+    m_rows.edit([&](Rows &rows) {
+        for (InboxThread &candidate : rows) {
+            if (candidate.thread.id != thread.id)
+                continue;
+            candidate.thread.relationshipState = thread.relationshipState;
+            candidate.thread.request = thread.request;
+            if (thread.otherUser)
+                candidate.thread.otherUser = thread.otherUser;
+            return;
+        }
+    });
 }
 
 void MessagesInboxStore::clearUnread(const QString &threadId)
 {
-    InboxThread *target = row(threadId);
-    if (!target)
+    if (!row(threadId))
         return;
-    target->unreadCount = 0;
-    std::optional<ChatMessage> &last = target->thread.lastMessage;
-    if (last && !last->readAt)
-        last->readAt = DMTimeFormat::stamp();
-    Q_EMIT changed();
+    m_rows.edit([&](Rows &rows) {
+        for (InboxThread &candidate : rows) {
+            if (candidate.thread.id != threadId)
+                continue;
+            candidate.unreadCount = 0;
+            std::optional<ChatMessage> &last = candidate.thread.lastMessage;
+            if (last && !last->readAt)
+                last->readAt = DMTimeFormat::stamp();
+            return;
+        }
+    });
+}
+
+QCoro::Task<std::optional<DMProfile>> MessagesInboxStore::person(QString userId)
+{
+    // Looked up side by side with the list's calls, never replacing one.
+    const QString unkeyed;
+    std::optional<DMProfile> found;
+    try {
+        DMProfile profile = co_await m_requests.run(unkeyed, &MessagesAPI::profile, userId);
+        found.emplace(std::move(profile));
+    } catch (const std::exception &) {
+        // Whatever kept the service from answering, there is nobody to write to.
+    }
+    co_return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MessageRecords.h"
+#include "network/Loader.h"
 #include "network/RequestScope.h"
 #include "support/Loadable.h"
 
@@ -9,15 +10,20 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
+
+class SleepClock;
 
 // The inbox column's store: the viewer's threads in the service's order, split into the inbox
 // proper and the message requests waiting for the viewer's answer.
 //
-// Fetches may overlap (the screen's poll, a retry): each supersedes the one still running, and
-// only the newest applies its outcome. Once rows are on show they stay: a refetch publishes no
-// "loading", and a failed one keeps them. Only a load without rows on show fails visibly.
+// Fetches may overlap (the poll, a retry, the reload after a message request went out): each
+// supersedes the one still running, and only the newest applies its outcome. A fetch shows
+// nothing of itself until it ends: rows on show stay, and a failure stays on show too. A failed
+// fetch keeps rows on show (they are published again); only a fetch with no rows on show fails
+// visibly. A cancelled one changes nothing.
 class MessagesInboxStore : public QObject
 {
     Q_OBJECT
@@ -25,15 +31,25 @@ class MessagesInboxStore : public QObject
 public:
     using Rows = std::vector<InboxThread>;
 
-    explicit MessagesInboxStore(QObject *parent = nullptr);
+    static constexpr std::chrono::seconds pollInterval{5};
 
-    const Loadable<Rows> &state() const { return m_state; }
+    explicit MessagesInboxStore(QObject *parent = nullptr);
+    // `clock` times the poll; it must outlive the store.
+    explicit MessagesInboxStore(SleepClock &clock, QObject *parent = nullptr);
+    ~MessagesInboxStore() override;
+
+    const Loadable<Rows> &state() const { return m_rows.state(); }
 
     // "loading" unless rows are on show, then a fetch.
     QCoro::Task<void> load();
-    // The list call and its outcome, without a "loading" of its own. Ends with Superseded when a
-    // newer fetch replaced it.
+    // The list call and its outcome, without a "loading" of its own.
     QCoro::Task<void> fetch();
+    // The screen's task while it is shown: a load, then a fetch 5 s after each one has ended.
+    // Returns after stop().
+    QCoro::Task<void> run();
+    // Ends run() (signing out does too): its wait ends at once; a fetch under way still lands.
+    void stop();
+    bool isRunning() const { return m_running; }
 
     // The inbox tab: every row but the viewer's incoming requests, the AI correspondent's first,
     // each group in the service's order.
@@ -52,14 +68,20 @@ public:
     // it already was.
     void clearUnread(const QString &threadId);
 
+    // The profile of a person the student is to write to who has no thread here yet; none when
+    // the service has no such person to give.
+    QCoro::Task<std::optional<DMProfile>> person(QString userId);
+
 Q_SIGNALS:
     void changed();
 
 private:
     const Rows &rows() const;
-    InboxThread *row(const QString &threadId);
+    const InboxThread *row(const QString &threadId) const;
 
-    Loadable<Rows> m_state;
-    quint64 m_loadRevision = 0;
+    SleepClock &m_clock;
+    Loader<Rows> m_rows;
+    bool m_running = false;
+    quint64 m_runGeneration = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

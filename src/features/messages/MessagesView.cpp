@@ -13,12 +13,12 @@
 #include "features/messages/DMNewMessageSheet.h"
 #include "features/messages/DMPersonProfileSheet.h"
 #include "features/messages/DMViewer.h"
-#include "features/messages/MessagesAPI.h"
 #include "features/messages/MessagesInboxStore.h"
 #include "network/Session.h"
 #include "support/AppBus.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,11 +44,12 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
     , m_shell(shell)
     , m_clock(clock)
     , m_initialThreadId(std::move(initialThreadId))
-    , m_inbox(new MessagesInboxStore(this))
+    , m_inbox(clock)
+    , m_conversation(clock)
     , m_drafts(std::make_shared<DMDrafts>())
     , m_selected(m_initialThreadId)
 {
-    setObjectName(QStringLiteral("messagesView"));
+    setObjectName(QStringLiteral("dmMessagesView"));
     fillBackground(this, Organic::bg);
 
     auto *row = new QHBoxLayout(this);
@@ -63,7 +64,7 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
     fillBackground(divider, Organic::divider);
     row->addWidget(divider);
     auto *right = new QWidget;
-    right->setObjectName(QStringLiteral("messagesDetail"));
+    right->setObjectName(QStringLiteral("dmDetail"));
     m_right = new QVBoxLayout(right);
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->setSpacing(0);
@@ -74,7 +75,10 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
     connect(m_inboxPane, &DMInboxPane::searchChanged, this, &MessagesView::setSearch);
     connect(m_inboxPane, &DMInboxPane::threadSelected, this,
             [this](const QString &threadId) { select(std::optional<QString>(threadId)); });
-    connect(m_inbox, &MessagesInboxStore::changed, this, &MessagesView::inboxChanged);
+    connect(m_inbox.get(), &MessagesInboxStore::changed, this, &MessagesView::inboxChanged);
+    connect(m_conversation.get(), &DMConversationStore::settling, this, &MessagesView::settling);
+    connect(m_conversation.get(), &DMConversationStore::readReceiptTaken, this,
+            [this](const QString &threadId) { m_inbox->clearUnread(threadId); });
     // Listening from the start: the community screens switch here and hand the person over
     // 0.15 s later, when this screen already stands.
     connect(&AppBus::instance(), &AppBus::composeMessageTo, this, &MessagesView::composeTo);
@@ -84,12 +88,11 @@ MessagesView::MessagesView(Session &session, ShellStore &shell, std::optional<QS
 
 MessagesView::~MessagesView()
 {
-    // Both polls end with the screen: no further wait, and a tick under way resumes into nothing.
-    ++m_pollGeneration;
-    if (m_callOffInboxWait)
-        m_callOffInboxWait();
-    if (m_callOffConversationWait)
-        m_callOffConversationWait();
+    // Both polls end with the screen; whatever keeps a store for its own work leaves it quiet.
+    m_inbox->stop();
+    m_conversation->stop();
+    m_inbox->disconnect(this);
+    m_conversation->disconnect(this);
     if (m_composeSheet)
         m_composeSheet->disconnect(this);
     if (m_profileSheet)
@@ -135,114 +138,44 @@ void MessagesView::syncBlocked(const QString &threadId)
         m_conversation->setBlocked(blocked);
 }
 
+void MessagesView::settling(const QString &threadId)
+{
+    syncBlocked(threadId);
+    // A blocked thread's row keeps what the inbox says of it.
+    if (isBlocked(threadId))
+        return;
+    if (const std::optional<MessageThread> &thread = m_conversation->thread(); thread && thread->id == threadId)
+        m_inbox->apply(*thread);
+}
+
 void MessagesView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_started)
+    if (event->spontaneous() || m_shown)
         return;
-    m_started = true;
-    pollInbox(QPointer<MessagesView>(this), true);
+    m_shown = true;
+    m_inbox->run();
     restartConversationPoll();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Polls
-
-QCoro::Task<void> MessagesView::pollInbox(QPointer<MessagesView> view, bool first)
+void MessagesView::hideEvent(QHideEvent *event)
 {
-    MessagesInboxStore *inbox = view->m_inbox;
-    try {
-        if (first)
-            co_await inbox->load();
-        else
-            co_await inbox->fetch();
-    } catch (const Superseded &) {
-        // A newer fetch (after a send) brings the rows; the loop goes on from here.
-    } catch (const OwnerGone &) {
-        co_return;
-    }
-    if (!view)
-        co_return;
-    view->scheduleInboxPoll();
-}
-
-void MessagesView::scheduleInboxPoll()
-{
-    if (m_callOffInboxWait)
-        m_callOffInboxWait();
-    m_callOffInboxWait = m_clock.schedule(pollInterval, [this] {
-        m_callOffInboxWait = nullptr;
-        pollInbox(QPointer<MessagesView>(this), false);
-    });
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_shown = false;
+    m_inbox->stop();
+    m_conversation->stop();
 }
 
 void MessagesView::restartConversationPoll()
 {
-    const quint64 generation = ++m_pollGeneration;
-    if (m_callOffConversationWait) {
-        m_callOffConversationWait();
-        m_callOffConversationWait = nullptr;
-    }
-    if (m_started)
-        pollConversation(QPointer<MessagesView>(this), generation, true);
-}
-
-void MessagesView::scheduleConversationPoll(quint64 generation)
-{
-    if (m_callOffConversationWait)
-        m_callOffConversationWait();
-    m_callOffConversationWait = m_clock.schedule(pollInterval, [this, generation] {
-        m_callOffConversationWait = nullptr;
-        pollConversation(QPointer<MessagesView>(this), generation, false);
-    });
-}
-
-QCoro::Task<void> MessagesView::pollConversation(QPointer<MessagesView> view, quint64 generation, bool first)
-{
-    if (!view || !view->isCurrent(generation) || !view->m_selected)
-        co_return;
-    const QString threadId = *view->m_selected;
-    DMConversationStore *store = view->m_conversation.get();
-    try {
-        if (first) {
-            // The blocked flag is in place before the conversation shows anything.
-            view->syncBlocked(threadId);
-            co_await store->open(threadId);
-        } else if (store->threadId()) {
-            const QString shown = *store->threadId();
-            co_await store->fetch(shown, true);
-        }
-    } catch (const Superseded &) {
-    } catch (const OwnerGone &) {
-        co_return;
-    }
-    co_await settleReadReceipt(view, generation, threadId);
-    if (!view || !view->isCurrent(generation))
-        co_return;
-    view->scheduleConversationPoll(generation);
-}
-
-QCoro::Task<void> MessagesView::settleReadReceipt(QPointer<MessagesView> view, quint64 generation, QString threadId)
-{
-    if (!view || !view->isCurrent(generation))
-        co_return;
-    view->syncBlocked(threadId);
-    DMConversationStore *store = view->m_conversation.get();
-    // A blocked thread's row keeps what the inbox says of it.
-    if (!view->isBlocked(threadId)) {
-        if (const std::optional<MessageThread> &thread = store->thread(); thread && thread->id == threadId)
-            view->m_inbox->apply(*thread);
-    }
-    const std::optional<QString> viewer = view->viewerId();
-    bool taken = false;
-    try {
-        taken = co_await store->markReadIfNeeded(viewer);
-    } catch (const Superseded &) {
-    } catch (const OwnerGone &) {
-        co_return;
-    }
-    if (view && taken)
-        view->m_inbox->clearUnread(threadId);
+    m_conversation->stop();
+    if (!m_shown || !m_selected)
+        return;
+    // The blocked flag is in place before the conversation shows anything.
+    syncBlocked(*m_selected);
+    m_conversation->run(*m_selected, viewerId());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,18 +272,14 @@ void MessagesView::resolvePendingCompose()
         return;
     }
     m_resolvingCompose = true;
-    lookUpComposePerson(QPointer<MessagesView>(this), QPointer<ShellStore>(&m_shell), userId);
+    lookUpComposePerson(QPointer<MessagesView>(this), m_inbox.keep(), QPointer<ShellStore>(&m_shell), userId);
 }
 
-QCoro::Task<void> MessagesView::lookUpComposePerson(QPointer<MessagesView> view, QPointer<ShellStore> shell,
-                                                    QString userId)
+QCoro::Task<void> MessagesView::lookUpComposePerson(QPointer<MessagesView> view,
+                                                    Outliving<MessagesInboxStore>::Keep inbox,
+                                                    QPointer<ShellStore> shell, QString userId)
 {
-    std::optional<DMProfile> profile;
-    try {
-        DMProfile found = co_await MessagesAPI::profile(userId);
-        profile.emplace(std::move(found));
-    } catch (const std::exception &) {
-    }
+    const std::optional<DMProfile> profile = co_await inbox->person(userId);
     if (!profile) {
         if (shell)
             shell->toasts().show(QStringLiteral("该用户暂时不可用。"));
@@ -374,8 +303,10 @@ void MessagesView::presentCompose(const std::optional<CommunityPerson> &recipien
     DMComposeRequest request;
     request.recipient = recipient;
     m_composeRequest = request;
-    const QPointer<MessagesView> self(this);
-    DMNewMessageSheet::OnSent onSent = [self](QString userId) { return afterSent(self, std::move(userId)); };
+    // The inbox stays for the reload after a send that ends once the screen has gone.
+    DMNewMessageSheet::OnSent onSent = [self = QPointer<MessagesView>(this), inbox = m_inbox.keep()](QString userId) {
+        return afterSent(self, inbox, std::move(userId));
+    };
     m_composeSheet = new DMNewMessageSheet(recipient, std::move(onSent), m_shell, m_clock, this);
     const QUuid id = request.id;
     connect(m_composeSheet, &QDialog::finished, this, [this, id] {
@@ -402,17 +333,10 @@ void MessagesView::presentProfile(const CommunityPerson &person)
     m_profileSheet->open();
 }
 
-QCoro::Task<void> MessagesView::afterSent(QPointer<MessagesView> view, QString userId)
+QCoro::Task<void> MessagesView::afterSent(QPointer<MessagesView> view, Outliving<MessagesInboxStore>::Keep inbox,
+                                          QString userId)
 {
-    if (!view)
-        co_return;
-    MessagesInboxStore *inbox = view->m_inbox;
-    try {
-        co_await inbox->load();
-    } catch (const Superseded &) {
-    } catch (const OwnerGone &) {
-        co_return;
-    }
+    co_await inbox->load();
     if (!view)
         co_return;
     if (const std::optional<InboxThread> row = inbox->threadWithUser(userId)) {
@@ -475,14 +399,14 @@ void MessagesView::renderRight()
                     : new EmptyState(QStringLiteral("选择一条消息"), QStringLiteral("从左侧选择会话，或发起新消息。")));
         auto *compose =
             new PillButton(QStringLiteral("撰写消息"), QStringLiteral("square.and.pencil"), PillButton::Style::Ink);
-        compose->setObjectName(QStringLiteral("messagesCompose"));
+        compose->setObjectName(QStringLiteral("dmPlaceholderCompose"));
         connect(compose, &QAbstractButton::clicked, this, [this] { presentCompose(std::nullopt); });
         stack->addWidget(compose, 0, Qt::AlignHCenter);
         stack->addStretch(1);
         m_rightContent = box;
     }
     if (!m_conversationPane)
-        m_rightContent->setObjectName(QStringLiteral("messagesPlaceholder"));
+        m_rightContent->setObjectName(QStringLiteral("dmPlaceholder"));
     m_right->addWidget(m_rightContent);
     // At once, not on the layout's next turn: the pane follows the selection.
     m_rightContent->show();

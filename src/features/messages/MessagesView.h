@@ -4,6 +4,7 @@
 #include "app/Outliving.h"
 #include "features/messages/DMConversationStore.h"
 #include "features/messages/DMInboxPane.h"
+#include "features/messages/MessagesInboxStore.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -20,7 +21,6 @@ class DMConversationPane;
 class DMDrafts;
 class DMNewMessageSheet;
 class DMPersonProfileSheet;
-class MessagesInboxStore;
 class QVBoxLayout;
 class Session;
 class ShellStore;
@@ -32,15 +32,16 @@ class SleepClock;
 // open conversation, settles read receipts into the inbox row, tells the conversation store
 // whether its thread is blocked, and presents the new-message and profile sheets.
 //
-// Both polls wait 5 s after the end of each tick; the conversation poll starts over on every
-// change of the selection. Nothing polls once the screen is gone. A message request, profile
-// lookup or follow already sent runs to its end but touches nothing of a screen that has gone.
+// The stores poll while the screen is shown (they wait 5 s after the end of each tick; the
+// conversation's poll starts over on every change of the selection) and stop when it is hidden
+// or goes. A message request, profile lookup or follow already sent runs to its end but touches
+// nothing of a screen that has gone.
 class MessagesView : public QWidget
 {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds pollInterval{5};
+    static constexpr std::chrono::seconds pollInterval = MessagesInboxStore::pollInterval;
     static constexpr int inboxWidth = 308;
 
     // `initialThreadId`: a thread handed over by the shell, opened at once and kept selected.
@@ -66,23 +67,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
-    static QCoro::Task<void> pollInbox(QPointer<MessagesView> view, bool first);
-    static QCoro::Task<void> pollConversation(QPointer<MessagesView> view, quint64 generation, bool first);
-    static QCoro::Task<void> settleReadReceipt(QPointer<MessagesView> view, quint64 generation, QString threadId);
-    static QCoro::Task<void> lookUpComposePerson(QPointer<MessagesView> view, QPointer<ShellStore> shell,
-                                                 QString userId);
-    static QCoro::Task<void> afterSent(QPointer<MessagesView> view, QString userId);
+    static QCoro::Task<void> lookUpComposePerson(QPointer<MessagesView> view, Outliving<MessagesInboxStore>::Keep inbox,
+                                                 QPointer<ShellStore> shell, QString userId);
+    static QCoro::Task<void> afterSent(QPointer<MessagesView> view, Outliving<MessagesInboxStore>::Keep inbox,
+                                       QString userId);
 
     std::optional<QString> viewerId() const;
     bool isBlocked(const QString &threadId) const;
     bool showsPushedThread(const QString &threadId) const;
     void syncBlocked(const QString &threadId);
-    void scheduleInboxPoll();
-    void scheduleConversationPoll(quint64 generation);
+    void settling(const QString &threadId);
     void restartConversationPoll();
-    bool isCurrent(quint64 generation) const { return generation == m_pollGeneration; }
 
     void select(const std::optional<QString> &threadId);
     void setTab(DMInboxTab tab);
@@ -97,7 +95,7 @@ private:
     ShellStore &m_shell;
     SleepClock &m_clock;
     std::optional<QString> m_initialThreadId;
-    MessagesInboxStore *m_inbox;
+    Outliving<MessagesInboxStore> m_inbox;
     Outliving<DMConversationStore> m_conversation;
     std::shared_ptr<DMDrafts> m_drafts;
 
@@ -109,10 +107,7 @@ private:
     bool m_resolvingCompose = false;
     int m_loadedRowCount = -1;
 
-    bool m_started = false;
-    quint64 m_pollGeneration = 0;
-    std::function<void()> m_callOffInboxWait;
-    std::function<void()> m_callOffConversationWait;
+    bool m_shown = false;
 
     DMInboxPane *m_inboxPane;
     QVBoxLayout *m_right;

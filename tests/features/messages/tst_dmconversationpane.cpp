@@ -10,6 +10,7 @@
 #include "design/EmptyState.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
+#include "design/SurfaceWidget.h"
 #include "design/sheet/LinkButton.h"
 #include "features/messages/DMBubble.h"
 #include "features/messages/DMComposer.h"
@@ -17,10 +18,14 @@
 #include "features/messages/DMConversationStore.h"
 #include "features/messages/DMDrafts.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMOrvaneReplyStatus.h"
 #include "features/messages/MessagesTestSupport.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -48,6 +53,23 @@ Json conversation(const char *id, const char *state, Json other, Json request = 
         thread["ai_access"] = std::move(aiAccess);
     }
     return Json{{"thread", std::move(thread)}, {"items", Json::array()}};
+}
+
+// A conversation of `count` messages, the two people taking turns, fifty a day up to today.
+Json longConversation(int count)
+{
+    Json answer = conversation("t_long", "active", studentPerson("u_x", "X"));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-(count / 50));
+    for (int index = 0; index < count; ++index) {
+        const std::string body = index % 3 ? "好的" : "半衰期和清除率是什么关系？能不能再举一个例子，考试时怎么写？";
+        answer["items"].push_back(
+            Json{{"id", "m" + std::to_string(index)},
+                 {"sender_id", index % 2 ? "u_x" : "u_linzhixia"},
+                 {"body", body},
+                 {"created_at",
+                  start.addSecs(qint64(index / 50) * 86400 + (index % 50) * 60).toString(Qt::ISODate).toStdString()}});
+    }
+    return answer;
 }
 
 QString bannerText(QWidget *pane)
@@ -140,6 +162,15 @@ private Q_SLOTS:
         openPane(threadId, blocked);
         QCOMPARE(bannerText(m_pane.get()), banner);
         QCOMPARE(hasComposer(), composes);
+        // A note's text starts level with the top of its symbol's circle.
+        if (auto *note = named<QWidget>(m_pane.get(), "dmNoteBanner")) {
+            m_pane->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+            auto *text = child<SpacedText>(note, "dmBannerText");
+            auto *circle = text->parentWidget()->findChild<SurfaceWidget *>();
+            QVERIFY(circle);
+            QTRY_COMPARE(text->y(), circle->y());
+        }
         if (!composes)
             return;
         QVERIFY(named<QAbstractButton>(m_pane.get(), "dmProfileButton"));
@@ -218,6 +249,55 @@ private Q_SLOTS:
         QVERIFY(before->textView()->textCursor().hasSelection());
     }
 
+    // A long conversation opens on its newest messages with about a screenful of bubbles built;
+    // scrolled to its start it shows the first ones, and no more are built than a screen needs.
+    void longConversationBuildsWhatIsSeen()
+    {
+        service->answer("GET", "threads/t_long/messages", 200, longConversation(2000),
+                        {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_long"));
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        auto *transcript = child<QScrollArea>(m_pane.get(), "dmTranscript");
+        QScrollBar *scroll = transcript->verticalScrollBar();
+        const auto built = [&] { return m_pane->findChildren<DMBubble *>(); };
+        const auto shown = [&](const QString &id) {
+            for (DMBubble *bubble : built()) {
+                const QRect inView(bubble->mapTo(transcript->viewport(), QPoint()), bubble->size());
+                if (bubble->message().id == id && transcript->viewport()->rect().intersects(inView))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_COMPARE(scroll->value(), scroll->maximum());
+        QTRY_VERIFY(shown(QStringLiteral("m1999")));
+        // A bubble is at least a line and its padding high: a screen holds fewer than this many.
+        const int screenful = transcript->viewport()->height() / 40 + 1;
+        QVERIFY2(built().size() <= 2 * screenful, qPrintable(QString::number(built().size())));
+
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        QTRY_VERIFY(shown(QStringLiteral("m0")));
+        QVERIFY2(built().size() <= 2 * screenful, qPrintable(QString::number(built().size())));
+    }
+
+    // Return held down on "hi": the first press sends, its repeats find nothing left to send, and
+    // no line break is left behind in the field.
+    void heldReturnSendsOnce()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        composer()->setDraft(QStringLiteral("hi"));
+        QPlainTextEdit *edit = composer()->editor()->editor();
+        edit->moveCursor(QTextCursor::End);
+        for (const bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
+            QCoreApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(composer()->draft(), QString());
+        QTRY_VERIFY(!(*m_store)->isSending());
+        QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(1));
+        QCOMPARE((*m_store)->state().value()->back().body, QStringLiteral("hi"));
+    }
+
     // Blanks are not sent and stay in the field.
     void blankDraftStays()
     {
@@ -261,27 +341,71 @@ private Q_SLOTS:
 
     void answerRequest_data()
     {
+        QTest::addColumn<bool>("accept");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("accepted") << false << QStringLiteral("已接受消息请求");
-        QTest::newRow("failed") << true << QStringLiteral("无法接受消息请求，请稍后再试。");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("accepted") << true << false << QStringLiteral("已接受消息请求") << QString();
+        QTest::newRow("accept failed") << true << true << QStringLiteral("无法接受消息请求，请稍后再试。")
+                                       << QStringLiteral("接受来自 许若楠 的消息？");
+        QTest::newRow("rejected") << false << false << QStringLiteral("已拒绝消息请求")
+                                  << QStringLiteral("这次消息请求未被接受，无法继续发送。");
+        QTest::newRow("reject failed") << false << true << QStringLiteral("无法拒绝消息请求，请稍后再试。")
+                                       << QStringLiteral("接受来自 许若楠 的消息？");
     }
+    // Either answer shows its loading, then its toast; a taken one goes to the inbox row and
+    // changes the banner (and a taken acceptance brings the composer), a refused one leaves the
+    // question for another try.
     void answerRequest()
     {
+        QFETCH(bool, accept);
         QFETCH(bool, fails);
         QFETCH(QString, toast);
+        QFETCH(QString, banner);
         openPane(QStringLiteral("t_xuruonan"));
         ToastLog toasts(m_shell->toasts());
         QSignalSpy changed(m_pane.get(), &DMConversationPane::threadChanged);
+        const std::string path = std::string("message-requests/mr_xuruonan/") + (accept ? "accept" : "reject");
         if (fails)
-            service->fail("POST", "message-requests/mr_xuruonan/accept", 500);
-        child<QAbstractButton>(m_pane.get(), "dmAcceptButton")->click();
+            service->fail("POST", path, 500);
+        child<QAbstractButton>(m_pane.get(), accept ? "dmAcceptButton" : "dmRejectButton")->click();
         QVERIFY(child<PillButton>(m_pane.get(), "dmAcceptButton")->isLoading());
+        QVERIFY(!child<PillButton>(m_pane.get(), "dmRejectButton")->isEnabled());
         QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
         QCOMPARE(toasts.last(), std::optional(toast));
+        QCOMPARE(service->requestCount("POST", path), std::size_t(1));
         QCOMPARE(changed.count(), fails ? 0 : 1);
-        QCOMPARE(hasComposer(), !fails);
-        QCOMPARE(bool(named<QWidget>(m_pane.get(), "dmRequestBanner")), fails);
+        QCOMPARE(hasComposer(), accept && !fails);
+        QCOMPARE(bannerText(m_pane.get()), banner);
+    }
+
+    // In the AI thread each of the viewer's messages with a reply state has its card, the AI's
+    // replies none. A retry shows its card busy until it ends; a refused one is told as a toast,
+    // and the card keeps the state it had.
+    void aiReplyRetry()
+    {
+        Json answer = conversation("t_orvane_ai", "active", studentPerson("orvane-intelligence", "Orvane Intelligence"),
+                                   nullptr, Json{{"can_reply", true}});
+        answer["items"] = Json::array({Json{{"id", "m_mine"},
+                                            {"sender_id", "u_linzhixia"},
+                                            {"body", "为什么？"},
+                                            {"ai_reply", {{"state", "failed"}}}},
+                                       Json{{"id", "m_reply"},
+                                            {"sender_id", "orvane-intelligence"},
+                                            {"body", "**因为**"},
+                                            {"ai_reply", {{"state", "failed"}}}}});
+        service->answer("GET", "threads/t_orvane_ai/messages", 200, answer, {.times = StudyService::untilCleared});
+        openPane(QStringLiteral("t_orvane_ai"));
+        m_pane->show();
+        QTRY_COMPARE(m_pane->findChildren<DMOrvaneReplyStatus *>().size(), 1);
+        ToastLog toasts(m_shell->toasts());
+        service->fail("POST", "threads/t_orvane_ai/messages/m_mine/ai-retry", 500, {.after = 300ms});
+        child<QAbstractButton>(m_pane.get(), "dmRetryButton")->click();
+        QTRY_VERIFY(child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(toasts.last(), std::optional(QStringLiteral("服务端返回了错误（500）。")));
+        QVERIFY(!child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());
+        QCOMPARE(m_pane->findChildren<DMOrvaneReplyStatus *>().front()->kind(), DMOrvaneReplyStatus::Kind::Failed);
     }
 };
 

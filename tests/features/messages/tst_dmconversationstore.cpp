@@ -34,6 +34,13 @@ QString bodies(const DMConversationStore &store)
     return seen.join(u',');
 }
 
+// Awaits `task` and keeps what it returned, for a call launched to run beside the test.
+template<class T> QCoro::Task<void> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into)
+{
+    T value = co_await task;
+    *into = std::move(value);
+}
+
 } // namespace
 
 class TestDMConversationStore : public SignedInServiceTest
@@ -157,33 +164,45 @@ private Q_SLOTS:
         QCOMPARE(bodies(store), QStringLiteral("hi"));
     }
 
-    // Answers that arrive after another thread was opened change nothing of it.
+    // Answers that arrive after another thread was opened change nothing of it. Each answer is
+    // held far longer than opening a thread takes, and each call is seen still in flight once
+    // the next thread shows; the three are held side by side.
     void threadSwitchDuringActions()
     {
+        constexpr auto held = 2500ms;
         DMConversationStore store;
         opened(store, zhou);
-        service->delay("POST", "threads/t_zhouyiming/messages", 300ms);
-        QCoro::Task<std::optional<QString>> sending = store.send(QStringLiteral("hi"));
-        opened(store, QStringLiteral("t_chensiyuan"));
-        QCOMPARE(await(std::move(sending)), std::optional<QString>());
-        QVERIFY(!store.isSending());
-        QCOMPARE(ids(store), QStringLiteral("m_cs_1,m_cs_2"));
-
+        service->delay("POST", "threads/t_zhouyiming/messages", held);
+        auto sent = std::make_shared<std::optional<std::optional<QString>>>();
+        const Launched sending = launch(keepResult(store.send(QStringLiteral("hi")), sent));
         opened(store, QStringLiteral("t_orvane_ai"));
-        service->delay("POST", "threads/t_orvane_ai/messages/*", 300ms);
-        QCoro::Task<std::optional<QString>> retrying = store.retryAI(QStringLiteral("m_ai_1"));
-        opened(store, zhou);
-        QCOMPARE(await(std::move(retrying)), std::optional<QString>());
-        QVERIFY(store.aiReplies().empty());
-        QVERIFY(!store.retryingMessageId());
+        QVERIFY(!sending.done());
+        QVERIFY(store.isSending());
 
+        service->delay("POST", "threads/t_orvane_ai/messages/*", held);
+        auto retried = std::make_shared<std::optional<std::optional<QString>>>();
+        const Launched retrying = launch(keepResult(store.retryAI(QStringLiteral("m_ai_1")), retried));
         opened(store, QStringLiteral("t_xuruonan"));
-        service->delay("POST", "message-requests/mr_xuruonan/accept", 300ms);
-        QCoro::Task<bool> accepting = store.respondToRequest(true);
+        QVERIFY(!retrying.done());
+
+        service->delay("POST", "message-requests/mr_xuruonan/accept", held);
+        auto accepted = std::make_shared<std::optional<bool>>();
+        const Launched accepting = launch(keepResult(store.respondToRequest(true), accepted));
         QVERIFY(store.isResponding());
         opened(store, QStringLiteral("t_songjiahe"));
-        QVERIFY(await(std::move(accepting)));
+        const QString shown = ids(store);
+        QVERIFY(!sending.done() && !retrying.done() && !accepting.done());
+
+        QTRY_VERIFY_WITH_TIMEOUT(sending.done() && retrying.done() && accepting.done(), 20000);
+        // Neither tells of a failure: nothing of them is shown.
+        QVERIFY(*sent && !**sent);
+        QVERIFY(*retried && !**retried);
+        QCOMPARE(*accepted, std::optional<bool>(true));
+        QVERIFY(!store.isSending());
         QVERIFY(!store.isResponding());
+        QVERIFY(!store.retryingMessageId());
+        QCOMPARE(ids(store), shown);
+        QVERIFY(store.aiReplies().empty());
         QCOMPARE(store.thread()->relationshipState, QStringLiteral("rejected"));
         QCOMPARE(store.thread()->request->state, QStringLiteral("rejected"));
     }

@@ -1,3 +1,5 @@
+#include "app/ReduceMotion.h"
+#include "common/AnimationClock.h"
 #include "common/TestMain.h"
 #include "design/Avatar.h"
 #include "design/HoverState.h"
@@ -5,7 +7,9 @@
 #include "features/messages/DMAvatar.h"
 #include "features/messages/DMCircleButton.h"
 #include "features/messages/DMTabPill.h"
+#include "features/messages/DMThreadRow.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,6 +79,38 @@ private Q_SLOTS:
         requests.click();
         QCOMPARE(clicked.count(), 1);
         QVERIFY(!requests.isOn());
+    }
+
+    void threadRowSelection_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+
+    // A row becoming the open conversation is selected for screen readers; its tint eases in
+    // over 0.2 s, or comes at once when motion is reduced.
+    void threadRowSelection()
+    {
+        QFETCH(bool, reduceMotion);
+        AnimationClock clock;
+        ReduceMotion::setOn(reduceMotion);
+        InboxThread thread;
+        thread.thread.id = QStringLiteral("t1");
+        DMThreadRow row(thread, std::nullopt, false);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&row);
+        QVERIFY(accessible);
+        QVERIFY(!accessible->state().selected);
+        row.setActive(true);
+        QVERIFY(accessible->state().selected);
+        clock.advanceBy(std::chrono::milliseconds(100));
+        const QColor midway = row.fillColor();
+        QCOMPARE(midway == Organic::accent100, reduceMotion);
+        if (!reduceMotion)
+            QVERIFY(midway.alpha() > 0);
+        clock.advanceBy(std::chrono::milliseconds(150));
+        QCOMPARE(row.fillColor(), Organic::accent100);
+        ReduceMotion::setOn(false);
     }
 
     // The AI correspondent's mark wins over the person a thread carries.

@@ -1,12 +1,20 @@
 #include "common/TestMain.h"
+#include "design/Organic.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMSpelling.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -43,18 +51,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("composing");
+        QTest::addColumn<bool>("repeated");
         QTest::addColumn<int>("submits");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Return") << int(Qt::Key_Return) << false << false << 1 << "hi";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false << false << 1 << "hi";
-        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << true << false << 0 << "hi\n";
-        QTest::newRow("Return while composing") << int(Qt::Key_Return) << false << true << 0 << "hi";
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << false << false << 1 << "hi";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << false << false << false << 1 << "hi";
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << true << false << false << 0 << "hi\n";
+        QTest::newRow("Return while composing") << int(Qt::Key_Return) << false << true << false << 0 << "hi";
+        // A held Return's repeat is a Return too: it asks to send and breaks no line.
+        QTest::newRow("a held Return's repeat") << int(Qt::Key_Return) << false << false << true << 1 << "hi";
     }
     void keys()
     {
         QFETCH(int, key);
         QFETCH(bool, shift);
         QFETCH(bool, composing);
+        QFETCH(bool, repeated);
         QFETCH(int, submits);
         QFETCH(QString, text);
         DMMessageEditor editor(placeholder, [this] { ++m_submits; });
@@ -64,7 +76,9 @@ private Q_SLOTS:
             QInputMethodEvent preedit(QStringLiteral("ni"), {});
             QCoreApplication::sendEvent(editor.editor(), &preedit);
         }
-        QTest::keyClick(editor.editor(), Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, key, shift ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\r"),
+                        repeated);
+        QCoreApplication::sendEvent(editor.editor(), &press);
         QCOMPARE(m_submits, submits);
         QCOMPARE(editor.text(), text);
     }
@@ -135,6 +149,62 @@ private Q_SLOTS:
         const int oneLine = editor->panelHeight();
         editor->setText(QString(200, QChar(u'药')));
         QTRY_VERIFY(editor->panelHeight() > oneLine);
+    }
+
+    void spelling_data()
+    {
+        QTest::addColumn<bool>("dictionary");
+        QTest::addColumn<QString>("underlined");
+        QTest::newRow("the installed dictionary") << true << QStringLiteral("recieve");
+        QTest::newRow("none in its folder") << false << QString();
+    }
+
+    // Misspelt Latin words get the spelling underline in the error colour, Chinese is never
+    // checked; with no dictionary to be found the editor works unchecked and says nothing.
+    void spelling()
+    {
+        QFETCH(bool, dictionary);
+        QFETCH(QString, underlined);
+        QTemporaryDir empty;
+        const std::shared_ptr<DMSpelling> spelling =
+            dictionary ? DMSpelling::shared() : std::make_shared<DMSpelling>(QStringList{empty.path()});
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        DMMessageEditor editor(placeholder, [this] { ++m_submits; });
+        editor.setSpelling(spelling);
+        editor.setText(QStringLiteral("recieve 今天 receive"));
+        QTRY_VERIFY(spelling->isLoaded());
+        QCOMPARE(spelling->hasDictionary(), dictionary);
+        QStringList marked;
+        const QTextBlock block = editor.editor()->document()->firstBlock();
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
+                continue;
+            marked << block.text().mid(range.start, range.length);
+            QCOMPARE(range.format.underlineColor(), Organic::accent700);
+        }
+        QCOMPARE(marked.join(u','), underlined);
+        editor.editor()->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor.editor(), Qt::Key_Return);
+        QCOMPARE(m_submits, 1);
+        QCOMPARE(editor.text(), QStringLiteral("recieve 今天 receive"));
+    }
+
+    // The insertion point is drawn in the accent colour, steady when the desktop asks for no blink.
+    void caretInTheAccent()
+    {
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        auto editor = shownEditor();
+        QVERIFY(editor);
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+        editor->editor()->setFocus();
+        editor->setText(QStringLiteral("hi"));
+        editor->editor()->moveCursor(QTextCursor::End);
+        const QRect caret = editor->editor()->cursorRect();
+        QTRY_COMPARE(editor->editor()->viewport()->grab().toImage().pixelColor(caret.left(), caret.center().y()),
+                     Organic::accent);
+        QApplication::setCursorFlashTime(flash);
     }
 
     void autofocus()

@@ -136,10 +136,12 @@ private Q_SLOTS:
         type(*sheet, QStringLiteral("ha"));
         sleepClock->advance(200ms);
         type(*sheet, QStringLiteral("nxi"));
+        // One search waits, the last keystroke's; 0.349 s on it has not woken.
+        QCOMPARE(sleepClock->pending(), std::vector{350ms});
         sleepClock->advance(349ms);
-        QTest::qWait(0);
-        QCOMPARE(peopleGets().size(), std::size_t(0));
+        QCOMPARE(sleepClock->pending(), std::vector{350ms});
         sleepClock->advance(1ms);
+        QVERIFY(!sleepClock->isSleeping());
         QTRY_COMPARE(peopleGets().size(), std::size_t(1));
         QCOMPARE(queryOf(peopleGets()[0]), QStringLiteral("search=hanxi"));
         QVERIFY(!sleepClock->isSleeping());

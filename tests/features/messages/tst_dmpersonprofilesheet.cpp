@@ -10,6 +10,7 @@
 #include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/PillButton.h"
+#include "design/text/ClampedText.h"
 #include "features/messages/DMPersonProfileSheet.h"
 #include "features/messages/MessagesSheetTest.h"
 #include "network/Session.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 
 using namespace std::chrono_literals;
 
@@ -63,6 +66,15 @@ class TestDMPersonProfileSheet : public MessagesSheetTest
         return child<PillButton>(&sheet, QStringLiteral("dmProfileFollow"));
     }
 
+    // The biography, or what stands in its place.
+    static QString biography(DMPersonProfileSheet &sheet)
+    {
+        QWidget *bio = child<QWidget>(&sheet, QStringLiteral("dmProfileBio"));
+        if (auto *text = qobject_cast<QTextEdit *>(bio))
+            return text->toPlainText();
+        return qobject_cast<QLabel *>(bio)->text();
+    }
+
 private Q_SLOTS:
     // The person at once, then the profile from the service with its counts and biography.
     void showsThePersonThenTheProfile()
@@ -76,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(service->requestsTo(QStringLiteral("/users/u_liyutong"), "GET").size(), std::size_t(1));
         QCOMPARE(followers(*sheet), QStringLiteral("1"));
         QCOMPARE(child<QLabel>(sheet.get(), QStringLiteral("dmProfileFollowing"))->text(), QStringLiteral("0"));
-        QVERIFY(shows(sheet.get(), QStringLiteral("喜欢整理错题本。")));
+        QCOMPARE(biography(*sheet), QStringLiteral("喜欢整理错题本。"));
         QVERIFY(!shows(sheet.get(), QStringLiteral("正在读取资料…")));
         QCOMPARE(followButton(*sheet)->title(), QStringLiteral("关注"));
     }
@@ -85,29 +97,56 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("fields");
         QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("biography");
         QTest::addColumn<bool>("followButton");
+        const QString written = QStringLiteral("喜欢整理错题本。");
+        const QString none = QStringLiteral("对方还没有填写简介。");
         QTest::newRow("absent counts") << QByteArray("{'followers_count':null,'following_count':null}")
-                                       << QStringList{QStringLiteral("—")} << true;
-        QTest::newRow("zero counts") << QByteArray("{'followers_count':0}") << QStringList{QStringLiteral("0")} << true;
-        QTest::newRow("blank biography") << QByteArray("{'bio':' \\n  \\n'}")
-                                         << QStringList{QStringLiteral("对方还没有填写简介。")} << true;
-        QTest::newRow("no biography") << QByteArray("{'bio':null}")
-                                      << QStringList{QStringLiteral("对方还没有填写简介。")} << true;
-        QTest::newRow("blocked") << QByteArray("{'blocked':true}")
-                                 << QStringList{QStringLiteral("已屏蔽"), QStringLiteral("喜欢整理错题本。")} << false;
+                                       << QStringList{QStringLiteral("—")} << written << true;
+        QTest::newRow("zero counts") << QByteArray("{'followers_count':0}") << QStringList{QStringLiteral("0")}
+                                     << written << true;
+        QTest::newRow("blank biography") << QByteArray("{'bio':' \\n  \\n'}") << QStringList{} << none << true;
+        QTest::newRow("no biography") << QByteArray("{'bio':null}") << QStringList{} << none << true;
+        QTest::newRow("lines kept") << QByteArray("{'bio':'  第一行\\n第二行  '}") << QStringList{}
+                                    << QStringLiteral("第一行\n第二行") << true;
+        QTest::newRow("blocked") << QByteArray("{'blocked':true}") << QStringList{QStringLiteral("已屏蔽")} << written
+                                 << false;
     }
 
     void profileShapes()
     {
         QFETCH(QByteArray, fields);
         QFETCH(QStringList, shown);
+        QFETCH(QString, biography);
         QFETCH(bool, followButton);
         service->answer("GET", "users/u_liyutong", 200, profileWith(fields.constData()));
         auto sheet = open();
         QTRY_VERIFY(sheet->state().isLoaded());
         for (const QString &text : shown)
             QVERIFY2(shows(sheet.get(), text), qPrintable(text));
+        QCOMPARE(this->biography(*sheet), biography);
         QCOMPARE(bool(named<PillButton>(sheet.get(), QStringLiteral("dmProfileFollow"))), followButton);
+    }
+
+    // A long name takes at most two lines, the second cut; the biography is set 4 points apart
+    // line from line.
+    void looks()
+    {
+        const QString longName = QString(40, QChar(u'雨'));
+        Json profile = profileWith("{'bio':'第一行\\n第二行'}");
+        profile["name"] = longName.toStdString();
+        service->answer("GET", "users/u_liyutong", 200, profile);
+        auto sheet = open();
+        QTRY_VERIFY(sheet->state().isLoaded());
+        auto *name = child<ClampedText>(sheet.get(), QStringLiteral("dmProfileName"));
+        QCOMPARE(name->text(), longName);
+        const QStringList lines = name->linesAt(300);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(u'…')));
+        const QTextBlock first =
+            child<QTextEdit>(sheet.get(), QStringLiteral("dmProfileBio"))->document()->firstBlock();
+        QCOMPARE(first.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        QCOMPARE(first.blockFormat().lineHeight(), 4.0);
     }
 
     // A follow raises the count by one and thanks with the name the sheet was given.

@@ -6,12 +6,15 @@
 #include "features/messages/DMConversationPane.h"
 #include "features/messages/DMDayGroups.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMTranscriptView.h"
 
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace {
 
@@ -60,6 +63,28 @@ bool anyBold(QTextEdit *text)
     return false;
 }
 
+// Counts the resizes a widget receives.
+class ResizeCounter : public QObject
+{
+public:
+    ResizeCounter(QWidget *watched, int *count)
+        : m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 } // namespace
 
 class TestDMTranscript : public QObject
@@ -102,6 +127,52 @@ private Q_SLOTS:
         for (const DMDayGroup &group : grouped)
             ids.insert(group.id);
         QCOMPARE(ids.size(), qsizetype(grouped.size())); // every run its own identity
+    }
+
+    void transcriptRows_data()
+    {
+        QTest::addColumn<bool>("ai");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("rows");
+        // Each message with a reply state; the viewer "u_me" wrote "a", the other side "b".
+        QTest::newRow("the AI thread") << true << "u_me" << QStringLiteral("day a:mine status:a b:markup");
+        QTest::newRow("a person's thread") << false << "u_me" << QStringLiteral("day a:mine b");
+        QTest::newRow("the AI thread, nobody signed in")
+            << true << QString() << QStringLiteral("day a:markup b:markup");
+    }
+
+    // Inline markup only in the AI correspondent's bubbles, and a reply state only under the
+    // viewer's own messages in its thread.
+    void transcriptRows()
+    {
+        QFETCH(bool, ai);
+        QFETCH(QString, viewer);
+        QFETCH(QString, rows);
+        const std::vector<ChatMessage> messages{transcriptMessage("a", shanghai(12, 14, 9, 0), "u_me", "**a**"),
+                                                transcriptMessage("b", shanghai(12, 14, 9, 1), "u_ai", "**b**")};
+        OrvaneAIReply failed;
+        failed.state = QStringLiteral("failed");
+        const std::map<QString, OrvaneAIReply> replies{{QStringLiteral("a"), failed}, {QStringLiteral("b"), failed}};
+        DMTranscriptContext context;
+        context.viewerId = viewer.isEmpty() ? std::nullopt : std::optional(viewer);
+        context.orvaneIntelligence = ai;
+        context.replies = &replies;
+        QStringList seen;
+        for (const DMTranscriptItem &item : dmTranscriptItems(messages, context, now)) {
+            switch (item.kind) {
+            case DMTranscriptItem::Kind::Day:
+                seen << QStringLiteral("day");
+                break;
+            case DMTranscriptItem::Kind::Status:
+                seen << QStringLiteral("status:") + item.message.id;
+                break;
+            case DMTranscriptItem::Kind::Bubble:
+                seen << item.message.id + (item.mine ? QStringLiteral(":mine") : QString()) +
+                            (item.markdown ? QStringLiteral(":markup") : QString());
+                break;
+            }
+        }
+        QCOMPARE(seen.join(u' '), rows);
     }
 
     // A person's text is shown as typed; the AI correspondent's inline markup is styled; line
@@ -158,6 +229,53 @@ private Q_SLOTS:
         QFETCH(int, paneWidth);
         QFETCH(int, bubbleWidth);
         QCOMPARE(DMConversationPane::bubbleWidth(paneWidth), bubbleWidth);
+    }
+
+    // A draft changed from outside while an input method composes (a send clears it) leaves the
+    // composition and the text under it alone.
+    void composerKeepsAComposition()
+    {
+        DMComposer composer([] {});
+        composer.setDraft(QStringLiteral("hi"));
+        QPlainTextEdit *edit = composer.editor()->editor();
+        edit->moveCursor(QTextCursor::End);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        composer.setDraft(QString());
+        QCOMPARE(edit->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QCOMPARE(composer.draft(), QStringLiteral("hi"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("你"));
+        QCoreApplication::sendEvent(edit, &commit);
+        QCOMPARE(composer.draft(), QStringLiteral("hi你"));
+    }
+
+    // Widths that arrive within one turn of the event loop (a window dragged by its edge) lay the
+    // rows out once, for the last of them.
+    void resizesLayOutOncePerTurn()
+    {
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < 40; ++index)
+            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index % 60),
+                                                 index % 2 ? "u_me" : "u_other", QStringLiteral("消息 %1").arg(index)));
+        DMTranscriptView view;
+        view.resize(700, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, DMTranscriptContext{QStringLiteral("u_me")}, now),
+                      DMTranscriptView::ToEnd::Jump);
+        QTRY_VERIFY(!view.findChildren<DMBubble *>().isEmpty());
+        DMBubble *bubble = view.findChildren<DMBubble *>().last();
+        QCoreApplication::processEvents();
+        int resizes = 0;
+        ResizeCounter counter(bubble, &resizes);
+        view.resize(660, 600);
+        view.resize(620, 600);
+        view.resize(580, 600);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(resizes, 1);
+        QCOMPARE(bubble->width(), view.viewport()->width() - 52);
     }
 
     // The send button is off for a blank draft and while a send runs; Return still asks.

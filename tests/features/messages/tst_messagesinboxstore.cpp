@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!store.threadWithUser(QStringLiteral("u_3")));
     }
 
-    // A fetch started while another runs supersedes it: the older one ends with nothing shown.
+    // A fetch started while another runs supersedes it: the older one ends having shown nothing.
     void newestFetchApplies()
     {
         service->answer("GET", "threads", 200, Json{{"items", Json::array({row("t_old", "active")})}},
@@ -138,13 +138,7 @@ private Q_SLOTS:
         QTRY_COMPARE(service->requestCount("GET", "threads"), std::size_t(1));
         QCoro::Task<void> newer = store.fetch();
         await(std::move(newer));
-        bool superseded = false;
-        try {
-            await(std::move(older));
-        } catch (const Superseded &) {
-            superseded = true;
-        }
-        QVERIFY(superseded);
+        await(std::move(older));
         QCOMPARE(shown, QStringList{QStringLiteral("t_new")});
     }
 

@@ -103,8 +103,7 @@ private Q_SLOTS:
         QCOMPARE(pane(*view)->threadId(), ai);
         QVERIFY(view->conversation().state().isLoaded());
         sleepClock->advance(4999ms);
-        QTest::qWait(0);
-        QCOMPARE(threadGets(), std::size_t(1));
+        QVERIFY(bothAsleep()); // neither has woken
         sleepClock->advance(1ms);
         QTRY_COMPARE(threadGets(), std::size_t(2));
         QTRY_VERIFY(bothAsleep());
@@ -124,10 +123,11 @@ private Q_SLOTS:
             QApplication::sendEvent(search, &key);
         }
         QCOMPARE(search->text(), QStringLiteral("韩晓鸥"));
+        const std::size_t polls = sleepClock->pending().size();
         sleepClock->advance(349ms);
-        QTest::qWait(0);
-        QCOMPARE(service->requestsTo(QStringLiteral("/users"), "GET").size(), std::size_t(0));
+        QCOMPARE(sleepClock->pending().size(), polls); // the search still waits
         sleepClock->advance(1ms);
+        QCOMPARE(sleepClock->pending().size(), polls - 1);
         QTRY_COMPARE(service->requestsTo(QStringLiteral("/users"), "GET").size(), std::size_t(1));
         QVERIFY(QUrl::fromPercentEncoding(
                     QByteArray::fromStdString(service->requestsTo(QStringLiteral("/users"), "GET")[0]["query"]))
@@ -236,7 +236,7 @@ private Q_SLOTS:
         if (!shown.isEmpty()) {
             QVERIFY(!shows(view.get(), QStringLiteral("正在载入消息…")));
             QVERIFY(shows(view.get(), shown));
-            QVERIFY(shownWith<PillButton>(child<QWidget>(view.get(), QStringLiteral("messagesPlaceholder")),
+            QVERIFY(shownWith<PillButton>(child<QWidget>(view.get(), QStringLiteral("dmPlaceholder")),
                                           QStringLiteral("撰写消息")));
         }
     }
@@ -381,17 +381,67 @@ private Q_SLOTS:
         QCOMPARE(threadGets(), std::size_t(1)); // the count fell without another inbox call
     }
 
-    // Once the screen is gone nothing is left asleep and nothing more is asked.
-    void goneScreenStopsPolling()
+    // The open conversation is fetched again, silently, 5 s after each tick; picking another
+    // thread starts its poll over, and the one before is asked for no more.
+    void conversationPoll()
     {
+        const auto transcriptGets = [this](const char *thread) {
+            return service->requestCount("GET", std::string("threads/") + thread + "/messages");
+        };
         auto view = shownView();
         QTRY_VERIFY(bothAsleep());
-        view.reset();
+        QCOMPARE(transcriptGets("t_orvane_ai"), std::size_t(1));
+        bool showedLoading = false;
+        QObject::connect(&view->conversation(), &DMConversationStore::changed, view.get(),
+                         [&] { showedLoading = showedLoading || view->conversation().state().isLoading(); });
+        sleepClock->advance(MessagesView::pollInterval);
+        QTRY_COMPARE(transcriptGets("t_orvane_ai"), std::size_t(2));
+        QTRY_VERIFY(bothAsleep());
+        QVERIFY(!showedLoading);
+
+        sleepClock->advance(2s);
+        pick(*view, zhou);
+        QTRY_VERIFY(bothAsleep());
+        QCOMPARE(transcriptGets("t_zhouyiming"), std::size_t(1));
+        sleepClock->advance(3s); // the inbox's tick, not yet the new thread's
+        QTRY_VERIFY(bothAsleep());
+        QCOMPARE(transcriptGets("t_zhouyiming"), std::size_t(1));
+        sleepClock->advance(2s);
+        QTRY_COMPARE(transcriptGets("t_zhouyiming"), std::size_t(2));
+        QTRY_VERIFY(bothAsleep());
+        QCOMPARE(transcriptGets("t_orvane_ai"), std::size_t(2));
+    }
+
+    void pollsStop_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the screen hidden") << QStringLiteral("hidden");
+        QTest::newRow("signed out") << QStringLiteral("signed out");
+        QTest::newRow("the screen gone") << QStringLiteral("gone");
+    }
+
+    // Hidden, signed out or gone, the screen leaves nothing asleep and asks nothing more; shown
+    // again, it polls again.
+    void pollsStop()
+    {
+        QFETCH(QString, how);
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        if (how == QLatin1String("hidden"))
+            view->hide();
+        else if (how == QLatin1String("signed out"))
+            Q_EMIT AppBus::instance().signedOut();
+        else
+            view.reset();
         QVERIFY(!sleepClock->isSleeping());
         service->clearLog();
         sleepClock->advance(20s);
-        QTest::qWait(0);
+        QVERIFY(!sleepClock->isSleeping());
         QCOMPARE(service->log().size(), std::size_t(0));
+        if (how != QLatin1String("hidden"))
+            return;
+        view->show();
+        QTRY_VERIFY(bothAsleep());
     }
 };
 
