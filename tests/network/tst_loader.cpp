@@ -121,6 +121,20 @@ class TestLoader : public SignedInServiceTest
         service->answer("GET", "courses", 200, listOf(count), {.after = delay});
     }
 
+    // Puts `shown` courses on show before a row's loads (0: nothing, below 0: a failure).
+    bool prime(PagedListStore &store, int shown)
+    {
+        if (shown > 0) {
+            answerNext(shown, 0ms);
+            return await(store.load(QString())).loaded();
+        }
+        if (shown < 0) {
+            service->fail("GET", "courses", 503);
+            return await(store.load(QString())).end == LoadOutcome::End::Failed;
+        }
+        return true;
+    }
+
 private Q_SLOTS:
     // An older load, and sometimes a newer one started while it runs. Each answer that is to
     // arrive later is held far longer than the one before it can take, even on a starved machine.
@@ -166,13 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, final);
 
         PagedListStore store;
-        if (shown > 0) {
-            answerNext(shown, 0ms);
-            QVERIFY(await(store.load(QString())).loaded());
-        } else if (shown < 0) {
-            service->fail("GET", "courses", 503);
-            QCOMPARE(await(store.load(QString())).end, LoadOutcome::End::Failed);
-        }
+        QVERIFY(prime(store, shown));
         store.events.clear();
 
         if (olderAnswer < 0)
@@ -258,13 +266,7 @@ private Q_SLOTS:
         PagedListStore store(policyFrom(policy));
         store.key = QStringLiteral("open");
         store.list.keyedBy([&store] { return store.key; });
-        if (shown > 0) {
-            answerNext(shown, 0ms);
-            QVERIFY(await(store.load(QString())).loaded());
-        } else if (shown < 0) {
-            service->fail("GET", "courses", 503);
-            QCOMPARE(await(store.load(QString())).end, LoadOutcome::End::Failed);
-        }
+        QVERIFY(prime(store, shown));
         store.events.clear();
         const quint64 generation = store.list.generation();
 
