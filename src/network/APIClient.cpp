@@ -103,19 +103,12 @@ bool isTransportError(QNetworkReply::NetworkError error)
            error == QNetworkReply::ProtocolFailure;
 }
 
-// Qt 6.4 ends a transfer whose inactivity timeout fires by aborting it, so an "operation
-// canceled" that no one asked for is that timeout.
-bool isTimeout(QNetworkReply::NetworkError error)
-{
-    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
-}
-
 // The error of a transfer that ended without an HTTP answer; none when Qt reports no error.
 // Ordinary requests know `offline`; streams and uploads report those failures as `unknown`.
 std::optional<APIError> transportFailure(const QNetworkReply &reply, bool knowsOffline)
 {
     const auto error = reply.error();
-    if (isTimeout(error))
+    if (endedByTimeout(error))
         return APIError::timedOut();
     if (knowsOffline && isOfflineError(error))
         return APIError::offline();

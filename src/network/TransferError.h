@@ -8,6 +8,14 @@
 #include <exception>
 #include <string>
 
+// Whether a reply ended because its transfer timeout fired. Qt 6.4 ends such a transfer by
+// aborting it, so an "operation canceled" that no one asked for is that timeout: a caller that
+// cancels its own replies tells its cancel apart first.
+inline bool endedByTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError;
+}
+
 // A transfer that failed after the service had begun to answer (an event stream whose
 // connection dropped or went silent for too long). It is the network layer's own failure,
 // passed on as it is rather than turned into an APIError; its text is Qt's description.

@@ -78,8 +78,8 @@ QCoro::Task<void> fetchInto(QUrl url, QString path, std::chrono::milliseconds in
         out->cancelWriting();
         throw ResourceError(ResourceError::Kind::DownloadFailed);
     }
-    // Qt 6.4 aborts a transfer whose inactivity timeout fires: an abort no one asked for.
-    if (ended->error() == QNetworkReply::OperationCanceledError || ended->error() == QNetworkReply::TimeoutError) {
+    // The student's cancel was told apart above: what is left is the inactivity timeout.
+    if (endedByTimeout(ended->error())) {
         out->cancelWriting();
         throw APIError::timedOut();
     }
