@@ -57,8 +57,7 @@ ShellStore::ShellStore(SleepClock &clock, QObject *parent)
 
 ShellStore::~ShellStore()
 {
-    if (m_cancelNextRound)
-        std::exchange(m_cancelNextRound, {})();
+    callOffNextRound();
 }
 
 void ShellStore::select(AppDestination destination)
@@ -163,8 +162,7 @@ void ShellStore::startBadgeRefresh()
 {
     const int generation = ++m_refreshGeneration;
     m_badgeRefreshActive = true;
-    if (m_cancelNextRound)
-        std::exchange(m_cancelNextRound, {})();
+    callOffNextRound();
     refreshLoopStep(generation);
 }
 
@@ -172,8 +170,7 @@ void ShellStore::stopBadgeRefresh()
 {
     ++m_refreshGeneration;
     m_badgeRefreshActive = false;
-    if (m_cancelNextRound)
-        std::exchange(m_cancelNextRound, {})();
+    callOffNextRound();
 }
 
 QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
@@ -189,6 +186,12 @@ QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
         m_cancelNextRound = {};
         refreshLoopStep(generation);
     });
+}
+
+void ShellStore::callOffNextRound()
+{
+    if (m_cancelNextRound)
+        std::exchange(m_cancelNextRound, {})();
 }
 
 void ShellStore::setBadgeRefreshInterval(std::chrono::milliseconds interval)

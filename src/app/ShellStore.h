@@ -105,6 +105,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
+    // Ends the loop's sleep until its next round, if it sleeps.
+    void callOffNextRound();
     void setCounts(int reviewsDue, int deadlinesOpen);
     void adoptNotifications(std::vector<OrvaneNotification> items);
 
