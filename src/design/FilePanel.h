@@ -36,8 +36,9 @@ namespace FilePanel {
 inline constexpr char messageObjectName[] = "filePanelMessage";
 
 // One filter per common picture type, then "所有图片" with all of them: the named ones even when
-// no plugin reads them (HEIC), so such a file can be chosen and reported as unreadable, plus
-// every other format the installed plugins read. Select the last to show every picture at once.
+// no plugin reads them (HEIC: a caller that does not read it through design/photo reports such a
+// file as unreadable), plus every other format the installed plugins read. Select the last to
+// show every picture at once.
 QStringList imageNameFilters();
 
 // The user's pictures folder when there is one, else the home folder.

@@ -12,3 +12,5 @@ orvane_add_test(tst_loadablebody LABEL design SOURCES design/tst_loadablebody.cp
 orvane_add_test(tst_keyedcolumn LABEL design SOURCES design/tst_keyedcolumn.cpp)
 orvane_add_test(tst_organicstyle LABEL design SOURCES design/tst_organicstyle.cpp)
 orvane_add_test(tst_sheetframe LABEL design SOURCES design/tst_sheetframe.cpp)
+orvane_add_test(tst_photofile LABEL design SOURCES design/tst_photofile.cpp LINKS orvane_photo
+  ENV ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)

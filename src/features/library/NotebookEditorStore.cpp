@@ -7,6 +7,7 @@
 #include "app/Toasts.h"
 #include "design/FilePanel.h"
 #include "design/media/JpegEncoder.h"
+#include "design/photo/PhotoFile.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
 #include "features/library/NotebooksAPI.h"
@@ -38,19 +39,9 @@ const QString imageTooLargeText = QStringLiteral("图片压缩后仍超过 20 MB
 
 using Encoded = std::variant<QByteArray, JpegEncoder::Failure>;
 
-// The file goes to the decoder unread: a file of any size that is no picture is refused from
-// its first bytes.
-Encoded encodeFile(const QString &file, const JpegOptions &options)
-{
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly))
-        return JpegEncoder::Failure::Unreadable;
-    return JpegEncoder::encode(&source, options);
-}
-
 QCoro::Task<Encoded> encodeInBackground(QString file, JpegOptions options)
 {
-    const auto convert = [file, options] { return encodeFile(file, options); };
+    const auto convert = [file, options] { return PhotoFile::jpeg(file, options); };
     Encoded encoded = co_await inBackground(convert);
     co_return encoded;
 }

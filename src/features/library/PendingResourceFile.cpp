@@ -68,20 +68,15 @@ PendingResourceFile PendingResourceFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(file.errorString());
-    QByteArray bytes;
-    const qint64 now = file.size();
-    uchar *mapped = now == size ? file.map(0, size) : nullptr;
-    if (mapped) {
-        // A byte array cannot adopt a mapping: the pages are copied out once, without the
-        // buffered reads a plain read would make.
-        bytes = QByteArray(reinterpret_cast<const char *>(mapped), size);
-        file.unmap(mapped);
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileSystemError(file.errorString());
-    }
-    if (bytes.size() != size)
+    // Read, not mapped: a mapped file that another program cuts short under the copy ends the
+    // process (SIGBUS); a read of it just comes back short. One byte beyond the size tells a
+    // file that grew since it was measured.
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), size + 1);
+    if (read < 0)
+        throw FileSystemError(file.errorString());
+    if (read != size)
         throw ResourceUploadError(ResourceUploadError::Kind::ChangedDuringRead);
+    bytes.truncate(size);
     return PendingResourceFile{info.fileName(), *mime, std::move(bytes)};
 }

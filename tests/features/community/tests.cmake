@@ -7,6 +7,7 @@ orvane_add_test(tst_communityfeed LABEL community SOURCES features/community/tst
 orvane_add_test(tst_communityimporter LABEL community SOURCES features/community/tst_communityimporter.cpp
   ENV ORVANE_COMMUNITY_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/features/community/fixtures)
 orvane_add_test(tst_composepost LABEL community SOURCES features/community/tst_composepost.cpp
-  ENV ORVANE_COMMUNITY_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/features/community/fixtures)
+  ENV ORVANE_COMMUNITY_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/features/community/fixtures
+      ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)
 orvane_add_test(tst_communityview LABEL community SOURCES features/community/tst_communityview.cpp LINKS orvane_shell)
 orvane_add_test(tst_postdetail LABEL community SOURCES features/community/tst_postdetail.cpp LINKS orvane_shell)

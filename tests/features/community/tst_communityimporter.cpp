@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/ResidentMemory.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
 #include "design/FilePanel.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,25 +27,6 @@ qint64 sizeAt(const QString &file, int quality)
     options.maxBytes = std::numeric_limits<qint64>::max();
     options.qualities = {quality};
     return std::get<QByteArray>(JpegEncoder::encode(source.readAll(), options)).size();
-}
-
-// A field of /proc/self/status, in kB.
-qint64 statusKb(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(field.size()).simplified().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Starts the peak resident size (VmHWM) over from the resident size of now.
-bool resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 bool nearColour(const QColor &a, const QColor &b)
@@ -134,10 +115,10 @@ private Q_SLOTS:
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(size));
         big.close();
-        QVERIFY(resetPeakResident());
-        const qint64 before = statusKb("VmRSS:");
+        QVERIFY(ResidentMemory::resetPeak());
+        const qint64 before = ResidentMemory::statusKb("VmRSS:");
         const Result result = CommunityImageImporter::jpeg(path);
-        const qint64 grewKb = statusKb("VmHWM:") - before;
+        const qint64 grewKb = ResidentMemory::statusKb("VmHWM:") - before;
         QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
         QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);
         // Reading it whole would hold all of it at once; a glance holds next to nothing (the image
@@ -146,23 +127,18 @@ private Q_SLOTS:
     }
 
     // A HEIC photo is decoded and goes the way of the others: 2048 on its longer side, upright
-    // (red left, blue right). One cut short, or one whose pixels would pass the allocation limit
-    // the other formats are read under, is unreadable.
+    // (red left, blue right). One cut short is unreadable.
     void heicPhotos_data()
     {
         QTest::addColumn<bool>("cutShort");
-        QTest::addColumn<int>("allocationLimitMb"); // 0: as it is
-        QTest::addColumn<QSize>("size");            // invalid: unreadable
-        QTest::newRow("whole") << false << 0 << QSize(2048, 1365);
-        QTest::newRow("cut short") << true << 0 << QSize();
-        // 3000 × 2000 × 4 bytes is some 23 MB.
-        QTest::newRow("beyond the allocation limit") << false << 16 << QSize();
+        QTest::addColumn<QSize>("size"); // invalid: unreadable
+        QTest::newRow("whole") << false << QSize(2048, 1365);
+        QTest::newRow("cut short") << true << QSize();
     }
 
     void heicPhotos()
     {
         QFETCH(bool, cutShort);
-        QFETCH(int, allocationLimitMb);
         QFETCH(QSize, size);
         QFile fixture(CommunityPictures::heicPhoto());
         QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
@@ -170,11 +146,7 @@ private Q_SLOTS:
         if (cutShort)
             bytes.truncate(bytes.size() / 2);
         const QString file = CommunityPictures::writeBytes(QDir(m_folder.path()), QStringLiteral("photo.heic"), bytes);
-        const int limit = QImageReader::allocationLimit();
-        if (allocationLimitMb > 0)
-            QImageReader::setAllocationLimit(allocationLimitMb);
         const Result result = CommunityImageImporter::jpeg(file);
-        QImageReader::setAllocationLimit(limit);
         if (!size.isValid()) {
             QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
             QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);

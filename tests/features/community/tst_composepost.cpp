@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/PhotoFixtures.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -248,18 +249,28 @@ private Q_SLOTS:
     }
 
     // A HEIC photo chosen in the panel goes up as a JPEG of at most 2048 pixels: the object the
-    // post's photo link serves is one.
+    // post's photo link serves is one. A 48 MP phone photo needs more to decode than the image
+    // reader's allocation limit allows.
+    void heicPhotoGoesUpAsJpeg_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("3000 × 2000") << CommunityPictures::heicPhoto() << QSize(2048, 1365);
+        QTest::newRow("48 MP") << PhotoFixtures::heic48mp() << QSize(2048, 1536);
+    }
     void heicPhotoGoesUpAsJpeg()
     {
+        QFETCH(QString, photo);
+        QFETCH(QSize, size);
         Composer composer;
         QTest::mouseClick(composer.photoButton(), Qt::LeftButton);
         QTRY_VERIFY(openPanel());
         QFileDialog *panel = openPanel();
-        const QFileInfo heic(CommunityPictures::heicPhoto());
+        const QFileInfo heic(photo);
         panel->setDirectory(heic.absolutePath());
         panel->selectFile(heic.fileName());
         static_cast<QDialog *>(panel)->accept(); // QFileDialog hides its override
-        QTRY_COMPARE(composer.sheet->store().photos().size(), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(composer.sheet->store().photos().size(), std::size_t(1), loadLimitMs);
         QCOMPARE(composer.error(), QString());
         composer.editor()->setText(QStringLiteral("实验室的窗外"));
         QTest::mouseClick(composer.publishButton(), Qt::LeftButton);
@@ -274,7 +285,7 @@ private Q_SLOTS:
         reply->deleteLater();
         QVERIFY(stored.startsWith("\xFF\xD8"));
         const QImage image = QImage::fromData(stored, "jpeg");
-        QCOMPARE(image.size(), QSize(2048, 1365));
+        QCOMPARE(image.size(), size);
     }
 
     // A batch is numbered after the photos already there, a failed file keeping its number; the

@@ -4,7 +4,8 @@ orvane_add_test(tst_deadlinesview LABEL library SOURCES features/library/tst_dea
 orvane_add_test(tst_deadlinesapi LABEL library SOURCES features/library/tst_deadlinesapi.cpp)
 orvane_add_test(tst_notebooksapi LABEL library SOURCES features/library/tst_notebooksapi.cpp)
 orvane_add_test(tst_notebookpage LABEL library SOURCES features/library/tst_notebookpage.cpp)
-orvane_add_test(tst_notebookeditorstore LABEL library SOURCES features/library/tst_notebookeditorstore.cpp)
+orvane_add_test(tst_notebookeditorstore LABEL library SOURCES features/library/tst_notebookeditorstore.cpp
+  ENV ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)
 orvane_add_test(tst_notebooksview LABEL library SOURCES features/library/tst_notebooksview.cpp LINKS orvane_shell)
 # The editor's web page, in a real web engine: offscreen, without the engine's sandbox (the tests
 # run as root), with the one sanitizer check the engine's own code trips off and its leaks

@@ -1,6 +1,7 @@
 #include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/PhotoFixtures.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
@@ -369,6 +370,13 @@ private Q_SLOTS:
                 sideways.setPixelColor(x, y, Qt::red);
         QTest::newRow("portrait photo upright")
             << turnedRight(encoded(sideways, "jpeg")) << QSize(100, 200) << QPoint(80, 100) << QColor(Qt::red);
+
+        // No image plugin reads HEIC, and this one decoded whole is beyond the image reader's
+        // allocation limit. Its name says PNG: the file's own first bytes tell what it holds.
+        QFile heic(PhotoFixtures::heic48mp());
+        QVERIFY2(heic.open(QIODevice::ReadOnly), qPrintable(heic.fileName()));
+        QTest::newRow("48 MP HEIC photo becomes 2048×1536")
+            << heic.readAll() << QSize(2048, 1536) << QPoint(500, 768) << QColor(0xd0, 0x30, 0x20);
     }
     void insertedPictures()
     {

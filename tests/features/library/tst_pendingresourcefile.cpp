@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 class TestPendingResourceFile : public QObject
 {
     Q_OBJECT
@@ -65,6 +68,35 @@ private Q_SLOTS:
         const QString path = make(name, bytes);
         QCOMPARE(outcome(path), expected);
         QFile::remove(path);
+    }
+
+    // Another program cuts the file to half and lets it grow back, over and over, while it is
+    // read: every read ends with the whole file at one of its sizes or with the changed-file
+    // text, and none takes the process down (a mapped copy that meets the cut is a SIGBUS).
+    void aFileCutShortWhileReadIsRefusedNotFatal()
+    {
+        constexpr qint64 full = 8 * 1024 * 1024;
+        const QString path = make(QStringLiteral("changing.pdf"), full);
+        const QString changed = QStringLiteral("文件读取过程中发生变化，请重新选择。");
+        const QStringList whole{QStringLiteral("application/pdf changing.pdf %1").arg(full),
+                                QStringLiteral("application/pdf changing.pdf %1").arg(full / 2)};
+        std::atomic<bool> reading{true};
+        std::thread cutter([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite))
+                return;
+            for (qint64 size = full / 2; reading; size = size == full ? full / 2 : full)
+                file.resize(size);
+        });
+        QStringList unexpected;
+        for (int round = 0; round < 100; ++round) {
+            const QString seen = outcome(path);
+            if (seen != changed && !whole.contains(seen))
+                unexpected << seen;
+        }
+        reading = false;
+        cutter.join();
+        QCOMPARE(unexpected, QStringList());
     }
 
     void aFolderIsNoFile()

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -484,6 +485,27 @@ private Q_SLOTS:
         service->clearFaults();
         await(sheet->store().upload());
         QCOMPARE(service->requestsTo(listPath, "POST").size(), std::size_t(2));
+    }
+
+    // A file the file system reports at one size and the read finds shorter (a kernel attribute
+    // file, named as a document through a link) is not taken, and the sheet says why.
+    void aFileCutShortUnderTheReadIsTold()
+    {
+        const QString attribute = QStringLiteral("/sys/devices/system/cpu/online");
+        if (!QFileInfo(attribute).isFile() || QFileInfo(attribute).size() < 64)
+            QSKIP("no kernel attribute file that reports a page for its few bytes");
+        const QString link = folder->filePath(QStringLiteral("讲义.pdf"));
+        QVERIFY(QFile::link(attribute, link));
+        showScreen();
+        ResourceUploadSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        ResourceUploadStore &store = sheet->store();
+        await(store.loadFile(write(QStringLiteral("课件.pdf"), pdfFileBytes())));
+        QVERIFY(store.file());
+        await(store.loadFile(link));
+        QVERIFY(!store.file());
+        QCOMPARE(child<QLabel>(sheet, QStringLiteral("resourceUploadError"))->text(),
+                 QStringLiteral("文件读取过程中发生变化，请重新选择。"));
     }
 
     void sheetReadsFilesAndDrops()
