@@ -104,8 +104,13 @@ int ShellStore::badge(AppDestination destination) const
 
 QCoro::Task<void> ShellStore::refreshBadges()
 {
+    return refreshRound(true);
+}
+
+QCoro::Task<void> ShellStore::refreshRound(bool askFeeder)
+{
     const QString unkeyed;
-    QCoro::Task<std::vector<OrvaneNotification>> round = reloadBadges(m_requests, unkeyed);
+    QCoro::Task<std::vector<OrvaneNotification>> round = reloadBadges(m_requests, unkeyed, askFeeder);
     try {
         co_await round;
     } catch (const std::exception &) {
@@ -113,7 +118,7 @@ QCoro::Task<void> ShellStore::refreshBadges()
     }
 }
 
-QCoro::Task<std::vector<OrvaneNotification>> ShellStore::reloadBadges(RequestScope &scope, QString kind)
+QCoro::Task<std::vector<OrvaneNotification>> ShellStore::reloadBadges(RequestScope &scope, QString kind, bool askFeeder)
 {
     QPointer<ShellStore> self(this);
     // A round belongs to the account signed in when it started: once that account has signed
@@ -134,6 +139,8 @@ QCoro::Task<std::vector<OrvaneNotification>> ShellStore::reloadBadges(RequestSco
         } catch (const std::exception &) {
             // A failure of the counts keeps the last ones; the list is asked for all the same.
         }
+    } else if (askFeeder) {
+        Q_EMIT dashboardWanted();
     }
     if (!current())
         throw OperationCancelled();
@@ -178,7 +185,9 @@ QCoro::Task<void> ShellStore::refreshLoopStep(int generation)
     if (generation != m_refreshGeneration)
         co_return;
     QPointer<ShellStore> self(this);
-    co_await refreshBadges();
+    // The loop's rounds leave a feeding screen's counts be: that screen reloads on its own loop,
+    // more often than this one.
+    co_await refreshRound(false);
     // Still the current loop (not stopped, not restarted)? Then the next refresh follows the interval.
     if (!self || generation != m_refreshGeneration || !m_badgeRefreshActive)
         co_return;

@@ -66,7 +66,10 @@ public:
     // each applied here while the account that asked is still signed in. Returns the list as
     // applied; throws the list's failure (a failure of the counts keeps the last ones), and
     // OperationCancelled when the student has signed out meanwhile or is signed out.
-    QCoro::Task<std::vector<OrvaneNotification>> reloadBadges(RequestScope &scope, QString kind);
+    // While a screen feeds the counts, the round asks it to load the dashboard again at once
+    // (dashboardWanted), unless `askFeeder` is false: a refresh follows a change on the service
+    // (a grade, a done-mark), and the fed counts may predate it.
+    QCoro::Task<std::vector<OrvaneNotification>> reloadBadges(RequestScope &scope, QString kind, bool askFeeder = true);
     void startBadgeRefresh();
     void stopBadgeRefresh();
     QCoro::Task<void> markRead(OrvaneNotification notification);
@@ -102,9 +105,13 @@ Q_SIGNALS:
     void badgesChanged();     // the four counts or the notification list changed
     void syncingChanged();
     void sheetChanged();
+    // A badge refresh needs the dashboard's counts while a screen holds the feed: that screen
+    // loads the dashboard now and copies the counts as it always does.
+    void dashboardWanted();
 
 private:
     QCoro::Task<void> refreshLoopStep(int generation);
+    QCoro::Task<void> refreshRound(bool askFeeder);
     // Ends the loop's sleep until its next round, if it sleeps.
     void callOffNextRound();
     void setCounts(int reviewsDue, int deadlinesOpen);

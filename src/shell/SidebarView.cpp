@@ -259,8 +259,11 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     cardRow->addWidget(m_avatar);
     auto *cardText = new QVBoxLayout;
     cardText->setSpacing(1);
+    m_avatar->setObjectName(QStringLiteral("sidebarAvatar"));
     m_name = plainLabel(QString(), OrganicFont::fixedBody(13.5, QFont::Bold), Organic::text);
+    m_name->setObjectName(QStringLiteral("sidebarUserName"));
     m_programme = plainLabel(QString(), OrganicFont::fixedBody(11), Organic::neutral600);
+    m_programme->setObjectName(QStringLiteral("sidebarUserProgramme"));
     cardText->addWidget(m_name);
     cardText->addWidget(m_programme);
     cardRow->addLayout(cardText, 1);

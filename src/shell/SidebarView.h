@@ -44,6 +44,7 @@ class FooterRow : public QAbstractButton
 public:
     FooterRow(const QString &symbol, const QString &label, QWidget *parent = nullptr);
     void setBadge(int badge);
+    int badge() const { return m_badge; }
     QSize sizeHint() const override;
 
 protected:

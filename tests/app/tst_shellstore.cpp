@@ -336,6 +336,37 @@ private Q_SLOTS:
         QCOMPARE(shell.unreadMessages(), 1); // follows at the next refresh
     }
 
+    // A refused or failed sync says why in a toast and opens the Moodle settings, where the
+    // student can act on it.
+    void syncFailures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("no course ticked")
+            << QStringLiteral("moodle_course_selection_required") << QStringLiteral("请先选择需要同步的课程");
+        QTest::newRow("offline") << QString() << QStringLiteral("网络似乎断开了，检查连接后再试。");
+    }
+
+    void syncFailures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, toast);
+        Session session;
+        ShellStore shell;
+        ToastLog toasts(shell.toasts());
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        QSignalSpy started(&AppBus::instance(), &AppBus::moodleSyncStarted);
+        if (failure.isEmpty())
+            service->drop("POST", "integrations/moodle/sync");
+        else
+            service->answer("POST", "integrations/moodle/sync", 409, {{"detail", failure.toStdString()}});
+        await(shell.syncMoodle(session));
+        QCOMPARE(toasts.texts(), std::vector<QString>{toast});
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!shell.syncing());
+    }
+
     void syncMoodle()
     {
         Session session;

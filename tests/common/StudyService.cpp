@@ -132,6 +132,25 @@ void StudyService::delay(const std::string &method, const std::string &path, std
     plan(QStringLiteral("/_control/delay"), spec);
 }
 
+void StudyService::hold(const std::string &method, const std::string &path, const std::string &name, int times)
+{
+    Json spec = pattern(method, path);
+    spec["hold"] = name;
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/hold"), spec);
+}
+
+void StudyService::release(const std::string &name)
+{
+    plan(QStringLiteral("/_control/release"), Json{{"hold", name}});
+}
+
+int StudyService::heldCount(const std::string &name)
+{
+    const Json held = control("GET", QStringLiteral("/_control/held"));
+    return held.is_object() ? held.value(name, 0) : 0;
+}
+
 void StudyService::clearFaults()
 {
     control("DELETE", QStringLiteral("/_control/fault"));

@@ -57,6 +57,13 @@ public:
     void drop(const std::string &method, const std::string &path, int times = 1);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
+    // The next `times` matching requests wait in the service until release(name), then get the
+    // service's own answer: a test orders answers by releasing them, never by a delay. A reset
+    // lets every held request go.
+    void hold(const std::string &method, const std::string &path, const std::string &name, int times = 1);
+    void release(const std::string &name);
+    // How many requests wait under `name` now.
+    int heldCount(const std::string &name);
     void clearFaults();
     // Any fault the helpers above do not say: {"method","path","status","body"|"raw_body","headers",
     // "delay_ms","times","drop"} as the control API reads it.

@@ -9,6 +9,7 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/ToastView.h"
@@ -30,6 +31,8 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <array>
 
 using namespace std::chrono_literals;
 
@@ -118,6 +121,49 @@ private Q_SLOTS:
         QCOMPARE(shell.reviewsDue(), 0);
     }
 
+    // The student ends a round and leaves for home before the last grade has landed: home's
+    // first load still counts that card due, and it holds the badges' dashboard feed. The
+    // round's badge refresh after the grade lands has home load again, so the due badge falls
+    // to 0 at once, not at home's next turn a minute later (the clock never moves here).
+    void finishedRoundLeftEarlyClearsTheDueBadge()
+    {
+        service->signIn();
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        window.show();
+        QTRY_VERIFY(window.rootView()->splitView());
+        QTRY_COMPARE(shell.reviewsDue(), 5); // the seeded round
+        MainSplitView *split = window.rootView()->splitView();
+
+        shell.select(AppDestination::Review);
+        QWidget *review = split->currentScreen();
+        for (int card = 1; card <= 5; ++card) {
+            QTRY_COMPARE(child<QLabel>(review, QStringLiteral("reviewCounter"))->text(),
+                         QStringLiteral("%1/5").arg(card));
+            if (card == 5) {
+                QTRY_COMPARE(service->requestCount("POST", "review/attempts"), std::size_t(4));
+                service->hold("POST", "review/attempts", "lastGrade");
+            }
+            QTRY_VERIFY(named<QWidget>(review, QStringLiteral("reviewFlip")));
+            QTest::keyClick(review, Qt::Key_Space);
+            QTRY_VERIFY(named<QWidget>(review, QStringLiteral("reviewGrade2")));
+            QTest::keyClick(review, Qt::Key_Right);
+        }
+        QTRY_VERIFY(named<QWidget>(review, QStringLiteral("reviewDoneTitle")));
+        QTRY_COMPARE(service->heldCount("lastGrade"), 1);
+
+        QTest::keyClick(review, Qt::Key_Escape);
+        QCOMPARE(shell.destination(), AppDestination::Home);
+        QTRY_COMPARE(shell.reviewsDue(), 1); // home's first load: the last card not graded yet
+        const std::size_t dashboards = service->requestCount("GET", "dashboard");
+
+        service->release("lastGrade");
+        QTRY_COMPARE(shell.reviewsDue(), 0);
+        // Home's load, not a second fetch of the badge refresh beside it.
+        QCOMPARE(service->requestCount("GET", "dashboard"), dashboards + 1);
+    }
+
     void unavailableCardRetriesWithTheLoader()
     {
         service->signIn();
@@ -180,6 +226,45 @@ private Q_SLOTS:
         QVERIFY(shell.syncing());
         QTRY_VERIFY(!shell.syncing());
         QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync"), "POST").size(), std::size_t(2));
+    }
+
+    // The study menu answers its shortcuts pressed on the keyboard, not only its triggers: the
+    // nine destinations, the notifications, the Moodle settings and a sync.
+    void studyMenuShortcutsByKey()
+    {
+        service->signIn();
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        window.show();
+        QTRY_VERIFY(window.rootView()->splitView());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const std::array keys = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                 Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
+        // The menu's order: Ctrl+6 is the messages, Ctrl+7 the bookmarks.
+        const QList<QAction *> actions = window.studyActions();
+        for (std::size_t i = keys.size(); i-- > 0;) {
+            QTest::keyClick(&window, keys[i], Qt::ControlModifier);
+            QCOMPARE(Destinations::title(shell.destination()), actions[int(i)]->text());
+        }
+        QCOMPARE(shell.destination(), AppDestination::Home);
+
+        service->hold("POST", "integrations/moodle/sync", "sync");
+        QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(shell.syncing());
+        QTRY_COMPARE(service->heldCount("sync"), 1);
+        service->release("sync");
+        QTRY_VERIFY(!shell.syncing());
+
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::Notifications));
+        shell.dismissSheet(AppSheet::Notifications);
+        QTRY_VERIFY(!window.rootView()->splitView()->openSheet());
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(shell.sheet(), std::optional(AppSheet::MoodleSettings));
     }
 
     // Quitting ends the application's event loop with every window closed, whichever window

@@ -37,6 +37,12 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
+    router.add("POST", "hold", Access::Open, [this](RouteCall &call) { return addHold(call); });
+    router.add("POST", "release", Access::Open, [this](RouteCall &call) {
+        m_faults.release(requiredText(call.jsonBody(), "hold"));
+        return ok();
+    });
+    router.add("GET", "held", Access::Open, [this](RouteCall &) { return Reply::json(m_faults.heldJson()); });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {
         m_log.clear();
@@ -71,6 +77,7 @@ void ControlApi::reset()
     }
     m_tokens.clear();
     m_faults.clear();
+    m_faults.releaseAll(false); // a held request of the last test answers now
     m_log.clear();
     m_scripted.clear();
     m_streams.clear();
@@ -92,6 +99,16 @@ Reply ControlApi::addDelay(RouteCall &call)
     for (const char *answerKey : {"status", "body", "raw_body", "headers", "drop"})
         description.erase(answerKey);
     m_faults.add(Fault::fromJson(description, 0));
+    return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
+}
+
+Reply ControlApi::addHold(RouteCall &call)
+{
+    // A hold is a fault that waits for its release; the real answer follows unless it gives one.
+    const Json description = Json::parse(call.bodyText(), nullptr, false);
+    if (!description.is_object() || !description.contains("hold"))
+        throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", "give \"path\" and \"hold\""}});
+    m_faults.add(Fault::fromJson(description, 1));
     return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
 }
 

@@ -26,6 +26,7 @@ public:
 private:
     Reply addFault(RouteCall &call);
     Reply addDelay(RouteCall &call);
+    Reply addHold(RouteCall &call);
     Reply issueTokens(RouteCall &call);
 
     StudyState &m_state;

@@ -4,7 +4,9 @@
 #include "Wire.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@ struct Fault
     std::chrono::milliseconds delay{0};
     int remaining = 1; // 0 or less: applies until the faults are cleared
     bool drop = false; // close the connection without any answer
+    std::string hold;  // not empty: the request waits until a release of this name, then goes on
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
@@ -56,6 +59,15 @@ public:
     void clear();
     Json toJson() const;
 
+    // Held requests. A request that took a fault with a hold waits in awaitRelease() until the
+    // next release of its name (or releaseAll(), on a reset and when the service stops); false
+    // when it was let go because the service stops.
+    bool awaitRelease(const std::string &name);
+    void release(const std::string &name);
+    void releaseAll(bool stopping);
+    // How many requests wait under each name.
+    Json heldJson() const;
+
 private:
     struct RecentDrop
     {
@@ -65,6 +77,10 @@ private:
     };
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::map<std::string, int> m_waiting;
+    std::map<std::string, unsigned long long> m_releases; // per name, bumped by every release
+    bool m_stopping = false;
     std::deque<Fault> m_faults;
     std::vector<RecentDrop> m_recentDrops;
 };

@@ -19,6 +19,7 @@
 #include "design/SurfaceWidget.h"
 #include "design/Switch.h"
 #include "design/SymbolTile.h"
+#include "design/layout/BaselineRow.h"
 #include "design/sheet/ErrorLine.h"
 #include "design/sheet/LinkButton.h"
 #include "design/sheet/SheetHeader.h"
@@ -29,6 +30,7 @@
 #include "support/OrvaneDate.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -100,6 +102,24 @@ void setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
+// The footer's ground, with its rule laid over the top edge: the rule takes no room, so the
+// row's 14 points above it count from the edge itself.
+class RuledFooter : public SurfaceWidget
+{
+public:
+    RuledFooter()
+        : SurfaceWidget(Organic::neutral100, 0)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SurfaceWidget::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width(), 1), Organic::divider);
+    }
+};
+
 QWidget *rule(const QColor &color)
 {
     auto *line = new SurfaceWidget(color, 0);
@@ -145,13 +165,9 @@ MoodleSettingsSheet::MoodleSettingsSheet(Session &session, ShellStore &shell, QW
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
-    auto *footer = new SurfaceWidget(Organic::neutral100, 0);
-    auto *footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
-    footerColumn->setSpacing(0);
-    footerColumn->addWidget(rule(Organic::divider));
-    auto *footerRow = new QHBoxLayout;
-    footerColumn->addLayout(footerRow);
+    auto *footer = new RuledFooter;
+    footer->setObjectName(QStringLiteral("moodleSettingsFooter"));
+    auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(32, 14, 32, 22);
     footerRow->setSpacing(10);
     m_selection = plainLabel(QString(), OrganicFont::body(12), Organic::neutral600);
@@ -288,13 +304,15 @@ QWidget *MoodleSettingsSheet::buildLinkCard()
     QVBoxLayout *column = card->contentLayout();
     column->setSpacing(8);
     column->addWidget(plainLabel(QStringLiteral("连接 Moodle"), OrganicFont::heading(22), Organic::text));
-    // The flow runs its connect to the end and may call back after this sheet has gone.
+    // The flow runs its connect to the end and may call back after this sheet has gone: the
+    // student still hears that the link worked, and only a sheet still open reloads.
     const QPointer<MoodleSettingsSheet> self(this);
-    const auto finished = [self] {
-        if (!self)
-            return;
-        self->m_shell.toasts().show(QStringLiteral("Moodle 已连接，正在同步课件"));
-        self->m_store->load();
+    const QPointer<ShellStore> shell(&m_shell);
+    const auto finished = [self, shell] {
+        if (shell)
+            shell->toasts().show(QStringLiteral("Moodle 已连接，正在同步课件"));
+        if (self)
+            self->m_store->load();
     };
     m_flow = new MoodleConnectFlow(false, finished, {});
     column->addWidget(m_flow);
@@ -357,7 +375,7 @@ QWidget *MoodleSettingsSheet::buildLinked()
     m_pause->setObjectName(QStringLiteral("moodleSettingsPause"));
     m_pause->setAccessibleName(QStringLiteral("暂停自动同步"));
     connect(m_pause, &QAbstractButton::toggled, this, [this](bool on) { m_store->setPaused(on); });
-    controls->addWidget(m_pause, 0, Qt::AlignVCenter);
+    // The switch follows its label, as a labelled switch reads.
     auto *pauseText = new QVBoxLayout;
     pauseText->setSpacing(2);
     pauseText->addWidget(plainLabel(QStringLiteral("暂停自动同步"), OrganicFont::body(13, QFont::Bold), Organic::text));
@@ -365,19 +383,19 @@ QWidget *MoodleSettingsSheet::buildLinked()
     m_pauseDetail->setObjectName(QStringLiteral("moodleSettingsPauseDetail"));
     pauseText->addWidget(m_pauseDetail);
     controls->addLayout(pauseText);
+    controls->addWidget(m_pause, 0, Qt::AlignVCenter);
     accountColumn->addLayout(controls);
     column->addWidget(account);
 
     // Region 2: the courses.
     auto *courses = new QVBoxLayout;
     courses->setSpacing(12);
-    auto *coursesTitle = new QHBoxLayout;
-    coursesTitle->addWidget(plainLabel(QStringLiteral("同步课程"), OrganicFont::heading(22), Organic::text), 0,
-                            Qt::AlignBaseline);
+    auto *coursesTitle = new BaselineRow;
+    coursesTitle->addText(plainLabel(QStringLiteral("同步课程"), OrganicFont::heading(22), Organic::text));
     coursesTitle->addStretch(1);
     m_courseCount = plainLabel(QString(), OrganicFont::body(12), Organic::neutral600);
     m_courseCount->setObjectName(QStringLiteral("moodleSettingsCourseCount"));
-    coursesTitle->addWidget(m_courseCount, 0, Qt::AlignBaseline);
+    coursesTitle->addText(m_courseCount);
     courses->addLayout(coursesTitle);
     courses->addWidget(new SpacedText(
         QStringLiteral("只有勾选课程的 Teaching 模块课件会被同步并交给 Orvane Intelligence；可以随时回来调整。"),

@@ -18,6 +18,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/Tag.h"
+#include "design/layout/BaselineRow.h"
 #include "design/sheet/SheetFrame.h"
 #include "features/account/BillingStore.h"
 #include "features/account/PlanTexts.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -55,20 +57,69 @@ OrganicCard *settingsCard(int spacing, QVBoxLayout **column)
     return card;
 }
 
-// A one-line label that shortens its text in the middle when it does not fit; its text stays whole.
+// A one-line label that shortens its text in the middle when it does not fit; its text stays
+// whole, and it can be selected and copied. While it fits it is a plain selectable label. Cut
+// short, a part of it drawn is not a part of the text, so a click selects the whole text, drawn
+// as one highlighted run; Ctrl+C and the context menu copy all of it.
 class MiddleElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    MiddleElidedLabel() { setTextInteractionFlags(Qt::TextSelectableByMouse); }
+
+    bool isElided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        if (!isElided()) {
+            QLabel::paintEvent(event);
+            return;
+        }
         QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
         const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+        if (hasSelectedText()) {
+            QRect run = fontMetrics().boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            painter.fillRect(run, palette().color(QPalette::Highlight));
+            painter.setPen(palette().color(QPalette::HighlightedText));
+        } else {
+            painter.setPen(palette().color(QPalette::WindowText));
+        }
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (!isElided()) {
+            QLabel::mousePressEvent(event);
+            return;
+        }
+        setFocus(Qt::MouseFocusReason);
+        setSelection(0, int(text().size()));
+        event->accept();
+    }
+
+    // Cut short, the whole text stays selected whatever the pointer does next.
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!isElided())
+            QLabel::mouseMoveEvent(event);
+        else
+            event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!isElided())
+            QLabel::mouseReleaseEvent(event);
+        else
+            event->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        if (!isElided())
+            QLabel::mouseDoubleClickEvent(event);
+        else
+            mousePressEvent(event);
     }
 };
 
@@ -129,15 +180,17 @@ SettingsView::SettingsView(Session &session, ShellStore &shell, SleepClock &cloc
 
     QVBoxLayout *planColumn = nullptr;
     column->addWidget(settingsCard(14, &planColumn));
-    auto *planHeader = new QHBoxLayout;
-    planHeader->addWidget(new Eyebrow(QStringLiteral("Orvane Plan"), Organic::accent700), 0, Qt::AlignVCenter);
+    auto *planHeader = new BaselineRow;
+    auto *planEyebrow = new Eyebrow(QStringLiteral("Orvane Plan"), Organic::accent700);
+    planEyebrow->setObjectName(QStringLiteral("settingsPlanEyebrow"));
+    planHeader->addText(planEyebrow);
     planHeader->addStretch(1);
     auto *manage = new PillButton(QStringLiteral("管理会员"), QStringLiteral("arrow.up.right"),
                                   PillButton::Style::Accent, PillButton::Size::Compact);
     manage->setObjectName(QStringLiteral("settingsManagePlan"));
     manage->setToolTip(QStringLiteral("在浏览器中打开 ") + WebLinks::plan().toString(QUrl::RemoveScheme).mid(2));
     connect(manage, &QAbstractButton::clicked, this, [] { WebLinks::openPlan(); });
-    planHeader->addWidget(manage, 0, Qt::AlignVCenter);
+    planHeader->addText(manage);
     planColumn->addLayout(planHeader);
     m_plan = new QVBoxLayout;
     m_plan->setSpacing(14);
@@ -357,19 +410,22 @@ QWidget *SettingsView::planSummary(const BillingSummary &summary)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    auto *nameRow = new QHBoxLayout;
+    auto *nameRow = new BaselineRow;
     nameRow->setSpacing(10);
     QLabel *planName = plainLabel(summary.currentPlanName(), OrganicFont::heading(24), Organic::accent700);
     planName->setObjectName(QStringLiteral("settingsPlanName"));
-    nameRow->addWidget(planName, 0, Qt::AlignBaseline);
-    if (summary.isInternalPlan.value_or(false))
-        nameRow->addWidget(new Tag(QStringLiteral("内部"), Tag::Tone::Sage), 0, Qt::AlignVCenter);
+    nameRow->addText(planName);
+    if (summary.isInternalPlan.value_or(false)) {
+        auto *internal = new Tag(QStringLiteral("内部"), Tag::Tone::Sage);
+        internal->setObjectName(QStringLiteral("settingsInternal"));
+        nameRow->addText(internal);
+    }
     if (summary.entitlement) {
         auto *tag =
             new Tag(PlanTexts::entitlementLabel(*summary.entitlement),
                     summary.entitlement->status == QStringLiteral("active") ? Tag::Tone::Sage : Tag::Tone::Neutral);
         tag->setObjectName(QStringLiteral("settingsEntitlement"));
-        nameRow->addWidget(tag, 0, Qt::AlignVCenter);
+        nameRow->addText(tag);
     }
     nameRow->addStretch(1);
     column->addLayout(nameRow);

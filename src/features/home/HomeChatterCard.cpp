@@ -10,13 +10,21 @@
 #include "design/SpacedText.h"
 #include "design/text/ClampedText.h"
 #include "features/home/HomeSectionHeading.h"
-#include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *parent)
+namespace {
+
+QString chatterAge(const std::vector<QString> &ages, std::size_t index)
+{
+    return index < ages.size() ? ages[index] : QStringLiteral("刚刚");
+}
+
+} // namespace
+
+HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, const QString &age, QWidget *parent)
     : CardButton(Qt::transparent, 20, QMargins(10, 10, 10, 10), Organic::Shadow::none(), parent)
     , m_activity(activity)
     , m_hover(new HoverState(this, 200))
@@ -32,7 +40,7 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *par
     texts->setSpacing(2);
     m_line = new ClampedText(text(activity), OrganicFont::body(13, QFont::DemiBold), Organic::text, 3, 3);
     texts->addWidget(m_line);
-    m_age = plainLabel(OrvaneDate::relative(activity.createdAt), OrganicFont::body(11), Organic::neutral600);
+    m_age = plainLabel(age, OrganicFont::body(11), Organic::neutral600);
     texts->addWidget(m_age);
     row->addLayout(texts, 1);
     contentLayout()->addLayout(row);
@@ -42,6 +50,12 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, QWidget *par
         fill.setAlphaF(float(progress));
         setBackground(fill);
     });
+}
+
+void HomeChatterRow::setAge(const QString &age)
+{
+    if (m_age->text() != age)
+        m_age->setText(age);
 }
 
 QString HomeChatterRow::text(const Dashboard::Activity &activity)
@@ -56,7 +70,7 @@ bool HomeChatterRow::isHovering() const
     return m_hover->isHovering();
 }
 
-HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activities,
+HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activities, const std::vector<QString> &ages,
                                  std::function<void(const Dashboard::Activity &)> onOpen,
                                  std::function<void()> onCommunity, QWidget *parent)
     : OrganicCard(Organic::neutral100, 30, 20, Organic::shadowSm, nullptr, parent)
@@ -75,10 +89,17 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
         contentLayout()->addLayout(padded);
         return;
     }
-    for (const Dashboard::Activity &activity : activities) {
-        auto *row = new HomeChatterRow(activity);
+    for (std::size_t i = 0; i < activities.size(); ++i) {
+        const Dashboard::Activity &activity = activities[i];
+        auto *row = new HomeChatterRow(activity, chatterAge(ages, i));
         connect(row, &CardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
         contentLayout()->addWidget(row);
         m_rows.push_back(row);
     }
+}
+
+void HomeChatterCard::setAges(const std::vector<QString> &ages)
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setAge(chatterAge(ages, i));
 }

@@ -22,7 +22,10 @@ class HomeChatterRow : public CardButton
     Q_OBJECT
 
 public:
-    explicit HomeChatterRow(const Dashboard::Activity &activity, QWidget *parent = nullptr);
+    // `age` is the line's age as the digest tells it.
+    HomeChatterRow(const Dashboard::Activity &activity, const QString &age, QWidget *parent = nullptr);
+    // A later digest's age: only the age line changes, and only when its text does.
+    void setAge(const QString &age);
 
     // The line shown and announced: "author · text", or the text alone without an author.
     static QString text(const Dashboard::Activity &activity);
@@ -49,9 +52,11 @@ class HomeChatterCard : public OrganicCard
 public:
     static constexpr qreal emptyLineSpacing = 3;
 
-    HomeChatterCard(const std::vector<Dashboard::Activity> &activities,
+    // `ages` holds each line's age, in the same order (a missing one reads "刚刚").
+    HomeChatterCard(const std::vector<Dashboard::Activity> &activities, const std::vector<QString> &ages,
                     std::function<void(const Dashboard::Activity &)> onOpen, std::function<void()> onCommunity,
                     QWidget *parent = nullptr);
+    void setAges(const std::vector<QString> &ages);
 
     HomeSectionHeading *heading() const { return m_heading; }
     const std::vector<HomeChatterRow *> &rows() const { return m_rows; }

@@ -159,11 +159,14 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
         m_activities = activities;
         QWidget *chatterSlot = m_chatter;
         auto *chatter = new HomeChatterCard(
-            activities, [this](const Dashboard::Activity &activity) { openActivity(activity); },
+            activities, digest.chatterAges, [this](const Dashboard::Activity &activity) { openActivity(activity); },
             [this] { m_shell.select(AppDestination::Community); });
         chatter->setObjectName(QStringLiteral("homeChatterCard"));
         replaceWidget(m_right, chatterSlot, chatter, 1);
         m_chatter = chatter;
+    } else {
+        // The same lines, a later instant: their ages move on in place.
+        m_chatter->setAges(digest.chatterAges);
     }
     if (!m_moodle) {
         m_moodle = new HomeMoodleCard(digest.moodleTitle, digest.moodleDetail, digest.moodleMessage,

@@ -218,4 +218,10 @@ HomeDigest::HomeDigest(const Dashboard &dashboard, const HomeClock &clock)
     }
     moodleDetail =
         pending >= 1 ? first + QStringLiteral(" · ") + number(pending) + QStringLiteral(" 份新课件待创建") : first;
+
+    if (dashboard.activities) {
+        chatterAges.reserve(dashboard.activities->size());
+        for (const Dashboard::Activity &activity : *dashboard.activities)
+            chatterAges.push_back(OrvaneDate::relative(activity.createdAt, now));
+    }
 }

@@ -88,6 +88,10 @@ struct HomeDigest
     std::optional<QString> moodleMessage;
     bool moodleSyncing = false;
     bool moodleFailed = false;
+    // The age of each chatter line ("刚刚", "5 分钟前"), in the dashboard's order, told at this
+    // digest's instant: ages move on with every load, and a reload that leaves them as they were
+    // redraws nothing.
+    std::vector<QString> chatterAges;
 
     friend bool operator==(const HomeDigest &, const HomeDigest &) = default;
 };

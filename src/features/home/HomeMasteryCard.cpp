@@ -4,6 +4,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicProgressBar.h"
 #include "design/PlainLabel.h"
+#include "design/layout/BaselineRow.h"
 #include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
@@ -20,13 +21,14 @@ HomeMasteryCard::HomeMasteryCard(const Course &course, qint64 mastery, const Sub
     auto *content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(10);
-    auto *top = new QHBoxLayout;
+    // The percent sits on the name's first line, however many lines the name takes.
+    auto *top = new BaselineRow;
     top->setSpacing(10);
     m_name = new ClampedText(course.name, OrganicFont::body(14.5, QFont::Bold), Organic::text, 2);
-    top->addWidget(m_name, 1, Qt::AlignTop);
+    top->addText(m_name, 1);
     m_percentLabel =
         plainLabel(QString::number(m_percent) + QStringLiteral("%"), OrganicFont::fixedHeading(20), Organic::accent700);
-    top->addWidget(m_percentLabel, 0, Qt::AlignTop);
+    top->addText(m_percentLabel);
     content->addLayout(top);
     m_bar = new OrganicProgressBar(double(m_percent) / 100.0, 9, tone.fill, Organic::neutral200);
     content->addWidget(m_bar);

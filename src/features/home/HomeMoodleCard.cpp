@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 // The sync symbol on its circle, turned by the card's angle.
 class HomeMoodleCard::Icon : public QWidget
 {
@@ -53,6 +55,7 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
     , m_hover(new HoverState(this, hoverMs))
     , m_lit(new OnOffProgress(this, false, hoverMs))
     , m_turn(new QVariantAnimation(this))
+    , m_settle(new QVariantAnimation(this))
 {
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +78,12 @@ HomeMoodleCard::HomeMoodleCard(const QString &title, const QString &detail, cons
     m_turn->setLoopCount(-1);
     m_turn->setEasingCurve(QEasingCurve::Linear);
     connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_angle = value.toReal();
+        m_icon->update();
+    });
+    m_settle->setDuration(settleMs);
+    m_settle->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_angle = value.toReal();
         m_icon->update();
     });
@@ -129,13 +138,25 @@ void HomeMoodleCard::updateSpin()
     if (spin == m_spinning)
         return;
     m_spinning = spin;
+    m_settle->stop();
     if (spin) {
+        m_turn->setStartValue(m_angle);
+        m_turn->setEndValue(m_angle + 360.0);
         m_turn->start();
-    } else {
-        m_turn->stop();
+        return;
+    }
+    m_turn->stop();
+    // The icon eases back to rest the short way round; with reduce motion it is there at once.
+    const qreal turned = std::fmod(m_angle, 360.0);
+    const qreal rest = turned > 180 ? 360.0 : 0.0;
+    if (ReduceMotion::isOn() || qFuzzyCompare(turned + 1, rest + 1) || !isVisible()) {
         m_angle = 0;
         m_icon->update();
+        return;
     }
+    m_settle->setStartValue(turned);
+    m_settle->setEndValue(rest);
+    m_settle->start();
 }
 
 void HomeMoodleCard::showEvent(QShowEvent *event)
@@ -148,5 +169,7 @@ void HomeMoodleCard::hideEvent(QHideEvent *event)
 {
     CardButton::hideEvent(event);
     m_turn->stop();
+    m_settle->stop();
     m_spinning = false;
+    m_angle = 0;
 }

@@ -18,6 +18,7 @@ class HomeMoodleCard : public CardButton
 
 public:
     static constexpr int turnMs = 1400;
+    static constexpr int settleMs = 350;
     static constexpr int hoverMs = 200;
     static constexpr qreal symbolSize = 16;
 
@@ -31,6 +32,8 @@ public:
     bool isFailed() const { return m_failed; }
     // The icon's turn is on.
     bool isSpinning() const { return m_spinning; }
+    // The icon's turn as drawn now, in degrees: 0 at rest.
+    qreal iconAngle() const { return m_angle; }
     // Hovered and not syncing: the card is drawn raised.
     bool isLit() const;
     QColor iconColor() const;
@@ -59,4 +62,5 @@ private:
     // How far the card has come to its lit look, eased like the hover.
     OnOffProgress *m_lit;
     QVariantAnimation *m_turn;
+    QVariantAnimation *m_settle; // a stopped turn easing back to rest
 };

@@ -35,6 +35,9 @@ public:
 
     void setRuns(std::vector<HomeStatRun> runs)
     {
+        // A reload that changed something else leaves this value, and its paint, alone.
+        if (runs == m_runs)
+            return;
         m_runs = std::move(runs);
         setAccessibleName(text());
         update();

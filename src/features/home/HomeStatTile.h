@@ -20,6 +20,8 @@ struct HomeStatRun
     QString text;
     std::optional<QFont> font;
     std::optional<QColor> color;
+
+    friend bool operator==(const HomeStatRun &, const HomeStatRun &) = default;
 };
 
 // The big value over a short label of the statistics row. The value stays on one line, shrinking

@@ -102,6 +102,12 @@ HomeView::HomeView(Session &session, ShellStore &shell, SleepClock &clock, QWidg
     addAction(m_refreshAction);
     connect(m_refreshAction, &QAction::triggered, this, &HomeView::startRefresh);
     connect(&AppBus::instance(), &AppBus::moodleSyncStarted, this, &HomeView::startRefresh);
+    // While this screen feeds the badges, a badge refresh (after a grade, a done-mark) gets its
+    // counts from a load of ours now rather than at the loop's next turn.
+    connect(&m_shell, &ShellStore::dashboardWanted, this, [this] {
+        if (m_feeding)
+            startRefresh();
+    });
 
     connect(m_store.get(), &HomeStore::changed, this, &HomeView::render);
     connect(&m_session, &Session::userChanged, this, &HomeView::render);

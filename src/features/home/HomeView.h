@@ -29,10 +29,11 @@ class Eyebrow;
 // It loads when shown, then 60 s after each load ends (8 s while a Moodle sync runs), when a
 // Moodle sync starts anywhere and on Ctrl+R, and copies the counts of every dashboard its store
 // applied into the sidebar badges; while its loop runs, the shell's badge refresh leaves the
-// dashboard to it. The loop ends when the screen is hidden or goes, and starts again with a load
-// when it is shown; the loads started by the sync signal, Ctrl+R and the retry run to their end
-// (they keep the store, see Outliving), but never outlive the account they started under
-// (HomeStore). A reload that brings what is on show draws nothing.
+// dashboard to it, and a refresh asked for after a change (a grade) makes it load at once. The
+// loop ends when the screen is hidden or goes, and starts again with a load when it is shown; the
+// loads started by the sync signal, Ctrl+R and the retry run to their end (they keep the store,
+// see Outliving), but never outlive the account they started under (HomeStore). A reload that
+// brings what is on show draws nothing.
 class HomeView : public QWidget
 {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -62,6 +63,13 @@ void HomeMasteryRing::animateTo(qint64 percent, bool first)
     m_animation->setEndValue(target);
     m_animation->setDuration(first ? firstSweepMs : changeSweepMs);
     m_animation->start();
+}
+
+void HomeMasteryRing::empty()
+{
+    m_animation->stop();
+    m_value = 0;
+    update();
 }
 
 void HomeMasteryRing::paintEvent(QPaintEvent *)
@@ -233,10 +241,18 @@ void HomeWeekCard::setData(qint64 masteryPct, const QString &summary, const std:
 void HomeWeekCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        m_ring->animateTo(m_masteryPct, true);
-    }
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    m_ring->empty();
+    m_ring->animateTo(m_masteryPct, true);
+}
+
+void HomeWeekCard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_shown = false;
 }
 
 void HomeWeekCard::paintEvent(QPaintEvent *)

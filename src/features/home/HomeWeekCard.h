@@ -26,6 +26,8 @@ public:
     qreal ringValue() const { return m_value; }
     qint64 percent() const { return m_percent; }
     void animateTo(qint64 percent, bool first);
+    // Back to an empty ring at once, for the next sweep.
+    void empty();
 
     QSize sizeHint() const override { return {104, 104}; }
 
@@ -86,7 +88,10 @@ public:
     const std::vector<HomeWeekBarColumn *> &columns() const { return m_columns; }
 
 protected:
+    // Each time the card is shown (not a window coming back from the dock), the ring sweeps
+    // from empty to the percent.
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/layout/BaselineRow.h"
 #include "design/sheet/SheetHeader.h"
 #include "design/text/ClampedText.h"
 #include "features/notifications/NotificationLinks.h"
@@ -108,14 +109,15 @@ void NotificationRow::fill()
 
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    auto *top = new QHBoxLayout;
+    // The time sits on the title's first line.
+    auto *top = new BaselineRow;
     top->setSpacing(8);
     auto *title = new ClampedText(m_item.title, OrganicFont::body(13.5, QFont::Bold), Organic::text, 2);
     title->setObjectName(QStringLiteral("notificationsTitle"));
-    top->addWidget(title, 1, Qt::AlignTop);
+    top->addText(title, 1);
     QLabel *time = plainLabel(OrvaneDate::relative(m_item.createdAt), OrganicFont::body(11), Organic::neutral600);
     time->setObjectName(QStringLiteral("notificationsTime"));
-    top->addWidget(time, 0, Qt::AlignTop);
+    top->addText(time);
     column->addLayout(top);
     if (!m_item.body.isEmpty()) {
         auto *body = new ClampedText(m_item.body, OrganicFont::body(12.5), Organic::neutral700, 3, 2);
@@ -331,12 +333,16 @@ void NotificationsSheet::dismiss()
 void NotificationsSheet::render()
 {
     const NotificationsStore &store = *m_store;
+    // The count speaks of a list on show: while the first load runs, or after it failed, there
+    // is none, and "全部已读" would claim what nobody knows yet.
+    const bool listed = store.state().value() != nullptr;
     const int unread = store.unreadCount();
     QPalette palette = m_count->palette();
     palette.setColor(QPalette::WindowText, unread == 0 ? Organic::neutral600 : Organic::accent700);
     m_count->setPalette(palette);
     m_count->setText(unread == 0 ? QStringLiteral("全部已读") : QString::number(unread) + QStringLiteral(" 条未读"));
-    m_markAll->setVisible(unread > 0);
+    m_count->setVisible(listed);
+    m_markAll->setVisible(listed && unread > 0);
     m_refresh->setLoading(store.isRefreshing());
 
     if (const NotificationsStore::List *items = m_body->show(store.state())) {

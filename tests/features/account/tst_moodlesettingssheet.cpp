@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/Baselines.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -8,6 +9,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
+#include "design/Organic.h"
 #include "design/PillButton.h"
 #include "design/Switch.h"
 #include "design/sheet/ErrorLine.h"
@@ -316,6 +318,45 @@ private Q_SLOTS:
                  QStringLiteral("保存后不再自动同步，随时可以恢复"));
     }
 
+    // The linked sheet's looks: the pause switch comes after its label; the footer's rule lies
+    // over its top edge and takes no room, its row starting 14 points below that edge; the
+    // course count stands on the "同步课程" title's baseline.
+    void linkedLooks()
+    {
+        Host host(*service);
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        QDialog *dialog = host.split->openSheet();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto *detail = child<QLabel>(sheet, QStringLiteral("moodleSettingsPauseDetail"));
+        QTRY_VERIFY(sheet->pauseSwitch()->isVisible() && detail->isVisible());
+        QVERIFY(sheet->pauseSwitch()->mapTo(sheet, QPoint()).x() >
+                detail->mapTo(sheet, QPoint(detail->width(), 0)).x() - 1);
+
+        auto *footer = child<QWidget>(sheet, QStringLiteral("moodleSettingsFooter"));
+        const QImage ground = footer->grab().toImage();
+        const qreal ratio = ground.devicePixelRatio();
+        // The rule is the divider laid over the footer's ground.
+        const QColor ruled = ground.pixelColor(int(10 * ratio), 0);
+        const qreal alpha = Organic::divider.alphaF();
+        const auto over = [alpha](int rule, int under) { return rule * alpha + under * (1 - alpha); };
+        QVERIFY(std::abs(ruled.red() - over(Organic::divider.red(), Organic::neutral100.red())) <= 2);
+        QVERIFY(std::abs(ruled.green() - over(Organic::divider.green(), Organic::neutral100.green())) <= 2);
+        QVERIFY(std::abs(ruled.blue() - over(Organic::divider.blue(), Organic::neutral100.blue())) <= 2);
+        QCOMPARE(ground.pixelColor(int(10 * ratio), int(2 * ratio)).rgb(), Organic::neutral100.rgb());
+        QCOMPARE(footer->layout()->contentsMargins().top(), 14);
+        QCOMPARE(footer->layout()->itemAt(0)->widget(), sheet->selectionLabel());
+
+        auto *count = child<QLabel>(sheet, QStringLiteral("moodleSettingsCourseCount"));
+        QLabel *title = nullptr;
+        for (QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("同步课程"))
+                title = label;
+        }
+        QVERIFY(title && !count->text().isEmpty());
+        COMPARE_BASELINES(title, count, sheet);
+    }
+
     // Return in a link field submits the link: the password field asks the service to test the
     // credentials.
     void returnInTheLinkFieldsTestsTheCredentials()
@@ -401,8 +442,9 @@ private Q_SLOTS:
         QVERIFY(!sheet->selectionLabel()->isVisibleTo(sheet));
     }
 
-    // A link that ends after the sheet has closed reaches nothing of it.
-    void linkEndingAfterCloseTouchesNothing()
+    // A link that ends after the sheet has closed still tells the student it worked, and
+    // reaches nothing of the sheet: no load, no sheet opened again.
+    void linkEndingAfterCloseIsToasted()
     {
         await(AccountAPI::disconnectMoodle());
         Host host(*service);
@@ -413,15 +455,20 @@ private Q_SLOTS:
         QVERIFY(flow);
         flow->primaryAction();
         QTRY_COMPARE_WITH_TIMEOUT(flow->stage(), MoodleConnectFlow::Stage::Courses, 20000);
-        service->delay("PUT", "integrations/moodle", 300ms);
+        service->hold("PUT", "integrations/moodle", "link");
         QSignalSpy syncStarted(&AppBus::instance(), &AppBus::moodleSyncStarted);
         flow->primaryAction();
+        QTRY_COMPARE(service->heldCount("link"), 1);
         QPointer<QDialog> dialog = host.split->openSheet();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);
+        const std::size_t loads = service->requestCount("GET", "integrations/moodle");
+
+        service->release("link");
         QTRY_COMPARE_WITH_TIMEOUT(syncStarted.size(), 1, 20000);
-        QVERIFY(!toasts.contains(QStringLiteral("Moodle 已连接，正在同步课件")));
+        QTRY_VERIFY(toasts.contains(QStringLiteral("Moodle 已连接，正在同步课件")));
         QVERIFY(!host.shell.sheet());
+        QCOMPARE(service->requestCount("GET", "integrations/moodle"), loads);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "app/WebLinks.h"
 #include "common/Await.h"
+#include "common/Baselines.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -226,6 +227,40 @@ private Q_SLOTS:
         QCOMPARE(host.view->copyButton()->title(), QStringLiteral("复制"));
     }
 
+    // The address is selected with the pointer and copied with Ctrl+C, whole, also when the
+    // box is too narrow for it and it is shown cut short in the middle.
+    void addressIsSelectedAndCopied_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("whole") << 0;
+        QTest::newRow("cut short") << 90;
+    }
+
+    void addressIsSelectedAndCopied()
+    {
+        QFETCH(int, width);
+        Host host(*service);
+        QVERIFY(QTest::qWaitForWindowExposed(host.view.get()));
+        auto *address = child<QLabel>(host.view.get(), QStringLiteral("settingsAddress"));
+        const QString text = APIConfig::production().toString();
+        if (width > 0) {
+            address->setFixedWidth(width);
+            QTRY_COMPARE(address->width(), width);
+            QVERIFY(address->fontMetrics().horizontalAdvance(text) > width);
+        } else {
+            QTRY_VERIFY(address->width() > address->fontMetrics().horizontalAdvance(text));
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const int middle = address->height() / 2;
+        QTest::mousePress(address, Qt::LeftButton, {}, QPoint(1, middle));
+        QTest::mouseMove(address, QPoint(address->width() - 1, middle));
+        QTest::mouseRelease(address, Qt::LeftButton, {}, QPoint(address->width() - 1, middle));
+        QCOMPARE(address->selectedText(), text);
+        QTest::keyClick(address, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(address->text(), text);
+    }
+
     void signOutAsksFirst()
     {
         Host host(*service);
@@ -275,6 +310,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(figure(host.view.get(), QStringLiteral("settingsAvailable")), QStringLiteral("1000"),
                                   20000);
         QCOMPARE(shown, QStringList{QStringLiteral("1000")});
+    }
+
+    // The plan card's header row (the eyebrow beside "管理会员") and its name row (the plan's
+    // name beside its tags) stand on their first baseline.
+    void planRowsOnTheFirstBaseline()
+    {
+        Host host(*service);
+        host.waitSettled();
+        QVERIFY(QTest::qWaitForWindowExposed(host.view.get()));
+        QWidget *view = host.view.get();
+        auto *name = child<QLabel>(view, QStringLiteral("settingsPlanName"));
+        auto *entitlement = child<Tag>(view, QStringLiteral("settingsEntitlement"));
+        QTRY_VERIFY(name->isVisible() && entitlement->isVisible());
+        COMPARE_BASELINES(name, entitlement, view);
+        COMPARE_BASELINES(child<QLabel>(view, QStringLiteral("settingsPlanEyebrow")),
+                          child<PillButton>(view, QStringLiteral("settingsManagePlan")), view);
     }
 
     // Plans the seed does not have, from literal answers.

@@ -1,6 +1,7 @@
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "common/AnimationClock.h"
+#include "common/Baselines.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(HomeChatterRow::text(blankAuthor), QStringLiteral("嗨"));
 
         HomeChatterCard empty(
-            {}, [](const Dashboard::Activity &) {}, [] {});
+            {}, {}, [](const Dashboard::Activity &) {}, [] {});
         QVERIFY(empty.emptyLabel());
         QCOMPARE(empty.emptyLabel()->text(), QStringLiteral("还没有同学发动态，去打个招呼吧。"));
         QCOMPARE(empty.emptyLabel()->lineSpacing(), 3.0);
@@ -301,7 +302,7 @@ private Q_SLOTS:
         const Dashboard board =
             dashboard(("{'activities':[{'id':'a1','post_id':'','initials':'匿','text':'" + line + "'}]}").c_str());
         HomeChatterCard card(
-            *board.activities, [](const Dashboard::Activity &) {}, [] {});
+            *board.activities, {}, [](const Dashboard::Activity &) {}, [] {});
         card.resize(360, 600);
         card.show();
         ClampedText *text = card.rows().front()->lineText();
@@ -378,6 +379,86 @@ private Q_SLOTS:
         animations.settle();
         QCOMPARE(card.background(), Organic::surface);
         QCOMPARE(card.shadow(), Organic::Shadow::none());
+    }
+
+    // A sync that ends stops the turn, and the icon eases back to rest the short way round
+    // instead of jumping there. With reduce motion the icon never turns, and stays at rest.
+    void moodleIconComesToRest_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("motion") << false;
+        QTest::newRow("reduce motion") << true;
+    }
+
+    void moodleIconComesToRest()
+    {
+        QFETCH(bool, reduced);
+        AnimationClock animations;
+        ReduceMotion::setOn(reduced);
+        HomeMoodleCard card(QStringLiteral("正在同步 Moodle"), QString(), std::nullopt, true, false);
+        card.resize(320, 90);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        // Two fifths of a turn: the short way back is backwards.
+        animations.advanceBy(std::chrono::milliseconds(HomeMoodleCard::turnMs * 2 / 5));
+        QCOMPARE(card.isSpinning(), !reduced);
+        if (reduced) {
+            QCOMPARE(card.iconAngle(), 0.0);
+            animations.settle();
+            QCOMPARE(card.iconAngle(), 0.0);
+            return;
+        }
+        const qreal turned = card.iconAngle();
+        QVERIFY2(turned > 100 && turned < 180, qPrintable(QString::number(turned)));
+
+        card.setData(QStringLiteral("Moodle 已同步"), QString(), std::nullopt, false, false);
+        QVERIFY(!card.isSpinning());
+        QCOMPARE(card.iconAngle(), turned); // not at once
+        animations.advanceBy(std::chrono::milliseconds(HomeMoodleCard::settleMs / 2));
+        QVERIFY(card.iconAngle() > 0 && card.iconAngle() < turned);
+        animations.settle();
+        QCOMPARE(card.iconAngle(), 0.0);
+    }
+
+    // The ring sweeps from empty each time the card is shown again, not only the first time.
+    void ringSweepsEachTimeTheCardIsShown()
+    {
+        AnimationClock animations;
+        std::vector<HomeWeekBar> bars = HomeDigest(dashboard("{}"), fixedClock).bars;
+        HomeWeekCard card(60, QStringLiteral("x"), bars);
+        for (int showing = 0; showing < 2; ++showing) {
+            card.show();
+            QCOMPARE(card.ring()->ringValue(), 0.0);
+            animations.advanceBy(std::chrono::milliseconds(HomeMasteryRing::firstSweepMs / 2));
+            QVERIFY(card.ring()->ringValue() > 0 && card.ring()->ringValue() < 0.6);
+            animations.settle();
+            QCOMPARE(card.ring()->ringValue(), 0.6);
+            card.hide();
+        }
+    }
+
+    // The percent stands on the name's first line, for a name of one line or of two.
+    void masteryPercentOnTheFirstBaseline_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one line") << QStringLiteral("药理学");
+        QTest::newRow("two lines") << QString(40, QChar(u'药'));
+    }
+
+    void masteryPercentOnTheFirstBaseline()
+    {
+        QFETCH(QString, name);
+        Course course;
+        course.id = QStringLiteral("c1");
+        course.name = name;
+        HomeMasteryCard card(course, 85, SubjectTone::at(0));
+        card.resize(300, card.heightForWidth(300) > 0 ? card.heightForWidth(300) : 120);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        auto *text = card.findChild<ClampedText *>();
+        QTRY_VERIFY(text->width() > 0);
+        QCOMPARE(text->linesAt(text->width()).size(), name.size() > 10 ? 2 : 1);
+        COMPARE_BASELINES(text, card.percentLabel(), &card);
     }
 };
 

@@ -427,22 +427,76 @@ private Q_SLOTS:
     }
 
     // A hidden home waits for nothing and leaves the badges' dashboard to the shell again; shown,
-    // it loads at once. While it is shown, a badge refresh on the same tick adds no dashboard.
+    // it loads at once. While it is shown, the badge loop's round adds no dashboard, and a badge
+    // refresh asked for after a change (a grade) has home load again at once, its counts reaching
+    // the badges without the clock moving.
     void hiddenHomeRunsNoLoop()
     {
         std::unique_ptr<HomeView> view = shownView();
         QCOMPARE(dashboardGets(), std::size_t(1));
-        await(shell->refreshBadges());
+        const auto lists = [this] { return service->requestsTo(QStringLiteral("/notifications"), "GET").size(); };
+        shell->startBadgeRefresh();
+        QTRY_COMPARE(lists(), std::size_t(1));
+        shell->stopBadgeRefresh();
         QCOMPARE(dashboardGets(), std::size_t(1));
+
+        Json graded = fixture("{'stats':{'courses':0,'reviews_due':0,'deadlines_open':2},'courses':[],'deadlines':[]}");
+        service->answer("GET", "dashboard", 200, graded, {.times = StudyService::untilCleared});
+        QVERIFY(shell->reviewsDue() > 0);
+        await(shell->refreshBadges());
+        QTRY_COMPARE(shell->reviewsDue(), 0);
+        QCOMPARE(shell->deadlinesOpen(), 2);
+        QCOMPARE(dashboardGets(), std::size_t(2));
+        QVERIFY(sleepClock->isSleeping()); // the loop's own wait goes on
 
         view->hide();
         QVERIFY(!sleepClock->isSleeping());
         await(shell->refreshBadges());
-        QCOMPARE(dashboardGets(), std::size_t(2));
+        QCOMPARE(dashboardGets(), std::size_t(3));
 
         view->show();
-        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_COMPARE(dashboardGets(), std::size_t(4));
         QTRY_VERIFY(sleepClock->isSleeping());
+    }
+
+    // The chatter lines' ages are told by the clock the screen runs on, at each load: a line
+    // 30 s old reads 刚刚, and two reloads a minute apart later 2 分钟前. Only an age that changed
+    // is drawn again; a line hours old keeps its text and paints nothing.
+    void chatterAgesMoveOnWithTheLoads()
+    {
+        const QDateTime start = sleepClock->now();
+        Json body = fixture("{'stats':{'courses':0,'reviews_due':0,'deadlines_open':0},'courses':[],'deadlines':[],"
+                            "'activities':[{'id':'a1','initials':'甲','text':'一起复习吗'},"
+                            "{'id':'a2','initials':'乙','text':'早'}]}");
+        body["activities"][0]["created_at"] = start.addSecs(-30).toString(Qt::ISODateWithMs).toStdString();
+        body["activities"][1]["created_at"] = start.addSecs(-3 * 3600).toString(Qt::ISODateWithMs).toStdString();
+        service->answer("GET", "dashboard", 200, body, {.times = StudyService::untilCleared});
+        std::unique_ptr<HomeView> view = shownView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const std::vector<HomeChatterRow *> rows =
+            child<HomeChatterCard>(view.get(), QStringLiteral("homeChatterCard"))->rows();
+        QCOMPARE(rows.size(), std::size_t(2));
+        const QPointer<QLabel> recent = rows[0]->ageLabel();
+        const QPointer<QLabel> old = rows[1]->ageLabel();
+        QCOMPARE(recent->text(), QStringLiteral("刚刚"));
+        QCOMPARE(old->text(), QStringLiteral("3 小时前"));
+        RenderLog log(view.get());
+        QTRY_VERIFY((RenderLog::settle(), log.clear(), RenderLog::settle(), log.painted().isEmpty()));
+
+        const QStringList ages = {QStringLiteral("1 分钟前"), QStringLiteral("2 分钟前")};
+        for (int reload = 0; reload < 2; ++reload) {
+            sleepClock->advance(std::chrono::seconds(60));
+            QTRY_COMPARE(dashboardGets(), std::size_t(2 + reload));
+            QTRY_VERIFY(sleepClock->isSleeping());
+            QVERIFY(recent); // not built anew
+            QCOMPARE(recent->text(), ages[reload]);
+            QCOMPARE(old->text(), QStringLiteral("3 小时前"));
+        }
+        QTRY_VERIFY((RenderLog::settle(), !log.paintedUnder(recent).isEmpty()));
+        QCOMPARE(log.paintedUnder(old), QStringList());
+        QCOMPARE(log.paintedUnder(child<QWidget>(view.get(), QStringLiteral("homeWeekCard"))), QStringList());
+        QCOMPARE(log.paintedUnder(child<QWidget>(view.get(), QStringLiteral("homeTile0"))), QStringList());
+        QCOMPARE(log.added(), QStringList());
     }
 
     void hugeCountsStayOnScreen()

@@ -1,6 +1,7 @@
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/Baselines.h"
 #include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -235,6 +236,26 @@ private Q_SLOTS:
         QVERIFY(saysEmpty);
     }
 
+    // A row's time stands on its title's first line, also when the title wraps.
+    void timeOnTheTitlesFirstBaseline()
+    {
+        const std::string items = "{'items':[{'id':'long','kind':'lesson_ready','title':'" +
+                                  QString(60, QChar(u'课')).toStdString() +
+                                  "','body':'b','action_url':'','entity_type':'x','entity_id':'x','read':false,"
+                                  "'created_at':'2025-03-01T08:00:00Z'}]}";
+        service->answer("GET", "notifications", 200, fixture(items.c_str()), {.times = StudyService::untilCleared});
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        NotificationRow *row = rowOf(sheet, QStringLiteral("long"));
+        QVERIFY(row);
+        QVERIFY(QTest::qWaitForWindowExposed(host.split->openSheet()));
+        auto *title = child<ClampedText>(row, QStringLiteral("notificationsTitle"));
+        QTRY_VERIFY(title->isVisible() && title->width() > 0);
+        QCOMPARE(title->linesAt(title->width()).size(), 2);
+        COMPARE_BASELINES(title, child<QLabel>(row, QStringLiteral("notificationsTime")), row);
+    }
+
     // A notification of a direct message shows its kind and leads to its conversation.
     void directMessageOpensItsConversation()
     {
@@ -260,7 +281,8 @@ private Q_SLOTS:
     }
 
     // With no list yet, the sheet loads on its own: a failure shows with "重试", and the retry
-    // brings the rows.
+    // brings the rows. The count speaks of a list on show only: while the first load runs and
+    // after it failed there is none, so no "全部已读" and no mark-all.
     void firstLoadFailsThenRetries()
     {
         service->fail("GET", "notifications", 503);
@@ -269,9 +291,18 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_VERIFY(named<ErrorState>(sheet, QString()) && named<ErrorState>(sheet, QString())->isVisibleTo(sheet));
         QVERIFY(!rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3")));
+        QVERIFY(!sheet->countLabel()->isVisibleTo(sheet));
+        QVERIFY(!sheet->markAllButton()->isVisibleTo(sheet));
+
+        service->hold("GET", "notifications", "retry");
         named<ErrorState>(sheet, QString())->retryButton()->click();
+        QTRY_COMPARE(service->heldCount("retry"), 1);
+        QVERIFY(sheet->isRefreshing());
+        QVERIFY(!sheet->countLabel()->isVisibleTo(sheet));
+        service->release("retry");
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(sheet, QStringLiteral("n_cw_pharmacology_ch3")), 20000);
         QCOMPARE(sheet->countLabel()->text(), QStringLiteral("3 条未读"));
+        QVERIFY(sheet->countLabel()->isVisibleTo(sheet));
     }
 
     // A row stays the same widget while its notification changes: marking one read redraws

@@ -57,6 +57,7 @@ private slots:
     void tokensRotateExpireAndEnd();
     void faultsAnswerFirstAndTheLogKeepsEverything();
     void droppedConnectionGivesNoAnswer();
+    void heldAnswerWaitsForItsRelease();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
     void scriptedStreamNoticesAConsumerWhoLeaves();
@@ -380,6 +381,36 @@ void StudyServiceTest::droppedConnectionGivesNoAnswer()
     QVERIFY(dropped.error != QNetworkReply::TimeoutError);
 
     QCOMPARE(call("GET", "/api/v1/me", {}, token).status, 200);
+}
+
+void StudyServiceTest::heldAnswerWaitsForItsRelease()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("POST", "/_control/hold", jq("{'method':'GET','path':'/api/v1/me','hold':'me'}")).status, 200);
+    QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply *held = m_network.get(request);
+    QTRY_COMPARE(call("GET", "/_control/held").object().value("me").toInt(), 1);
+    // Others are answered meanwhile, and a release of another name lets nothing go.
+    QCOMPARE(call("GET", "/api/v1/me", {}, token).status, 200);
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'other'}")).status, 200);
+    QCOMPARE(call("GET", "/_control/held").object().value("me").toInt(), 1);
+    QVERIFY(!held->isFinished());
+
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'me'}")).status, 200);
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    held->deleteLater();
+    QVERIFY(call("GET", "/_control/held").object().isEmpty());
+
+    // A reset lets a held request go.
+    QCOMPARE(call("POST", "/_control/hold", jq("{'path':'/api/v1/me','hold':'again'}")).status, 200);
+    QNetworkReply *again = m_network.get(request);
+    QTRY_COMPARE(call("GET", "/_control/held").object().value("again").toInt(), 1);
+    QCOMPARE(call("POST", "/_control/reset").status, 200);
+    QTRY_VERIFY(again->isFinished());
+    again->deleteLater();
+    QCOMPARE(call("POST", "/_control/hold", jq("{'path':'/api/v1/me'}")).status, 422);
 }
 
 void StudyServiceTest::changesStickUntilReset()
