@@ -132,6 +132,31 @@ void StudyService::delay(const std::string &method, const std::string &path, std
     plan(QStringLiteral("/_control/delay"), spec);
 }
 
+void StudyService::hold(const std::string &method, const std::string &path, const std::string &gate, int times,
+                        std::optional<int> failure)
+{
+    Json spec = pattern(method, path);
+    spec["hold"] = gate;
+    spec["times"] = times;
+    if (failure) {
+        spec["status"] = *failure;
+        spec["body"] = Json{{"detail", "test_failure"}};
+    }
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::release(const std::string &gate)
+{
+    plan(QStringLiteral("/_control/release"), Json{{"hold", gate}});
+}
+
+int StudyService::heldAt(const std::string &gate)
+{
+    const Json gates = control("GET", QStringLiteral("/_control/holds"));
+    const auto found = gates.is_object() ? gates.find(gate) : gates.end();
+    return found == gates.end() ? 0 : found->value("waiting", 0);
+}
+
 void StudyService::clearFaults()
 {
     control("DELETE", QStringLiteral("/_control/fault"));

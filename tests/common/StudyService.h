@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QNetworkAccessManager;
@@ -57,6 +58,14 @@ public:
     void drop(const std::string &method, const std::string &path, int times = 1);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
+    // The next `times` matching requests get the service's answer as it stands when each arrives
+    // (with `failure`, that status as fail() gives it), sent only once release(gate) is called
+    // (or the service is reset).
+    void hold(const std::string &method, const std::string &path, const std::string &gate, int times = 1,
+              std::optional<int> failure = std::nullopt);
+    void release(const std::string &gate);
+    // How many requests wait at `gate` now.
+    int heldAt(const std::string &gate);
     void clearFaults();
     // Any fault the helpers above do not say: {"method","path","status","body"|"raw_body","headers",
     // "delay_ms","times","drop"} as the control API reads it.

@@ -14,11 +14,12 @@ Reply ok()
 
 } // namespace
 
-ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log,
+ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, HoldGates &holds, RequestLog &log,
                        ScriptedStreams &scripted, StreamRegistry &streams)
     : m_state(state)
     , m_tokens(tokens)
     , m_faults(faults)
+    , m_holds(holds)
     , m_log(log)
     , m_scripted(scripted)
     , m_streams(streams)
@@ -37,6 +38,8 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
+    router.add("POST", "release", Access::Open, [this](RouteCall &call) { return release(call); });
+    router.add("GET", "holds", Access::Open, [this](RouteCall &) { return Reply::json(m_holds.toJson()); });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {
         m_log.clear();
@@ -71,6 +74,7 @@ void ControlApi::reset()
     }
     m_tokens.clear();
     m_faults.clear();
+    m_holds.releaseAll();
     m_log.clear();
     m_scripted.clear();
     m_streams.clear();
@@ -79,7 +83,10 @@ void ControlApi::reset()
 Reply ControlApi::addFault(RouteCall &call)
 {
     const Json description = Json::parse(call.bodyText(), nullptr, false);
-    m_faults.add(Fault::fromJson(description, 1));
+    Fault fault = Fault::fromJson(description, 1);
+    if (fault.hold)
+        m_holds.close(*fault.hold);
+    m_faults.add(std::move(fault));
     return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
 }
 
@@ -89,10 +96,17 @@ Reply ControlApi::addDelay(RouteCall &call)
     Json description = Json::parse(call.bodyText(), nullptr, false);
     if (!description.is_object() || !description.contains("delay_ms"))
         throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", "give \"path\" and \"delay_ms\""}});
-    for (const char *answerKey : {"status", "body", "raw_body", "headers", "drop"})
+    for (const char *answerKey : {"status", "body", "raw_body", "headers", "drop", "hold"})
         description.erase(answerKey);
     m_faults.add(Fault::fromJson(description, 0));
     return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
+}
+
+Reply ControlApi::release(RouteCall &call)
+{
+    const Json body = call.jsonBody();
+    m_holds.release(requiredText(body, "hold"));
+    return Reply::json(Json{{"ok", true}, {"holds", m_holds.toJson()}});
 }
 
 Reply ControlApi::issueTokens(RouteCall &call)

@@ -66,10 +66,16 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         fault.drop = drop->get<bool>();
     }
 
+    if (auto hold = description.find("hold"); hold != description.end() && !hold->is_null()) {
+        if (!hold->is_string() || hold->get<std::string>().empty())
+            refuse("\"hold\" must name a gate");
+        fault.hold = hold->get<std::string>();
+    }
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && fault.delay.count() == 0)
-        refuse("the fault changes nothing: give \"status\", \"drop\" or \"delay_ms\"");
+    if (!fault.status && !fault.drop && !fault.hold && fault.delay.count() == 0)
+        refuse("the fault changes nothing: give \"status\", \"drop\", \"hold\" or \"delay_ms\"");
     return fault;
 }
 
@@ -87,6 +93,7 @@ Json Fault::toJson() const
         {"delay_ms", delay.count()},
         {"times", remaining},
         {"drop", drop},
+        {"hold", hold ? Json(*hold) : Json(nullptr)},
     });
     return out;
 }

@@ -23,6 +23,9 @@ struct Fault
     std::chrono::milliseconds delay{0};
     int remaining = 1; // 0 or less: applies until the faults are cleared
     bool drop = false; // close the connection without any answer
+    // The answer (the planned one, or the service's own as it stands on arrival) waits at the
+    // gate of this name until the test releases it.
+    std::optional<std::string> hold;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
