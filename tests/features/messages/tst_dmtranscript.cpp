@@ -109,6 +109,16 @@ DMBubble *bubbleOf(DMTranscriptView &view, const QString &id)
     return nullptr;
 }
 
+// `count` messages of today, one a minute, the viewer's ("u_me") and the AI correspondent's in turn.
+std::vector<ChatMessage> aiTurns(int count)
+{
+    std::vector<ChatMessage> messages;
+    for (int index = 0; index < count; ++index)
+        messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
+                                             index % 2 ? "u_ai" : "u_me", QStringLiteral("消息 %1").arg(index)));
+    return messages;
+}
+
 OrvaneAIReply replyIn(const QString &state)
 {
     OrvaneAIReply reply;
@@ -306,10 +316,7 @@ private Q_SLOTS:
     void rowLeavingTheTopKeepsTheNextInPlace()
     {
         QFETCH(bool, dropsMessage);
-        std::vector<ChatMessage> messages;
-        for (int index = 0; index < 14; ++index)
-            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
-                                                 index % 2 ? "u_ai" : "u_me", QStringLiteral("消息 %1").arg(index)));
+        std::vector<ChatMessage> messages = aiTurns(14);
         std::map<QString, OrvaneAIReply> replies{{QStringLiteral("m4"), replyIn(QStringLiteral("failed"))}};
         DMTranscriptContext context{QStringLiteral("u_me"), true, true, &replies};
         DMTranscriptView view;
@@ -367,13 +374,9 @@ private Q_SLOTS:
     // it (the student waits for that reply), although a change elsewhere never scrolls.
     void pinnedViewFollowsTheStateUnderTheLastMessage()
     {
-        std::vector<ChatMessage> messages;
-        for (int index = 0; index < 12; ++index)
-            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
-                                                 index % 2 ? "u_ai" : "u_me", QStringLiteral("消息 %1").arg(index)));
+        const std::vector<ChatMessage> messages = aiTurns(11); // the viewer's own message is the last
         std::map<QString, OrvaneAIReply> replies{{QStringLiteral("m10"), replyIn(QStringLiteral("queued"))}};
         DMTranscriptContext context{QStringLiteral("u_me"), true, true, &replies};
-        messages.pop_back(); // the viewer's own message is the last
         DMTranscriptView view;
         view.resize(600, 300);
         view.show();

@@ -89,6 +89,24 @@ class TestMessagesView : public MessagesSheetTest
 
     static void handOver(const QVariantMap &userInfo) { Q_EMIT AppBus::instance().composeMessageTo(userInfo); }
 
+    // A screen on the AI thread and zhou's, zhou's selected; then an inbox poll brings as many rows,
+    // `other` in place of zhou's: the count stays, so the selection stays without its row.
+    std::unique_ptr<MessagesView> selectionLeftTheInbox(const Json &other)
+    {
+        service->answer("GET", "threads", 200,
+                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
+                                row("t_zhouyiming", "active", "u_zhouyiming")}));
+        auto view = shownView();
+        if (!QTest::qWaitFor([&] { return bothAsleep(); }))
+            return view;
+        pick(*view, zhou);
+        if (!QTest::qWaitFor([&] { return bothAsleep(); }))
+            return view;
+        service->answer("GET", "threads", 200, listOf({row("t_orvane_ai", "active", "orvane-intelligence"), other}));
+        sleepClock->advance(MessagesView::pollInterval);
+        return view;
+    }
+
 private Q_SLOTS:
     // The destination as a student meets it: the inbox and the AI conversation, polled every 5 s
     // after each answer; Ctrl+N, a search, a person and a first message.
@@ -246,17 +264,7 @@ private Q_SLOTS:
     // The selected row left the inbox while the count stayed: "选择一条消息" until the student picks.
     void rowsButNoneSelected()
     {
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_zhouyiming", "active", "u_zhouyiming")}));
-        auto view = shownView();
-        QTRY_VERIFY(bothAsleep());
-        pick(*view, zhou);
-        QTRY_VERIFY(bothAsleep());
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_chensiyuan", "active", "u_chensiyuan")}));
-        sleepClock->advance(MessagesView::pollInterval);
+        auto view = selectionLeftTheInbox(row("t_chensiyuan", "active", "u_chensiyuan"));
         QTRY_VERIFY(view->inbox().thread(chen));
         QVERIFY(shows(view.get(), QStringLiteral("选择一条消息")));
         QVERIFY(!pane(*view));
@@ -369,18 +377,7 @@ private Q_SLOTS:
     {
         const Json request{
             {"id", "mr_x"}, {"sender_id", "u_xuruonan"}, {"recipient_id", "u_linzhixia"}, {"state", "pending"}};
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_zhouyiming", "active", "u_zhouyiming")}));
-        auto view = shownView();
-        QTRY_VERIFY(bothAsleep());
-        pick(*view, zhou);
-        QTRY_VERIFY(bothAsleep());
-        // The next inbox has as many rows, but not the selected one: nothing is selected.
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_xuruonan", "pending", "u_xuruonan", 1, request)}));
-        sleepClock->advance(MessagesView::pollInterval);
+        auto view = selectionLeftTheInbox(row("t_xuruonan", "pending", "u_xuruonan", 1, request));
         QTRY_VERIFY(view->inbox().thread(xu));
         QCOMPARE(view->selectedThreadId(), std::optional<QString>(zhou));
         QVERIFY(!pane(*view));

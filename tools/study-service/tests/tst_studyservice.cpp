@@ -56,6 +56,7 @@ private slots:
     void signInWithCode();
     void tokensRotateExpireAndEnd();
     void faultsAnswerFirstAndTheLogKeepsEverything();
+    void heldAnswerIsTheOneDueOnArrival();
     void droppedConnectionGivesNoAnswer();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
@@ -367,6 +368,31 @@ void StudyServiceTest::faultsAnswerFirstAndTheLogKeepsEverything()
 
     QCOMPARE(call("DELETE", "/_control/log").status, 200);
     QCOMPARE(call("GET", "/_control/log").array().size(), 0);
+}
+
+void StudyServiceTest::heldAnswerIsTheOneDueOnArrival()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("POST", "/_control/fault", jq("{'method':'GET','path':'/api/v1/me','hold':'me'}")).status, 200);
+    const auto waiting = [this] {
+        return call("GET", "/_control/holds").object().value("me").toObject().value("waiting").toInt();
+    };
+    QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply *held = m_network.get(request);
+    QTRY_COMPARE(waiting(), 1);
+    // A change after the request arrived is not in its answer, which waits for the release.
+    QCOMPARE(call("PATCH", "/api/v1/me", jq("{'bio':'later'}"), token).status, 200);
+    QVERIFY(!held->isFinished());
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'me'}")).status, 200);
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject user = QJsonDocument::fromJson(held->readAll()).object();
+    held->deleteLater();
+    QVERIFY(user.contains("bio"));
+    QVERIFY(user.value("bio").toString() != QStringLiteral("later"));
+    QCOMPARE(waiting(), 0);
+    QCOMPARE(call("GET", "/api/v1/me", {}, token).object().value("bio").toString(), QStringLiteral("later"));
 }
 
 void StudyServiceTest::droppedConnectionGivesNoAnswer()
