@@ -157,6 +157,11 @@ int StudyService::heldAt(const std::string &gate)
     return found == gates.end() ? 0 : found->value("waiting", 0);
 }
 
+void StudyService::aiRepliesDue()
+{
+    plan(QStringLiteral("/_control/ai-replies-due"), Json::object());
+}
+
 void StudyService::clearFaults()
 {
     control("DELETE", QStringLiteral("/_control/fault"));

@@ -87,6 +87,8 @@ public:
     // A fresh token pair for the user with this address.
     Json issueTokens(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"));
     void expireAccessTokens();
+    // Every AI reply still waiting is due now, whatever the service's clock says.
+    void aiRepliesDue();
 
     // The log entries whose path ends with `pathSuffix` (and whose method matches, when given).
     std::vector<Json> requestsTo(const QString &pathSuffix, const QByteArray &method = {});

@@ -1,6 +1,7 @@
 #include "ControlApi.h"
 
 #include "AuthRoutes.h"
+#include "RouteSupport.h"
 #include "SeedData.h"
 
 namespace studyservice {
@@ -60,6 +61,7 @@ void ControlApi::registerRoutes(Router &router)
         m_streams.clear();
         return ok();
     });
+    router.add("POST", "ai-replies-due", Access::Open, [this](RouteCall &) { return aiRepliesDue(); });
     router.add("POST", "expire-access-tokens", Access::Open, [this](RouteCall &) {
         m_tokens.expireAccessTokens();
         return ok();
@@ -107,6 +109,23 @@ Reply ControlApi::release(RouteCall &call)
     const Json body = call.jsonBody();
     m_holds.release(requiredText(body, "hold"));
     return Reply::json(Json{{"ok", true}, {"holds", m_holds.toJson()}});
+}
+
+Reply ControlApi::aiRepliesDue()
+{
+    std::lock_guard lock(m_state.mutex);
+    const long long now = nowMilliseconds();
+    int due = 0;
+    for (auto &[threadId, messages] : m_state.dmMessages) {
+        for (Json &message : messages) {
+            if (!message.contains("_ai_reply") || message["_ai_reply"].at("state") != "queued")
+                continue;
+            Json &reply = message["_ai_reply"];
+            reply["_due_ms"] = std::min(reply.at("_due_ms").get<long long>(), now);
+            ++due;
+        }
+    }
+    return Reply::json(Json{{"ok", true}, {"due", due}});
 }
 
 Reply ControlApi::issueTokens(RouteCall &call)

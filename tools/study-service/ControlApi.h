@@ -29,6 +29,8 @@ private:
     Reply addFault(RouteCall &call);
     Reply addDelay(RouteCall &call);
     Reply release(RouteCall &call);
+    // Every AI reply still waiting is due now: the next call that reads the threads settles it.
+    Reply aiRepliesDue();
     Reply issueTokens(RouteCall &call);
 
     StudyState &m_state;
