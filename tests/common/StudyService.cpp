@@ -132,23 +132,43 @@ void StudyService::delay(const std::string &method, const std::string &path, std
     plan(QStringLiteral("/_control/delay"), spec);
 }
 
-void StudyService::hold(const std::string &method, const std::string &path, const std::string &name, int times)
+void StudyService::hold(const std::string &method, const std::string &path, const std::string &gate, int times)
 {
     Json spec = pattern(method, path);
-    spec["hold"] = name;
+    spec["hold"] = gate;
     spec["times"] = times;
-    plan(QStringLiteral("/_control/hold"), spec);
+    plan(QStringLiteral("/_control/fault"), spec);
 }
 
-void StudyService::release(const std::string &name)
+void StudyService::holdAnswer(const std::string &method, const std::string &path, const std::string &gate,
+                              int times, std::optional<int> failure)
 {
-    plan(QStringLiteral("/_control/release"), Json{{"hold", name}});
+    Json spec = pattern(method, path);
+    spec["hold"] = gate;
+    spec["answer"] = "on_arrival";
+    spec["times"] = times;
+    if (failure) {
+        spec["status"] = *failure;
+        spec["body"] = Json{{"detail", "test_failure"}};
+    }
+    plan(QStringLiteral("/_control/fault"), spec);
 }
 
-int StudyService::heldCount(const std::string &name)
+void StudyService::release(const std::string &gate)
 {
-    const Json held = control("GET", QStringLiteral("/_control/held"));
-    return held.is_object() ? held.value(name, 0) : 0;
+    plan(QStringLiteral("/_control/release"), Json{{"hold", gate}});
+}
+
+int StudyService::heldCount(const std::string &gate)
+{
+    const Json gates = control("GET", QStringLiteral("/_control/holds"));
+    const auto found = gates.is_object() ? gates.find(gate) : gates.end();
+    return found == gates.end() ? 0 : found->value("waiting", 0);
+}
+
+void StudyService::aiRepliesDue()
+{
+    plan(QStringLiteral("/_control/ai-replies-due"), Json::object());
 }
 
 void StudyService::clearFaults()

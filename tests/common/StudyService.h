@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QNetworkAccessManager;
@@ -57,13 +58,17 @@ public:
     void drop(const std::string &method, const std::string &path, int times = 1);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
-    // The next `times` matching requests wait in the service until release(name), then get the
-    // service's own answer: a test orders answers by releasing them, never by a delay. A reset
-    // lets every held request go.
-    void hold(const std::string &method, const std::string &path, const std::string &name, int times = 1);
-    void release(const std::string &name);
-    // How many requests wait under `name` now.
-    int heldCount(const std::string &name);
+    // The next `times` matching requests wait in the service until release(gate), then are answered
+    // as if they had just arrived: a test orders answers by releasing them, never by a delay.
+    void hold(const std::string &method, const std::string &path, const std::string &gate, int times = 1);
+    // The next `times` matching requests get the service's answer as it stands when each arrives
+    // (with `failure`, that status as fail() gives it), sent only once release(gate) is called.
+    void holdAnswer(const std::string &method, const std::string &path, const std::string &gate, int times = 1,
+                    std::optional<int> failure = std::nullopt);
+    // Opens the gate: what waits there goes on, later requests pass at once. A reset opens every gate.
+    void release(const std::string &gate);
+    // How many requests wait at `gate` now.
+    int heldCount(const std::string &gate);
     void clearFaults();
     // Any fault the helpers above do not say: {"method","path","status","body"|"raw_body","headers",
     // "delay_ms","times","drop"} as the control API reads it.
@@ -85,6 +90,8 @@ public:
     // A fresh token pair for the user with this address.
     Json issueTokens(const QString &email = QStringLiteral("linzhixia@stu.fengda.edu.cn"));
     void expireAccessTokens();
+    // Every AI reply still waiting is due now, whatever the service's clock says.
+    void aiRepliesDue();
 
     // The log entries whose path ends with `pathSuffix` (and whose method matches, when given).
     std::vector<Json> requestsTo(const QString &pathSuffix, const QByteArray &method = {});

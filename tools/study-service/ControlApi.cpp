@@ -1,6 +1,7 @@
 #include "ControlApi.h"
 
 #include "AuthRoutes.h"
+#include "RouteSupport.h"
 #include "SeedData.h"
 
 namespace studyservice {
@@ -14,11 +15,12 @@ Reply ok()
 
 } // namespace
 
-ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log,
+ControlApi::ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, HoldGates &holds, RequestLog &log,
                        ScriptedStreams &scripted, StreamRegistry &streams)
     : m_state(state)
     , m_tokens(tokens)
     , m_faults(faults)
+    , m_holds(holds)
     , m_log(log)
     , m_scripted(scripted)
     , m_streams(streams)
@@ -37,12 +39,8 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
-    router.add("POST", "hold", Access::Open, [this](RouteCall &call) { return addHold(call); });
-    router.add("POST", "release", Access::Open, [this](RouteCall &call) {
-        m_faults.release(requiredText(call.jsonBody(), "hold"));
-        return ok();
-    });
-    router.add("GET", "held", Access::Open, [this](RouteCall &) { return Reply::json(m_faults.heldJson()); });
+    router.add("POST", "release", Access::Open, [this](RouteCall &call) { return release(call); });
+    router.add("GET", "holds", Access::Open, [this](RouteCall &) { return Reply::json(m_holds.toJson()); });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {
         m_log.clear();
@@ -63,6 +61,7 @@ void ControlApi::registerRoutes(Router &router)
         m_streams.clear();
         return ok();
     });
+    router.add("POST", "ai-replies-due", Access::Open, [this](RouteCall &) { return aiRepliesDue(); });
     router.add("POST", "expire-access-tokens", Access::Open, [this](RouteCall &) {
         m_tokens.expireAccessTokens();
         return ok();
@@ -77,7 +76,7 @@ void ControlApi::reset()
     }
     m_tokens.clear();
     m_faults.clear();
-    m_faults.releaseAll(false); // a held request of the last test answers now
+    m_holds.releaseAll();
     m_log.clear();
     m_scripted.clear();
     m_streams.clear();
@@ -86,7 +85,10 @@ void ControlApi::reset()
 Reply ControlApi::addFault(RouteCall &call)
 {
     const Json description = Json::parse(call.bodyText(), nullptr, false);
-    m_faults.add(Fault::fromJson(description, 1));
+    Fault fault = Fault::fromJson(description, 1);
+    if (fault.hold)
+        m_holds.close(*fault.hold);
+    m_faults.add(std::move(fault));
     return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
 }
 
@@ -96,20 +98,34 @@ Reply ControlApi::addDelay(RouteCall &call)
     Json description = Json::parse(call.bodyText(), nullptr, false);
     if (!description.is_object() || !description.contains("delay_ms"))
         throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", "give \"path\" and \"delay_ms\""}});
-    for (const char *answerKey : {"status", "body", "raw_body", "headers", "drop"})
+    for (const char *answerKey : {"status", "body", "raw_body", "headers", "drop", "hold"})
         description.erase(answerKey);
     m_faults.add(Fault::fromJson(description, 0));
     return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
 }
 
-Reply ControlApi::addHold(RouteCall &call)
+Reply ControlApi::release(RouteCall &call)
 {
-    // A hold is a fault that waits for its release; the real answer follows unless it gives one.
-    const Json description = Json::parse(call.bodyText(), nullptr, false);
-    if (!description.is_object() || !description.contains("hold"))
-        throw ServiceError(422, Json{{"code", kInvalidRequest}, {"message", "give \"path\" and \"hold\""}});
-    m_faults.add(Fault::fromJson(description, 1));
-    return Reply::json(Json{{"ok", true}, {"faults", m_faults.toJson()}});
+    const Json body = call.jsonBody();
+    m_holds.release(requiredText(body, "hold"));
+    return Reply::json(Json{{"ok", true}, {"holds", m_holds.toJson()}});
+}
+
+Reply ControlApi::aiRepliesDue()
+{
+    std::lock_guard lock(m_state.mutex);
+    const long long now = nowMilliseconds();
+    int due = 0;
+    for (auto &[threadId, messages] : m_state.dmMessages) {
+        for (Json &message : messages) {
+            if (!message.contains("_ai_reply") || message["_ai_reply"].at("state") != "queued")
+                continue;
+            Json &reply = message["_ai_reply"];
+            reply["_due_ms"] = std::min(reply.at("_due_ms").get<long long>(), now);
+            ++due;
+        }
+    }
+    return Reply::json(Json{{"ok", true}, {"due", due}});
 }
 
 Reply ControlApi::issueTokens(RouteCall &call)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultPlan.h"
+#include "HoldGates.h"
 #include "RequestLog.h"
 #include "Router.h"
 #include "ScriptedStreams.h"
@@ -15,23 +16,27 @@ namespace studyservice {
 class ControlApi
 {
 public:
-    ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, RequestLog &log, ScriptedStreams &scripted,
-               StreamRegistry &streams);
+    ControlApi(StudyState &state, TokenRegistry &tokens, FaultPlan &faults, HoldGates &holds, RequestLog &log,
+               ScriptedStreams &scripted, StreamRegistry &streams);
 
     void registerRoutes(Router &router);
 
-    // Puts the seeded world back and forgets faults, the log and every issued token.
+    // Puts the seeded world back and forgets faults, the log and every issued token; no answer
+    // stays held.
     void reset();
 
 private:
     Reply addFault(RouteCall &call);
     Reply addDelay(RouteCall &call);
-    Reply addHold(RouteCall &call);
+    Reply release(RouteCall &call);
+    // Every AI reply still waiting is due now: the next call that reads the threads settles it.
+    Reply aiRepliesDue();
     Reply issueTokens(RouteCall &call);
 
     StudyState &m_state;
     TokenRegistry &m_tokens;
     FaultPlan &m_faults;
+    HoldGates &m_holds;
     RequestLog &m_log;
     ScriptedStreams &m_scripted;
     StreamRegistry &m_streams;

@@ -68,14 +68,21 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
 
     if (auto hold = description.find("hold"); hold != description.end() && !hold->is_null()) {
         if (!hold->is_string() || hold->get<std::string>().empty())
-            refuse("\"hold\" must be a name");
+            refuse("\"hold\" must name a gate");
         fault.hold = hold->get<std::string>();
+    }
+    if (auto answer = description.find("answer"); answer != description.end() && !answer->is_null()) {
+        if (!answer->is_string() || (*answer != "on_arrival" && *answer != "on_release"))
+            refuse("\"answer\" is \"on_arrival\" or \"on_release\"");
+        if (!fault.hold)
+            refuse("\"answer\" goes with \"hold\"");
+        fault.answerOnArrival = *answer == "on_arrival";
     }
 
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && fault.delay.count() == 0 && fault.hold.empty())
-        refuse("the fault changes nothing: give \"status\", \"drop\", \"delay_ms\" or \"hold\"");
+    if (!fault.status && !fault.drop && !fault.hold && fault.delay.count() == 0)
+        refuse("the fault changes nothing: give \"status\", \"drop\", \"hold\" or \"delay_ms\"");
     return fault;
 }
 
@@ -93,7 +100,8 @@ Json Fault::toJson() const
         {"delay_ms", delay.count()},
         {"times", remaining},
         {"drop", drop},
-        {"hold", hold.empty() ? Json(nullptr) : Json(hold)},
+        {"hold", hold ? Json(*hold) : Json(nullptr)},
+        {"answer", hold ? Json(answerOnArrival ? "on_arrival" : "on_release") : Json(nullptr)},
     });
     return out;
 }
@@ -171,46 +179,6 @@ Json FaultPlan::toJson() const
     for (const Fault &fault : m_faults)
         list.push_back(fault.toJson());
     return list;
-}
-
-bool FaultPlan::awaitRelease(const std::string &name)
-{
-    std::unique_lock lock(m_mutex);
-    const unsigned long long seen = m_releases[name];
-    ++m_waiting[name];
-    m_released.wait(lock, [&] { return m_stopping || m_releases[name] != seen; });
-    if (--m_waiting[name] == 0)
-        m_waiting.erase(name);
-    return !m_stopping;
-}
-
-void FaultPlan::release(const std::string &name)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_releases[name];
-    }
-    m_released.notify_all();
-}
-
-void FaultPlan::releaseAll(bool stopping)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto &[name, count] : m_waiting)
-            ++m_releases[name];
-        m_stopping = m_stopping || stopping;
-    }
-    m_released.notify_all();
-}
-
-Json FaultPlan::heldJson() const
-{
-    std::lock_guard lock(m_mutex);
-    Json out = Json::object();
-    for (const auto &[name, count] : m_waiting)
-        out[name] = count;
-    return out;
 }
 
 } // namespace studyservice

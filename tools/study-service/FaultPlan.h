@@ -4,9 +4,7 @@
 #include "Wire.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +23,12 @@ struct Fault
     std::chrono::milliseconds delay{0};
     int remaining = 1; // 0 or less: applies until the faults are cleared
     bool drop = false; // close the connection without any answer
-    std::string hold;  // not empty: the request waits until a release of this name, then goes on
+    // The request waits at the gate of this name until the test releases it; then it is answered
+    // as if it had just arrived (the planned answer, or the service's own as things stand then).
+    std::optional<std::string> hold;
+    // With a hold: the answer is the one due when the request arrived, and only its sending
+    // waits, so a late answer can land after a change it does not know of.
+    bool answerOnArrival = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
@@ -59,15 +62,6 @@ public:
     void clear();
     Json toJson() const;
 
-    // Held requests. A request that took a fault with a hold waits in awaitRelease() until the
-    // next release of its name (or releaseAll(), on a reset and when the service stops); false
-    // when it was let go because the service stops.
-    bool awaitRelease(const std::string &name);
-    void release(const std::string &name);
-    void releaseAll(bool stopping);
-    // How many requests wait under each name.
-    Json heldJson() const;
-
 private:
     struct RecentDrop
     {
@@ -77,10 +71,6 @@ private:
     };
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_released;
-    std::map<std::string, int> m_waiting;
-    std::map<std::string, unsigned long long> m_releases; // per name, bumped by every release
-    bool m_stopping = false;
     std::deque<Fault> m_faults;
     std::vector<RecentDrop> m_recentDrops;
 };

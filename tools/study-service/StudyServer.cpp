@@ -63,7 +63,7 @@ StudyServer::StudyServer(ServiceOptions options)
     , m_messages(m_state)
     , m_moodle(m_state)
     , m_dashboard(m_state)
-    , m_control(m_state, m_tokens, m_faults, m_log, m_scripted, m_streams)
+    , m_control(m_state, m_tokens, m_faults, m_holds, m_log, m_scripted, m_streams)
 {
     m_auth.registerRoutes(m_serviceRouter);
     m_account.registerRoutes(m_serviceRouter);
@@ -161,7 +161,7 @@ void StudyServer::stop()
         started = m_runStarted;
     }
     m_stopped.notify_all();
-    m_faults.releaseAll(true);
+    m_holds.stop();
     if (started) {
         // The library ignores a stop that comes before its accept loop is up, and must not be stopped twice.
         while (!m_http.is_running() && !m_runEnded)
@@ -223,7 +223,7 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
-        if (!fault->hold.empty() && !m_faults.awaitRelease(fault->hold)) {
+        if (fault->hold && !fault->answerOnArrival && !m_holds.pass(*fault->hold)) {
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
@@ -232,6 +232,16 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
                 std::cerr << "study-service: could not find the connection to drop for " << rawPath << "\n";
                 respond(Reply::error(500, "drop_failed"), request, response);
             }
+            return;
+        }
+        if (fault->hold && fault->answerOnArrival) {
+            // The answer is the one due now; only its sending waits for the test.
+            const Reply held = fault->status ? fault->reply() : realAnswer();
+            if (!m_holds.pass(*fault->hold)) {
+                respond(Reply::error(503, "service_stopping"), request, response);
+                return;
+            }
+            respond(held, request, response);
             return;
         }
         if (fault->status) {

@@ -8,6 +8,7 @@
 #include "CourseRoutes.h"
 #include "DashboardRoutes.h"
 #include "FaultPlan.h"
+#include "HoldGates.h"
 #include "LibraryRoutes.h"
 #include "MessageRoutes.h"
 #include "MoodleRoutes.h"
@@ -68,6 +69,7 @@ private:
     StudyState m_state;
     TokenRegistry m_tokens;
     FaultPlan m_faults;
+    HoldGates m_holds;
     RequestLog m_log;
     AuthRoutes m_auth;
     ScriptedStreams m_scripted;

@@ -5,6 +5,8 @@
 #include "design/PlainLabel.h"
 #include "support/OrvaneDate.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -12,13 +14,37 @@ namespace {
 
 constexpr int metaSpacing = 4;
 
+// A day's capsule is a header to assistive technology, read as its label.
+class DMDaySeparatorAccessible : public QAccessibleWidget
+{
+public:
+    explicit DMDaySeparatorAccessible(DMDaySeparator *separator)
+        : QAccessibleWidget(separator, QAccessible::Heading)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const DMDaySeparator *>(widget())->label();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface *daySeparatorAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("DMDaySeparator") && object->isWidgetType())
+        return new DMDaySeparatorAccessible(static_cast<DMDaySeparator *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 DMBubble::DMBubble(const ChatMessage &message, bool mine, bool markdown, int maxWidth, QWidget *parent)
     : ChatBubble(mine, maxWidth, metaSpacing, parent)
     , m_message(message)
     , m_markdown(markdown)
-    , m_meta(plainLabel(QString(), OrganicFont::body(11), Organic::neutral500))
+    , m_time(plainLabel(QString(), OrganicFont::body(11), Organic::neutral500))
+    , m_read(plainLabel(QStringLiteral("· 已读"), OrganicFont::body(11), Organic::neutral500))
 {
     setObjectName(QStringLiteral("dmBubble"));
     setTextFont(OrganicFont::body(14.5));
@@ -26,9 +52,17 @@ DMBubble::DMBubble(const ChatMessage &message, bool mine, bool markdown, int max
         setInlineMarkup(message.body);
     else
         setText(message.body);
-    m_meta->setObjectName(QStringLiteral("dmBubbleMeta"));
-    m_meta->setContentsMargins(6, 0, 6, 0);
-    addBelow(m_meta);
+    // The meta row: the time and the read mark, two texts 5 apart.
+    auto *meta = new QWidget;
+    meta->setObjectName(QStringLiteral("dmBubbleMeta"));
+    auto *row = new QHBoxLayout(meta);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(5);
+    m_time->setObjectName(QStringLiteral("dmBubbleTime"));
+    m_read->setObjectName(QStringLiteral("dmBubbleRead"));
+    row->addWidget(m_time);
+    row->addWidget(m_read);
+    addBelow(meta);
     renderMeta();
 }
 
@@ -46,17 +80,24 @@ void DMBubble::setMessage(const ChatMessage &message)
 
 void DMBubble::renderMeta()
 {
-    QString meta = OrvaneDate::time(m_message.createdAt);
-    if (isMine() && m_message.readAt)
-        meta += (meta.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("· 已读");
-    m_meta->setText(meta);
-    setAccessibleName(QStringList{m_message.body, meta}.join(u' ').trimmed());
+    const QString time = OrvaneDate::time(m_message.createdAt);
+    const bool read = isMine() && m_message.readAt;
+    m_time->setText(time);
+    m_read->setVisible(read);
+    QStringList spoken{m_message.body};
+    if (!time.isEmpty())
+        spoken << time;
+    if (read)
+        spoken << m_read->text();
+    setAccessibleName(spoken.join(u' ').trimmed());
 }
 
 DMDaySeparator::DMDaySeparator(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(plainLabel(label, OrganicFont::fixedBody(11, QFont::Bold), Organic::neutral600))
 {
+    static const bool accessible = (QAccessible::installFactory(daySeparatorAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("dmDaySeparator"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);

@@ -25,7 +25,8 @@ private:
 
     ChatMessage m_message;
     bool m_markdown;
-    QLabel *m_meta;
+    QLabel *m_time;
+    QLabel *m_read;
 };
 
 // The centred capsule that opens a day of the transcript; an empty label gives an empty capsule.

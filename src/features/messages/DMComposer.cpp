@@ -7,11 +7,14 @@
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 #include "features/messages/DMCircleButton.h"
+#include "features/messages/DMDrafts.h"
 #include "features/messages/DMMessageEditor.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,7 +67,12 @@ DMComposer::DMComposer(std::function<void()> send, QWidget *parent)
     m_send = new DMCircleButton(QStringLiteral("paperplane.fill"), 46, Organic::accent, Organic::accent600, Qt::white,
                                 Organic::shadowMd, QStringLiteral("发送消息 (Enter)"), this);
     m_send->setObjectName(QStringLiteral("dmSendButton"));
-    connect(m_send, &QAbstractButton::clicked, this, [send] { send(); });
+    // While an input method composes, the button does what Return does: nothing; the word being
+    // composed is not the text yet.
+    connect(m_send, &QAbstractButton::clicked, this, [this, send] {
+        if (!m_editor->isComposing())
+            send();
+    });
     row->addLayout(bottomAligned(m_send, 0));
     column->addLayout(row);
 
@@ -78,6 +86,7 @@ DMComposer::DMComposer(std::function<void()> send, QWidget *parent)
         updateSendButton();
         Q_EMIT draftChanged(text);
     });
+    m_editor->editor()->installEventFilter(this);
     updateSendButton();
 }
 
@@ -93,6 +102,36 @@ void DMComposer::setDraft(const QString &draft)
     if (draft != m_editor->text() && !m_editor->isComposing())
         m_editor->setText(draft);
     updateSendButton();
+}
+
+void DMComposer::giveBack(const QString &sent)
+{
+    m_givenBack = m_givenBack.isEmpty() ? sent : DMDrafts::givenBack(m_givenBack, sent);
+    if (!m_editor->isComposing())
+        applyGivenBack();
+}
+
+void DMComposer::applyGivenBack()
+{
+    if (m_givenBack.isEmpty())
+        return;
+    const QString sent = std::exchange(m_givenBack, QString());
+    m_editor->setText(DMDrafts::givenBack(sent, m_editor->text()));
+}
+
+bool DMComposer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The editor takes the input method's event first; a composition it ended lets the held
+    // text back in, around whatever the composition brought.
+    if (event->type() == QEvent::InputMethod && !m_givenBack.isEmpty() && !m_forwarding) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_forwarding = false;
+        if (!m_editor->isComposing())
+            applyGivenBack();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DMComposer::setSending(bool sending)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class DMCircleButton;
 class DMMessageEditor;
@@ -23,6 +24,11 @@ public:
     // Shows `draft` unless it is shown already (the caret stays then) or an input method is
     // composing (its composition stays).
     void setDraft(const QString &draft);
+    // Gives a failed send's text back before what was typed since; while an input method composes,
+    // once the composition has ended, so that neither is lost.
+    void giveBack(const QString &sent);
+    // What giveBack() still holds for the end of a composition (the composer goes first).
+    QString takeGivenBack() { return std::exchange(m_givenBack, QString()); }
     void setSending(bool sending);
     void setErrorText(const std::optional<QString> &text);
 
@@ -32,11 +38,17 @@ public:
 Q_SIGNALS:
     void draftChanged(const QString &draft);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void updateSendButton();
+    void applyGivenBack();
 
     DMMessageEditor *m_editor;
     DMCircleButton *m_send;
     QLabel *m_error;
     bool m_sending = false;
+    QString m_givenBack;
+    bool m_forwarding = false;
 };

@@ -111,7 +111,20 @@ DMConversationPane::DMConversationPane(const QString &threadId, const std::optio
     m_renderedOnce = true;
 }
 
-DMConversationPane::~DMConversationPane() = default;
+DMConversationPane::~DMConversationPane()
+{
+    keepGivenBack();
+}
+
+void DMConversationPane::keepGivenBack()
+{
+    // A failed send's text the composer held for the end of a composition goes to the draft.
+    if (!m_composer)
+        return;
+    const QString held = m_composer->takeGivenBack();
+    if (!held.isEmpty())
+        m_drafts->setText(m_threadId, DMDrafts::givenBack(held, m_drafts->text(m_threadId)));
+}
 
 void DMConversationPane::setRow(const std::optional<InboxThread> &row)
 {
@@ -396,6 +409,7 @@ void DMConversationPane::renderComposer()
     const bool shows = m_store->relationshipState() == active;
     m_composerDivider->setVisible(shows);
     if (!shows) {
+        keepGivenBack();
         if (m_composer)
             discardWidget(m_composer);
         m_composer = nullptr;
@@ -449,9 +463,12 @@ QCoro::Task<void> DMConversationPane::sendInBackground(Outliving<DMConversationS
     }
     if (shell)
         shell->toasts().show(*failure);
-    // Nothing typed is lost: the text goes back before whatever was typed since.
-    const QString since = drafts->text(threadId);
-    drafts->setText(threadId, since.isEmpty() ? body : body + u'\n' + since);
+    // Nothing typed is lost: the text goes back before whatever was typed since, through the
+    // composer when it shows, which waits for an input method's composition to end.
+    if (pane && pane->m_composer)
+        pane->m_composer->giveBack(body);
+    else
+        drafts->setText(threadId, DMDrafts::givenBack(body, drafts->text(threadId)));
 }
 
 QCoro::Task<void> DMConversationPane::respondInBackground(Outliving<DMConversationStore>::Keep store,

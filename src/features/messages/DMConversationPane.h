@@ -62,6 +62,7 @@ private:
                                                  QString messageId);
     static QCoro::Task<void> reloadInBackground(Outliving<DMConversationStore>::Keep store);
 
+    void keepGivenBack();
     void render();
     void renderHeader();
     void renderBanner();

@@ -125,6 +125,13 @@ DMConversationStore::Messages DMConversationStore::adopt(DMConversation answer)
     return messages;
 }
 
+void DMConversationStore::endEarlierFetch()
+{
+    // A transcript on its way was read by the service before this change and would undo it until
+    // the next poll: the sent message gone, the request pending again. The poll brings it anew.
+    m_requests.cancel(conversationFetchKind);
+}
+
 QCoro::Task<void> DMConversationStore::retry()
 {
     if (!m_threadId)
@@ -165,6 +172,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::send(QString body)
             std::any_of(messages.begin(), messages.end(), [&](const ChatMessage &message) { return message.id == id; });
         if (!there)
             messages.push_back(sent->message);
+        endEarlierFetch();
         m_messages.show(std::move(messages));
     } else {
         Q_EMIT changed();
@@ -230,6 +238,7 @@ QCoro::Task<bool> DMConversationStore::respondToRequest(bool accept)
     if (taken && m_threadId == shownThread && m_thread && m_thread->request) {
         m_thread->relationshipState = accept ? QStringLiteral("active") : QStringLiteral("rejected");
         m_thread->request->state = accept ? QStringLiteral("accepted") : QStringLiteral("rejected");
+        endEarlierFetch();
     }
     Q_EMIT changed();
     co_return taken;

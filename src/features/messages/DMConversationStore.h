@@ -23,7 +23,8 @@ class SleepClock;
 // Stale answers are dropped on arrival. A transcript applies only when it is the newest fetch's
 // and belongs to the thread still shown; fetches supersede one another. A send, an AI retry, an
 // answer to a request or a read receipt already started runs to its end (the screen's action
-// tasks keep the store) but changes nothing of a thread opened since. A fetch shows nothing of
+// tasks keep the store) but changes nothing of a thread opened since; one that changes the thread
+// on show ends the transcript fetch still under way, whose answer predates it. A fetch shows nothing of
 // itself until its outcome (opening and retrying show "loading" first); a silent refetch keeps a
 // transcript on show when it fails, any other failed fetch replaces it with the failure, and a
 // cancelled one changes nothing.
@@ -102,6 +103,8 @@ private:
     // The transcript as the newest answer brings it; takes over its thread and reply states.
     Messages adopt(DMConversation answer);
     QCoro::Task<void> settle(quint64 generation, QString threadId, std::optional<QString> viewerId);
+    // After a send or an answer to the request: the transcript fetch under way ends unapplied.
+    void endEarlierFetch();
 
     SleepClock &m_clock;
     std::optional<MessageThread> m_thread;

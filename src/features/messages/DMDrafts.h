@@ -34,6 +34,13 @@ public:
         Q_EMIT changed(threadId);
     }
 
+    // The draft after a send of `sent` failed: that text, then on a line of its own whatever was
+    // typed since, so nothing is lost.
+    static QString givenBack(const QString &sent, const QString &since)
+    {
+        return since.isEmpty() ? sent : sent + u'\n' + since;
+    }
+
     void clear()
     {
         m_texts.clear();

@@ -215,6 +215,7 @@ void DMInboxPane::renderList()
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         auto *column = new QWidget;
         fillBackground(column, Organic::bg);
         m_rows = new QVBoxLayout(column);

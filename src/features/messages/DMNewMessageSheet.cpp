@@ -305,7 +305,8 @@ void DMNewMessageSheet::changeRecipient()
 
 void DMNewMessageSheet::send()
 {
-    if (!m_recipient || !canSend())
+    // While an input method composes, "发送" does what Return does: nothing.
+    if (!m_recipient || !canSend() || m_editor->isComposing())
         return;
     sendInBackground(m_store.keep(), QPointer<DMNewMessageSheet>(this), QPointer<ShellStore>(&m_shell), m_onSent,
                      m_recipient->id, trimmedMessage(m_editor->text()));

@@ -128,8 +128,12 @@ void DMOrvaneReplyStatus::render(const std::optional<OrvaneAIReply> &reply, bool
     }
     if (actions)
         actions->addStretch(1);
-    if (m_content)
+    if (m_content) {
         m_row->addWidget(m_content, 0, Qt::AlignRight | Qt::AlignTop);
+        // Shown now, not on the layout's later turn: the transcript measures the new state's
+        // height at once, and a card not shown yet would measure nothing.
+        m_content->show();
+    }
     setVisible(m_content != nullptr);
 }
 

@@ -166,7 +166,7 @@ void DMTranscriptView::queueLayout()
 
 QWidget *DMTranscriptView::build(const DMTranscriptItem &item)
 {
-    const int width = bubbleWidth(m_width + transcriptLeft + transcriptRight);
+    const int width = bubbleWidth(this->width());
     switch (item.kind) {
     case DMTranscriptItem::Kind::Day:
         return new DMDaySeparator(item.label, m_canvas);
@@ -184,7 +184,7 @@ QWidget *DMTranscriptView::build(const DMTranscriptItem &item)
 
 void DMTranscriptView::update(QWidget *widget, const DMTranscriptItem &item)
 {
-    const int width = bubbleWidth(m_width + transcriptLeft + transcriptRight);
+    const int width = bubbleWidth(this->width());
     if (auto *separator = qobject_cast<DMDaySeparator *>(widget)) {
         separator->setLabel(item.label);
     } else if (auto *bubble = qobject_cast<DMBubble *>(widget)) {
@@ -215,10 +215,7 @@ int DMTranscriptView::estimate(const DMTranscriptItem &item) const
     }
     // Each line of the text as wide as its characters, wrapped at the bubble's width: no text is
     // laid out for a row that may never be seen.
-    const qreal room =
-        std::max(1, bubbleWidth(std::max(m_width, viewport()->width() - transcriptLeft - transcriptRight) +
-                                transcriptLeft + transcriptRight) -
-                        transcriptTextPadding);
+    const qreal room = std::max(1, bubbleWidth(width()) - transcriptTextPadding);
     int lines = 0;
     qreal line = 0;
     for (const QChar c : item.message.body) {
@@ -257,11 +254,15 @@ int DMTranscriptView::place()
 std::optional<DMTranscriptView::Anchor> DMTranscriptView::anchor() const
 {
     const int value = verticalScrollBar()->value();
-    const auto shown =
+    const int bottom = value + viewport()->height();
+    auto shown =
         std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &row) { return row.top + row.height > value; });
     if (shown == m_rows.end())
         return std::nullopt;
-    return Anchor{shown->item.key, shown->top - value};
+    Anchor anchor;
+    for (; shown != m_rows.end() && (anchor.rows.empty() || shown->top < bottom); ++shown)
+        anchor.rows.emplace_back(shown->item.key, shown->top - value);
+    return anchor;
 }
 
 void DMTranscriptView::layOut()
@@ -295,25 +296,37 @@ void DMTranscriptView::layOutKeeping(const std::optional<Anchor> &anchor, bool n
     }
 
     QScrollBar *bar = verticalScrollBar();
-    const auto anchorIndex = anchor ? m_index.constFind(anchor->key) : m_index.constEnd();
-
-    // Build and measure what comes into view, until the heights hold.
-    for (int pass = 0; pass < 8; ++pass) {
+    const Row *kept = nullptr;
+    int keptOffset = 0;
+    for (const auto &[key, offset] : anchor ? anchor->rows : std::vector<std::pair<QString, int>>()) {
+        const auto found = m_index.constFind(key);
+        if (found != m_index.constEnd()) {
+            kept = &m_rows[*found];
+            keptOffset = offset;
+            break;
+        }
+    }
+    const auto arrange = [&] {
         m_total = place();
         const int canvasHeight = std::max(m_total, viewHeight);
         m_canvas->resize(viewWidth, canvasHeight);
         bar->setRange(0, std::max(0, canvasHeight - viewHeight));
         bar->setPageStep(viewHeight);
-        if (!m_ease) {
-            // Easing through a long transcript would build every row it passes.
-            if (m_pinned)
-                bar->setValue(nearEnd ? std::max(bar->value(), bar->maximum() - viewHeight) : bar->maximum());
-            else if (anchorIndex != m_index.constEnd())
-                bar->setValue(m_rows[*anchorIndex].top - anchor->offset);
-        }
+        if (m_ease)
+            return; // easing through a long transcript would build every row it passes
+        if (m_pinned)
+            bar->setValue(nearEnd ? std::max(bar->value(), bar->maximum() - viewHeight) : bar->maximum());
+        else if (kept)
+            bar->setValue(kept->top - keptOffset);
+    };
+
+    // Build and measure what comes into view, until the heights hold.
+    bool settled = false;
+    for (int pass = 0; pass < 8 && !settled; ++pass) {
+        arrange();
         const int from = bar->value() - margin;
         const int to = bar->value() + viewHeight + margin;
-        bool settled = true;
+        settled = true;
         for (Row &row : m_rows) {
             if (row.top + row.height < from || row.top > to)
                 continue;
@@ -328,9 +341,11 @@ void DMTranscriptView::layOutKeeping(const std::optional<Anchor> &anchor, bool n
                 settled = false;
             }
         }
-        if (settled)
-            break;
     }
+    // The heights the last pass measured are placed too, so rows never overlap; what is still
+    // off settles on a later turn.
+    if (!settled)
+        arrange();
 
     // Rows far from the view go, but for the one the student is working in.
     const int keepFrom = bar->value() - 2 * viewHeight;

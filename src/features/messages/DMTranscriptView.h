@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPropertyAnimation;
@@ -20,7 +21,9 @@ class QPropertyAnimation;
 // Rows are kept by key across updates: a poll that changes nothing touches no widget, and a
 // selection survives. Width changes are laid out once per turn of the event loop, however many
 // arrive in it. While the newest message is pinned to the bottom it stays there as rows settle;
-// otherwise the first row in view keeps its place when rows above it change height.
+// otherwise the first row in view keeps its place when rows above it change height (or, when it
+// goes itself, the next one in view). A pinned view also follows a reply state that grows under
+// the newest message, which the student is waiting for.
 class DMTranscriptView : public QScrollArea
 {
     Q_OBJECT
@@ -63,11 +66,12 @@ private:
         int measuredAt = -1; // the width `height` was measured at; -1: an estimate
     };
 
-    // The row at the top of the view, and how far below the view's top it starts.
+    // The rows in view, the top one first, and how far below the view's top each starts: the first
+    // of them that is still there keeps its place, so a row that goes from the top (a reply state,
+    // a message the service dropped) leaves the next one where it was.
     struct Anchor
     {
-        QString key;
-        int offset = 0;
+        std::vector<std::pair<QString, int>> rows;
     };
 
     void easeToEnd();

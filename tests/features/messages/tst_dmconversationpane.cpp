@@ -21,6 +21,7 @@
 #include "features/messages/DMOrvaneReplyStatus.h"
 #include "features/messages/MessagesTestSupport.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,7 +29,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace {
 
@@ -323,6 +326,57 @@ private Q_SLOTS:
         auto *error = child<QLabel>(m_pane.get(), "dmSendError");
         QVERIFY(!error->isHidden());
         QCOMPARE(std::optional(error->text()), toasts.last());
+    }
+
+    // While an input method composes, the send button does what Return does: nothing. The text
+    // and the composition stay, and nothing goes out.
+    void sendWaitsForTheComposition()
+    {
+        openPane(QStringLiteral("t_zhouyiming"));
+        composer()->setDraft(QStringLiteral("hello"));
+        QPlainTextEdit *edit = composer()->editor()->editor();
+        edit->moveCursor(QTextCursor::End);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        composer()->sendButton()->click();
+        QVERIFY(!(*m_store)->isSending());
+        QCOMPARE(composer()->draft(), QStringLiteral("hello"));
+        QCOMPARE(edit->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(0));
+    }
+
+    void failedSendDuringComposition_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("committed") << QStringLiteral("你") << QStringLiteral("hello\n你");
+        QTest::newRow("given up") << QString() << QStringLiteral("hello");
+    }
+    // A send that fails while an input method composes gives its text back once the composition
+    // has ended, before what the composition brought.
+    void failedSendDuringComposition()
+    {
+        QFETCH(QString, commit);
+        QFETCH(QString, text);
+        openPane(QStringLiteral("t_zhouyiming"));
+        ToastLog toasts(m_shell->toasts());
+        service->holdAnswer("POST", "threads/t_zhouyiming/messages", "send", 1, 500);
+        composer()->setDraft(QStringLiteral("hello"));
+        QPlainTextEdit *edit = composer()->editor()->editor();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(composer()->draft(), QString());
+        QTRY_COMPARE(service->heldCount("send"), 1);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(edit, &preedit);
+
+        service->release("send");
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QCOMPARE(edit->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QInputMethodEvent end;
+        end.setCommitString(commit);
+        QCoreApplication::sendEvent(edit, &end);
+        QCOMPARE(composer()->draft(), text);
+        QCOMPARE(m_drafts->text(QStringLiteral("t_zhouyiming")), text);
     }
 
     // The send outlives its pane and its screen: the text goes back to its own thread's draft.

@@ -165,35 +165,35 @@ private Q_SLOTS:
     }
 
     // Answers that arrive after another thread was opened change nothing of it. Each answer is
-    // held far longer than opening a thread takes, and each call is seen still in flight once
-    // the next thread shows; the three are held side by side.
+    // held until the last thread shows; the three are held side by side.
     void threadSwitchDuringActions()
     {
-        constexpr auto held = 2500ms;
         DMConversationStore store;
         opened(store, zhou);
-        service->delay("POST", "threads/t_zhouyiming/messages", held);
+        service->holdAnswer("POST", "threads/t_zhouyiming/messages", "actions");
         auto sent = std::make_shared<std::optional<std::optional<QString>>>();
         const Launched sending = launch(keepResult(store.send(QStringLiteral("hi")), sent));
+        QTRY_COMPARE(service->heldCount("actions"), 1);
         opened(store, QStringLiteral("t_orvane_ai"));
-        QVERIFY(!sending.done());
         QVERIFY(store.isSending());
 
-        service->delay("POST", "threads/t_orvane_ai/messages/*", held);
+        service->holdAnswer("POST", "threads/t_orvane_ai/messages/*", "actions");
         auto retried = std::make_shared<std::optional<std::optional<QString>>>();
         const Launched retrying = launch(keepResult(store.retryAI(QStringLiteral("m_ai_1")), retried));
+        QTRY_COMPARE(service->heldCount("actions"), 2);
         opened(store, QStringLiteral("t_xuruonan"));
-        QVERIFY(!retrying.done());
 
-        service->delay("POST", "message-requests/mr_xuruonan/accept", held);
+        service->holdAnswer("POST", "message-requests/mr_xuruonan/accept", "actions");
         auto accepted = std::make_shared<std::optional<bool>>();
         const Launched accepting = launch(keepResult(store.respondToRequest(true), accepted));
         QVERIFY(store.isResponding());
+        QTRY_COMPARE(service->heldCount("actions"), 3);
         opened(store, QStringLiteral("t_songjiahe"));
         const QString shown = ids(store);
         QVERIFY(!sending.done() && !retrying.done() && !accepting.done());
 
-        QTRY_VERIFY_WITH_TIMEOUT(sending.done() && retrying.done() && accepting.done(), 20000);
+        service->release("actions");
+        QTRY_VERIFY(sending.done() && retrying.done() && accepting.done());
         // Neither tells of a failure: nothing of them is shown.
         QVERIFY(*sent && !**sent);
         QVERIFY(*retried && !**retried);
@@ -205,6 +205,53 @@ private Q_SLOTS:
         QVERIFY(store.aiReplies().empty());
         QCOMPARE(store.thread()->relationshipState, QStringLiteral("rejected"));
         QCOMPARE(store.thread()->request->state, QStringLiteral("rejected"));
+    }
+
+    // A transcript fetch that started before an action and lands after it undoes nothing: its
+    // answer, taken by the service before the action, is held until the action has ended.
+    void actionOutlivesAnEarlierFetch_data()
+    {
+        QTest::addColumn<QString>("thread");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("send") << zhou << "send"
+                              << "active";
+        QTest::newRow("accept") << "t_xuruonan"
+                                << "accept"
+                                << "active";
+        QTest::newRow("reject") << "t_xuruonan"
+                                << "reject"
+                                << "rejected";
+    }
+    void actionOutlivesAnEarlierFetch()
+    {
+        QFETCH(QString, thread);
+        QFETCH(QString, action);
+        QFETCH(QString, state);
+        DMConversationStore store;
+        opened(store, thread);
+        const std::string transcript = "threads/" + thread.toStdString() + "/messages";
+        service->holdAnswer("GET", transcript, "transcript");
+        const Launched fetching = launch(store.fetch(thread, true));
+        QTRY_COMPARE(service->heldCount("transcript"), 1);
+
+        if (action == QLatin1String("send"))
+            QCOMPARE(await(store.send(QStringLiteral("hi"))), std::optional<QString>());
+        else
+            QVERIFY(await(store.respondToRequest(action == QLatin1String("accept"))));
+        service->release("transcript");
+        QTRY_VERIFY(fetching.done());
+        QCOMPARE(store.relationshipState().value_or(QString()), state);
+        if (action == QLatin1String("send")) {
+            QCOMPARE(bodies(store).split(u',').last(), QStringLiteral("hi"));
+            QCOMPARE(service->requestCount("POST", transcript), std::size_t(1));
+        }
+
+        // The next fetch brings what the service holds, which is what shows already.
+        const QString shown = ids(store);
+        await(store.fetch(thread, true));
+        QCOMPARE(ids(store), shown);
+        QCOMPARE(store.relationshipState().value_or(QString()), state);
     }
 
     void failedFetches()

@@ -118,6 +118,17 @@ private Q_SLOTS:
         QCOMPARE(rowNames(*m_pane), QStringList{QStringLiteral("t_xuruonan")});
     }
 
+    // The list's scroller shows even while every row fits.
+    void scrollerAlwaysShown()
+    {
+        loadPane();
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+        auto *list = child<QScrollArea>(m_pane.get(), "dmThreadList");
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+    }
+
     // What each row shows at its end and as its preview.
     void rowMarks()
     {

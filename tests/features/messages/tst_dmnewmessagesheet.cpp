@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "features/messages/DMMessageEditor.h"
@@ -18,9 +19,12 @@
 #include "features/messages/MessagesSheetTest.h"
 #include "network/Session.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace std::chrono_literals;
 
@@ -169,6 +173,37 @@ private Q_SLOTS:
         QCOMPARE(sheet->people().value()->front().id, han.id);
     }
 
+    // A failed people list offers "重试", which asks again and lists them.
+    void peopleRetry()
+    {
+        service->fail("GET", "users", 500);
+        auto sheet = open(std::nullopt);
+        QTRY_VERIFY(sheet->people().isFailed());
+        auto *failure = sheet->findChild<ErrorState *>();
+        QVERIFY(failure && failure->isVisibleTo(sheet.get()));
+        QVERIFY(failure->retryButton());
+        failure->retryButton()->click();
+        QTRY_VERIFY(sheet->people().isLoaded());
+        QCOMPARE(peopleGets().size(), std::size_t(2));
+        QVERIFY(!shownOf<DMPersonRow>(sheet.get()).isEmpty());
+    }
+
+    // "更换" with the list already loaded shows it again as it was, without asking for it anew.
+    void changeWithALoadedList()
+    {
+        auto sheet = open(std::nullopt);
+        QTRY_VERIFY(sheet->people().isLoaded());
+        const qsizetype listed = shownOf<DMPersonRow>(sheet.get()).size();
+        QTest::mouseClick(shownOf<DMPersonRow>(sheet.get()).front(), Qt::LeftButton);
+        QVERIFY(sheet->recipient());
+        QVERIFY(shownOf<DMPersonRow>(sheet.get()).isEmpty());
+        QTest::mouseClick(child<PillButton>(sheet.get(), QStringLiteral("dmNewMessageChange")), Qt::LeftButton);
+        QVERIFY(!sheet->recipient());
+        QCOMPARE(shownOf<DMPersonRow>(sheet.get()).size(), listed);
+        QTest::qWait(0);
+        QCOMPARE(peopleGets().size(), std::size_t(1));
+    }
+
     // A chosen person: the editor has the focus and nobody is listed until "更换".
     void preselectedWaitsForChange()
     {
@@ -236,6 +271,23 @@ private Q_SLOTS:
         QCOMPARE(toastsAtOnSent, std::size_t(0));
         QCOMPARE(toasts.last(), std::optional<QString>(QStringLiteral("消息请求已发送")));
         QCOMPARE(sheet->result(), int(QDialog::Accepted));
+    }
+
+    // While an input method composes, "发送" does what Return does: nothing. The text and the
+    // composition stay.
+    void sendWaitsForTheComposition()
+    {
+        auto sheet = open(han);
+        write(*sheet, QStringLiteral("hello"));
+        QPlainTextEdit *edit = child<DMMessageEditor>(sheet.get(), QStringLiteral("dmNewMessageEditor"))->editor();
+        edit->moveCursor(QTextCursor::End);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(edit, &preedit);
+        sendButton(*sheet)->click();
+        QVERIFY(!sheet->isSending());
+        QCOMPARE(edit->toPlainText(), QStringLiteral("hello"));
+        QCOMPARE(edit->textCursor().block().layout()->preeditAreaText(), QStringLiteral("ni"));
+        QCOMPARE(service->requestsTo(QStringLiteral("/message-requests"), "POST").size(), std::size_t(0));
     }
 
     // The service's refusal shows under the note; the person and the text stay for another try.

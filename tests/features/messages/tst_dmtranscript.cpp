@@ -6,15 +6,20 @@
 #include "features/messages/DMConversationPane.h"
 #include "features/messages/DMDayGroups.h"
 #include "features/messages/DMMessageEditor.h"
+#include "features/messages/DMOrvaneReplyStatus.h"
 #include "features/messages/DMTranscriptView.h"
 
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,6 +89,42 @@ protected:
 private:
     int *m_count;
 };
+
+// The rows of the view's canvas with their place, top to bottom: "key@top+height".
+QList<QWidget *> builtRows(DMTranscriptView &view)
+{
+    QList<QWidget *> rows;
+    for (QWidget *row : view.widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (row->isVisibleTo(view.widget()) && row->objectName() != QLatin1String(DMTranscriptView::bottomAnchor))
+            rows << row;
+    std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    return rows;
+}
+
+DMBubble *bubbleOf(DMTranscriptView &view, const QString &id)
+{
+    for (DMBubble *bubble : view.findChildren<DMBubble *>())
+        if (bubble->message().id == id)
+            return bubble;
+    return nullptr;
+}
+
+// `count` messages of today, one a minute, the viewer's ("u_me") and the AI correspondent's in turn.
+std::vector<ChatMessage> aiTurns(int count)
+{
+    std::vector<ChatMessage> messages;
+    for (int index = 0; index < count; ++index)
+        messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
+                                             index % 2 ? "u_ai" : "u_me", QStringLiteral("消息 %1").arg(index)));
+    return messages;
+}
+
+OrvaneAIReply replyIn(const QString &state)
+{
+    OrvaneAIReply reply;
+    reply.state = state;
+    return reply;
+}
 
 } // namespace
 
@@ -198,9 +239,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::addColumn<bool>("timed");
         QTest::addColumn<QString>("meta");
-        QTest::newRow("mine, read") << true << true << true << QStringLiteral("09:05 · 已读");
+        QTest::newRow("mine, read") << true << true << true << QStringLiteral("09:05|· 已读");
         QTest::newRow("mine, unread") << true << false << true << QStringLiteral("09:05");
         QTest::newRow("theirs, read") << false << true << true << QStringLiteral("09:05");
+        QTest::newRow("no time, read") << true << true << false << QStringLiteral("|· 已读");
         QTest::newRow("no time") << false << false << false << QString();
     }
     void bubbleMeta()
@@ -213,7 +255,20 @@ private Q_SLOTS:
             transcriptMessage("a", timed ? std::optional(shanghai(12, 14, 9, 5)) : std::nullopt, "u_me", "hi",
                               read ? std::optional(shanghai(12, 14, 9, 6)) : std::nullopt);
         DMBubble bubble(shown, mine, false, 400);
-        QCOMPARE(bubble.findChild<QLabel *>("dmBubbleMeta")->text(), meta);
+        bubble.resize(600, bubble.heightAt(600));
+        // The time and the read mark are two texts, 5 apart.
+        QLabel *time = bubble.findChild<QLabel *>("dmBubbleTime");
+        QLabel *readMark = bubble.findChild<QLabel *>("dmBubbleRead");
+        QVERIFY(time && readMark);
+        QStringList texts{time->text()};
+        if (!readMark->isHidden())
+            texts << readMark->text();
+        QCOMPARE(texts.join(u'|'), meta);
+        if (!readMark->isHidden()) {
+            bubble.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bubble));
+            QCOMPARE(readMark->x() - (time->x() + time->width()), 5);
+        }
     }
 
     void bubbleWidth_data()
@@ -248,6 +303,132 @@ private Q_SLOTS:
         commit.setCommitString(QStringLiteral("你"));
         QCoreApplication::sendEvent(edit, &commit);
         QCOMPARE(composer.draft(), QStringLiteral("hi你"));
+    }
+
+    // Scrolled mid-way with a reply state first in view, a poll that drops the state leaves the
+    // bubble after it where it was on screen; so does one that drops a message.
+    void rowLeavingTheTopKeepsTheNextInPlace_data()
+    {
+        QTest::addColumn<bool>("dropsMessage");
+        QTest::newRow("a reply state") << false;
+        QTest::newRow("a message") << true;
+    }
+    void rowLeavingTheTopKeepsTheNextInPlace()
+    {
+        QFETCH(bool, dropsMessage);
+        std::vector<ChatMessage> messages = aiTurns(14);
+        std::map<QString, OrvaneAIReply> replies{{QStringLiteral("m4"), replyIn(QStringLiteral("failed"))}};
+        DMTranscriptContext context{QStringLiteral("u_me"), true, true, &replies};
+        DMTranscriptView view;
+        view.resize(600, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, context, now), DMTranscriptView::ToEnd::Jump);
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QTRY_VERIFY(view.findChild<DMOrvaneReplyStatus *>());
+        QWidget *first = dropsMessage ? static_cast<QWidget *>(bubbleOf(view, QStringLiteral("m4")))
+                                      : view.findChild<DMOrvaneReplyStatus *>();
+        QVERIFY(first);
+        bar->setValue(first->y() + 10);
+        QCOMPARE(bar->value(), first->y() + 10);
+        DMBubble *next = bubbleOf(view, QStringLiteral("m5"));
+        QVERIFY(next);
+        const int onScreen = next->mapTo(view.viewport(), QPoint()).y();
+
+        replies.clear();
+        if (dropsMessage)
+            messages.erase(messages.begin() + 4);
+        view.setItems(dmTranscriptItems(messages, context, now));
+        QCOMPARE(bubbleOf(view, QStringLiteral("m5")), next);
+        QCOMPARE(next->mapTo(view.viewport(), QPoint()).y(), onScreen);
+    }
+
+    // However far the estimates were off, the rows laid out stand one under the other, 12 apart,
+    // never overlapping and never leaving a gap. (Invisible characters look wide to the estimate
+    // and take no room at all.)
+    void rowsNeverOverlap()
+    {
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < 40; ++index)
+            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
+                                                 index % 2 ? "u_other" : "u_me",
+                                                 QStringLiteral("好") + QString(2000, QChar(0xfeff))));
+        // Taller than the screen, inside a window that fits it: fourteen rows fill it.
+        QWidget window;
+        window.resize(600, 500);
+        auto *view = new DMTranscriptView(&window);
+        view->setGeometry(0, 0, 600, 1300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        view->setItems(dmTranscriptItems(messages, DMTranscriptContext{QStringLiteral("u_me")}, now),
+                       DMTranscriptView::ToEnd::Jump);
+        const QList<QWidget *> rows = builtRows(*view);
+        QVERIFY(rows.size() > 2);
+        for (qsizetype index = 1; index < rows.size(); ++index)
+            QCOMPARE(rows[index]->y(), rows[index - 1]->y() + rows[index - 1]->height() + 12);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    }
+
+    // Kept on purpose: a view pinned to the newest message follows a reply state that grows under
+    // it (the student waits for that reply), although a change elsewhere never scrolls.
+    void pinnedViewFollowsTheStateUnderTheLastMessage()
+    {
+        const std::vector<ChatMessage> messages = aiTurns(11); // the viewer's own message is the last
+        std::map<QString, OrvaneAIReply> replies{{QStringLiteral("m10"), replyIn(QStringLiteral("queued"))}};
+        DMTranscriptContext context{QStringLiteral("u_me"), true, true, &replies};
+        DMTranscriptView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, context, now), DMTranscriptView::ToEnd::Jump);
+        QScrollBar *bar = view.verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        auto *line = view.findChild<DMOrvaneReplyStatus *>();
+        QVERIFY(line);
+        QCOMPARE(line->kind(), DMOrvaneReplyStatus::Kind::Progress);
+        const int lineHeight = line->height();
+        replies[QStringLiteral("m10")] = replyIn(QStringLiteral("failed"));
+        view.setItems(dmTranscriptItems(messages, context, now));
+        QCOMPARE(bar->value(), bar->maximum());
+        auto *card = view.findChild<DMOrvaneReplyStatus *>();
+        QVERIFY(card);
+        QCOMPARE(card->kind(), DMOrvaneReplyStatus::Kind::Failed);
+        QVERIFY(card->height() > lineHeight);
+        QVERIFY(view.viewport()->rect().contains(QRect(card->mapTo(view.viewport(), QPoint()), card->size())));
+    }
+
+    // Bubbles take their width from the whole transcript, its scroller included: 552 wide gives 400.
+    void bubbleWidthFromTheWholeTranscript()
+    {
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < 30; ++index)
+            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index), "u_me",
+                                                 QStringLiteral("这是一条相当长的消息，").repeated(12)));
+        DMTranscriptView view;
+        view.resize(552, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, DMTranscriptContext{QStringLiteral("u_me")}, now),
+                      DMTranscriptView::ToEnd::Jump);
+        QTRY_VERIFY(view.verticalScrollBar()->isVisible());
+        QVERIFY(view.viewport()->width() < 552);
+        // The rows are laid out again for the narrower viewport the scroller leaves.
+        QTRY_VERIFY(!view.findChildren<DMBubble *>().isEmpty());
+        QTRY_COMPARE(view.findChildren<DMBubble *>().last()->width(), view.viewport()->width() - 52);
+        for (DMBubble *bubble : view.findChildren<DMBubble *>())
+            QCOMPARE(bubble->column()->maximumWidth(), 400);
+    }
+
+    // The day's capsule is a header to assistive technology, read as its label.
+    void daySeparatorIsAHeader()
+    {
+        DMDaySeparator separator(QStringLiteral("今天"));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&separator);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Heading);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("今天"));
     }
 
     // Widths that arrive within one turn of the event loop (a window dragged by its edge) lay the

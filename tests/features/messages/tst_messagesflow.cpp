@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -99,32 +100,47 @@ private Q_SLOTS:
         QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/read"), std::size_t(1));
     }
 
-    // A question is queued by the send; a later poll brings the answer and "completed".
+    // A question is queued by the send; the screen's poll after the reply is due brings the
+    // answer and "completed" (a question that asks for it, "failed" and why; a retry queues it
+    // again). The poll waits on an injected clock, and the reply is made due by the test.
+    void aiReply_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("errorCode");
+        QTest::newRow("answered") << QStringLiteral("半衰期怎么算？") << QStringLiteral("completed") << QString();
+        QTest::newRow("failed") << QStringLiteral("#error 半衰期") << QStringLiteral("failed")
+                                << QStringLiteral("response_interrupted");
+    }
     void aiReply()
     {
-        DMConversationStore store;
-        await(store.open(ai));
-        const QString asked = ask(store, QStringLiteral("半衰期怎么算？"));
+        QFETCH(QString, question);
+        QFETCH(QString, state);
+        QFETCH(QString, errorCode);
+        ManualSleepClock clock;
+        DMConversationStore store(clock);
+        const Launched running = launch(store.run(ai, me));
+        QTRY_VERIFY(clock.isSleeping());
+        const QString asked = ask(store, question);
         QCOMPARE(store.aiReplies().at(asked).state, QStringLiteral("queued"));
-        QTRY_COMPARE_WITH_TIMEOUT(replyAfterPoll(store, asked), QStringLiteral("completed"), 15000);
+        service->aiRepliesDue();
+        clock.advance(DMConversationStore::pollInterval);
+        QTRY_VERIFY(clock.isSleeping() && store.aiReplies().at(asked).state != QLatin1String("queued"));
         const OrvaneAIReply reply = store.aiReplies().at(asked);
-        QVERIFY(reply.replyId);
-        const ChatMessage &answer = store.state().value()->back();
-        QCOMPARE(answer.id, *reply.replyId);
-        QCOMPARE(answer.senderId, QStringLiteral("orvane-intelligence"));
-    }
-
-    // A reply that fails says why; a retry queues it again.
-    void aiReplyFailsAndIsRetried()
-    {
-        DMConversationStore store;
-        await(store.open(ai));
-        const QString asked = ask(store, QStringLiteral("#error 半衰期"));
-        QTRY_COMPARE_WITH_TIMEOUT(replyAfterPoll(store, asked), QStringLiteral("failed"), 15000);
-        QCOMPARE(store.aiReplies().at(asked).errorCode, QStringLiteral("response_interrupted"));
-        QCOMPARE(await(store.retryAI(asked)), std::optional<QString>());
-        QCOMPARE(store.aiReplies().at(asked).state, QStringLiteral("queued"));
-        QVERIFY(!store.aiReplies().at(asked).errorCode);
+        QCOMPARE(reply.state, state);
+        QCOMPARE(reply.errorCode.value_or(QString()), errorCode);
+        if (errorCode.isEmpty()) {
+            QVERIFY(reply.replyId);
+            const ChatMessage &answer = store.state().value()->back();
+            QCOMPARE(answer.id, *reply.replyId);
+            QCOMPARE(answer.senderId, QStringLiteral("orvane-intelligence"));
+        } else {
+            QCOMPARE(await(store.retryAI(asked)), std::optional<QString>());
+            QCOMPARE(store.aiReplies().at(asked).state, QStringLiteral("queued"));
+            QVERIFY(!store.aiReplies().at(asked).errorCode);
+        }
+        store.stop();
+        QTRY_VERIFY(running.done());
     }
 };
 

@@ -15,7 +15,9 @@
 #include "features/messages/DMConversationPane.h"
 #include "features/messages/DMMessageEditor.h"
 #include "features/messages/DMNewMessageSheet.h"
+#include "features/messages/DMPersonProfileSheet.h"
 #include "features/messages/DMPersonRow.h"
+#include "features/messages/DMTabPill.h"
 #include "features/messages/MessagesInboxStore.h"
 #include "features/messages/MessagesScreens.h"
 #include "features/messages/MessagesSheetTest.h"
@@ -86,6 +88,24 @@ class TestMessagesView : public MessagesSheetTest
     }
 
     static void handOver(const QVariantMap &userInfo) { Q_EMIT AppBus::instance().composeMessageTo(userInfo); }
+
+    // A screen on the AI thread and zhou's, zhou's selected; then an inbox poll brings as many rows,
+    // `other` in place of zhou's: the count stays, so the selection stays without its row.
+    std::unique_ptr<MessagesView> selectionLeftTheInbox(const Json &other)
+    {
+        service->answer("GET", "threads", 200,
+                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
+                                row("t_zhouyiming", "active", "u_zhouyiming")}));
+        auto view = shownView();
+        if (!QTest::qWaitFor([&] { return bothAsleep(); }))
+            return view;
+        pick(*view, zhou);
+        if (!QTest::qWaitFor([&] { return bothAsleep(); }))
+            return view;
+        service->answer("GET", "threads", 200, listOf({row("t_orvane_ai", "active", "orvane-intelligence"), other}));
+        sleepClock->advance(MessagesView::pollInterval);
+        return view;
+    }
 
 private Q_SLOTS:
     // The destination as a student meets it: the inbox and the AI conversation, polled every 5 s
@@ -244,17 +264,7 @@ private Q_SLOTS:
     // The selected row left the inbox while the count stayed: "选择一条消息" until the student picks.
     void rowsButNoneSelected()
     {
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_zhouyiming", "active", "u_zhouyiming")}));
-        auto view = shownView();
-        QTRY_VERIFY(bothAsleep());
-        pick(*view, zhou);
-        QTRY_VERIFY(bothAsleep());
-        service->answer("GET", "threads", 200,
-                        listOf({row("t_orvane_ai", "active", "orvane-intelligence"),
-                                row("t_chensiyuan", "active", "u_chensiyuan")}));
-        sleepClock->advance(MessagesView::pollInterval);
+        auto view = selectionLeftTheInbox(row("t_chensiyuan", "active", "u_chensiyuan"));
         QTRY_VERIFY(view->inbox().thread(chen));
         QVERIFY(shows(view.get(), QStringLiteral("选择一条消息")));
         QVERIFY(!pane(*view));
@@ -327,6 +337,74 @@ private Q_SLOTS:
         QCOMPARE(view->selectedThreadId(), std::optional<QString>(ai));
         QCOMPARE(service->requestsTo(QStringLiteral("/users/u_nobody"), "GET").size(),
                  std::size_t(toast.isEmpty() ? 0 : 1));
+    }
+
+    // The new-message sheet's send ends only once the inbox has come again: with that answer held,
+    // no toast shows, the sheet stays and the selection is the old one; released, the new thread
+    // is selected on "全部消息" before the toast.
+    void sentRequestWaitsForTheInbox()
+    {
+        ToastLog toasts(shell->toasts());
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        child<DMInboxPane>(view.get(), QStringLiteral("dmInboxPane"))->findChild<DMTabPill *>("dmRequestsTab")->click();
+        QCOMPARE(view->tab(), DMInboxTab::Requests);
+        handOver({{QStringLiteral("userId"), QStringLiteral("u_hanxiaoou")}});
+        QTRY_VERIFY(view->composeSheet());
+        DMNewMessageSheet *sheet = view->composeSheet();
+        child<DMMessageEditor>(sheet, QStringLiteral("dmNewMessageEditor"))->setText(QStringLiteral("hi"));
+        const std::optional<QString> before = view->selectedThreadId();
+        service->holdAnswer("GET", "threads", "inbox");
+        child<PillButton>(sheet, QStringLiteral("dmNewMessageSend"))->click();
+        QTRY_COMPARE(service->heldCount("inbox"), 1);
+        QCOMPARE(service->requestsTo(QStringLiteral("/message-requests"), "POST").size(), std::size_t(1));
+        QVERIFY(toasts.texts().empty());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(view->selectedThreadId(), before);
+
+        service->release("inbox");
+        QTRY_VERIFY(toasts.contains(QStringLiteral("消息请求已发送")));
+        const std::optional<InboxThread> created = view->inbox().threadWithUser(QStringLiteral("u_hanxiaoou"));
+        QVERIFY(created);
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(created->thread.id));
+        QCOMPARE(view->tab(), DMInboxTab::Inbox);
+        QTRY_VERIFY(!view->composeSheet() || !view->composeSheet()->isVisible());
+    }
+
+    // A tab change applies the selection rule: with nothing selected the tab's first row is; a
+    // selection among the loaded rows stays on either tab.
+    void tabChangeReselects()
+    {
+        const Json request{
+            {"id", "mr_x"}, {"sender_id", "u_xuruonan"}, {"recipient_id", "u_linzhixia"}, {"state", "pending"}};
+        auto view = selectionLeftTheInbox(row("t_xuruonan", "pending", "u_xuruonan", 1, request));
+        QTRY_VERIFY(view->inbox().thread(xu));
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(zhou));
+        QVERIFY(!pane(*view));
+
+        auto *inboxPane = child<DMInboxPane>(view.get(), QStringLiteral("dmInboxPane"));
+        inboxPane->findChild<DMTabPill *>("dmRequestsTab")->click();
+        QCOMPARE(view->tab(), DMInboxTab::Requests);
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(xu));
+        inboxPane->findChild<DMTabPill *>("dmInboxTab")->click();
+        QCOMPARE(view->tab(), DMInboxTab::Inbox);
+        QCOMPARE(view->selectedThreadId(), std::optional<QString>(xu));
+    }
+
+    // "查看主页" in the conversation's header opens the person's profile sheet, which loads them.
+    void profileButtonOpensTheProfile()
+    {
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        pick(*view, zhou);
+        QTRY_VERIFY(named<QAbstractButton>(pane(*view), "dmProfileButton"));
+        QVERIFY(!view->profileSheet());
+        child<QAbstractButton>(pane(*view), "dmProfileButton")->click();
+        QTRY_VERIFY(view->profileSheet());
+        QVERIFY(view->profileSheet()->isVisible());
+        QTRY_VERIFY(view->profileSheet()->state().isLoaded());
+        QCOMPARE(view->profileSheet()->state().value()->id, QStringLiteral("u_zhouyiming"));
+        QCOMPARE(service->requestsTo(QStringLiteral("/users/u_zhouyiming"), "GET").size(), std::size_t(1));
     }
 
     // Each conversation keeps its unsent text while the student goes to another and back.

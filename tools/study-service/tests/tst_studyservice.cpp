@@ -56,6 +56,7 @@ private slots:
     void signInWithCode();
     void tokensRotateExpireAndEnd();
     void faultsAnswerFirstAndTheLogKeepsEverything();
+    void heldAnswerIsTheOneDueOnArrival();
     void droppedConnectionGivesNoAnswer();
     void heldAnswerWaitsForItsRelease();
     void changesStickUntilReset();
@@ -370,6 +371,32 @@ void StudyServiceTest::faultsAnswerFirstAndTheLogKeepsEverything()
     QCOMPARE(call("GET", "/_control/log").array().size(), 0);
 }
 
+void StudyServiceTest::heldAnswerIsTheOneDueOnArrival()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("POST", "/_control/fault", jq("{'method':'GET','path':'/api/v1/me','hold':'me','answer':'on_arrival'}")).status,
+             200);
+    const auto waiting = [this] {
+        return call("GET", "/_control/holds").object().value("me").toObject().value("waiting").toInt();
+    };
+    QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply *held = m_network.get(request);
+    QTRY_COMPARE(waiting(), 1);
+    // A change after the request arrived is not in its answer, which waits for the release.
+    QCOMPARE(call("PATCH", "/api/v1/me", jq("{'bio':'later'}"), token).status, 200);
+    QVERIFY(!held->isFinished());
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'me'}")).status, 200);
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    const QJsonObject user = QJsonDocument::fromJson(held->readAll()).object();
+    held->deleteLater();
+    QVERIFY(user.contains("bio"));
+    QVERIFY(user.value("bio").toString() != QStringLiteral("later"));
+    QCOMPARE(waiting(), 0);
+    QCOMPARE(call("GET", "/api/v1/me", {}, token).object().value("bio").toString(), QStringLiteral("later"));
+}
+
 void StudyServiceTest::droppedConnectionGivesNoAnswer()
 {
     const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
@@ -386,31 +413,37 @@ void StudyServiceTest::droppedConnectionGivesNoAnswer()
 void StudyServiceTest::heldAnswerWaitsForItsRelease()
 {
     const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
-    QCOMPARE(call("POST", "/_control/hold", jq("{'method':'GET','path':'/api/v1/me','hold':'me'}")).status, 200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'method':'GET','path':'/api/v1/me','hold':'me'}")).status, 200);
+    const auto waiting = [this](const char *gate) {
+        return call("GET", "/_control/holds").object().value(gate).toObject().value("waiting").toInt();
+    };
     QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply *held = m_network.get(request);
-    QTRY_COMPARE(call("GET", "/_control/held").object().value("me").toInt(), 1);
+    QTRY_COMPARE(waiting("me"), 1);
     // Others are answered meanwhile, and a release of another name lets nothing go.
     QCOMPARE(call("GET", "/api/v1/me", {}, token).status, 200);
+    QCOMPARE(call("PATCH", "/api/v1/me", jq("{'bio':'meanwhile'}"), token).status, 200);
     QCOMPARE(call("POST", "/_control/release", jq("{'hold':'other'}")).status, 200);
-    QCOMPARE(call("GET", "/_control/held").object().value("me").toInt(), 1);
+    QCOMPARE(waiting("me"), 1);
     QVERIFY(!held->isFinished());
 
+    // Released, the request is answered as things stand then.
     QCOMPARE(call("POST", "/_control/release", jq("{'hold':'me'}")).status, 200);
     QTRY_VERIFY(held->isFinished());
     QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(QJsonDocument::fromJson(held->readAll()).object().value("bio").toString(), QStringLiteral("meanwhile"));
     held->deleteLater();
-    QVERIFY(call("GET", "/_control/held").object().isEmpty());
+    QCOMPARE(waiting("me"), 0);
 
     // A reset lets a held request go.
-    QCOMPARE(call("POST", "/_control/hold", jq("{'path':'/api/v1/me','hold':'again'}")).status, 200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'again'}")).status, 200);
     QNetworkReply *again = m_network.get(request);
-    QTRY_COMPARE(call("GET", "/_control/held").object().value("again").toInt(), 1);
+    QTRY_COMPARE(waiting("again"), 1);
     QCOMPARE(call("POST", "/_control/reset").status, 200);
     QTRY_VERIFY(again->isFinished());
     again->deleteLater();
-    QCOMPARE(call("POST", "/_control/hold", jq("{'path':'/api/v1/me'}")).status, 422);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','answer':'on_arrival'}")).status, 422);
 }
 
 void StudyServiceTest::changesStickUntilReset()
