@@ -274,6 +274,11 @@ void ShellStore::endAccountCalls()
     ++m_signOutGeneration;
     stopBadgeRefresh();
     m_requests.cancelAll();
+    // A sheet works on the account that is leaving (a profile saved now would land on the next one).
+    if (m_sheet) {
+        m_sheet.reset();
+        Q_EMIT sheetChanged();
+    }
 }
 
 void ShellStore::resetForSignOut()

@@ -132,6 +132,40 @@ void StudyService::delay(const std::string &method, const std::string &path, std
     plan(QStringLiteral("/_control/delay"), spec);
 }
 
+void StudyService::hold(const std::string &method, const std::string &path, int times)
+{
+    Json spec = pattern(method, path);
+    spec["hold"] = true;
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::release()
+{
+    control("POST", QStringLiteral("/_control/release"));
+}
+
+void StudyService::cut(const std::string &method, const std::string &path, int bytes, bool stall)
+{
+    Json spec = pattern(method, path);
+    spec["cut_at"] = bytes;
+    spec["stall"] = stall;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+QStringList StudyService::callsAfter(const QString &pathSuffix)
+{
+    QStringList after;
+    bool seen = false;
+    for (const Json &entry : log()) {
+        const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+        if (seen)
+            after << QString::fromStdString(entry.at("method").get<std::string>()) + u' ' + path;
+        seen = seen || path.endsWith(pathSuffix);
+    }
+    return after;
+}
+
 void StudyService::clearFaults()
 {
     control("DELETE", QStringLiteral("/_control/fault"));

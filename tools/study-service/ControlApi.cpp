@@ -37,6 +37,10 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
+    router.add("POST", "release", Access::Open, [this](RouteCall &) {
+        m_faults.release();
+        return ok();
+    });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {
         m_log.clear();

@@ -66,9 +66,24 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         fault.drop = drop->get<bool>();
     }
 
+    if (auto cut = description.find("cut_at"); cut != description.end() && !cut->is_null()) {
+        if (!cut->is_number_integer() || cut->get<long long>() < 0)
+            refuse("\"cut_at\" must be a count of bytes");
+        fault.cutAt = cut->get<std::size_t>();
+    }
+    for (const auto &[key, flag] : {std::pair<const char *, bool *>{"stall", &fault.stall}, {"hold", &fault.hold}}) {
+        if (auto value = description.find(key); value != description.end() && !value->is_null()) {
+            if (!value->is_boolean())
+                refuse(std::string("\"") + key + "\" must be true or false");
+            *flag = value->get<bool>();
+        }
+    }
+    if (fault.stall && !fault.cutAt)
+        refuse("\"stall\" needs \"cut_at\"");
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && fault.delay.count() == 0)
+    if (!fault.status && !fault.drop && fault.delay.count() == 0 && !fault.cutAt && !fault.hold)
         refuse("the fault changes nothing: give \"status\", \"drop\" or \"delay_ms\"");
     return fault;
 }
@@ -87,6 +102,9 @@ Json Fault::toJson() const
         {"delay_ms", delay.count()},
         {"times", remaining},
         {"drop", drop},
+        {"cut_at", cutAt ? Json(*cutAt) : Json(nullptr)},
+        {"stall", stall},
+        {"hold", hold},
     });
     return out;
 }
@@ -155,6 +173,29 @@ void FaultPlan::clear()
     std::lock_guard lock(m_mutex);
     m_faults.clear();
     m_recentDrops.clear();
+    ++m_releases;
+    m_released.notify_all();
+}
+
+void FaultPlan::release()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_releases;
+    m_released.notify_all();
+}
+
+void FaultPlan::waitForRelease(const std::function<bool()> &giveUp)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t seen = m_releases;
+    while (m_releases == seen) {
+        lock.unlock();
+        const bool over = giveUp();
+        lock.lock();
+        if (over)
+            return;
+        m_released.wait_for(lock, std::chrono::milliseconds(50), [&] { return m_releases != seen; });
+    }
 }
 
 Json FaultPlan::toJson() const

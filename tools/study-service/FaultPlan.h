@@ -4,7 +4,10 @@
 #include "Wire.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +26,13 @@ struct Fault
     std::chrono::milliseconds delay{0};
     int remaining = 1; // 0 or less: applies until the faults are cleared
     bool drop = false; // close the connection without any answer
+    // The answer (planned, or the service's own) goes out with its whole length in the head, but
+    // only its first `cutAt` bytes follow: then the connection closes, or with `stall` it stays
+    // open and silent until the client gives up.
+    std::optional<std::size_t> cutAt;
+    bool stall = false;
+    // The request waits until the test releases it (POST /_control/release), then is answered.
+    bool hold = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
@@ -53,8 +63,14 @@ public:
     // twice). Such a resend arrives right after the drop and is the same request, so it is dropped
     // as well without using up the fault: one planned drop then reaches the client as one failure.
     std::optional<Fault> take(const RequestFacts &request);
+    // Releases every held request; clear() does too.
     void clear();
     Json toJson() const;
+
+    // Blocks a held request until release() or clear(), or until `giveUp` (asked every 50 ms)
+    // says the wait is over.
+    void waitForRelease(const std::function<bool()> &giveUp);
+    void release();
 
 private:
     struct RecentDrop
@@ -65,6 +81,8 @@ private:
     };
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::uint64_t m_releases = 0;
     std::deque<Fault> m_faults;
     std::vector<RecentDrop> m_recentDrops;
 };
