@@ -232,7 +232,9 @@ QCoro::Task<void> ShellStore::markRead(OrvaneNotification notification)
 
 QCoro::Task<void> ShellStore::syncMoodle(Session &session)
 {
-    if (m_syncing || !(session.phase() == Session::Phase::ready()))
+    // While a sign-out tells the service, the phase is still ready; a sync asked for then would
+    // only be refused, and its toast and sheet would be about nothing.
+    if (m_syncing || !(session.phase() == Session::Phase::ready()) || APIClient::shared().accountCallsClosed())
         co_return;
     m_syncing = true;
     Q_EMIT syncingChanged();
@@ -283,6 +285,11 @@ void ShellStore::endAccountCalls()
     ++m_signOutGeneration;
     stopBadgeRefresh();
     m_requests.cancelAll();
+    // A sheet works on the account that is leaving (a profile saved now would land on the next one).
+    if (m_sheet) {
+        m_sheet.reset();
+        Q_EMIT sheetChanged();
+    }
 }
 
 void ShellStore::resetForSignOut()

@@ -22,6 +22,11 @@ struct RefreshState
     quint64 generation = 0; // the sign-in whose tokens are refreshed
     bool done = false;
     bool result = false;
+    // The refresh never reached the service (offline, timed out): the tokens stay, and the
+    // waiting calls end with this instead of an expiry.
+    std::optional<APIError> unreachable;
+    // The student signed out meanwhile: the waiting calls end as cancelled, not as expired.
+    bool signedOut = false;
     std::vector<std::coroutine_handle<>> waiters;
 };
 
@@ -41,7 +46,14 @@ struct RefreshAwaiter
     std::shared_ptr<RefreshState> state;
     bool await_ready() const { return state->done; }
     void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-    bool await_resume() const { return state->result; }
+    bool await_resume() const
+    {
+        if (state->unreachable)
+            throw *state->unreachable;
+        if (state->signedOut)
+            throw OperationCancelled();
+        return state->result;
+    }
 };
 
 QByteArray encodePath(const QString &path)
@@ -76,23 +88,6 @@ void applyNoCaching(QNetworkRequest &request)
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
 }
 
-bool isOfflineError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The part of an error answer's body that is read at most.
 constexpr qsizetype errorBodyLimit = 65'536;
 
@@ -113,14 +108,21 @@ std::optional<APIError> transportFailure(const QNetworkReply &reply, bool knowsO
     if (knowsOffline && isOfflineError(error))
         return APIError::offline();
     if (error != QNetworkReply::NoError)
-        return APIError::unknown(reply.errorString());
+        return APIError::unknown(networkErrorText(error));
     return std::nullopt;
+}
+
+// A refused redirect ends with its 3xx head in place: that answer is the service's own, and it
+// is mapped by its status like any other.
+bool isRefusedRedirect(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::InsecureRedirectError || error == QNetworkReply::TooManyRedirectsError;
 }
 
 TransferError transferError(const QNetworkReply &reply)
 {
     if (reply.error() == QNetworkReply::OperationCanceledError)
-        return TransferError(QNetworkReply::TimeoutError, QStringLiteral("网络连接超时了。"));
+        return TransferError(QNetworkReply::TimeoutError, reply.errorString());
     return TransferError(reply.error(), reply.errorString());
 }
 
@@ -129,11 +131,13 @@ TransferError transferError(const QNetworkReply &reply)
 class StreamReply
 {
 public:
-    StreamReply(QNetworkReply *reply, CancelToken token, StreamChannel<ServerSentEvent> &channel)
+    StreamReply(QNetworkReply *reply, CancelToken token, CancelToken account, StreamChannel<ServerSentEvent> &channel)
         : m_reply(reply)
         , m_token(std::move(token))
+        , m_account(std::move(account))
     {
         m_token.attach(reply);
+        m_account.attach(reply);
         channel.setOnClose([target = QPointer<QNetworkReply>(reply)] {
             if (target && target->isRunning())
                 target->abort();
@@ -151,6 +155,7 @@ public:
         if (!reply)
             return;
         m_token.detach(reply);
+        m_account.detach(reply);
         // Not abort(): an error answer still arriving (a 401 after its head, an error body past
         // its limit) may have its error queued already, and Qt then reports a second one.
         // Destroying a running reply stops its request all the same.
@@ -160,11 +165,12 @@ public:
 private:
     QPointer<QNetworkReply> m_reply;
     CancelToken m_token;
+    CancelToken m_account;
 };
 
-void throwIfStopped(const StreamChannel<ServerSentEvent> &channel, const CancelToken &token)
+void throwIfStopped(const StreamChannel<ServerSentEvent> &channel, const CancelToken &token, const CancelToken &account)
 {
-    if (channel.isClosed() || token.isCancelled())
+    if (channel.isClosed() || token.isCancelled() || account.isCancelled())
         throw OperationCancelled();
 }
 
@@ -257,15 +263,18 @@ APIError APIClient::error(int status, const QByteArray &body)
 
 QCoro::Task<APIClient::Answer> APIClient::exchange(QNetworkRequest request, QString method,
                                                    std::optional<QByteArray> body, CancelToken token, bool knowsOffline,
-                                                   APIError fallback)
+                                                   APIError fallback, CancelToken account)
 {
     QNetworkReply *started = start(request, method, body);
     token.attach(started);
+    account.attach(started);
     ReplyFinished finished(started);
     QNetworkReply *reply = co_await finished;
     token.detach(started);
+    account.detach(started);
+    const bool cancelled = token.isCancelled() || account.isCancelled();
     if (!reply) {
-        if (token.isCancelled())
+        if (cancelled)
             throw OperationCancelled();
         throw fallback;
     }
@@ -273,11 +282,19 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(QNetworkRequest request, QStr
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        if (token.isCancelled())
+        if (cancelled)
             throw OperationCancelled();
         if (auto failure = transportFailure(*reply, knowsOffline))
             throw *failure;
         throw fallback;
+    }
+    // A head is not yet an answer: a body cut off after it (the connection closed, the transfer
+    // timed out, the call cancelled) is the transfer's failure, not a shorter body.
+    if (cancelled)
+        throw OperationCancelled();
+    if (isTransportError(reply->error()) && !isRefusedRedirect(reply->error())) {
+        if (auto failure = transportFailure(*reply, knowsOffline))
+            throw *failure;
     }
     Answer answer{status.toInt(), reply->readAll()};
     co_return answer;
@@ -285,18 +302,19 @@ QCoro::Task<APIClient::Answer> APIClient::exchange(QNetworkRequest request, QStr
 
 QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh, CancelToken token)
 {
-    if (token.isCancelled())
+    const CancelToken account = accountToken(endpoint, token);
+    if (token.isCancelled() || account.isCancelled())
         throw OperationCancelled();
     std::optional<QString> accessToken;
     if (!endpoint.isAuthRoute)
         accessToken = co_await TokenStore::accessToken();
     const quint64 generation = TokenStore::generation();
-    if (token.isCancelled())
+    if (token.isCancelled() || account.isCancelled())
         throw OperationCancelled();
 
     const QNetworkRequest request = buildRequest(endpoint, accessToken);
     const APIError fallback = APIError::unknown(QStringLiteral("无效的服务端响应"));
-    const Answer answer = co_await exchange(request, endpoint.method, endpoint.body, token, true, fallback);
+    const Answer answer = co_await exchange(request, endpoint.method, endpoint.body, token, true, fallback, account);
     if (answer.status >= 200 && answer.status <= 299) {
         QByteArray body = answer.body;
         co_return body;
@@ -306,7 +324,7 @@ QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh,
         const bool refreshed = co_await refreshSession(generation);
         if (!refreshed)
             throw APIError::unauthorized();
-        if (token.isCancelled())
+        if (token.isCancelled() || account.isCancelled())
             throw OperationCancelled();
         const QByteArray repeated = co_await perform(std::move(endpoint), false, token);
         co_return repeated;
@@ -337,6 +355,36 @@ QCoro::Task<bool> APIClient::refreshSession()
     co_return refreshed;
 }
 
+CancelToken APIClient::closeAccountCalls()
+{
+    m_closedAtSignIn = TokenStore::signIns();
+    m_accountClosed = true;
+    m_signOutToken = CancelToken::create();
+    // Swapped before the cancel: what the cancel resumes already finds the new token.
+    CancelToken ending = std::exchange(m_accountToken, CancelToken::create());
+    ending.cancel();
+    return m_signOutToken;
+}
+
+bool APIClient::accountCallsClosed() const
+{
+    return m_accountClosed && TokenStore::signIns() == m_closedAtSignIn;
+}
+
+CancelToken APIClient::accountToken(const Endpoint &endpoint, const CancelToken &call) const
+{
+    if (endpoint.isAuthRoute)
+        return CancelToken();
+    if (!accountCallsClosed())
+        return m_accountToken;
+    if (call == m_signOutToken)
+        return CancelToken();
+    // Signed out (or signing out): nothing more of the account reaches the service.
+    CancelToken refused = CancelToken::create();
+    refused.cancel();
+    return refused;
+}
+
 QCoro::Task<bool> APIClient::refreshSession(quint64 generation)
 {
     if (generation != TokenStore::generation())
@@ -364,10 +412,19 @@ QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
     try {
         const bool stored = co_await runRefresh(generation);
         refreshed = stored;
+    } catch (const APIError &unreachable) {
+        // No answer at all: the service has not refused the refresh token, so it stays, and the
+        // next call's 401 refreshes again.
+        state->unreachable = unreachable;
+    } catch (const OperationCancelled &) {
+        state->signedOut = true;
     } catch (...) {
         // Whatever went wrong, it is a refresh that failed; the waiters below are released all the same.
     }
-    if (!refreshed) {
+    // A refresh that ends while the student signs out is that sign-out's, never an expiry.
+    if (accountCallsClosed())
+        state->signedOut = true;
+    if (!refreshed && !state->unreachable && !state->signedOut) {
         bool expired = false;
         try {
             const bool cleared = co_await TokenStore::clearIfCurrent(generation);
@@ -390,8 +447,12 @@ QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
 QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
 {
     const std::optional<QString> refreshToken = co_await TokenStore::refreshToken();
-    if (!refreshToken)
+    if (!refreshToken) {
+        // Nothing to refresh with because the student signed out: that is not an expiry.
+        if (TokenStore::signedOutOnPurpose())
+            throw OperationCancelled();
         co_return false;
+    }
 
     QNetworkRequest request(url(Endpoint{QStringLiteral("auth/refresh")}));
     request.setTransferTimeout(60'000);
@@ -408,7 +469,16 @@ QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
     const CancelToken token;
     const APIError fallback = APIError::unknown(QStringLiteral("无效的服务端响应"));
 
-    const Answer answer = co_await exchange(request, method, payload, token, false, fallback);
+    Answer answer;
+    try {
+        Answer received = co_await exchange(request, method, payload, token, true, fallback, CancelToken());
+        answer = std::move(received);
+    } catch (const APIError &failure) {
+        // Only the service's own answer may end the sign-in; every transfer failure is "not now".
+        if (failure.kind() == APIError::Kind::TimedOut)
+            throw APIError::timedOut();
+        throw APIError::offline();
+    }
     if (answer.status < 200 || answer.status > 299)
         co_return false;
     AuthTokens tokens;
@@ -445,12 +515,13 @@ QCoro::Task<void> APIClient::feedStream(Endpoint endpoint, bool reducedMotion,
 QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh, bool reducedMotion,
                                            std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token)
 {
-    throwIfStopped(*channel, token);
+    const CancelToken account = accountToken(endpoint, token);
+    throwIfStopped(*channel, token, account);
     std::optional<QString> accessToken;
     if (!endpoint.isAuthRoute)
         accessToken = co_await TokenStore::accessToken();
     const quint64 generation = TokenStore::generation();
-    throwIfStopped(*channel, token);
+    throwIfStopped(*channel, token, account);
 
     QNetworkRequest request = buildRequest(endpoint, accessToken);
     request.setRawHeader("Accept", "text/event-stream");
@@ -462,18 +533,18 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
     // open for as long as the service keeps it busy, and fails only when no byte at all arrives
     // for the endpoint's timeout (before the head: timedOut; mid-body: a TransferError).
 
-    StreamReply attempt(start(request, endpoint.method, endpoint.body), token, *channel);
+    StreamReply attempt(start(request, endpoint.method, endpoint.body), token, account, *channel);
     QNetworkReply *reply = attempt.get();
 
     // Opening: until the head arrives or the transfer ends without one.
     while (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !reply->isFinished()) {
         ReplyActivity activity(reply);
         QNetworkReply *alive = co_await activity;
-        throwIfStopped(*channel, token);
+        throwIfStopped(*channel, token, account);
         if (!alive)
             throw APIError::unknown(QStringLiteral("无效的服务端响应"));
     }
-    throwIfStopped(*channel, token); // a token cancelled already aborts the reply as it is attached
+    throwIfStopped(*channel, token, account); // a token cancelled already aborts the reply as it is attached
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttribute.isValid()) {
         if (auto failure = transportFailure(*reply, false))
@@ -505,7 +576,7 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
             }
             ReplyActivity activity(reply);
             QNetworkReply *alive = co_await activity;
-            throwIfStopped(*channel, token);
+            throwIfStopped(*channel, token, account);
             if (!alive)
                 break;
         }
@@ -530,7 +601,7 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
         }
         ReplyActivity activity(reply);
         QNetworkReply *alive = co_await activity;
-        throwIfStopped(*channel, token);
+        throwIfStopped(*channel, token, account);
         if (!alive)
             throw TransferError(QNetworkReply::UnknownNetworkError, QStringLiteral("无效的服务端响应"));
     }
@@ -556,7 +627,7 @@ QCoro::Task<void> APIClient::upload(QByteArray data, QUrl url, QString method, s
 
     const std::optional<QByteArray> payload = data;
     const APIError fallback = APIError::server(0, QStringLiteral("object_upload_failed"));
-    const Answer answer = co_await exchange(request, method, payload, token, false, fallback);
+    const Answer answer = co_await exchange(request, method, payload, token, false, fallback, CancelToken());
     if (answer.status < 200 || answer.status > 299)
         throw APIError::server(answer.status, QStringLiteral("object_upload_failed"));
 }

@@ -68,8 +68,16 @@ public:
     // Joins the running token refresh or starts one; true when new tokens are stored.
     QCoro::Task<bool> refreshSession();
     // The same for a request sent under the sign-in `generation` (see TokenStore): false at once,
-    // with nothing refreshed or expired, when that sign-in has ended meanwhile.
+    // with nothing refreshed or expired, when that sign-in has ended meanwhile. Throws offline or
+    // timedOut when the refresh got no answer (the tokens stay), and OperationCancelled when the
+    // student signed out meanwhile.
     QCoro::Task<bool> refreshSession(quint64 generation);
+
+    // A sign-out the student asked for: every call of the account still running ends as
+    // cancelled, and none starts (auth routes aside) until the next sign-in stores tokens. The
+    // sign-out's own calls are started under the returned token and pass.
+    CancelToken closeAccountCalls();
+    bool accountCallsClosed() const;
 
 private:
     APIClient();
@@ -83,8 +91,12 @@ private:
     // Sends `request` and waits for its end: with OperationCancelled when `token` was cancelled,
     // with the transfer's error when no HTTP answer came (`offline` only where `knowsOffline`),
     // or with `fallback` when Qt names no error either.
+    // `account` ends the request as well when the account's calls close.
     QCoro::Task<Answer> exchange(QNetworkRequest request, QString method, std::optional<QByteArray> body,
-                                 CancelToken token, bool knowsOffline, APIError fallback);
+                                 CancelToken token, bool knowsOffline, APIError fallback, CancelToken account);
+    // The token that ends a call of `endpoint` started under `call` when the account's calls
+    // close: already cancelled when they are closed and the call is not the sign-out's own.
+    CancelToken accountToken(const Endpoint &endpoint, const CancelToken &call) const;
     QCoro::Task<QByteArray> perform(Endpoint endpoint, bool allowRefresh, CancelToken token);
     QCoro::Task<void> feedStream(Endpoint endpoint, bool reducedMotion,
                                  std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
@@ -95,6 +107,10 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     std::shared_ptr<struct RefreshState> m_refresh;
+    CancelToken m_accountToken = CancelToken::create();
+    CancelToken m_signOutToken;
+    bool m_accountClosed = false;
+    quint64 m_closedAtSignIn = 0;
 };
 
 template<class T> QCoro::Task<T> APIClient::send(Endpoint endpoint)

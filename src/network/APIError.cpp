@@ -74,7 +74,7 @@ QString APIError::errorDescription() const
             return *text;
         return QStringLiteral("服务端返回了错误（%1）。").arg(m_status);
     case Kind::Decoding:
-        return QStringLiteral("服务端返回的数据看不懂，可能是版本不匹配。");
+        return decodingErrorText();
     case Kind::Unknown:
         return m_text;
     case Kind::Offline:

@@ -100,6 +100,8 @@ QCoro::Task<void> PushRegistrationCoordinator::registerDevice(QString deviceToke
 
 QCoro::Task<void> PushRegistrationCoordinator::unregisterCurrentInstallation()
 {
+    // The caller's token, read before the first pause, goes with the request (a sign-out's own).
+    const CancelToken token = CancelToken::current();
     currentRegistration().cancel();
     ++m_generation;
     const bool signedIn = co_await TokenStore::hasStoredTokens();
@@ -109,7 +111,8 @@ QCoro::Task<void> PushRegistrationCoordinator::unregisterCurrentInstallation()
     Endpoint endpoint{QString(), QStringLiteral("DELETE")};
     try {
         endpoint.path = QStringLiteral("push/devices/") + Endpoint::segment(installationId());
-        co_await APIClient::shared().send(endpoint);
+        auto request = token.start([&] { return APIClient::shared().send(endpoint); });
+        co_await request;
     } catch (const std::exception &) {
         // Signing out goes on whatever the service says, and whatever the settings hold.
     }

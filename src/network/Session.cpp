@@ -33,6 +33,8 @@ Session::Session(QObject *parent)
     // The token store says this once per run, when a sign-in can live only as long as the app.
     connect(&TokenStore::notifier(), &TokenStoreNotifier::keyringUnavailable, this,
             [this] { Q_EMIT notice(keyringUnavailableText); });
+    connect(&TokenStore::notifier(), &TokenStoreNotifier::signOutNotCleared, this,
+            [this] { Q_EMIT notice(keyringNotClearedText); });
 }
 
 void Session::setPhase(const Phase &phase)
@@ -55,6 +57,9 @@ void Session::setUser(std::optional<OrvaneUser> user)
 
 void Session::sessionExpired()
 {
+    // A sign-out the student asked for ends in "signed out", whatever its last calls met.
+    if (APIClient::shared().accountCallsClosed())
+        return;
     ++m_accountEpoch;
     setUser(std::nullopt);
     setPhase(Phase::signedOut());
@@ -165,14 +170,19 @@ QCoro::Task<void> Session::runSignOut()
     QPointer<Session> self(this);
     const int epoch = ++m_accountEpoch;
     Q_EMIT AppBus::instance().signingOut();
-    co_await PushRegistrationCoordinator::shared().unregisterCurrentInstallation();
+    // From here on the account's calls end, and only the sign-out's own reach the service: a
+    // poll or a pass still running would otherwise call after the logout, without a token.
+    const CancelToken own = APIClient::shared().closeAccountCalls();
+    auto unregister = own.start([] { return PushRegistrationCoordinator::shared().unregisterCurrentInstallation(); });
+    co_await unregister;
     try {
         const Endpoint logout{QStringLiteral("auth/logout"), QStringLiteral("POST")};
-        co_await APIClient::shared().send(logout);
+        auto loggingOut = own.start([&logout] { return APIClient::shared().send(logout); });
+        co_await loggingOut;
     } catch (const std::exception &) {
         // The tokens go whatever the service answers.
     }
-    co_await TokenStore::clear();
+    co_await TokenStore::signOut();
     if (!self || epoch != m_accountEpoch)
         co_return;
     setUser(std::nullopt);

@@ -35,6 +35,8 @@ public:
     };
 
     static inline const QString keyringUnavailableText = QStringLiteral("钥匙串不可用，本次登录只在应用运行期间有效。");
+    static inline const QString keyringNotClearedText =
+        QStringLiteral("钥匙串暂时不可用，退出登录时未能清除保存的登录信息。下次启动时会再清除一次。");
 
     explicit Session(QObject *parent = nullptr);
 

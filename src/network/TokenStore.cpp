@@ -2,6 +2,7 @@
 
 #include "model/AccountRecords.h"
 
+#include <QSettings>
 #include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
@@ -96,7 +97,11 @@ public:
             co_await runJob(job.get());
             if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
                 co_return;
+            // The item stays in the keyring; this run goes on in memory, and the caller hears
+            // that the keyring still holds what was to go.
             m_memoryOnly = true;
+            co_await m_memory.remove(account);
+            throw TokenDeleteRefused();
         }
         co_await m_memory.remove(account);
     }
@@ -137,6 +142,8 @@ struct StoreState
     quint64 written = 0; // the last change the backend has been given
     bool writing = false;
     bool noticeGiven = false;
+    bool signedOutOnPurpose = false; // cleared by a sign-out the student asked for, no sign-in since
+    bool deleteRefused = false;      // the last pass left an item in the backend it was to delete
     // Coroutines waiting for the running read or write pass to end; they look again then.
     std::vector<std::coroutine_handle<>> waiters;
 };
@@ -146,6 +153,31 @@ quint64 nextGeneration()
 {
     static quint64 last = 0;
     return ++last;
+}
+
+quint64 &signInCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+// Kept in the settings while the keyring may still hold tokens that are no longer the student's
+// (a sign-out, or a replacement, whose delete it refused): the next run deletes them before it
+// reads anything.
+const QString signedOutKey = QStringLiteral("local.qovi.orvane.signed-out");
+
+bool signedOutMarked()
+{
+    return QSettings().value(signedOutKey, false).toBool();
+}
+
+void setSignedOutMark(bool marked)
+{
+    QSettings settings;
+    if (marked)
+        settings.setValue(signedOutKey, true);
+    else if (settings.contains(signedOutKey))
+        settings.remove(signedOutKey);
 }
 
 struct PassEnded
@@ -209,10 +241,24 @@ QCoro::Task<void> ensureLoaded(std::shared_ptr<StoreState> state)
         std::optional<QByteArray> refresh;
         std::exception_ptr failure;
         try {
-            const std::optional<QByteArray> readAccess = co_await backend->read(TokenStore::accessAccount);
-            const std::optional<QByteArray> readRefresh = co_await backend->read(TokenStore::refreshAccount);
-            access = readAccess;
-            refresh = readRefresh;
+            bool readable = true;
+            if (backend->isPersistent() && signedOutMarked()) {
+                // Signed out last time without the keyring letting go of the tokens: they go
+                // now, and are never read back.
+                try {
+                    co_await backend->remove(TokenStore::accessAccount);
+                    co_await backend->remove(TokenStore::refreshAccount);
+                    setSignedOutMark(false);
+                } catch (...) {
+                    readable = false;
+                }
+            }
+            if (readable) {
+                const std::optional<QByteArray> readAccess = co_await backend->read(TokenStore::accessAccount);
+                const std::optional<QByteArray> readRefresh = co_await backend->read(TokenStore::refreshAccount);
+                access = readAccess;
+                refresh = readRefresh;
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -235,13 +281,20 @@ void change(StoreState &state, const QString &account, const std::optional<QStri
     ++state.changes;
 }
 
-QCoro::Task<void> writeItem(std::shared_ptr<TokenBackend> backend, QString account, std::optional<QString> value)
+// False when the backend refused to delete the item it held (a new value is written all the same).
+QCoro::Task<bool> writeItem(std::shared_ptr<TokenBackend> backend, QString account, std::optional<QString> value)
 {
-    co_await backend->remove(account);
+    bool removed = true;
+    try {
+        co_await backend->remove(account);
+    } catch (...) {
+        removed = false;
+    }
     if (value) {
         const QByteArray bytes = value->toUtf8(); // named: see RequestScope.h
         co_await backend->write(account, bytes);
     }
+    co_return removed;
 }
 
 // Brings the backend up to the newest change. One pass writes at a time, always from memory as
@@ -261,12 +314,15 @@ QCoro::Task<void> persist(std::shared_ptr<StoreState> state)
         const std::optional<QString> refresh = state->refresh;
         const auto backend = state->backend;
         std::exception_ptr failure;
+        bool removed = true;
         try {
-            co_await writeItem(backend, TokenStore::accessAccount, access);
-            co_await writeItem(backend, TokenStore::refreshAccount, refresh);
+            const bool accessRemoved = co_await writeItem(backend, TokenStore::accessAccount, access);
+            const bool refreshRemoved = co_await writeItem(backend, TokenStore::refreshAccount, refresh);
+            removed = accessRemoved && refreshRemoved;
         } catch (...) {
             failure = std::current_exception();
         }
+        state->deleteRefused = !removed;
         state->written = pass;
         state->writing = false;
         wake(*state);
@@ -295,6 +351,7 @@ namespace TokenStore {
 
 void setBackend(std::shared_ptr<TokenBackend> backend)
 {
+    ++signInCount();
     auto state = std::make_shared<StoreState>();
     state->backend = std::move(backend);
     state->generation = nextGeneration();
@@ -341,13 +398,31 @@ quint64 generation()
     return current()->generation;
 }
 
+quint64 signIns()
+{
+    return signInCount();
+}
+
+bool signedOutOnPurpose()
+{
+    return current()->signedOutOnPurpose;
+}
+
 QCoro::Task<void> save(AuthTokens tokens)
 {
     const auto state = current();
+    ++signInCount();
     state->generation = nextGeneration();
+    state->signedOutOnPurpose = false;
     change(*state, accessAccount, tokens.accessToken);
     change(*state, refreshAccount, tokens.refreshToken);
     co_await persist(state);
+    // New tokens replaced whatever a refused sign-out left in the keyring; a refused delete now
+    // leaves older tokens there, which the next run must not read either.
+    if (state->deleteRefused)
+        setSignedOutMark(true);
+    else if (state->backend->isPersistent() && signedOutMarked())
+        setSignedOutMark(false);
 }
 
 QCoro::Task<bool> saveRefreshed(AuthTokens tokens, quint64 generation)
@@ -368,6 +443,25 @@ QCoro::Task<void> clear()
     change(*state, accessAccount, std::nullopt);
     change(*state, refreshAccount, std::nullopt);
     co_await persist(state);
+    if (state->deleteRefused)
+        setSignedOutMark(true);
+}
+
+QCoro::Task<bool> signOut()
+{
+    const auto state = current();
+    state->signedOutOnPurpose = true;
+    bool removed = true;
+    try {
+        co_await clear();
+        removed = !state->deleteRefused;
+    } catch (...) {
+        removed = false;
+        setSignedOutMark(true);
+    }
+    if (!removed)
+        Q_EMIT notifier().signOutNotCleared();
+    co_return removed;
 }
 
 QCoro::Task<bool> clearIfCurrent(quint64 generation)

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -20,12 +21,19 @@ public:
     virtual ~TokenBackend() = default;
     virtual QCoro::Task<std::optional<QByteArray>> read(QString account) = 0;
     virtual QCoro::Task<void> write(QString account, QByteArray value) = 0;
+    // Throws when the backend refuses the delete and the item stays where it was.
     virtual QCoro::Task<void> remove(QString account) = 0;
     // False while the tokens live in memory only (no keyring reachable in this run).
     virtual bool isPersistent() const = 0;
     // True when the tokens were meant for the keyring and live in memory instead: the student
     // is told, since the next start will be signed out.
     virtual bool fellBackToMemory() const { return false; }
+};
+
+// What the system keyring throws when it refuses to delete an item.
+struct TokenDeleteRefused : std::exception
+{
+    const char *what() const noexcept override { return "the keyring refused to delete a token"; }
 };
 
 // The keyring first; from its first "no keyring here" answer or refused write on, memory for this run.
@@ -41,6 +49,9 @@ class TokenStoreNotifier : public QObject
 Q_SIGNALS:
     // Once per run: tokens were stored, but only in memory.
     void keyringUnavailable();
+    // A sign-out could not delete the tokens from the keyring; the next start deletes them
+    // before it reads anything.
+    void signOutNotCleared();
 };
 
 // The two tokens, under service "local.qovi.orvane.tokens", accounts "access_token" and
@@ -69,13 +80,22 @@ QCoro::Task<bool> hasStoredTokens();
 
 // The current sign-in; changes with every save() and clear().
 quint64 generation();
+// Counts the sign-ins (saves) and runs (backends) of the process.
+quint64 signIns();
+// The tokens were last cleared by signOut(), with no sign-in since.
+bool signedOutOnPurpose();
 
 // A sign-in: stores both tokens as a new generation.
 QCoro::Task<void> save(AuthTokens tokens);
 // Stores refreshed tokens if `generation` is still the current one; false (nothing stored) when
 // the sign-in they were refreshed from has ended.
 QCoro::Task<bool> saveRefreshed(AuthTokens tokens, quint64 generation);
+// Never throws: a delete the keyring refuses leaves a mark in the settings instead, and the next
+// run deletes the tokens before it reads them.
 QCoro::Task<void> clear();
+// clear() for a sign-out the student asked for; false (and signOutNotCleared) when the keyring
+// kept the tokens.
+QCoro::Task<bool> signOut();
 // Clears only when `generation` is still the current one; true when it did.
 QCoro::Task<bool> clearIfCurrent(quint64 generation);
 

@@ -7,6 +7,7 @@
 #include "network/Session.h"
 #include "shell/PlaceholderScreen.h"
 #include "shell/SidebarView.h"
+#include "support/AppBus.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -47,6 +48,9 @@ MainSplitView::MainSplitView(Session &session, ShellStore &shell, const ScreenRe
     m_stack = new QStackedWidget;
     row->addWidget(m_stack, 1);
 
+    // Once the student signs out, the window is on its way to the sign-in screen: no screen is
+    // built any more (the shell's reset goes home, and home would load the dashboard).
+    connect(&AppBus::instance(), &AppBus::signingOut, this, [this] { m_leaving = true; });
     connect(&m_shell, &ShellStore::navigationChanged, this, &MainSplitView::rebuildStack);
     connect(&m_shell, &ShellStore::sheetChanged, this, &MainSplitView::presentSheet);
     rebuildStack();
@@ -92,6 +96,8 @@ QWidget *MainSplitView::routeScreen(std::size_t index)
 
 void MainSplitView::rebuildStack()
 {
+    if (m_leaving || m_session.phase().kind == Session::Phase::Kind::SignedOut)
+        return;
     const int destination = int(m_shell.destination());
     const std::optional<int> serial =
         m_shell.threadRequest() ? std::optional<int>(m_shell.threadRequest()->serial) : std::nullopt;
@@ -149,7 +155,7 @@ void MainSplitView::presentSheet()
         closing->close();
         closing->deleteLater();
     }
-    if (!wanted)
+    if (!wanted || m_leaving)
         return;
     const AppSheet kind = *wanted;
     const QString title = m_screens.sheetTitle(kind);

@@ -48,6 +48,7 @@ private:
     QStackedWidget *m_stack;
     // What the stack is built for: a new destination or thread request builds it anew.
     int m_builtDestination = -1;
+    bool m_leaving = false; // a sign-out has started
     std::optional<int> m_builtThreadSerial;
     // The route each pushed screen was built for, bottom first.
     std::vector<DetailRoute> m_builtPath;

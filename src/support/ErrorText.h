@@ -20,6 +20,9 @@ public:
     const char *what() const noexcept override;
 };
 
+// What an answer that does not decode says to the student.
+QString decodingErrorText();
+
 // The one way an error becomes the line of text a user reads.
 QString orvaneMessage(const std::exception &error);
 QString orvaneMessage(const std::exception_ptr &error);

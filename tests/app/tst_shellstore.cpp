@@ -408,6 +408,26 @@ private Q_SLOTS:
         QVERIFY(toasts.texts().size() > before);
         QVERIFY(!shell.sheet()); // unauthorized opens no sheet
     }
+
+    // A sync asked for while the sign-out tells the service (the phase still ready) does nothing:
+    // no call, no toast, no sheet.
+    void syncMoodleDuringASignOut()
+    {
+        Session session;
+        ShellStore shell;
+        ToastLog toasts(shell.toasts());
+        await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
+        service->hold("POST", "auth/logout", "held");
+        session.signOut();
+        QTRY_COMPARE(service->requestCount("POST", "auth/logout"), std::size_t(1));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        await(shell.syncMoodle(session));
+        service->release("held");
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QCOMPARE(service->requestCount("POST", "integrations/moodle/sync"), std::size_t(0));
+        QVERIFY(toasts.texts().empty());
+        QVERIFY(!shell.sheet());
+    }
 };
 
 ORVANE_TEST_GUILESS_MAIN(TestShellStore)

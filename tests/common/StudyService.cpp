@@ -140,8 +140,8 @@ void StudyService::hold(const std::string &method, const std::string &path, cons
     plan(QStringLiteral("/_control/fault"), spec);
 }
 
-void StudyService::holdAnswer(const std::string &method, const std::string &path, const std::string &gate,
-                              int times, std::optional<int> failure)
+void StudyService::holdAnswer(const std::string &method, const std::string &path, const std::string &gate, int times,
+                              std::optional<int> failure)
 {
     Json spec = pattern(method, path);
     spec["hold"] = gate;
@@ -169,6 +169,27 @@ int StudyService::heldCount(const std::string &gate)
 void StudyService::aiRepliesDue()
 {
     plan(QStringLiteral("/_control/ai-replies-due"), Json::object());
+}
+
+void StudyService::cut(const std::string &method, const std::string &path, int bytes, bool stall)
+{
+    Json spec = pattern(method, path);
+    spec["cut_at"] = bytes;
+    spec["stall"] = stall;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+QStringList StudyService::callsAfter(const QString &pathSuffix)
+{
+    QStringList after;
+    bool seen = false;
+    for (const Json &entry : log()) {
+        const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+        if (seen)
+            after << QString::fromStdString(entry.at("method").get<std::string>()) + u' ' + path;
+        seen = seen || path.endsWith(pathSuffix);
+    }
+    return after;
 }
 
 void StudyService::clearFaults()

@@ -69,6 +69,9 @@ public:
     void release(const std::string &gate);
     // How many requests wait at `gate` now.
     int heldCount(const std::string &gate);
+    // The service's own answer, its full length in the head, but only `bytes` of its body: then
+    // the connection closes, or with `stall` stays open and silent until the client gives up.
+    void cut(const std::string &method, const std::string &path, int bytes, bool stall = false);
     void clearFaults();
     // Any fault the helpers above do not say: {"method","path","status","body"|"raw_body","headers",
     // "delay_ms","times","drop"} as the control API reads it.
@@ -95,6 +98,9 @@ public:
 
     // The log entries whose path ends with `pathSuffix` (and whose method matches, when given).
     std::vector<Json> requestsTo(const QString &pathSuffix, const QByteArray &method = {});
+    // "METHOD /path" of every request logged after the first one whose path ends with
+    // `pathSuffix` (none when there was no such request).
+    QStringList callsAfter(const QString &pathSuffix);
     // How many requests of `method` ("*": any) went to `path`, written as for the plans below.
     std::size_t requestCount(const std::string &method, const std::string &path);
 

@@ -11,8 +11,10 @@
 #include "network/TokenStore.h"
 #include "support/AppBus.h"
 
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -445,6 +447,119 @@ private Q_SLOTS:
         service->expireAccessTokens();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
         QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests + 1);
+    }
+
+    // A refresh that got no answer at all (its connection dropped, Qt's own resend too) ends the
+    // waiting calls as offline and keeps both tokens: the service never refused them.
+    void unansweredRefreshKeepsTheTokens()
+    {
+        service->signIn();
+        const QString access = storedAccess();
+        const QString refresh = storedRefresh();
+        service->expireAccessTokens();
+        service->drop("POST", "auth/refresh");
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        for (auto &call : calls)
+            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::offline()));
+        QCOMPARE(expired.count(), 0);
+        QCOMPARE(storedAccess(), access);
+        QCOMPARE(storedRefresh(), refresh);
+
+        // The next call's 401 refreshes again, with the same refresh token.
+        service->clearFaults();
+        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
+        QCOMPARE(refreshes.size(), refreshesBefore + 1);
+        QCOMPARE(QString::fromStdString(
+                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
+                 refresh);
+        QCOMPARE(expired.count(), 0);
+    }
+
+    // An answer whose head came but whose body did not come whole is the transfer's failure.
+    void answerCutAfterItsHead_data()
+    {
+        QTest::addColumn<Endpoint>("endpoint");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("decoded");
+        QTest::addColumn<std::optional<APIError>>("expected");
+        Endpoint pdf{QStringLiteral("courses/c_pharmacology/notebook.pdf")};
+        QTest::newRow("data(notebook.pdf) cut") << pdf << false << false << std::optional(APIError::offline());
+        Endpoint quickPdf = pdf;
+        quickPdf.timeout = 0.5;
+        QTest::newRow("data(notebook.pdf) stalled past its timeout")
+            << quickPdf << true << false << std::optional(APIError::timedOut());
+        QTest::newRow("me cut") << me() << false << true << std::optional(APIError::offline());
+    }
+    void answerCutAfterItsHead()
+    {
+        QFETCH(Endpoint, endpoint);
+        QFETCH(bool, stall);
+        QFETCH(bool, decoded);
+        QFETCH(std::optional<APIError>, expected);
+        service->signIn();
+        service->cut("GET", endpoint.path.toStdString(), 6, stall);
+        const Outcome outcome = decoded ? outcomeOf(APIClient::shared().send<OrvaneUser>(endpoint))
+                                        : outcomeOf(APIClient::shared().data(endpoint));
+        QCOMPARE(outcome.cancelled, false);
+        QCOMPARE(outcome.error, expected);
+    }
+
+    void cancelAfterTheHead()
+    {
+        service->signIn();
+        service->cut("GET", "me", 6, true);
+        CancelToken token = CancelToken::create();
+        auto call = token.start([] { return APIClient::shared().send<OrvaneUser>(me()); });
+        // The head has come (the stalled body has not).
+        const auto headArrived = [] {
+            for (QNetworkReply *reply : APIClient::shared().network().findChildren<QNetworkReply *>()) {
+                if (reply->url().path().endsWith(u"/me") &&
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(headArrived());
+        token.cancel();
+        const Outcome outcome = outcomeOf(std::move(call));
+        QVERIFY(!outcome.error);
+        QVERIFY(outcome.cancelled);
+    }
+
+    // A redirect to another origin (here another port of this machine) is not followed: the
+    // bearer token and the refresh token never reach a second listener.
+    void redirectsStayWithTheService_data()
+    {
+        QTest::addColumn<QString>("redirected");
+        QTest::addColumn<std::optional<APIError>>("expected");
+        QTest::newRow("an ordinary call") << "me" << std::optional(APIError::server(302, std::nullopt));
+        QTest::newRow("auth/refresh") << "auth/refresh" << std::optional(APIError::unauthorized());
+    }
+    void redirectsStayWithTheService()
+    {
+        QFETCH(QString, redirected);
+        QFETCH(std::optional<APIError>, expected);
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::LocalHost));
+        service->signIn();
+        if (redirected == u"auth/refresh")
+            service->expireAccessTokens();
+        const std::string target =
+            QStringLiteral("http://127.0.0.1:%1/api/v1/%2").arg(elsewhere.serverPort()).arg(redirected).toStdString();
+        service->fault({{"method", redirected == u"me" ? "GET" : "POST"},
+                        {"path", "/api/v1/" + redirected.toStdString()},
+                        {"status", 302},
+                        {"headers", {{"Location", target}}},
+                        {"raw_body", ""}});
+        QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, expected);
+        // Whatever had connected would be waiting to be accepted by now.
+        QVERIFY(!elsewhere.waitForNewConnection(0));
+        QVERIFY(!elsewhere.hasPendingConnections());
     }
 
     void tokensAreReadOncePerRun()

@@ -5,6 +5,7 @@
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
+#include "network/APIClient.h"
 #include "network/APIConfig.h"
 #include "network/PushRegistrationCoordinator.h"
 #include "network/Session.h"
@@ -17,10 +18,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
+#include <stdexcept>
+
 namespace {
 
 const QString expiredText = QStringLiteral("登录状态已过期，请重新登录。");
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn"); // not onboarded yet
+const QString notClearedText =
+    QStringLiteral("钥匙串暂时不可用，退出登录时未能清除保存的登录信息。下次启动时会再清除一次。");
 } // namespace
 
 class TestSession : public QObject
@@ -43,6 +49,41 @@ class TestSession : public QObject
     }
 
     static AuthTokens signInAnswer(const Json &pair) { return decodeJson<AuthTokens>(pair); }
+
+    // A keyring kept across runs (the items live in `items`) whose deletes can be refused.
+    class RefusingKeyring final : public TokenBackend
+    {
+    public:
+        explicit RefusingKeyring(std::shared_ptr<std::map<QString, QByteArray>> items)
+            : m_items(std::move(items))
+        {}
+        bool refuseDeletes = false;
+
+        QCoro::Task<std::optional<QByteArray>> read(QString account) override
+        {
+            const auto it = m_items->find(account);
+            std::optional<QByteArray> value;
+            if (it != m_items->end())
+                value = it->second;
+            co_return value;
+        }
+        QCoro::Task<void> write(QString account, QByteArray value) override
+        {
+            (*m_items)[account] = value;
+            co_return;
+        }
+        QCoro::Task<void> remove(QString account) override
+        {
+            if (refuseDeletes)
+                throw std::runtime_error("the keyring is locked");
+            m_items->erase(account);
+            co_return;
+        }
+        bool isPersistent() const override { return true; }
+
+    private:
+        std::shared_ptr<std::map<QString, QByteArray>> m_items;
+    };
 
 private Q_SLOTS:
     void initTestCase()
@@ -180,6 +221,79 @@ private Q_SLOTS:
         QCOMPARE(entries[0].at("method").get<std::string>(), std::string("DELETE"));
         QVERIFY(installation.match(QString::fromStdString(entries[0].at("path").get<std::string>())).hasMatch());
         QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
+    }
+
+    // The keyring refuses to let go of the tokens at sign-out: the student hears of it, and the
+    // next start deletes them before it reads anything, whether or not the keyring lets go then.
+    void signOutTheKeyringRefuses_data()
+    {
+        QTest::addColumn<bool>("refusesAtNextStart");
+        QTest::newRow("the keyring lets go at the next start") << false;
+        QTest::newRow("the keyring still refuses") << true;
+    }
+    void signOutTheKeyringRefuses()
+    {
+        QFETCH(bool, refusesAtNextStart);
+        auto items = std::make_shared<std::map<QString, QByteArray>>();
+        auto keyring = std::make_shared<RefusingKeyring>(items);
+        TokenStore::setBackend(keyring);
+        {
+            Session session;
+            NoticeLog toasts(session);
+            await(session.completeSignIn(signInAnswer(service->issueTokens())));
+            keyring->refuseDeletes = true;
+            session.signOut();
+            QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+            QVERIFY(!hasTokens()); // not for the rest of this run either
+            QCOMPARE(toasts.texts(), std::vector<QString>{notClearedText});
+            QVERIFY(!items->empty()); // still in the keyring
+        }
+
+        auto nextRun = std::make_shared<RefusingKeyring>(items);
+        nextRun->refuseDeletes = refusesAtNextStart;
+        TokenStore::setBackend(nextRun);
+        Session session;
+        await(session.bootstrap());
+        QCOMPARE(session.phase(), Session::Phase::signedOut());
+        QVERIFY(!hasTokens());
+        QCOMPARE(items->empty(), !refusesAtNextStart);
+        QCOMPARE(service->requestCount("GET", "me"), std::size_t(0));
+
+        // A sign-in afterwards is kept as usual, and read back by the run after it.
+        nextRun->refuseDeletes = false;
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        TokenStore::setBackend(std::make_shared<RefusingKeyring>(items));
+        QVERIFY(hasTokens());
+    }
+
+    // Once the student has signed out, a call that a screen still makes goes nowhere and ends
+    // as cancelled: nothing reaches the service, and nothing says the session expired.
+    void callsAfterTheSignOutNeverExpire()
+    {
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        session.signOut();
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        service->clearLog();
+        bool cancelled = false;
+        try {
+            await(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+        } catch (const OperationCancelled &) {
+            cancelled = true;
+        } catch (const std::exception &) {
+        }
+        QVERIFY(cancelled);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(service->log().empty());
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(toasts.texts().empty());
+
+        // The next sign-in calls again.
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        await(session.refreshUser());
+        QCOMPARE(service->requestCount("GET", "me"), std::size_t(1));
     }
 
     void signOutWithEveryRequestFailing()

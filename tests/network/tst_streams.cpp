@@ -16,6 +16,7 @@
 #include "network/TransferError.h"
 #include "network/Uploads.h"
 #include "support/AppBus.h"
+#include "support/ErrorText.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -193,7 +194,80 @@ class TestStreams : public SignedOutServiceTest
         return endpoint;
     }
 
+    // What ended an assistant answer, if anything did.
+    static std::exception_ptr failureOfAnswer()
+    {
+        EventStream<AssistantStreamUpdate> answer = OrvaneAPI::streamAssistant(
+            QStringLiteral("半衰期是什么？"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        try {
+            while (true) {
+                std::optional<AssistantStreamUpdate> update = await(answer.next());
+                if (!update)
+                    return nullptr;
+            }
+        } catch (...) {
+            return std::current_exception();
+        }
+    }
+
+    template<class T> static std::exception_ptr failureOf(QCoro::Task<T> task)
+    {
+        try {
+            await(std::move(task));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
+    // Whatever fails, the student reads one of the client's own Chinese texts: never a decoder's
+    // diagnostic, never Qt's English description of a network failure (which names hosts and ports).
+    void failuresReadInChinese_data()
+    {
+        const QString offline = QStringLiteral("网络似乎断开了，检查连接后再试。");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("an event that does not decode")
+            << "undecodable" << QStringLiteral("服务端返回的数据看不懂，可能是版本不匹配。");
+        QTest::newRow("remote host closed mid-stream") << "closed" << offline;
+        QTest::newRow("connection refused") << "refused" << offline;
+        QTest::newRow("host not found") << "no host" << offline;
+        QTest::newRow("a stream against a closed port") << "stream refused" << offline;
+        QTest::newRow("an upload to a closed port") << "upload refused" << offline;
+    }
+    void failuresReadInChinese()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        service->signIn();
+        const QUrl closedPort(QStringLiteral("http://127.0.0.1:9/api/v1"));
+        std::exception_ptr failure;
+        if (how == u"undecodable") {
+            service->scriptStream("POST", "assistant/chat/stream",
+                                  Json::array({chunk(QByteArray("event: meta\ndata: {}\n\n"))}));
+            failure = failureOfAnswer();
+        } else if (how == u"closed") {
+            service->cut("POST", "assistant/chat/stream", 0);
+            failure = failureOfAnswer();
+        } else if (how == u"refused") {
+            APIConfig::overrideBaseUrlForTesting(closedPort);
+            failure = failureOf(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+        } else if (how == u"no host") {
+            APIConfig::overrideBaseUrlForTesting(QUrl(QStringLiteral("http://orvane-nowhere.invalid/api/v1")));
+            failure = failureOf(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+        } else if (how == u"stream refused") {
+            APIConfig::overrideBaseUrlForTesting(closedPort);
+            failure = failureOfAnswer();
+        } else if (how == u"upload refused") {
+            UploadDescriptor descriptor{QStringLiteral("PUT"), QStringLiteral("http://127.0.0.1:9/_objects/k1"), {}};
+            failure = failureOf(OrvaneAPI::upload(QByteArray("bytes"), descriptor));
+        }
+        APIConfig::overrideBaseUrlForTesting(service->baseUrl());
+        QVERIFY(failure);
+        QCOMPARE(orvaneMessage(failure), text);
+    }
+
     // Each event reaches the reader while the service is still pausing before the next one (a
     // pause long enough that a starved reader still takes the first event within it).
     void eventsArriveAsTheyAreSent()

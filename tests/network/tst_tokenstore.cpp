@@ -136,13 +136,16 @@ private Q_SLOTS:
         QVERIFY(!call.isReady()); // the refresh has not answered yet
         QVERIFY(!await(TokenStore::hasStoredTokens()));
 
-        bool unauthorized = false;
+        // The call belonged to the account that signed out: it ends as cancelled, not as an
+        // expiry a screen would show.
+        bool cancelled = false;
         try {
             await(std::move(call));
-        } catch (const APIError &error) {
-            unauthorized = error.kind() == APIError::Kind::Unauthorized;
+        } catch (const OperationCancelled &) {
+            cancelled = true;
+        } catch (const std::exception &) {
         }
-        QVERIFY(unauthorized);
+        QVERIFY(cancelled);
         QTest::qWait(20); // an expiry would be delivered queued
         QVERIFY(!await(TokenStore::hasStoredTokens()));
         QCOMPARE(expired.count(), 0); // a sign-out is no expiry

@@ -4,6 +4,7 @@
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/PlaceholderScreen.h"
+#include "support/AppBus.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -85,6 +86,43 @@ private Q_SLOTS:
         shell.select(AppDestination::Review);
         QVERIFY(isPlaceholder(split.currentScreen()));
         QCOMPARE(split.stackDepth(), 1);
+    }
+
+    // On its way to the sign-in screen the split view builds nothing more: not the home screen
+    // the shell's reset goes back to (it would load the dashboard without a token), not a
+    // destination picked while the sign-out tells the service.
+    void signingOutBuildsNoScreen_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("a sign-out") << true;
+        QTest::newRow("an expiry") << false;
+    }
+    void signingOutBuildsNoScreen()
+    {
+        QFETCH(bool, signOut);
+        ScreenRegistry screens;
+        QStringList built;
+        for (const auto destination : {AppDestination::Home, AppDestination::Courses, AppDestination::Review}) {
+            screens.addRoot(destination, [&built, destination](const ScreenContext &) {
+                built << Destinations::title(destination);
+                return screenNamed(Destinations::title(destination));
+            });
+        }
+        Session session;
+        session.setPhase(Session::Phase::ready());
+        ShellStore shell;
+        shell.select(AppDestination::Courses);
+        MainSplitView split(session, shell, screens);
+        QPointer<QWidget> shown = split.currentScreen();
+        built.clear();
+        if (signOut) {
+            Q_EMIT AppBus::instance().signingOut();
+            shell.select(AppDestination::Review);
+        }
+        session.setPhase(Session::Phase::signedOut());
+        QCOMPARE(shell.destination(), AppDestination::Home);
+        QCOMPARE(built, QStringList());
+        QCOMPARE(split.currentScreen(), shown.data());
     }
 
     void routeScreensComeFromTheTable()

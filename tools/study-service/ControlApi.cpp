@@ -36,6 +36,7 @@ void ControlApi::registerRoutes(Router &router)
     router.add("GET", "fault", Access::Open, [this](RouteCall &) { return Reply::json(m_faults.toJson()); });
     router.add("DELETE", "fault", Access::Open, [this](RouteCall &) {
         m_faults.clear();
+        m_holds.releaseAll();
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });

@@ -79,10 +79,23 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         fault.answerOnArrival = *answer == "on_arrival";
     }
 
+    if (auto cut = description.find("cut_at"); cut != description.end() && !cut->is_null()) {
+        if (!cut->is_number_integer() || cut->get<long long>() < 0)
+            refuse("\"cut_at\" must be a count of bytes");
+        fault.cutAt = cut->get<std::size_t>();
+    }
+    if (auto stall = description.find("stall"); stall != description.end() && !stall->is_null()) {
+        if (!stall->is_boolean())
+            refuse("\"stall\" must be true or false");
+        fault.stall = stall->get<bool>();
+    }
+    if (fault.stall && !fault.cutAt)
+        refuse("\"stall\" needs \"cut_at\"");
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && !fault.hold && fault.delay.count() == 0)
-        refuse("the fault changes nothing: give \"status\", \"drop\", \"hold\" or \"delay_ms\"");
+    if (!fault.status && !fault.drop && !fault.hold && !fault.cutAt && fault.delay.count() == 0)
+        refuse("the fault changes nothing: give \"status\", \"drop\", \"hold\", \"cut_at\" or \"delay_ms\"");
     return fault;
 }
 
@@ -102,6 +115,8 @@ Json Fault::toJson() const
         {"drop", drop},
         {"hold", hold ? Json(*hold) : Json(nullptr)},
         {"answer", hold ? Json(answerOnArrival ? "on_arrival" : "on_release") : Json(nullptr)},
+        {"cut_at", cutAt ? Json(*cutAt) : Json(nullptr)},
+        {"stall", stall},
     });
     return out;
 }

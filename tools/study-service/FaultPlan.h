@@ -29,6 +29,11 @@ struct Fault
     // With a hold: the answer is the one due when the request arrived, and only its sending
     // waits, so a late answer can land after a change it does not know of.
     bool answerOnArrival = false;
+    // The answer (planned, or the service's own) goes out with its whole length in the head, but
+    // only its first `cutAt` bytes follow: then the connection closes, or with `stall` it stays
+    // open and silent until the client gives up.
+    std::optional<std::size_t> cutAt;
+    bool stall = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);

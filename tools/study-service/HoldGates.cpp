@@ -1,5 +1,7 @@
 #include "HoldGates.h"
 
+#include <chrono>
+
 namespace studyservice {
 
 void HoldGates::close(const std::string &name)
@@ -8,12 +10,24 @@ void HoldGates::close(const std::string &name)
     m_gates[name].open = false;
 }
 
-bool HoldGates::pass(const std::string &name)
+bool HoldGates::pass(const std::string &name, const std::function<bool()> &giveUp)
 {
     std::unique_lock lock(m_mutex);
     ++m_gates[name].waiting;
     m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_stopping || m_gates[name].open; });
+    const auto over = [&] { return m_stopping || m_gates[name].open; };
+    while (!over()) {
+        if (giveUp) {
+            lock.unlock();
+            const bool gone = giveUp();
+            lock.lock();
+            if (gone)
+                break;
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), over);
+        } else {
+            m_changed.wait(lock, over);
+        }
+    }
     --m_gates[name].waiting;
     return !m_stopping;
 }

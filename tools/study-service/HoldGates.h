@@ -3,6 +3,7 @@
 #include "Wire.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,8 +18,9 @@ class HoldGates
 public:
     // Shuts the gate `name` (a fault that holds under that name was planned).
     void close(const std::string &name);
-    // Waits while the gate `name` is shut; false when the service stops meanwhile.
-    bool pass(const std::string &name);
+    // Waits while the gate `name` is shut, or until `giveUp` (asked every 50 ms) says the wait is
+    // over; false when the service stops meanwhile.
+    bool pass(const std::string &name, const std::function<bool()> &giveUp = {});
     // Opens the gate: every request held there goes on, and later ones pass at once.
     void release(const std::string &name);
     // Opens every gate (a reset): no request stays held.

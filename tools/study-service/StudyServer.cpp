@@ -219,11 +219,16 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
     m_log.append(std::move(entry));
 
     if (auto fault = m_faults.take(facts)) {
+        // A held request whose client went away waits no longer: nobody reads its answer, and a
+        // test that ends a call must not leave the service's worker blocked.
+        const int socket =
+            fault->hold ? connectionSocket(request.remote_addr, request.remote_port, request.local_port) : -1;
+        const auto clientGone = [socket] { return socket >= 0 && peerClosed(socket); };
         if (fault->delay.count() > 0 && !pause(fault->delay)) {
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
-        if (fault->hold && !fault->answerOnArrival && !m_holds.pass(*fault->hold)) {
+        if (fault->hold && !fault->answerOnArrival && !m_holds.pass(*fault->hold, clientGone)) {
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
@@ -237,11 +242,15 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
         if (fault->hold && fault->answerOnArrival) {
             // The answer is the one due now; only its sending waits for the test.
             const Reply held = fault->status ? fault->reply() : realAnswer();
-            if (!m_holds.pass(*fault->hold)) {
+            if (!m_holds.pass(*fault->hold, clientGone)) {
                 respond(Reply::error(503, "service_stopping"), request, response);
                 return;
             }
             respond(held, request, response);
+            return;
+        }
+        if (fault->cutAt) {
+            respondCut(fault->status ? fault->reply() : realAnswer(), *fault->cutAt, fault->stall, request, response);
             return;
         }
         if (fault->status) {
@@ -250,6 +259,38 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
         }
     }
     respond(realAnswer(), request, response);
+}
+
+void StudyServer::respondCut(const Reply &reply, std::size_t cutAt, bool stall, const httplib::Request &request,
+                             httplib::Response &response)
+{
+    response.status = reply.status;
+    for (const auto &[name, value] : reply.headers)
+        response.set_header(name, value);
+    // The head promises the whole body; the body stops short of it.
+    auto body = std::make_shared<std::string>(reply.body);
+    const std::string peerAddress = request.remote_addr;
+    const int peerPort = request.remote_port;
+    const int localPort = request.local_port;
+    const std::string contentType = reply.contentType.empty() ? "application/octet-stream" : reply.contentType;
+    response.set_content_provider(std::max(body->size(), cutAt + 1), contentType,
+                                  [this, body, cutAt, stall, peerAddress, peerPort,
+                                   localPort](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                      const std::size_t sent = std::min(cutAt, body->size());
+                                      if (offset == 0 && sent > 0 && !sink.write(body->data(), sent))
+                                          return false;
+                                      const auto sameConnection = [&](const std::string &address, int port, int local) {
+                                          return port == peerPort && local == localPort && address == peerAddress;
+                                      };
+                                      if (stall) {
+                                          const int socket = connectionSocket(peerAddress, peerPort, localPort);
+                                          while (socket >= 0 && !peerClosed(socket) &&
+                                                 pause(std::chrono::milliseconds(50))) {
+                                          }
+                                      }
+                                      shutDownConnections(sameConnection);
+                                      return false;
+                                  });
 }
 
 Reply StudyServer::dispatch(const Router &router, const std::string &relativePath, const httplib::Request &request)

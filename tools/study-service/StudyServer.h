@@ -55,6 +55,9 @@ private:
     bool pause(std::chrono::milliseconds delay);
 
     void respond(const Reply &reply, const httplib::Request &request, httplib::Response &response);
+    // Sends the head of `reply` and only `cutAt` bytes of its body (see Fault::cutAt).
+    void respondCut(const Reply &reply, std::size_t cutAt, bool stall, const httplib::Request &request,
+                    httplib::Response &response);
     void writeStream(const Reply &reply, const httplib::Request &request, httplib::Response &response);
     static bool peerClosed(int socket);
     static int connectionSocket(const std::string &peerAddress, int peerPort, int localPort);

@@ -17,6 +17,8 @@
 #include "design/sheet/SheetHeader.h"
 #include "features/account/AuthComponents.h"
 #include "features/account/ProfileAvatar.h"
+#include "features/account/ProfileStore.h"
+#include "network/APIClient.h"
 #include "network/Session.h"
 #include "support/ErrorText.h"
 
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -686,6 +689,28 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
     contentColumn->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
+}
+
+ProfileEditorSheet::~ProfileEditorSheet()
+{
+    ProfileStore *store = m_form->store();
+    if (!store->isSaving())
+        return;
+    store->setParent(nullptr);
+    const QPointer<ShellStore> shell(&m_shell);
+    connect(store, &ProfileStore::saved, store, [store, shell] {
+        if (shell)
+            shell->toasts().show(QStringLiteral("个人资料已更新"));
+        store->deleteLater();
+    });
+    connect(store, &ProfileStore::changed, store, [store, shell] {
+        if (store->isSaving())
+            return;
+        // Failed (a save that succeeds says so through `saved` first). A sign-out ended it: no word.
+        if (shell && store->errorText() && !APIClient::shared().accountCallsClosed())
+            shell->toasts().show(*store->errorText());
+        store->deleteLater();
+    });
 }
 
 void ProfileEditorSheet::dismiss()

@@ -147,7 +147,7 @@ private:
 
 // The profile sheet of the main window: a header with a close button over the form in a scroll
 // view. A successful save shows a toast and closes it; so do the close button and Esc, without
-// the toast.
+// the toast (a save under way then ends on its own, with its toast).
 class ProfileEditorSheet : public QWidget
 {
     Q_OBJECT
@@ -157,6 +157,9 @@ public:
     static constexpr QSize idealSheetSize{580, 640};
 
     ProfileEditorSheet(Session &session, ShellStore &shell, QWidget *parent = nullptr);
+    // A save still running when the sheet closes runs to its end without it: the service keeps
+    // what it was sent, so the session takes the new profile and the toast tells how it went.
+    ~ProfileEditorSheet() override;
 
     ProfileIdentityForm *form() const { return m_form; }
     SheetHeader *header() const { return m_header; }

@@ -25,6 +25,7 @@
 #include "features/account/ProfileIdentityForm.h"
 #include "network/APIConfig.h"
 #include "network/Session.h"
+#include "support/AppBus.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -244,6 +245,10 @@ SettingsView::SettingsView(Session &session, ShellStore &shell, SleepClock &cloc
     outer->addWidget(scroll);
 
     connect(&m_session, &Session::phaseChanged, this, &SettingsView::renderAccount);
+    // What this window opened for the account that signs out goes with it: a profile dialog
+    // filled from one student must never save onto the next.
+    connect(&AppBus::instance(), &AppBus::signingOut, this, &SettingsView::closeAccountDialogs);
+    connect(&AppBus::instance(), &AppBus::signedOut, this, &SettingsView::closeAccountDialogs);
     connect(&m_session, &Session::userChanged, this, &SettingsView::renderAccount);
     connect(m_billing, &BillingStore::changed, this, &SettingsView::renderPlan);
     renderAccount();
@@ -315,6 +320,14 @@ void SettingsView::askToSignOut()
                               .confirmText = QStringLiteral("退出"),
                               .objectName = QStringLiteral("settingsSignOutConfirm")},
                              [this] { m_session.signOut(); });
+}
+
+void SettingsView::closeAccountDialogs()
+{
+    if (m_profileDialog)
+        m_profileDialog->close();
+    if (m_confirm)
+        m_confirm->close();
 }
 
 void SettingsView::editProfile()

@@ -47,6 +47,8 @@ public Q_SLOTS:
     void copyEndpoint();
     void askToSignOut();
     void editProfile();
+    // Closes the profile dialog and the sign-out question, if open.
+    void closeAccountDialogs();
 
 protected:
     void showEvent(QShowEvent *event) override;

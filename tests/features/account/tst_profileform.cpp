@@ -750,22 +750,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!split.openSheet());
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("别的提示")));
 
-        // The close button, in the middle of a save: the save is dropped with the sheet.
+        // The close button, in the middle of a save: the sheet goes, the save runs to its end
+        // (the service keeps what it was sent), and the session and the toast follow it.
         shell.showSheet(AppSheet::ProfileEditor);
         QTRY_VERIFY(split.openSheet());
         sheet = split.openSheet()->findChild<ProfileEditorSheet *>();
         closing = split.openSheet();
-        service->delay("PUT", "me/profile", 800ms);
-        ReplyLog replies;
-        sheet->form()->nameField()->setText(QStringLiteral("不会保存"));
+        service->hold("PUT", "me/profile", "held");
+        sheet->form()->nameField()->setText(QStringLiteral("关了也保存"));
         QTest::mouseClick(sheet->form()->primaryButton(), Qt::LeftButton);
         QVERIFY(sheet->form()->isSaving());
+        QTRY_COMPARE(service->requestCount("PUT", "me/profile"), std::size_t(2)); // held there
         QTest::mouseClick(sheet->header()->closeButton(), Qt::LeftButton);
         QVERIFY(!shell.sheet());
         QTRY_VERIFY(!closing);
-        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/me/profile")), 1);
-        QCoreApplication::sendPostedEvents();
         QCOMPARE(session.user()->name, QStringLiteral("林知夏 Lin"));
+        service->release("held");
+        QTRY_COMPARE(session.user()->name, QStringLiteral("关了也保存"));
+        QTRY_COMPARE(toasts.last(), std::optional(QStringLiteral("个人资料已更新")));
         QVERIFY(!split.openSheet());
     }
 

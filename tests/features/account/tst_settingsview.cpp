@@ -371,6 +371,24 @@ private Q_SLOTS:
     }
 
     // The profile editor opens over the window, window-modal, and the plan button opens the page.
+    // The profile dialog (filled from this student) and the sign-out question go as the sign-out
+    // starts: neither may act for whoever signs in next.
+    void signOutClosesTheAccountDialogs()
+    {
+        Host host(*service);
+        host.view->findChild<PillButton *>(QStringLiteral("settingsEditProfile"))->click();
+        QPointer<QDialog> dialog = host.view->profileEditor();
+        QVERIFY(dialog);
+        host.view->findChild<PillButton *>(QStringLiteral("settingsSignOut"))->click();
+        QPointer<QMessageBox> box = host.view->findChild<QMessageBox *>(QStringLiteral("settingsSignOutConfirm"));
+        QVERIFY(box);
+        host.session.signOut(); // from the main window's sidebar, say
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(!box || !box->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(host.session.phase(), Session::Phase::signedOut(), 20000);
+        QVERIFY(!host.view->profileEditor());
+    }
+
     void profileEditorAndPlanPage()
     {
         Host host(*service);

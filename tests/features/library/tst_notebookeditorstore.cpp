@@ -578,17 +578,30 @@ private Q_SLOTS:
         QVERIFY(!store->exporting());
     }
 
+    void failedDownloadWritesNothing_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("an error answer") << false << QStringLiteral("服务端返回了错误（500）。");
+        // The head came whole, the body did not: a shorter file would look like a whole one.
+        QTest::newRow("an answer cut after its head") << true << QStringLiteral("网络似乎断开了，检查连接后再试。");
+    }
     void failedDownloadWritesNothing()
     {
+        QFETCH(bool, cut);
+        QFETCH(QString, toast);
         QStringList revealed;
         store->setReveal([&revealed](const QString &path) { revealed << path; });
-        service->fail("GET", "courses/c_pharmacology/notebook.pdf", 500);
+        if (cut)
+            service->cut("GET", "courses/c_pharmacology/notebook.pdf", 8);
+        else
+            service->fail("GET", "courses/c_pharmacology/notebook.pdf", 500);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("x.pdf"));
         await(store->exportTo(path));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        QVERIFY(shown->last().has_value());
+        QCOMPARE(shown->last(), std::optional(toast));
         QVERIFY(revealed.isEmpty());
     }
 };

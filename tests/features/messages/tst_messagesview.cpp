@@ -3,6 +3,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
+#include "common/NoticeLog.h"
 #include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -488,6 +489,26 @@ private Q_SLOTS:
         QTRY_COMPARE(transcriptGets("t_zhouyiming"), std::size_t(2));
         QTRY_VERIFY(bothAsleep());
         QCOMPARE(transcriptGets("t_orvane_ai"), std::size_t(2));
+    }
+
+    // Polls that come due while the sign-out tells the service send nothing: no call follows the
+    // logout, and the sign-out ends in "signed out", not "expired".
+    void pollsEndWithTheSignOut()
+    {
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        NoticeLog notices(*session);
+        service->clearLog();
+        service->hold("POST", "auth/logout", "held");
+        session->signOut();
+        QTRY_COMPARE(service->requestCount("POST", "auth/logout"), std::size_t(1));
+        sleepClock->advance(MessagesView::pollInterval);
+        service->release("held");
+        QTRY_COMPARE_WITH_TIMEOUT(session->phase(), Session::Phase::signedOut(), 20000);
+        QCoreApplication::sendPostedEvents();
+        const QStringList after = service->callsAfter(QStringLiteral("/auth/logout"));
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
+        QVERIFY(!notices.contains(QStringLiteral("登录状态已过期，请重新登录。")));
     }
 
     void pollsStop_data()

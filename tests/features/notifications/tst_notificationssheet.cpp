@@ -2,6 +2,7 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
 #include "common/Baselines.h"
+#include "common/NoticeLog.h"
 #include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -162,6 +163,30 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("n_cw_pharmacology_ch3"), QStringLiteral("n_lesson_pk_halflife"),
                               QStringLiteral("n_dm_zhouyiming")}));
         QCOMPARE(seenAtEachAnswer, (std::vector<std::size_t>{1, 2, 3}));
+    }
+
+    // A pass under way when the student signs out ends with the sign-out: nothing of it reaches
+    // the service once the sign-out has begun, and the sign-out ends in "signed out".
+    void markAllEndsWithTheSignOut()
+    {
+        Host host;
+        NotificationsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        NoticeLog notices(host.session);
+        service->clearLog();
+        service->hold("POST", "notifications/n_cw_pharmacology_ch3/read", "held"); // the first waits for its answer
+        service->hold("POST", "auth/logout", "held");
+        QTest::mouseClick(sheet->markAllButton(), Qt::LeftButton);
+        QTRY_COMPARE(markedIds(*service).size(), qsizetype(1));
+        host.session.signOut();
+        QTRY_COMPARE(service->requestCount("POST", "auth/logout"), std::size_t(1));
+        service->release("held");
+        QTRY_COMPARE_WITH_TIMEOUT(host.session.phase(), Session::Phase::signedOut(), 20000);
+        QCoreApplication::sendPostedEvents();
+        const QStringList after = service->callsAfter(QStringLiteral("/auth/logout"));
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
+        QCOMPARE(markedIds(*service), QStringList{QStringLiteral("n_cw_pharmacology_ch3")});
+        QVERIFY(!notices.contains(QStringLiteral("登录状态已过期，请重新登录。")));
     }
 
     // A pass goes on after its sheet has closed, holding only the shell store.

@@ -374,8 +374,10 @@ void StudyServiceTest::faultsAnswerFirstAndTheLogKeepsEverything()
 void StudyServiceTest::heldAnswerIsTheOneDueOnArrival()
 {
     const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
-    QCOMPARE(call("POST", "/_control/fault", jq("{'method':'GET','path':'/api/v1/me','hold':'me','answer':'on_arrival'}")).status,
-             200);
+    QCOMPARE(
+        call("POST", "/_control/fault", jq("{'method':'GET','path':'/api/v1/me','hold':'me','answer':'on_arrival'}"))
+            .status,
+        200);
     const auto waiting = [this] {
         return call("GET", "/_control/holds").object().value("me").toObject().value("waiting").toInt();
     };
