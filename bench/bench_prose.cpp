@@ -9,10 +9,14 @@ namespace {
 constexpr qsizetype proseParagraphLength = 20000;
 
 // A generated paragraph of `length` characters: with stray markers, every word-initial "*" could
-// open emphasis and none closes it, as in a formula-heavy answer; without, plain words.
+// open emphasis and none closes it, as in a formula-heavy answer, a stray "*" sits inside a bold
+// span that closes before an emphasis, and link labels hold an escaped bracket or a code span that
+// runs past their bracket; without, plain words.
 QString proseParagraph(bool strayMarkers, qsizetype length)
 {
-    const QString piece = strayMarkers ? QStringLiteral("*dose k ") : QStringLiteral("half life ");
+    const QString piece = strayMarkers
+                              ? QStringLiteral("*dose k **k*t** 与 *比例* [a\\]b](https://x) [c `d](https://y)` ")
+                              : QStringLiteral("half life ");
     QString text;
     text.reserve(length);
     while (text.size() < length)

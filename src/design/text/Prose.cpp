@@ -88,7 +88,7 @@ public:
         : m_next(std::size_t(text.size()) + 1, -1)
     {
         for (qsizetype i = text.size() - 1; i >= 0; --i)
-            m_next[std::size_t(i)] = matches(text[i]) ? i : m_next[std::size_t(i) + 1];
+            m_next[std::size_t(i)] = matches(i) ? i : m_next[std::size_t(i) + 1];
     }
     // The first position at or after `from`, or -1.
     qsizetype from(qsizetype from) const
@@ -100,17 +100,31 @@ private:
     std::vector<qsizetype> m_next;
 };
 
-// Where "[label](target)" starting at `open` ends: the label's closing bracket and the position
-// after the target's parenthesis; none when it is not a link. A target is one word.
+// Whether the character at each position follows an odd run of backslashes, read once.
+std::vector<bool> escapedPositions(const QString &text)
+{
+    std::vector<bool> escaped(std::size_t(text.size()), false);
+    bool pendingEscape = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        escaped[std::size_t(i)] = pendingEscape;
+        pendingEscape = text[i] == QLatin1Char('\\') && !pendingEscape;
+    }
+    return escaped;
+}
+
+// Where "[label](target)" starting at `open` ends: the label's closing bracket (the first one not
+// escaped: "\]" belongs to the label) and the position after the target's parenthesis; none when
+// it is not a link. A target is one word.
 class Links
 {
 public:
     explicit Links(const QString &text)
         : m_text(text)
-        , m_closeBracket(text, [](QChar c) { return c == QLatin1Char(']'); })
-        , m_openBracket(text, [](QChar c) { return c == QLatin1Char('['); })
-        , m_closeParen(text, [](QChar c) { return c == QLatin1Char(')'); })
-        , m_blank(text, [](QChar c) { return c.isSpace(); })
+        , m_escaped(escapedPositions(text))
+        , m_closeBracket(text, [&](qsizetype i) { return text[i] == QLatin1Char(']') && !m_escaped[std::size_t(i)]; })
+        , m_openBracket(text, [&](qsizetype i) { return text[i] == QLatin1Char('[') && !m_escaped[std::size_t(i)]; })
+        , m_closeParen(text, [&](qsizetype i) { return text[i] == QLatin1Char(')'); })
+        , m_blank(text, [&](qsizetype i) { return text[i].isSpace(); })
     {}
 
     std::optional<std::pair<qsizetype, qsizetype>> at(qsizetype open) const
@@ -132,6 +146,7 @@ public:
 
 private:
     const QString &m_text;
+    std::vector<bool> m_escaped;
     NextIndex m_closeBracket;
     NextIndex m_openBracket;
     NextIndex m_closeParen;
@@ -217,7 +232,8 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
             }
         }
         if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && isAsciiPunctuation(text[i + 1])) {
+            // Nothing is read past a label's closing bracket, so a link always ends where it was found to.
+            if (i + 1 < n && i + 1 != labelEnd && isAsciiPunctuation(text[i + 1])) {
                 pending += text[i + 1];
                 i += 2;
             } else {
@@ -233,8 +249,9 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
             if (!backticks)
                 backticks.emplace(text);
             const qsizetype close = backticks->closing(ticks, i);
-            if (close < 0) {
-                // A span never closed: its backticks are plain characters.
+            if (close < 0 || (labelEnd >= 0 && close > labelEnd)) {
+                // A span never closed, or closed only past the label it began in: its backticks are
+                // plain characters.
                 pending += text.mid(i, ticks);
                 i += ticks;
                 continue;
@@ -290,9 +307,7 @@ void matchMarkers(std::vector<Marker> &markers)
     // Per character and unit: below this depth no opener holds that unit.
     std::map<std::pair<QChar, int>, std::size_t> floor;
     const auto floorOf = [&](QChar c, int unit) -> std::size_t & {
-        auto [it, added] = floor.try_emplace({c, unit}, 0);
-        it->second = std::min(it->second, open.size());
-        return it->second;
+        return floor.try_emplace({c, unit}, 0).first->second;
     };
     const auto nearest = [&](QChar c, int unit) -> std::optional<std::size_t> {
         std::size_t &bottom = floorOf(c, unit);
@@ -311,6 +326,9 @@ void matchMarkers(std::vector<Marker> &markers)
         open[at].units &= ~unit;
         if (open[at].units == 0)
             open.pop_back();
+        // Openers pushed from here on lie above what was searched: no floor may stand over them.
+        for (auto &[key, bottom] : floor)
+            bottom = std::min(bottom, open.size());
     };
     for (std::size_t index = 0; index < markers.size(); ++index) {
         Marker &marker = markers[index];
