@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QTimer;
 class QVariantAnimation;
 
 // The figure sheet's canvas: it shows its content filling the canvas, magnified around the
@@ -57,6 +58,8 @@ private:
     QSizeF canvasSize() const { return QSizeF(size()); }
     void pinch(qreal magnification);
     void endPinch();
+    // The wheel sequence under way ends as its pinch.
+    void endWheel();
     // Applies `change` to the model and moves the picture there, animated unless reduce motion.
     template<class Change> void settle(Change change);
     // Shows the model's state at once, stopping a settle under way.
@@ -83,4 +86,7 @@ private:
     QPointF m_pressPos;
     bool m_pinching = false;
     qreal m_nativeMagnification = 1;
+    QTimer *m_wheelPause;
+    bool m_wheeling = false;
+    qreal m_wheelMagnification = 1;
 };
