@@ -12,7 +12,8 @@ class QVariantAnimation;
 
 // The figure sheet's canvas: it shows its content filling the canvas, magnified around the
 // centre and moved by the pan offset of its ZoomModel. A pinch (touchpad gesture, Qt's pinch
-// gesture, or the wheel with Ctrl held) zooms, a drag pans, a double click toggles the zoom, and the
+// gesture, or a sequence of wheel steps, with or without Ctrl, from its first step to a pause or
+// the touchpad's end of scrolling) zooms, a drag pans, a double click toggles the zoom, and the
 // − / + buttons in the corner step it. The end of a pinch, the double click and the steps settle
 // with a short spring, or at once when reduce motion is on; a running pinch and a drag follow the
 // pointer directly.
