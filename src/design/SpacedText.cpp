@@ -59,6 +59,14 @@ void SpacedText::setColor(const QColor &color)
     update();
 }
 
+void SpacedText::setAlignment(Qt::Alignment alignment)
+{
+    if (m_alignment == alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
 void SpacedText::textChanged()
 {
     setAccessibleName(text());
@@ -97,6 +105,7 @@ SpacedText::Laidout SpacedText::layOut(qreal width, std::vector<std::unique_ptr<
         layout->setFormats(formats);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setAlignment(m_alignment);
         layout->setTextOption(option);
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {

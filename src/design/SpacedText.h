@@ -32,6 +32,8 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     qreal lineSpacing() const { return m_lineSpacing; }
+    // How each line sits in the width: leading unless asked otherwise (a centred summary).
+    void setAlignment(Qt::Alignment alignment);
     // The number of lines at the current width.
     int lineCount() const;
 
@@ -58,4 +60,5 @@ private:
     std::vector<Run> m_runs;
     QColor m_color;
     qreal m_lineSpacing;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
 };

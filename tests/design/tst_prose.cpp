@@ -154,6 +154,16 @@ private Q_SLOTS:
                                                          << ":k*t 与 |BT:恒定|: 和 |I:比例";
         QTest::newRow("one star of three left closing") << "**a***"
                                                         << "BT:a|:*";
+        // A stray marker inside a span that closed leaves the emphasis after it to pair as usual.
+        QTest::newRow("a stray star inside strong") << "**k*t** 与 *比例*"
+                                                    << "BT:k*t|: 与 |I:比例";
+        QTest::newRow("a stray double star inside emphasis") << "*k**t* 与 **比例** 和 *常数*"
+                                                             << "I:k**t|: 与 |BT:比例|: 和 |I:常数";
+        // A link ends at its label's bracket, whatever the label holds.
+        QTest::newRow("an escaped bracket in a link label") << "[a\\]b](https://x) 其余 **b**"
+                                                            << "LA:a]b|: 其余 |BT:b";
+        QTest::newRow("a code span running past the label") << "[a `b](https://x)` 其余 **b**"
+                                                            << "LA:a `b|:` 其余 |BT:b";
     }
 
     void inlineMarks()

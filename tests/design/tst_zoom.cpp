@@ -182,9 +182,50 @@ private Q_SLOTS:
         };
         wheel(240);
         QVERIFY(canvas.model().scale() > 1.3);
-        QCOMPARE(canvas.model().storedScale(), canvas.model().scale());
+        QTRY_COMPARE(canvas.model().storedScale(), canvas.model().scale());
         wheel(-2400);
         QCOMPARE(canvas.percentLabel()->text(), QStringLiteral("100%"));
+    }
+
+    // A fine wheel or a touchpad zooms in from 100% in small steps: the whole sequence is one
+    // pinch, released at its end (the touchpad's end of scrolling, or a pause of the wheel), not
+    // a pinch per step that springs back below the rest threshold.
+    void wheelSequenceIsOnePinch_data()
+    {
+        QTest::addColumn<bool>("phased");
+        QTest::newRow("touchpad, with scroll phases") << true;
+        QTest::newRow("fine-step wheel, no phases") << false;
+    }
+
+    void wheelSequenceIsOnePinch()
+    {
+        QFETCH(bool, phased);
+        ZoomCanvas canvas(new QWidget, true);
+        canvas.resize(800, 600);
+        canvas.show();
+        QSignalSpy settled(&canvas, &ZoomCanvas::settled);
+        const auto wheel = [&](int units, Qt::ScrollPhase phase) {
+            QWheelEvent event(QPointF(400, 300), canvas.mapToGlobal(QPointF(400, 300)), QPoint(0, units),
+                              QPoint(0, units), Qt::NoButton, {}, phased ? phase : Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&canvas, &event);
+        };
+        wheel(0, Qt::ScrollBegin);
+        for (int i = 0; i < 4; ++i)
+            wheel(16, Qt::ScrollUpdate); // each step alone magnifies by under 3%
+        QVERIFY(canvas.model().scale() > 1.05);
+        QCOMPARE(canvas.model().storedScale(), 1.0); // still one pinch under way
+        wheel(0, Qt::ScrollEnd);
+        QTRY_COMPARE(settled.size(), 1);
+        QVERIFY(canvas.model().scale() > 1.05);
+        QCOMPARE(canvas.model().storedScale(), canvas.model().scale());
+
+        // The next sequence starts from there; turning back past 100% stops at 100% at once.
+        wheel(0, Qt::ScrollBegin);
+        wheel(-2400, Qt::ScrollUpdate);
+        wheel(16, Qt::ScrollUpdate);
+        QVERIFY(canvas.model().scale() > 1);
+        wheel(0, Qt::ScrollEnd);
+        QTRY_COMPARE(settled.size(), 2);
     }
 };
 

@@ -12,15 +12,20 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 // One notch of the wheel (120 units) magnifies by about a fifth.
 constexpr qreal wheelUnitsPerDoubling = 480;
+// A wheel quiet for this long has ended its sequence (a mouse wheel reports no end of its own).
+constexpr std::chrono::milliseconds wheelSequencePause{200};
 
 // A bare white symbol on the controls' capsule; dimmed while disabled.
 class ZoomStepButton : public QAbstractButton
@@ -80,7 +85,11 @@ ZoomCanvas::ZoomCanvas(QWidget *content, bool reduceMotion, QWidget *parent)
     , m_zoomIn(new ZoomStepButton(QStringLiteral("plus"), QStringLiteral("放大"), m_controls))
     , m_percent(new QLabel(m_controls))
     , m_animation(new QVariantAnimation(this))
+    , m_wheelPause(new QTimer(this))
 {
+    m_wheelPause->setSingleShot(true);
+    m_wheelPause->setInterval(wheelSequencePause);
+    connect(m_wheelPause, &QTimer::timeout, this, &ZoomCanvas::endWheel);
     m_content->setParent(this);
     // The canvas reads the pointer itself; the picture only shows.
     m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -269,11 +278,34 @@ void ZoomCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 void ZoomCanvas::wheelEvent(QWheelEvent *event)
 {
     // The sheet's hint names the wheel: it zooms here, with or without Ctrl (nothing in the sheet
-    // scrolls).
+    // scrolls). A sequence of wheel events is one pinch, ended by the touchpad's end of scrolling or
+    // by a pause: released one small step at a time, a fine wheel would spring back every time.
     const int units = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     if (units != 0) {
-        pinch(std::pow(2.0, units / wheelUnitsPerDoubling));
-        endPinch();
+        if (!m_wheeling) {
+            m_wheeling = true;
+            m_wheelMagnification = 1;
+        }
+        // Kept within what the zoom can reach, so turning back takes effect at once.
+        const qreal stored = m_model.storedScale();
+        m_wheelMagnification = std::clamp(m_wheelMagnification * std::pow(2.0, units / wheelUnitsPerDoubling),
+                                          ZoomModel::minimumScale / stored, ZoomModel::maximumScale / stored);
+        pinch(m_wheelMagnification);
+    }
+    if (m_wheeling) {
+        if (event->phase() == Qt::ScrollEnd)
+            endWheel();
+        else
+            m_wheelPause->start();
     }
     event->accept();
+}
+
+void ZoomCanvas::endWheel()
+{
+    m_wheelPause->stop();
+    if (!m_wheeling)
+        return;
+    m_wheeling = false;
+    endPinch();
 }

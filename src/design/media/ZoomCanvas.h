@@ -7,11 +7,13 @@
 
 class QAbstractButton;
 class QLabel;
+class QTimer;
 class QVariantAnimation;
 
 // The figure sheet's canvas: it shows its content filling the canvas, magnified around the
 // centre and moved by the pan offset of its ZoomModel. A pinch (touchpad gesture, Qt's pinch
-// gesture, or the wheel with Ctrl held) zooms, a drag pans, a double click toggles the zoom, and the
+// gesture, or a sequence of wheel steps, with or without Ctrl, from its first step to a pause or
+// the touchpad's end of scrolling) zooms, a drag pans, a double click toggles the zoom, and the
 // − / + buttons in the corner step it. The end of a pinch, the double click and the steps settle
 // with a short spring, or at once when reduce motion is on; a running pinch and a drag follow the
 // pointer directly.
@@ -57,6 +59,8 @@ private:
     QSizeF canvasSize() const { return QSizeF(size()); }
     void pinch(qreal magnification);
     void endPinch();
+    // The wheel sequence under way ends as its pinch.
+    void endWheel();
     // Applies `change` to the model and moves the picture there, animated unless reduce motion.
     template<class Change> void settle(Change change);
     // Shows the model's state at once, stopping a settle under way.
@@ -83,4 +87,7 @@ private:
     QPointF m_pressPos;
     bool m_pinching = false;
     qreal m_nativeMagnification = 1;
+    QTimer *m_wheelPause;
+    bool m_wheeling = false;
+    qreal m_wheelMagnification = 1;
 };

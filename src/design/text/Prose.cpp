@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -32,6 +33,21 @@ bool isAsciiPunctuation(QChar c)
 {
     static const QString punctuation = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     return punctuation.contains(c);
+}
+
+// The characters that can start markup: everything else is read as plain text.
+bool mayMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'[':
+    case u'\\':
+    case u'`':
+    case u'*':
+    case u'_':
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isBlank(const QString &text, qsizetype at)
@@ -59,61 +75,90 @@ int charactersOf(int units)
 }
 
 // A run of "*" or "_" that may open or close a style, and what it was found to do.
+// Positions within a paragraph. Kept small, as a paragraph of stray marks holds thousands of
+// markers and pieces; parseInline() takes no paragraph too long for them.
+using Position = qint32;
+
 struct Marker
 {
     QChar character;
-    qsizetype length = 0;
+    quint8 length = 0; // 1 to 3
     bool canOpen = false;
     bool canClose = false;
-    int opens = 0;  // units it opened, each closed by a later marker
-    int closes = 0; // units it closed
+    quint8 opens = 0;  // units it opened, each closed by a later marker
+    quint8 closes = 0; // units it closed
+    Position at = 0;   // where the run starts in the paragraph
 };
 
-// The paragraph read once: text, code, link bounds and markers, in order.
+// The paragraph read once: text, code, link bounds and markers, in order. A piece names its
+// characters by where they stand in the paragraph rather than holding a copy: a paragraph of many
+// small pieces costs no allocation per piece.
 struct Piece
 {
-    enum class Kind { Text, Code, LinkStart, LinkEnd, Marker };
+    enum class Kind : quint8 { Text, Code, LinkStart, LinkEnd, Marker };
     Kind kind = Kind::Text;
-    QString text;       // Text and Code; LinkStart: the target
-    qsizetype marker{}; // Marker: its index
+    Position from = 0;   // Text and Code: the characters; LinkStart: the target; Marker: its index
+    Position length = 0; // of those characters
 };
 
-// Where each of a few characters next occurs at or after every position, so that looking ahead
-// from any position costs nothing: a paragraph full of "[" stays linear.
-class NextIndex
+// A character after an odd run of backslashes is escaped. Asked only of the brackets a search
+// stops at, and the runs before distinct brackets are distinct, so all the asking reads each
+// backslash once.
+bool isEscaped(const QString &text, qsizetype at)
+{
+    qsizetype backslashes = 0;
+    while (at - backslashes > 0 && text[at - backslashes - 1] == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// The next position at or after a point where a kind of character stands, for points that never
+// move back: each search starts past where the last one stopped, so however many times it is
+// asked, every character is looked at once and a paragraph full of "[" stays linear.
+class NextMatch
 {
 public:
-    template<class Matches>
-    NextIndex(const QString &text, Matches matches)
-        : m_next(std::size_t(text.size()) + 1, -1)
+    using Matches = bool (*)(const QString &, qsizetype);
+
+    NextMatch(const QString &text, Matches matches)
+        : m_text(text)
+        , m_matches(matches)
+    {}
+
+    // The first matching position at or after `from` (no less than the last call's), or -1.
+    qsizetype from(qsizetype from)
     {
-        for (qsizetype i = text.size() - 1; i >= 0; --i)
-            m_next[std::size_t(i)] = matches(text[i]) ? i : m_next[std::size_t(i) + 1];
-    }
-    // The first position at or after `from`, or -1.
-    qsizetype from(qsizetype from) const
-    {
-        return from < 0 || from >= qsizetype(m_next.size()) ? -1 : m_next[std::size_t(from)];
+        if (m_found < from) {
+            m_found = std::max<qsizetype>(from, 0);
+            while (m_found < m_text.size() && !m_matches(m_text, m_found))
+                ++m_found;
+        }
+        return m_found < m_text.size() ? m_found : -1;
     }
 
 private:
-    std::vector<qsizetype> m_next;
+    const QString &m_text;
+    Matches m_matches;
+    qsizetype m_found = -1;
 };
 
-// Where "[label](target)" starting at `open` ends: the label's closing bracket and the position
-// after the target's parenthesis; none when it is not a link. A target is one word.
+// Where "[label](target)" starting at `open` ends: the label's closing bracket (the first one not
+// escaped: "\]" belongs to the label) and the position after the target's parenthesis; none when
+// it is not a link. A target is one word. Asked in reading order.
 class Links
 {
 public:
     explicit Links(const QString &text)
         : m_text(text)
-        , m_closeBracket(text, [](QChar c) { return c == QLatin1Char(']'); })
-        , m_openBracket(text, [](QChar c) { return c == QLatin1Char('['); })
-        , m_closeParen(text, [](QChar c) { return c == QLatin1Char(')'); })
-        , m_blank(text, [](QChar c) { return c.isSpace(); })
+        , m_closeBracket(text,
+                         [](const QString &t, qsizetype i) { return t[i] == QLatin1Char(']') && !isEscaped(t, i); })
+        , m_openBracket(text,
+                        [](const QString &t, qsizetype i) { return t[i] == QLatin1Char('[') && !isEscaped(t, i); })
+        , m_closeParen(text, [](const QString &t, qsizetype i) { return t[i] == QLatin1Char(')'); })
+        , m_blank(text, [](const QString &t, qsizetype i) { return t[i].isSpace(); })
     {}
 
-    std::optional<std::pair<qsizetype, qsizetype>> at(qsizetype open) const
+    std::optional<std::pair<qsizetype, qsizetype>> at(qsizetype open)
     {
         const qsizetype close = m_closeBracket.from(open + 1);
         if (close <= open + 1 || close + 1 >= m_text.size() || m_text[close + 1] != QLatin1Char('('))
@@ -132,10 +177,10 @@ public:
 
 private:
     const QString &m_text;
-    NextIndex m_closeBracket;
-    NextIndex m_openBracket;
-    NextIndex m_closeParen;
-    NextIndex m_blank;
+    NextMatch m_closeBracket;
+    NextMatch m_openBracket;
+    NextMatch m_closeParen;
+    NextMatch m_blank;
 };
 
 // The backtick runs of the paragraph by length, so a span finds its closing run (the next one of
@@ -184,22 +229,29 @@ private:
 std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
 {
     std::vector<Piece> pieces;
-    QString pending;
+    // The plain characters not yet made a piece stand together from here to the reading position.
+    qsizetype textFrom = 0;
+    qsizetype i = 0;
     const auto flush = [&] {
-        if (!pending.isEmpty())
-            pieces.push_back({Piece::Kind::Text, std::exchange(pending, QString()), 0});
+        if (i > textFrom)
+            pieces.push_back({Piece::Kind::Text, Position(textFrom), Position(i - textFrom)});
     };
     std::optional<Links> links; // made at the first "[": most paragraphs have none
     std::optional<BacktickRuns> backticks;
     const qsizetype n = text.size();
     qsizetype labelEnd = -1; // the closing bracket of the link being read
     qsizetype linkResume = -1;
-    qsizetype i = 0;
+    const QChar *const data = text.constData();
     while (i < n) {
+        // Most characters mark nothing: passed over in one go, up to the next that may.
+        while (i < n && i != labelEnd && !mayMark(data[i]))
+            ++i;
+        if (i == n)
+            break;
         if (i == labelEnd) {
             flush();
-            pieces.push_back({Piece::Kind::LinkEnd, {}, 0});
-            i = linkResume;
+            pieces.push_back({Piece::Kind::LinkEnd, 0, 0});
+            i = textFrom = linkResume;
             labelEnd = -1;
             continue;
         }
@@ -211,17 +263,18 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
                 labelEnd = link->first;
                 linkResume = link->second;
                 flush();
-                pieces.push_back({Piece::Kind::LinkStart, text.mid(labelEnd + 2, linkResume - labelEnd - 3), 0});
-                ++i;
+                pieces.push_back({Piece::Kind::LinkStart, Position(labelEnd + 2), Position(linkResume - labelEnd - 3)});
+                i = textFrom = i + 1;
                 continue;
             }
         }
         if (c == QLatin1Char('\\')) {
-            if (i + 1 < n && isAsciiPunctuation(text[i + 1])) {
-                pending += text[i + 1];
-                i += 2;
+            // Nothing is read past a label's closing bracket, so a link always ends where it was found to.
+            if (i + 1 < n && i + 1 != labelEnd && isAsciiPunctuation(text[i + 1])) {
+                flush();
+                pieces.push_back({Piece::Kind::Text, Position(i + 1), 1});
+                i = textFrom = i + 2;
             } else {
-                pending += c;
                 ++i;
             }
             continue;
@@ -233,20 +286,24 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
             if (!backticks)
                 backticks.emplace(text);
             const qsizetype close = backticks->closing(ticks, i);
-            if (close < 0) {
-                // A span never closed: its backticks are plain characters.
-                pending += text.mid(i, ticks);
+            if (close < 0 || (labelEnd >= 0 && close > labelEnd)) {
+                // A span never closed, or closed only past the label it began in: its backticks are
+                // plain characters.
                 i += ticks;
                 continue;
             }
-            QString content = text.mid(i + ticks, close - i - ticks);
+            qsizetype from = i + ticks;
+            qsizetype length = close - from;
+            const QStringView content = QStringView(text).mid(from, length);
             // One blank on each side pads a span that begins or ends with a backtick.
-            if (content.size() >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
-                !content.trimmed().isEmpty())
-                content = content.mid(1, content.size() - 2);
+            if (length >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
+                !content.trimmed().isEmpty()) {
+                ++from;
+                length -= 2;
+            }
             flush();
-            pieces.push_back({Piece::Kind::Code, content, 0});
-            i = close + ticks;
+            pieces.push_back({Piece::Kind::Code, Position(from), Position(length)});
+            i = textFrom = close + ticks;
             continue;
         }
         if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
@@ -260,15 +317,14 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
                 canOpen = canClose = false;
             if (length <= 3 && (canOpen || canClose)) {
                 flush();
-                pieces.push_back({Piece::Kind::Marker, {}, qsizetype(markers.size())});
-                markers.push_back({c, length, canOpen, canClose});
+                pieces.push_back({Piece::Kind::Marker, Position(markers.size()), 0});
+                markers.push_back({c, quint8(length), canOpen, canClose, 0, 0, Position(i)});
+                i = textFrom = i + length;
             } else {
-                pending += text.mid(i, length);
+                i += length;
             }
-            i += length;
             continue;
         }
-        pending += c;
         ++i;
     }
     flush();
@@ -283,22 +339,21 @@ void matchMarkers(std::vector<Marker> &markers)
 {
     struct Open
     {
-        std::size_t marker;
+        Position marker;
         int units; // still open
     };
     std::vector<Open> open;
-    // Per character and unit: below this depth no opener holds that unit.
-    std::map<std::pair<QChar, int>, std::size_t> floor;
+    // Per character ("*", "_") and unit (emphasis, strong): below this depth no opener holds that
+    // unit.
+    std::size_t floor[2][2] = {};
     const auto floorOf = [&](QChar c, int unit) -> std::size_t & {
-        auto [it, added] = floor.try_emplace({c, unit}, 0);
-        it->second = std::min(it->second, open.size());
-        return it->second;
+        return floor[c == QLatin1Char('_') ? 1 : 0][unit == strongUnit ? 1 : 0];
     };
     const auto nearest = [&](QChar c, int unit) -> std::optional<std::size_t> {
         std::size_t &bottom = floorOf(c, unit);
         for (std::size_t depth = open.size(); depth > bottom; --depth) {
             const Open &candidate = open[depth - 1];
-            if ((candidate.units & unit) && markers[candidate.marker].character == c)
+            if ((candidate.units & unit) && markers[std::size_t(candidate.marker)].character == c)
                 return depth - 1;
         }
         bottom = open.size();
@@ -306,11 +361,16 @@ void matchMarkers(std::vector<Marker> &markers)
     };
     const auto close = [&](std::size_t closer, std::size_t at, int unit) {
         open.resize(at + 1); // what lies between is text
-        markers[open[at].marker].opens |= unit;
+        markers[std::size_t(open[at].marker)].opens |= unit;
         markers[closer].closes |= unit;
         open[at].units &= ~unit;
         if (open[at].units == 0)
             open.pop_back();
+        // Openers pushed from here on lie above what was searched: no floor may stand over them.
+        for (auto &byUnit : floor) {
+            for (std::size_t &bottom : byUnit)
+                bottom = std::min(bottom, open.size());
+        }
     };
     for (std::size_t index = 0; index < markers.size(); ++index) {
         Marker &marker = markers[index];
@@ -336,7 +396,7 @@ void matchMarkers(std::vector<Marker> &markers)
                 continue;
         }
         if (marker.canOpen)
-            open.push_back({index, unitsOf(marker.length)});
+            open.push_back({Position(index), unitsOf(marker.length)});
     }
 }
 
@@ -344,7 +404,24 @@ void matchMarkers(std::vector<Marker> &markers)
 class Builder
 {
 public:
-    void add(const QString &text) { m_pending += text; }
+    // Characters of the paragraph, as a view into it. While each follows on from the last, the
+    // run only widens the stretch it covers; its text is copied once, when the run is made.
+    void add(QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        if (m_spill.isEmpty() && (!m_begin || m_end == text.data())) {
+            if (!m_begin)
+                m_begin = text.data();
+            m_end = text.data() + text.size();
+            return;
+        }
+        if (m_spill.isEmpty()) {
+            m_spill = QString(m_begin, m_end - m_begin);
+            m_begin = m_end = nullptr;
+        }
+        m_spill += text;
+    }
 
     void setStyle(bool strong, bool emphasis)
     {
@@ -355,16 +432,16 @@ public:
         m_emphasis = emphasis;
     }
 
-    void setLink(const QString &url)
+    void setLink(QStringView url)
     {
         flush();
-        m_link = url;
+        m_link = url.toString();
     }
 
-    void code(const QString &text)
+    void code(QStringView text)
     {
         flush();
-        m_runs.push_back({text, m_strong, m_emphasis, true, m_link});
+        m_runs.push_back({text.toString(), m_strong, m_emphasis, true, m_link});
     }
 
     std::vector<InlineRun> take()
@@ -376,22 +453,25 @@ public:
 private:
     void flush()
     {
-        if (m_pending.isEmpty())
+        if (!m_begin && m_spill.isEmpty())
             return;
+        QString pending = m_spill.isEmpty() ? QString(m_begin, m_end - m_begin) : std::exchange(m_spill, QString());
+        m_begin = m_end = nullptr;
         if (!m_runs.empty()) {
             InlineRun &last = m_runs.back();
             if (last.strong == m_strong && last.emphasis == m_emphasis && !last.code && last.link == m_link) {
-                last.text += m_pending;
-                m_pending.clear();
+                last.text += pending;
                 return;
             }
         }
-        m_runs.push_back({m_pending, m_strong, m_emphasis, false, m_link});
-        m_pending.clear();
+        m_runs.push_back({std::move(pending), m_strong, m_emphasis, false, m_link});
     }
 
     std::vector<InlineRun> m_runs;
-    QString m_pending;
+    // The text not yet made a run: a stretch of the paragraph, or a copy once it is not one.
+    const QChar *m_begin = nullptr;
+    const QChar *m_end = nullptr;
+    QString m_spill;
     bool m_strong = false;
     bool m_emphasis = false;
     QString m_link;
@@ -401,6 +481,9 @@ private:
 
 std::vector<InlineRun> parseInline(const QString &text)
 {
+    // Beyond what a position holds the text is shown as it is (no lesson comes near).
+    if (text.size() > std::numeric_limits<Position>::max())
+        return {{text, false, false, false, {}}};
     std::vector<Marker> markers;
     const std::vector<Piece> pieces = readPieces(text, markers);
     matchMarkers(markers);
@@ -413,24 +496,25 @@ std::vector<InlineRun> parseInline(const QString &text)
         emphasis += (units & emphasisUnit) ? step : 0;
         out.setStyle(strong > 0, emphasis > 0);
     };
+    const QStringView all(text);
     for (const Piece &piece : pieces) {
         switch (piece.kind) {
         case Piece::Kind::Text:
-            out.add(piece.text);
+            out.add(all.mid(piece.from, piece.length));
             break;
         case Piece::Kind::Code:
-            out.code(piece.text);
+            out.code(all.mid(piece.from, piece.length));
             break;
         case Piece::Kind::LinkStart:
-            out.setLink(piece.text);
+            out.setLink(all.mid(piece.from, piece.length));
             break;
         case Piece::Kind::LinkEnd:
-            out.setLink(QString());
+            out.setLink({});
             break;
         case Piece::Kind::Marker: {
-            const Marker &marker = markers[std::size_t(piece.marker)];
+            const Marker &marker = markers[std::size_t(piece.from)];
             // What a run did not use stays as text: before the styles it opens, after those it closes.
-            const QString unused(marker.length - charactersOf(marker.opens | marker.closes), marker.character);
+            const QStringView unused = all.mid(marker.at, marker.length - charactersOf(marker.opens | marker.closes));
             if (marker.closes != 0) {
                 apply(marker.closes, -1);
                 out.add(unused);

@@ -28,7 +28,9 @@ struct InlineRun
 };
 
 // Inline markup only: **strong** and __strong__, *emphasis* and _emphasis_, `code` (any number of
-// backticks, closed by as many), [links](https://…) and backslash escapes of punctuation. Blanks and line breaks stay
+// backticks, closed by as many), [links](https://…) and backslash escapes of punctuation. A link's
+// label ends at its first bracket that is not escaped, and nothing inside it (a code span, an
+// escape) reads past that bracket. Blanks and line breaks stay
 // as written; an underscore inside a word and a lone "*" between blanks are plain characters.
 // A closing marker pairs with the nearest opening one of its character and style (three
 // characters are both styles), as Markdown does; styles nest and never cross. A marker that

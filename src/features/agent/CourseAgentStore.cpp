@@ -199,14 +199,20 @@ QCoro::Task<void> CourseAgentStore::retry()
     const QString jobId = *job;
     try {
         co_await m_requests.run(kind, &CourseAgentAPI::retryJob, jobId);
-        co_await refetchThread(kind);
-        // The new run gets a stream of its own.
-        m_streamError.reset();
-        ++m_streamEpoch;
-        m_error.reset();
     } catch (const std::exception &error) {
         fail(error);
+        setSubmitting(false);
+        co_return;
     }
+    // The new run is under way at the service whether or not the thread can be read back now:
+    // it gets a stream of its own, and the stream reads the thread again.
+    try {
+        co_await refetchThread(kind);
+    } catch (const std::exception &) {
+    }
+    m_streamError.reset();
+    ++m_streamEpoch;
+    m_error.reset();
     setSubmitting(false);
 }
 
@@ -220,14 +226,18 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
     try {
         AgentJob published = co_await m_requests.run(kind, &CourseAgentAPI::publishJob, jobId);
         lessonId = published.resultLessonId;
-        co_await refetchThread(kind);
     } catch (const std::exception &error) {
-        // Also when only the thread could not be read again: the lesson exists, but the store
-        // cannot tell which one it is.
         fail(error);
         setSubmitting(false);
         std::optional<QString> none;
         co_return none;
+    }
+    // Published: what the answer says stands. A thread that cannot be read back now is left to
+    // the next read (the workspace shown again reads it); reporting a failure here would leave
+    // the approval card live for a second press the service refuses.
+    try {
+        co_await refetchThread(kind);
+    } catch (const std::exception &) {
     }
     if (m_courseware) {
         const QString coursewareId = m_courseware->id;

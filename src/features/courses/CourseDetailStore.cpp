@@ -28,8 +28,7 @@ CourseDetailStore::CourseDetailStore(QObject *parent)
 CourseDetailStore::CourseDetailStore(SleepClock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_course([this] { Q_EMIT changed(); }, {.onFailure = LoaderPolicy::OnFailure::ShowFailure, .quietRefresh = true},
-               [this](Page page) { return adopt(std::move(page)); })
+    , m_course([this] { Q_EMIT changed(); }, loaderPolicy, [this](Page page) { return adopt(std::move(page)); })
 {}
 
 CourseDetailStore::~CourseDetailStore() = default;
@@ -92,12 +91,20 @@ QCoro::Task<CourseDetailStore::Page> CourseDetailStore::fetchPage(QString id)
 QCoro::Task<void> CourseDetailStore::load(QString id)
 {
     // Another course starts from nothing: its "loading" shows at once, and a cancelled load of
-    // it goes back to nothing rather than to the course before.
-    if (m_loadedId != id)
+    // it goes back to nothing rather than to the course before. The same course again (a retry,
+    // the page shown anew) keeps what is on show, its failure too, until the answer.
+    const bool again = m_loadedId == id;
+    if (!again)
         m_course.forget();
     m_loadedId = id;
     QCoro::Task<Page> call = fetchPage(id);
-    co_await m_course.load(std::move(call));
+    if (again) {
+        LoaderPolicy keep = loaderPolicy;
+        keep.whileLoading = LoaderPolicy::WhileLoading::KeepState;
+        co_await m_course.load(std::move(call), keep);
+    } else {
+        co_await m_course.load(std::move(call));
+    }
 }
 
 QCoro::Task<void> CourseDetailStore::monitorGeneration(QString id)

@@ -18,9 +18,9 @@ class SleepClock;
 // of the course that still waits for generation. Of overlapping loads only the newest applies
 // its outcome: an earlier load's, for another course or the same one, changes nothing, a failure
 // included, so a late failure of an earlier course never replaces the course on show. A load of
-// the course on show keeps it on show while it runs, and publishes nothing until it ends; a load
-// of another course starts from nothing. A failure replaces the course on show; a cancellation
-// leaves it. The generation monitor is guarded by its own revision: a new run ends the last.
+// the course on show keeps it on show while it runs, a failure too (a retry), and publishes
+// nothing until it ends; a load of another course starts from nothing. A failure replaces the course on show; a
+// cancellation leaves it. The generation monitor is guarded by its own revision: a new run ends the last.
 class CourseDetailStore : public QObject
 {
     Q_OBJECT
@@ -60,6 +60,8 @@ private:
         Course course;
         std::vector<LogicalCourseware> pending;
     };
+
+    static constexpr LoaderPolicy loaderPolicy{.onFailure = LoaderPolicy::OnFailure::ShowFailure, .quietRefresh = true};
 
     QCoro::Task<Page> fetchPage(QString id);
     Course adopt(Page page);

@@ -3,6 +3,7 @@
 #include "app/CourseAgentCopy.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
+#include "design/AccessibleHidden.h"
 #include "design/Discard.h"
 #include "design/EmptyState.h"
 #include "design/Eyebrow.h"
@@ -454,37 +455,47 @@ QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(Space::sPlus);
 
+    // Read as one element: the card says what its parts show, and the parts say nothing of their
+    // own (the button stays, to be pressed).
+    QStringList spoken;
+    const auto part = [&spoken](QWidget *widget, const QString &text = QString()) {
+        hideFromAccessibility(widget);
+        if (!text.isEmpty())
+            spoken << text;
+        return widget;
+    };
     auto *title = new QHBoxLayout;
     const QColor ink = failed ? Organic::accent800 : Organic::sage800;
-    title->addWidget(symbolLabel(failed ? QStringLiteral("exclamationmark.triangle.fill")
-                                        : QStringLiteral("sparkles.rectangle.stack"),
-                                 14, ink));
-    title->addWidget(plainLabel(generationTitle(status), OrganicFont::body(14, QFont::Bold), ink));
+    title->addWidget(part(symbolLabel(failed ? QStringLiteral("exclamationmark.triangle.fill")
+                                             : QStringLiteral("sparkles.rectangle.stack"),
+                                      14, ink)));
+    title->addWidget(
+        part(plainLabel(generationTitle(status), OrganicFont::body(14, QFont::Bold), ink), generationTitle(status)));
     title->addStretch(1);
-    title->addWidget(plainLabel(QString::number(status.published) + QStringLiteral("/") + QString::number(status.total),
-                                OrganicFont::fixedHeading(16), Organic::neutral700));
+    const QString counts = QString::number(status.published) + QStringLiteral("/") + QString::number(status.total);
+    title->addWidget(part(plainLabel(counts, OrganicFont::fixedHeading(16), Organic::neutral700), counts));
     layout->addLayout(title);
-    layout->addWidget(new OrganicProgressBar(double(status.overallProgress) / 100.0, 9,
-                                             failed ? Organic::accent : Organic::accent2, Organic::neutral200));
+    layout->addWidget(part(new OrganicProgressBar(double(status.overallProgress) / 100.0, 9,
+                                                  failed ? Organic::accent : Organic::accent2, Organic::neutral200)));
     if (status.current) {
-        auto *stage = wrapped(CourseAgentCopy::stageLabel(status.current->currentStage) + QStringLiteral(" · ") +
-                                  status.current->title,
-                              OrganicFont::body(TextSize::small), Organic::neutral700);
+        const QString stageText =
+            CourseAgentCopy::stageLabel(status.current->currentStage) + QStringLiteral(" · ") + status.current->title;
+        auto *stage = wrapped(stageText, OrganicFont::body(TextSize::small), Organic::neutral700);
         stage->setMaximumHeight(stage->fontMetrics().lineSpacing() * 2 + 2);
-        layout->addWidget(stage);
+        layout->addWidget(part(stage, stageText));
     }
-    layout->addWidget(plainLabel(QStringLiteral("已发布 ") + QString::number(status.published) +
-                                     QStringLiteral(" 节 · 运行 ") + QString::number(status.running) +
-                                     QStringLiteral(" 节 · 待确认 ") +
-                                     QString::number(status.awaitingApproval.value_or(0)) + QStringLiteral(" 节"),
-                                 OrganicFont::body(TextSize::caption), Organic::neutral600));
+    const QString tally = QStringLiteral("已发布 ") + QString::number(status.published) +
+                          QStringLiteral(" 节 · 运行 ") + QString::number(status.running) +
+                          QStringLiteral(" 节 · 待确认 ") + QString::number(status.awaitingApproval.value_or(0)) +
+                          QStringLiteral(" 节");
+    layout->addWidget(part(plainLabel(tally, OrganicFont::body(TextSize::caption), Organic::neutral600), tally));
     auto *button =
         new PillButton(status.state == QStringLiteral("awaiting_approval") ? QStringLiteral("审阅课程草稿")
                                                                            : QStringLiteral("打开 Orvane Intelligence"),
                        std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
     connect(button, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
     layout->addWidget(button, 0, Qt::AlignLeft);
-    card->setAccessibleName(generationTitle(status));
+    card->setAccessibleName(spoken.join(QStringLiteral("，")));
     return card;
 }
 

@@ -78,6 +78,7 @@ void DashedTile::paintEvent(QPaintEvent *)
     const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPen pen(mix(Organic::neutral400, Organic::accent, t), 2);
     pen.setDashPattern({7.0 / 2, 6.0 / 2}); // in units of the line's width
+    pen.setCapStyle(Qt::FlatCap);           // a square cap would lengthen each dash by the width
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(shape, radius - 1, radius - 1);

@@ -9,6 +9,7 @@
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
 #include "design/Tag.h"
+#include "design/text/PlainDocument.h"
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
 #include "features/lessons/LessonAPI.h"
@@ -41,9 +42,8 @@ public:
         QFont captionFont = OrganicFont::body(11.5, QFont::Bold);
         captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         layout->addWidget(plainLabel(QStringLiteral("关键知识点"), captionFont, QColor(255, 255, 255, 217)));
-        QLabel *text = plainLabel(point.explanation.value_or(point.title), OrganicFont::heading(23), Qt::white, true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout->addWidget(text);
+        layout->addWidget(new SelectableText(
+            *plainDocument(point.explanation.value_or(point.title), OrganicFont::heading(23), Qt::white, 7)));
         setAccessibleName(QStringLiteral("关键知识点 ") + point.explanation.value_or(point.title));
     }
 
@@ -138,9 +138,8 @@ void LessonArticle::addHeader(QVBoxLayout *layout)
 
 void LessonArticle::addTitle(QVBoxLayout *layout)
 {
-    QLabel *title = plainLabel(m_lesson.title, OrganicFont::heading(40), Organic::text, true);
+    auto *title = new SelectableText(*plainDocument(m_lesson.title, OrganicFont::heading(40), Organic::text, 4));
     title->setObjectName(QStringLiteral("lessonTitle"));
-    title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(title);
 }
 
@@ -223,11 +222,18 @@ void LessonArticle::refresh()
     m_progress->setText(QString::number(progress) + QStringLiteral("%"));
     m_progress->setAccessibleName(QStringLiteral("本课进度 ") + QString::number(progress) + QStringLiteral("%"));
 
-    // The footer follows the outline, which may come after the lesson.
-    clearLayout(m_footerSlot);
-    QWidget *footer = m_reader.footer(m_lesson);
-    m_footerSlot->addWidget(footer);
-    footer->show(); // at once, not from the event loop
+    // The footer follows the outline, which may come after the lesson. Built anew only when the
+    // outline changed: a quiz answer must not take the focus of a footer button.
+    std::vector<QString> outline;
+    for (const Lesson &entry : m_reader.store.outline())
+        outline.push_back(entry.id);
+    if (!m_footerOutline || *m_footerOutline != outline) {
+        m_footerOutline = std::move(outline);
+        clearLayout(m_footerSlot);
+        QWidget *footer = m_reader.footer(m_lesson);
+        m_footerSlot->addWidget(footer);
+        footer->show(); // at once, not from the event loop
+    }
     updateToggle();
 }
 

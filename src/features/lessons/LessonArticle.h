@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class SelectableText;
 class LessonStore;
@@ -93,5 +95,6 @@ private:
     PillButton *m_notebookButton = nullptr;
     SelectableText *m_summary = nullptr;
     QVBoxLayout *m_footerSlot = nullptr;
+    std::optional<std::vector<QString>> m_footerOutline; // the lesson ids the footer was built from
     bool m_narrow = false;
 };

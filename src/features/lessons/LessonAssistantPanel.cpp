@@ -16,7 +16,6 @@
 #include "features/lessons/LessonAssistantStore.h"
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -192,7 +191,7 @@ QWidget *LessonAssistantPanel::buildComposer()
     row->addWidget(m_composer, 1, Qt::AlignBottom);
     m_send = new RoundIconButton(QStringLiteral("paperplane.fill"), Organic::accent2, Qt::white, 44, Organic::shadowMd,
                                  QStringLiteral("发送（Enter）"));
-    m_send->setGraphicsEffect(new QGraphicsOpacityEffect(m_send));
+    m_send->setDisabledOpacity(0.5);
     connect(m_send, &QAbstractButton::clicked, this, &LessonAssistantPanel::ask);
     row->addWidget(m_send, 0, Qt::AlignBottom);
     m_composer->setGrowth(composerMaxHeight);
@@ -230,9 +229,7 @@ void LessonAssistantPanel::ask()
 
 void LessonAssistantPanel::updateSendState()
 {
-    const bool enabled = canSend();
-    m_send->setEnabled(enabled);
-    static_cast<QGraphicsOpacityEffect *>(m_send->graphicsEffect())->setOpacity(enabled ? 1.0 : 0.5);
+    m_send->setEnabled(canSend());
 }
 
 void LessonAssistantPanel::rebuildTranscript()

@@ -6,14 +6,20 @@
 #include "design/OrganicIcon.h"
 #include "design/OrganicShadow.h"
 #include "design/PlainLabel.h"
+#include "design/SpacedText.h"
+#include "design/text/PlainDocument.h"
+#include "design/text/SelectableText.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 #include "design/OrganicMotion.h"
 
@@ -210,9 +216,9 @@ LessonQuizCard::LessonQuizCard(const QuizItem &item, int index, int total, PickH
     : QWidget(parent)
     , m_item(item)
     , m_onPick(std::move(onPick))
-    , m_error(plainLabel(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::accent700, true))
+    , m_error(new SpacedText(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::accent700, 3))
     , m_sending(new QWidget)
-    , m_verdict(plainLabel(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::sage700, true))
+    , m_verdict(new SpacedText(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::sage700, 5))
     , m_note(plainLabel(QString(), OrganicFont::body(12), Organic::neutral600, true))
 {
     auto *outer = new QVBoxLayout(this);
@@ -227,13 +233,18 @@ LessonQuizCard::LessonQuizCard(const QuizItem &item, int index, int total, PickH
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
     header->setContentsMargins(0, 0, 0, 16);
+    const QFont promptFont = OrganicFont::body(16, QFont::Bold);
+    auto *prompt = new SelectableText(*plainDocument(item.prompt, promptFont, Organic::text, 4));
+    prompt->setObjectName(QStringLiteral("quizPrompt"));
     if (total >= 2) {
         QLabel *counter = plainLabel(QString::number(index) + u'/' + QString::number(total),
                                      OrganicFont::fixedHeading(12.5), Organic::accent700);
+        counter->setObjectName(QStringLiteral("quizCounter"));
+        // On the prompt's first baseline: the smaller face starts lower by the difference of ascents.
+        const int drop = QFontMetrics(promptFont).ascent() - counter->fontMetrics().ascent();
+        counter->setContentsMargins(0, std::max(0, drop), 0, 0);
         header->addWidget(counter, 0, Qt::AlignTop);
     }
-    QLabel *prompt = plainLabel(item.prompt, OrganicFont::body(16, QFont::Bold), Organic::text, true);
-    prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     header->addWidget(prompt, 1);
     column->addLayout(header);
 
@@ -341,8 +352,6 @@ void LessonQuizCard::render()
     if (!answered)
         return;
     m_verdict->setText(feedback(*m_state.result));
-    QPalette palette = m_verdict->palette();
-    palette.setColor(QPalette::WindowText, m_state.result->correct ? Organic::sage700 : Organic::accent700);
-    m_verdict->setPalette(palette);
+    m_verdict->setColor(m_state.result->correct ? Organic::sage700 : Organic::accent700);
     m_note->setText(reviewNote(*m_state.result, m_item.knowledgePointId));
 }

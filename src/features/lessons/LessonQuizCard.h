@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QLabel;
+class SpacedText;
 class QVBoxLayout;
 
 // One question of the lesson quiz. It keeps nothing of its own: what it shows (the pick, the
@@ -72,8 +73,8 @@ private:
     PickHandler m_onPick;
     State m_state;
     std::vector<QAbstractButton *> m_options;
-    QLabel *m_error;
+    SpacedText *m_error;
     QWidget *m_sending;
-    QLabel *m_verdict;
+    SpacedText *m_verdict;
     QLabel *m_note;
 };

@@ -6,6 +6,7 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/media/Figure.h"
+#include "design/text/PlainDocument.h"
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
 #include "features/lessons/LessonSections.h"
@@ -54,8 +55,7 @@ LessonSectionView::LessonSectionView(const LessonContent::Section &section, cons
 
     // A folded section names itself in its card's header instead.
     if (section.heading && !section.heading->isEmpty() && section.collapsed != true) {
-        m_heading = plainLabel(*section.heading, OrganicFont::heading(26), Organic::text, true);
-        m_heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_heading = new SelectableText(*plainDocument(*section.heading, OrganicFont::heading(26), Organic::text, 3));
         column->addWidget(m_heading);
         column->addSpacing(14);
     }

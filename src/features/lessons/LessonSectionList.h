@@ -40,7 +40,7 @@ public:
     LessonSectionView(const LessonContent::Section &section, const Lesson &lesson, const FigureSource &figures,
                       const LessonSectionHandlers &handlers, QWidget *parent = nullptr);
 
-    QLabel *heading() const { return m_heading; }
+    SelectableText *heading() const { return m_heading; }
     Figure *pageFigure() const { return m_pageFigure; }
     SelectableText *text() const { return m_text; }
     const std::vector<Block> &blocks() const { return m_blocks; }
@@ -49,7 +49,7 @@ public:
     QLabel *sourcePages() const { return m_sourcePages; }
 
 private:
-    QLabel *m_heading = nullptr;
+    SelectableText *m_heading = nullptr;
     Figure *m_pageFigure = nullptr;
     SelectableText *m_text = nullptr;
     std::vector<Block> m_blocks;

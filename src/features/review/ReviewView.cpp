@@ -3,6 +3,7 @@
 #include "app/ReduceMotion.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
+#include "design/AccessibleHidden.h"
 #include "design/Discard.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -15,6 +16,7 @@
 #include "design/OrganicProgressBar.h"
 #include "design/PlainLabel.h"
 #include "design/ScreenScroll.h"
+#include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
 #include "design/text/DrawableText.h"
 #include "features/review/ReviewCardView.h"
@@ -49,12 +51,12 @@ QCoro::Task<void> gradeInBackground(Outliving<ReviewStore>::Keep store, QPointer
         co_await badges->refreshBadges();
 }
 
-QWidget *noticeBox(QLabel *&label)
+QWidget *noticeBox(SpacedText *&label)
 {
     auto *box = new SurfaceWidget(Organic::accent200, 18);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(Space::m, Space::m, Space::m, Space::m);
-    label = plainLabel(QString(), OrganicFont::body(TextSize::caption, QFont::DemiBold), Organic::accent800, true);
+    label = new SpacedText(QString(), OrganicFont::body(TextSize::caption, QFont::DemiBold), Organic::accent800, 3);
     layout->addWidget(label);
     return box;
 }
@@ -78,7 +80,7 @@ public:
     {
         setFixedSize(120, 120);
         setObjectName(QStringLiteral("reviewDoneBadge"));
-        setAccessibleName(face());
+        hideFromAccessibility(this); // it decorates; the title says the round is done
     }
 
     // The party popper, or nothing where no installed font has it: the circle stays plain
@@ -160,6 +162,7 @@ ReviewView::ReviewView(ShellStore &shell, SleepClock &clock, QWidget *parent)
     header->addLayout(titleColumn, 1);
     m_counter = plainLabel(QStringLiteral("0/0"), OrganicFont::heading(18), Organic::accent700);
     m_counter->setObjectName(QStringLiteral("reviewCounter"));
+    hideFromAccessibility(m_counter); // the progress bar says it
     header->addWidget(m_counter);
     m_close = new ReviewCloseButton;
     m_close->setObjectName(QStringLiteral("reviewClose"));
@@ -283,7 +286,6 @@ void ReviewView::render()
 {
     const ReviewStore &store = *m_store;
     m_counter->setText(store.counterText());
-    m_counter->setAccessibleName(QString());
     m_progress->setAnimationEnabled(!ReduceMotion::isOn());
     m_progress->setValue(store.progress());
 
@@ -441,7 +443,7 @@ QWidget *ReviewView::doneContent()
     m_doneTitle->setObjectName(QStringLiteral("reviewDoneTitle"));
     column->addWidget(m_doneTitle, 0, Qt::AlignHCenter);
     column->addSpacing(Space::sPlus);
-    m_summary = plainLabel(m_store->summaryText(), OrganicFont::body(TextSize::lead), Organic::neutral700, true);
+    m_summary = new SpacedText(m_store->summaryText(), OrganicFont::body(TextSize::lead), Organic::neutral700, 4);
     m_summary->setObjectName(QStringLiteral("reviewSummary"));
     m_summary->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_summary);

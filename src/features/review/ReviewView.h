@@ -23,6 +23,7 @@ class ReviewCardView;
 class ReviewCloseButton;
 class ScreenScroll;
 class ShellStore;
+class SpacedText;
 class SleepClock;
 
 // The review destination's screen: one round of today's due cards, played from the keyboard.
@@ -97,9 +98,9 @@ private:
     OrganicProgressBar *m_progress;
     QLabel *m_counter;
     ReviewCloseButton *m_close;
-    QLabel *m_selfGradeNotice;
+    SpacedText *m_selfGradeNotice;
     QWidget *m_selfGradeBox;
-    QLabel *m_syncNotice;
+    SpacedText *m_syncNotice;
     QWidget *m_syncBox;
     QWidget *m_syncSpacer;
     LoadableBody *m_body;
@@ -110,6 +111,6 @@ private:
     ReviewFlipButton *m_flip = nullptr;
     std::vector<ReviewGradeTile *> m_tiles;
     QLabel *m_doneTitle = nullptr;
-    QLabel *m_summary = nullptr;
-    QLabel *m_doneNotice = nullptr;
+    SpacedText *m_summary = nullptr;
+    SpacedText *m_doneNotice = nullptr;
 };

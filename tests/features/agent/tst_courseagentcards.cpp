@@ -145,9 +145,18 @@ private Q_SLOTS:
     }
 
     // The seeded draft awaiting approval: publishing posts it, says so and opens the lesson on
-    // top of the workspace, without leaving the destination.
+    // top of the workspace, without leaving the destination. A thread that cannot be read back
+    // afterwards changes none of that: the lesson is the one the publish answer named.
+    void publishOpensTheLesson_data()
+    {
+        QTest::addColumn<bool>("threadReadFails");
+        QTest::newRow("thread read back") << false;
+        QTest::newRow("thread read after it fails") << true;
+    }
+
     void publishOpensTheLesson()
     {
+        QFETCH(bool, threadReadFails);
         Pane pane(QStringLiteral("lc_medchem_ch9"));
         QVERIFY(pane.shown());
         QVERIFY(pane.showsSection("agentApprovalCard"));
@@ -160,19 +169,26 @@ private Q_SLOTS:
         PillButton *publish = shownWith<PillButton>(pane.pane.get(), CourseAgentApprovalCard::publishTitle);
         QVERIFY(publish);
         service->clearLog();
+        if (threadReadFails) // every read, so the stream's own read cannot take the failure first
+            service->fail("GET", "agent-threads/at_medchem_ch9", 503, {.times = StudyService::untilCleared});
         publish->click();
         QVERIFY(publish->isLoading());
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
 
         QCOMPARE(posts(QStringLiteral("/api/v1/agent-jobs/job_medchem_ch9/publish")), std::size_t(1));
+        QVERIFY(!service->requestsTo(QStringLiteral("/api/v1/agent-threads/at_medchem_ch9"), "GET").empty());
         QCOMPARE(pane.toasts.texts(), std::vector<QString>{CourseAgentApprovalCard::publishedToast});
-        const std::optional<QString> lessonId = pane.store().thread()->latestJob->resultLessonId;
-        QVERIFY(lessonId && !lessonId->isEmpty());
+        QVERIFY(!pane.store().error());
+        const Json unit = fetched(QStringLiteral("logical-courseware/lc_medchem_ch9"));
+        const QString lessonId = QString::fromStdString(unit.at("lesson").at("id").get<std::string>());
         std::vector<DetailRoute> expected = before;
-        expected.push_back(DetailRoute::lesson(*lessonId));
+        expected.push_back(DetailRoute::lesson(lessonId));
         QCOMPARE(pane.shell.path(), expected);
         QCOMPARE(pane.shell.destination(), destination);
-        QVERIFY(!pane.showsSection("agentApprovalCard"));
+        if (!threadReadFails) {
+            QCOMPARE(pane.store().thread()->latestJob->resultLessonId, std::optional<QString>(lessonId));
+            QVERIFY(!pane.showsSection("agentApprovalCard"));
+        }
     }
 
     // Publish that ends without a lesson id: no "published" toast, the path stays.

@@ -419,8 +419,9 @@ private Q_SLOTS:
         QVERIFY(!store.isSubmitting());
     }
 
-    // Only a retry that went through and was read back restarts the stream: one epoch more and
-    // no stream error; any failure leaves both and shows its text.
+    // A retry the service took restarts the stream: one epoch more and no stream error, also when
+    // the thread cannot be read back at once (the new stream reads it). A refused retry leaves both
+    // and shows its text.
     void retryRestartsTheStreamOnlyOnSuccess_data()
     {
         QTest::addColumn<QString>("failing");
@@ -429,7 +430,8 @@ private Q_SLOTS:
         QTest::newRow("succeeds") << ""
                                   << ""
                                   << "";
-        QTest::newRow("thread refetch fails") << QString::fromStdString(runningThreadPath) << "GET" << serverText(502);
+        QTest::newRow("thread refetch fails") << QString::fromStdString(runningThreadPath) << "GET"
+                                              << "";
         QTest::newRow("retry refused") << "/api/v1/agent-jobs/job_pharm_ch5/retry"
                                        << "POST" << serverText(502);
     }
@@ -452,11 +454,13 @@ private Q_SLOTS:
 
         await(store.retry());
         QVERIFY(!store.isSubmitting());
-        if (failing.isEmpty()) {
+        if (error.isEmpty()) {
             QCOMPARE(store.streamEpoch(), 1);
             QVERIFY(!store.streamError());
             QVERIFY(!store.error());
-            QCOMPARE(store.thread()->latestJob->state, QStringLiteral("queued"));
+            // Read back, or left as it was until the new stream reads it.
+            QCOMPARE(store.thread()->latestJob->state,
+                     failing.isEmpty() ? QStringLiteral("queued") : QStringLiteral("cancelled"));
         } else {
             QCOMPARE(store.streamEpoch(), 0);
             QCOMPARE(store.streamError(), std::optional<QString>(QStringLiteral("实时连接已断开")));
@@ -511,34 +515,33 @@ private Q_SLOTS:
         QCOMPARE(store.thread()->latestJob->state, QStringLiteral("succeeded"));
     }
 
-    // A publish that went through but whose thread cannot be read back returns no lesson and
-    // shows the error; a courseware that cannot be read back is passed over.
+    // A publish that went through names the lesson its answer named, whatever cannot be read back
+    // after it: a thread that fails is left to the next read, a courseware is passed over. No
+    // error: the publish happened.
     void publishAfterAFailedRefetch_data()
     {
         QTest::addColumn<QString>("failing");
-        QTest::addColumn<bool>("named");
-        QTest::newRow("thread refetch fails") << "/api/v1/agent-threads/at_medchem_ch9" << false;
-        QTest::newRow("courseware refetch fails") << "/api/v1/logical-courseware/lc_medchem_ch9" << true;
+        QTest::newRow("thread refetch fails") << "/api/v1/agent-threads/at_medchem_ch9";
+        QTest::newRow("courseware refetch fails") << "/api/v1/logical-courseware/lc_medchem_ch9";
     }
     void publishAfterAFailedRefetch()
     {
         QFETCH(QString, failing);
-        QFETCH(bool, named);
         CourseAgentStore store;
         await(store.load(QStringLiteral("lc_medchem_ch9")));
         QVERIFY(!store.courseware()->lesson);
         service->fail("GET", failing.toStdString(), 502);
 
         const std::optional<QString> lesson = await(store.publish(QStringLiteral("job_medchem_ch9")));
-        QCOMPARE(bool(lesson), named);
-        QCOMPARE(store.error(), named ? std::nullopt : std::optional<QString>(serverText(502)));
-        QVERIFY(!store.courseware()->lesson); // not read back in either case
+        QVERIFY(lesson);
+        QVERIFY(!store.error());
         QVERIFY(!store.isSubmitting());
-        // Published at the service all the same.
         const Json unit = fetched(QStringLiteral("logical-courseware/lc_medchem_ch9"));
-        QVERIFY(unit.at("lesson").is_object());
-        if (named)
-            QCOMPARE(QString::fromStdString(unit.at("lesson").at("id").get<std::string>()), *lesson);
+        QCOMPARE(QString::fromStdString(unit.at("lesson").at("id").get<std::string>()), *lesson);
+        if (failing.contains(QStringLiteral("agent-threads")))
+            QCOMPARE(store.thread()->latestJob->state, QStringLiteral("awaiting_approval"));
+        else
+            QVERIFY(!store.courseware()->lesson); // not read back
     }
 
     // ---------------------------------------------------------------------------------------

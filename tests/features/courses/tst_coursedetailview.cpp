@@ -9,6 +9,7 @@
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
+#include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OutlineRow.h"
 #include "design/text/ClampedText.h"
@@ -16,6 +17,8 @@
 #include "features/courses/CourseDetailStore.h"
 #include "features/courses/CourseDetailView.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -95,6 +98,35 @@ private Q_SLOTS:
         QVERIFY(page.backButton()->isVisibleTo(&page));
     }
 
+    // "重试" on a failed page keeps the failure on show while the load runs: the page goes from
+    // the error straight to the course, never through the loading placeholder.
+    void retryKeepsTheErrorUntilTheAnswer()
+    {
+        service->fail("GET", "courses/c_pharmacology", 503);
+        // No status either: the monitor that follows the failed load must not bring the course.
+        service->fail("GET", "courses/c_pharmacology/generation-status", 503, {.times = StudyService::untilCleared});
+        ShellStore shell;
+        ManualSleepClock clock;
+        CourseDetailView page(pharmacology, shell, clock);
+        page.show();
+        QTRY_VERIFY(!shownOf<ErrorState>(&page).isEmpty());
+        QTRY_VERIFY(!page.isTaskRunning());
+
+        QStringList published;
+        connect(&page.store(), &CourseDetailStore::changed, &page, [&] {
+            const Loadable<Course> &state = page.store().state();
+            published << (state.isLoaded()   ? QStringLiteral("loaded")
+                          : state.isFailed() ? QStringLiteral("failed")
+                                             : QStringLiteral("loading"));
+        });
+        QTest::mouseClick(shownOf<ErrorState>(&page).front()->retryButton(), Qt::LeftButton);
+        QVERIFY(page.store().state().isFailed());
+        QVERIFY(shownOf<LoadingState>(&page).isEmpty());
+        QTRY_VERIFY(page.store().state().isLoaded());
+        QCOMPARE(published, QStringList{QStringLiteral("loaded")});
+        QTRY_VERIFY(shownOf<ErrorState>(&page).isEmpty());
+    }
+
     // Shown again (back from a lesson opened on top of it), the page keeps its course: no new
     // load, only a new run of the generation monitor.
     void shownAgainMakesNoNewLoad()
@@ -170,6 +202,16 @@ private Q_SLOTS:
         QVERIFY(shows(card, QStringLiteral("Orvane Intelligence 正在工作")));
         QVERIFY(shows(card, QStringLiteral("已发布 2 节 · 运行 1 节 · 待确认 0 节")));
         QVERIFY(shows(card, QStringLiteral("撰写课程正文 · 第三章 药物性肝损伤")));
+        // A screen reader meets the card as one element that says all of it; only its button
+        // stands apart.
+        QCOMPARE(QAccessible::queryAccessibleInterface(card)->text(QAccessible::Name),
+                 QStringLiteral("Orvane Intelligence 正在工作，2/5，撰写课程正文 · 第三章 药物性肝损伤，"
+                                "已发布 2 节 · 运行 1 节 · 待确认 0 节"));
+        for (QWidget *part : card->findChildren<QWidget *>()) {
+            if (qobject_cast<QAbstractButton *>(part) || part->parentWidget() != card)
+                continue;
+            QVERIFY2(QAccessible::queryAccessibleInterface(part)->state().invisible, part->metaObject()->className());
+        }
     }
 
     // Lessons at 100, absent and 40: one of three done, the second is where to go on.
@@ -211,6 +253,37 @@ private Q_SLOTS:
         rows[2]->click();
         QCOMPARE(shell.path().back(), DetailRoute::lesson(QStringLiteral("c")));
         QCOMPARE(shell.path().size(), std::size_t(3));
+    }
+
+    // "继续上课" opens the first lesson not done yet, or the first of all once every one is done,
+    // on top of the course page.
+    void continueOpensTheNextLesson_data()
+    {
+        QTest::addColumn<QList<int>>("progress"); // -1: absent
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("the first not done") << QList<int>{100, 100, 40, -1} << "c";
+        QTest::newRow("progress absent counts as not done") << QList<int>{100, -1, 40} << "b";
+        QTest::newRow("every one done") << QList<int>{100, 100} << "a";
+    }
+
+    void continueOpensTheNextLesson()
+    {
+        QFETCH(QList<int>, progress);
+        QFETCH(QString, opened);
+        Json lessons = Json::array();
+        for (qsizetype i = 0; i < progress.size(); ++i)
+            lessons.push_back(lessonBody(std::string(1, char('a' + i)),
+                                         progress[i] < 0 ? std::nullopt : std::optional<int>(progress[i])));
+        service->answer("GET", "courses/c_pharmacology", 200, courseBody({{"progress", 50}, {"lessons", lessons}}),
+                        {.times = StudyService::untilCleared});
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        shell.setPath({DetailRoute::course(pharmacology)});
+        QTRY_VERIFY(shownWith<PillButton>(page.get(), QStringLiteral("继续上课")));
+        QTest::mouseClick(shownWith<PillButton>(page.get(), QStringLiteral("继续上课")), Qt::LeftButton);
+        QCOMPARE(shell.path(),
+                 (std::vector<DetailRoute>{DetailRoute::course(pharmacology), DetailRoute::lesson(opened)}));
     }
 
     // The compact row of the reader's outline: no detail, no status, three lines of title.

@@ -10,6 +10,7 @@
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
 #include "design/KeyedColumn.h"
+#include "design/PillToggle.h"
 #include "features/courses/CourseDetailView.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/courses/CoursesScreens.h"
@@ -168,6 +169,56 @@ private Q_SLOTS:
         matched.setSearch(QString());
         matched.setFilter(CourseListFilter::Fresh);
         QCOMPARE(cardsOf(&matched).size(), std::size_t(5)); // pending courseware in five courses
+    }
+
+    // A click on a pill turns it on, the others off, and shows the courses of its filter.
+    void filterPillsByClick_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("进行中") << "进行中" << QStringList{"c_a", "c_c"};
+        QTest::newRow("有新课件") << "有新课件" << QStringList{"c_a"};
+        QTest::newRow("已完成") << "已完成" << QStringList{"c_b"};
+        QTest::newRow("全部") << "全部" << QStringList{"c_a", "c_b", "c_c"};
+    }
+
+    void filterPillsByClick()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QStringList, shown);
+        const auto course = [](const char *id, int progress) {
+            return Json{{"id", id}, {"name", id}, {"code", id}, {"progress", progress}};
+        };
+        Json underWay = course("c_a", 40);
+        underWay["pending_count"] = 2;
+        service->answer("GET", "courses", 200,
+                        {{"items", Json::array({underWay, course("c_b", 100), course("c_c", 0)})}},
+                        {.times = StudyService::untilCleared});
+        Session session;
+        ShellStore shell;
+        ManualSleepClock clock;
+        CoursesView view(session, shell, clock);
+        view.resize(1100, 900);
+        view.show();
+        QTRY_COMPARE(cardsOf(&view).size(), std::size_t(3));
+        // Another pill first, so that the click under test always changes the filter.
+        QTest::mouseClick(shownWith<PillToggle>(&view, pill == QStringLiteral("已完成") ? QStringLiteral("进行中")
+                                                                                        : QStringLiteral("已完成")),
+                          Qt::LeftButton);
+
+        auto *target = shownWith<PillToggle>(&view, pill);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+        QStringList ids;
+        for (CourseGridCard *card : cardsOf(&view))
+            ids << card->course().id;
+        QCOMPARE(ids, shown);
+        QStringList on;
+        for (PillToggle *each : shownOf<PillToggle>(&view)) {
+            if (each->isOn())
+                on << each->text();
+        }
+        QCOMPARE(on, QStringList{pill});
     }
 
     // A course's name reaches its card's tooltip as written: markup in it stays text.

@@ -4,6 +4,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "design/Organic.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
 #include "design/chat/TypingDots.h"
@@ -13,7 +14,7 @@
 #include "features/lessons/LessonTestSupport.h"
 #include "features/lessons/NotePill.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -47,9 +49,20 @@ void press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
     QCoreApplication::sendEvent(target, &up);
 }
 
-qreal sendOpacity(const LessonAssistantPanel &panel)
+// How opaque the send button comes out on screen, to one decimal: the panel drawn as it shows,
+// and the circle's colour beside the symbol read against the composer's ground, so every dimming
+// of the button (its own and any effect laid over it) counts.
+qreal sendOpacity(LessonAssistantPanel &panel)
 {
-    return static_cast<QGraphicsOpacityEffect *>(panel.sendButton()->graphicsEffect())->opacity();
+    RoundIconButton *button = panel.sendButton();
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Organic::neutral100);
+    panel.render(&image);
+    const QRectF circle = button->circleRect();
+    const QPoint beside = button->mapTo(&panel, (circle.center() - QPointF(circle.width() * 0.35, 0)).toPoint());
+    const qreal ground = Organic::neutral100.redF();
+    const qreal fill = Organic::accent2.redF();
+    return std::round((ground - image.pixelColor(beside).redF()) / (ground - fill) * 10) / 10;
 }
 
 // Null stands for an absent field.

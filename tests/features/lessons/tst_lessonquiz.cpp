@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
@@ -87,12 +88,12 @@ private Q_SLOTS:
         pickAndWait(store, card, 2);
         const QString failure = store.errors().at(QStringLiteral("q_pk_2"));
         QVERIFY(failure.startsWith(QStringLiteral("提交失败，请再选一次。")));
-        QVERIFY(visibleTexts(card).contains(failure));
+        QVERIFY(shownTexts(card).contains(failure));
         QCOMPARE(fillOf(card, 2), Organic::bg);
         QVERIFY(card->optionButton(2)->isEnabled());
 
         pickAndWait(store, card, 2);
-        QVERIFY(!visibleTexts(card).contains(failure));
+        QVERIFY(!shownTexts(card).contains(failure));
         QCOMPARE(card->optionMark(2), QStringLiteral("checkmark"));
         QCOMPARE(posts(), std::size_t(2));
     }

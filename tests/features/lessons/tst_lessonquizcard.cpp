@@ -1,15 +1,21 @@
+#include "common/ScreenProbe.h"
 #include "common/TestMain.h"
 #include "common/TestMetaTypes.h"
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
 #include "design/Organic.h"
+#include "design/text/SelectableText.h"
 #include "features/lessons/LessonQuizCard.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -55,6 +61,25 @@ private Q_SLOTS:
         QTEST(LessonQuizCard::letter(index), "letter");
     }
 
+    // The counter stands on the prompt's first baseline, not on its top edge.
+    void counterOnThePromptsFirstBaseline()
+    {
+        LessonQuizCard card(item(), 1, 2, {});
+        card.resize(520, 400);
+        card.show();
+        auto *counter = named<QLabel>(&card, QStringLiteral("quizCounter"));
+        auto *prompt = named<SelectableText>(&card, QStringLiteral("quizPrompt"));
+        QCOMPARE(prompt->toPlainText(), item().prompt);
+        const int counterBaseline =
+            counter->mapTo(&card, counter->contentsRect().topLeft()).y() + counter->fontMetrics().ascent();
+        const QTextLine firstLine = prompt->document()->firstBlock().layout()->lineAt(0);
+        const int promptBaseline =
+            prompt->viewport()->mapTo(&card, QPoint(0, 0)).y() + qRound(firstLine.y() + firstLine.ascent());
+        QVERIFY(counter->fontMetrics().ascent() < qRound(firstLine.ascent()));
+        QVERIFY2(std::abs(counterBaseline - promptBaseline) <= 1,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(counterBaseline).arg(promptBaseline)));
+    }
+
     void counterOnlyForSeveralQuestions()
     {
         LessonQuizCard single(item(), 1, 1, {});
@@ -94,7 +119,7 @@ private Q_SLOTS:
         LessonQuizCard card(item(), 1, 1, {});
         card.setState({std::nullopt, attempt, false, std::nullopt});
         QCOMPARE(LessonQuizCard::feedback(attempt), verdict);
-        const QStringList texts = visibleTexts(&card);
+        const QStringList texts = shownTexts(&card);
         QVERIFY(texts.contains(verdict));
         if (note.isEmpty())
             QVERIFY(std::none_of(texts.cbegin(), texts.cend(),
@@ -158,7 +183,7 @@ private Q_SLOTS:
 
         const QString failure = QStringLiteral("提交失败，请再选一次。（请求超时了，稍后再试一次。）");
         card.setState({std::nullopt, std::nullopt, false, failure});
-        QVERIFY(visibleTexts(&card).contains(failure));
+        QVERIFY(shownTexts(&card).contains(failure));
         QVERIFY(!visibleTexts(&card).contains(QStringLiteral("正在提交答案…")));
         QCOMPARE(LessonQuizCard::optionFill(LessonQuizCard::optionLook(1, card.state())), Organic::bg);
         card.optionButton(2)->click();

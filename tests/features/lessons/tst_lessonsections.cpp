@@ -142,7 +142,7 @@ private Q_SLOTS:
         LessonSectionList list(lesson, figures(), {{}, [&](const QString &fallback) { sent << fallback; }});
         LessonSectionView *first = list.sections().at(0);
         LessonSectionView *second = list.sections().at(1);
-        QCOMPARE(first->heading()->text(), QStringLiteral("半衰期"));
+        QCOMPARE(first->heading()->toPlainText(), QStringLiteral("半衰期"));
         QVERIFY(!second->heading());
         QCOMPARE(first->sourcePages()->text(), QStringLiteral("来源页：12-13"));
         QVERIFY(!second->sourcePages());
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(list.card(1)->title(), QStringLiteral("非教学页 · 原课件，点击展开"));
         QCOMPARE(list.card(2)->title(), QStringLiteral(" · 原课件，点击展开"));
         QVERIFY(!list.card(3));
-        QCOMPARE(list.sections().at(3)->heading()->text(), QStringLiteral("正文"));
+        QCOMPARE(list.sections().at(3)->heading()->toPlainText(), QStringLiteral("正文"));
         QVERIFY(!list.sections().at(0)->heading());
 
         CollapsedSection *card = list.card(0);

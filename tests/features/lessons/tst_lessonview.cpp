@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -49,6 +51,17 @@ std::vector<QString> postedHtml(StudyService &service, const QString &courseId)
          service.requestsTo(QStringLiteral("/courses/") + courseId + QStringLiteral("/notebook/append"), "POST"))
         html.push_back(QString::fromStdString(jsonFrom(post.at("body").get<std::string>()).at("html")));
     return html;
+}
+
+// Whether `text` is on show under `root`, in a label or as a whole selectable text.
+bool showsText(QWidget *root, const QString &text)
+{
+    if (shows(root, text))
+        return true;
+    const QList<SelectableText *> texts = root->findChildren<SelectableText *>();
+    return std::any_of(texts.begin(), texts.end(), [&](SelectableText *selectable) {
+        return selectable->isVisibleTo(root) && selectable->toPlainText() == text;
+    });
 }
 
 } // namespace
@@ -350,6 +363,29 @@ private Q_SLOTS:
         QCOMPARE(shownOf<OutlineRow>(view.rail()).front(), row);
     }
 
+    // The footer stands while the quiz is answered: the button that holds the keyboard focus
+    // keeps it through the result.
+    void footerKeepsItsFocusThroughTheQuiz()
+    {
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
+        view.show();
+        activate(view);
+        QVERIFY(settled(view));
+        const QPointer<PillButton> next = shownWith<PillButton>(&view, QStringLiteral("下一节"));
+        QVERIFY(next);
+        next->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), next.data());
+
+        view.article()->findChildren<LessonQuizCard *>().front()->optionButton(0)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(view.store()->submitting().empty(), 20000);
+        QCOMPARE(view.store()->results().size(), std::size_t(1));
+        QVERIFY(next);
+        QCOMPARE(QApplication::focusWidget(), next.data());
+    }
+
     // "返回课程" (and Ctrl+[) leads to the course page alone, or to the course list when there is
     // neither a lesson nor a course.
     void backToCourse()
@@ -434,9 +470,9 @@ private Q_SLOTS:
         view.show();
         QVERIFY(settled(view));
         for (const QString &text : shown)
-            QVERIFY2(shows(view.article(), text), qPrintable(text));
+            QVERIFY2(showsText(view.article(), text), qPrintable(text));
         for (const QString &text : notShown)
-            QVERIFY2(!shows(view.article(), text), qPrintable(text));
+            QVERIFY2(!showsText(view.article(), text), qPrintable(text));
     }
 
     void sourceKind_data()

@@ -237,6 +237,31 @@ private Q_SLOTS:
                 "3 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
     }
 
+    // A 2xx answer that is no attempt (a required field missing) is a grade that did not sync:
+    // counted as a failure, and never read as a refusal.
+    void incompleteAttemptIsASyncFailure_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("failures");
+        QTest::newRow("without attempt_id") << jq("{'correct':false}") << 1;
+        QTest::newRow("without correct") << jq("{'attempt_id':'a'}") << 1;
+        QTest::newRow("complete") << jq("{'attempt_id':'a','correct':true}") << 0;
+    }
+
+    void incompleteAttemptIsASyncFailure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, failures);
+        ReviewStore store;
+        loaded(store);
+        holdAttempts(0, 200, jsonFrom(body.toStdString()));
+        store.flip();
+        await(store.grade(ReviewGrade::Good));
+        QCOMPARE(store.syncFailures(), failures);
+        QVERIFY(!store.selfGradeIgnored());
+        QCOMPARE(store.pendingWrites(), 0);
+    }
+
     // A "good" refused by the service flags the round; an "again" answered false does not.
     void refusalCountsOnlyForGood_data()
     {

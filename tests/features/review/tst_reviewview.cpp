@@ -24,6 +24,7 @@
 #include "features/review/ReviewView.h"
 #include "network/Session.h"
 
+#include <QAccessible>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,13 +190,19 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewDoneTitle"))->text(), QStringLiteral("这一轮清空了！"));
         QVERIFY(view.store().pendingWrites() > 0);
         QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewCounter"))->text(), QStringLiteral("5/5"));
+        // A screen reader hears the title and the progress bar, not the counter or the badge.
+        for (const char *decoration : {"reviewCounter", "reviewDoneBadge"}) {
+            QAccessibleInterface *read =
+                QAccessible::queryAccessibleInterface(child<QWidget>(&view, QString::fromLatin1(decoration)));
+            QVERIFY2(read && read->state().invisible && read->text(QAccessible::Name).isEmpty(), decoration);
+        }
 
         QTRY_COMPARE_WITH_TIMEOUT(count("/notifications", "GET"), std::size_t(1), 15000);
         QTRY_VERIFY(std::count(events.begin(), events.end(), QStringLiteral("badges")) == 2);
         QCOMPARE(count("/dashboard", "GET"), std::size_t(1));
         const std::vector<QString> settledThenBadges{5, QStringLiteral("settled")};
         QCOMPARE(std::vector<QString>(events.begin(), events.begin() + 5), settledThenBadges);
-        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSummary"))->text(),
+        QCOMPARE(child<SpacedText>(&view, QStringLiteral("reviewSummary"))->text(),
                  QStringLiteral("5 张卡片，3 张记住了。下一轮会按各自的间隔重新排队。"));
 
         // Another round: the placeholder first, then nothing is due.
@@ -412,14 +419,14 @@ private Q_SLOTS:
             QTest::keyClick(&view, key);
             QTRY_COMPARE(view.store().pendingWrites(), 0);
         }
-        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
-        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->text(),
+        QVERIFY(child<SpacedText>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<SpacedText>(&view, QStringLiteral("reviewSelfGradeNotice"))->text(),
                  QStringLiteral("复习结果校验异常：服务端没有采纳「熟了」。本轮掌握度可能不准确，请稍后重试。"));
-        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
-        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->text(),
+        QVERIFY(child<SpacedText>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<SpacedText>(&view, QStringLiteral("reviewSyncNotice"))->text(),
                  QStringLiteral("有 2 张卡片的评分未同步；对应卡片仍会保留在后续队列中。"));
         // The failure notice sits 8 pt under the self-grade notice.
-        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))
+        QCOMPARE(child<SpacedText>(&view, QStringLiteral("reviewSyncNotice"))
                      ->parentWidget()
                      ->parentWidget()
                      ->layout()
@@ -432,13 +439,13 @@ private Q_SLOTS:
         QCOMPARE(view.content(), ReviewView::Content::Done);
         QTRY_COMPARE(view.store().pendingWrites(), 0);
         // The header's notices belong to the running round; the end repeats the refusal.
-        QVERIFY(!child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
-        QVERIFY(!child<QLabel>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
-        QVERIFY(child<QLabel>(&view, QStringLiteral("reviewDoneNotice"))->isVisibleTo(&view));
-        QCOMPARE(child<QLabel>(&view, QStringLiteral("reviewDoneNotice"))->text(),
-                 child<QLabel>(&view, QStringLiteral("reviewSelfGradeNotice"))->text());
+        QVERIFY(!child<SpacedText>(&view, QStringLiteral("reviewSelfGradeNotice"))->isVisibleTo(&view));
+        QVERIFY(!child<SpacedText>(&view, QStringLiteral("reviewSyncNotice"))->isVisibleTo(&view));
+        QVERIFY(child<SpacedText>(&view, QStringLiteral("reviewDoneNotice"))->isVisibleTo(&view));
+        QCOMPARE(child<SpacedText>(&view, QStringLiteral("reviewDoneNotice"))->text(),
+                 child<SpacedText>(&view, QStringLiteral("reviewSelfGradeNotice"))->text());
         QCOMPARE(
-            child<QLabel>(&view, QStringLiteral("reviewSummary"))->text(),
+            child<SpacedText>(&view, QStringLiteral("reviewSummary"))->text(),
             QStringLiteral(
                 "4 张卡片，1 张记住了。下一轮会按各自的间隔重新排队。 其中 2 张同步失败，会继续保留在复习队列中。"));
     }
