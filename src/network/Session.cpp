@@ -164,6 +164,8 @@ QCoro::Task<void> Session::runSignOut()
 {
     QPointer<Session> self(this);
     const int epoch = ++m_accountEpoch;
+    // Still signed in: what the student typed a moment ago goes out with the account's tokens.
+    co_await AppBus::instance().drainBeforeSignOut();
     Q_EMIT AppBus::instance().signingOut();
     co_await PushRegistrationCoordinator::shared().unregisterCurrentInstallation();
     try {

@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "app/LeaveGuard.h"
 #include "app/ShellStore.h"
 #include "network/Session.h"
 #include "shell/RootView.h"
@@ -30,9 +31,12 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
     // settings window too; it takes every window with it.
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(m_quitAction, &QAction::triggered, qApp, [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
+    // Notebook edits still unsaved are sent first; those the service will not take are asked about.
+    connect(m_quitAction, &QAction::triggered, this, [this] {
+        LeaveGuard::confirmThen(this, [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
     });
 
     // The menu's order differs from the sidebar's: messages come sixth.

@@ -124,6 +124,14 @@ void StudyService::drop(const std::string &method, const std::string &path, int 
     plan(QStringLiteral("/_control/fault"), spec);
 }
 
+void StudyService::loseAnswer(const std::string &method, const std::string &path)
+{
+    Json spec = pattern(method, path);
+    spec["drop"] = true;
+    spec["handled_first"] = true;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
 void StudyService::delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times)
 {
     Json spec = pattern(method, path);

@@ -55,6 +55,9 @@ public:
     void fail(const std::string &method, const std::string &path, int status, Plan plan = {});
     // The connection closes without any answer (one failure for the client, resends included).
     void drop(const std::string &method, const std::string &path, int times = 1);
+    // The service handles the request (a save is stored), then closes the connection without
+    // its answer; a resend of it is answered for real.
+    void loseAnswer(const std::string &method, const std::string &path);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
     void clearFaults();

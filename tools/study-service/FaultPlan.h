@@ -23,6 +23,9 @@ struct Fault
     std::chrono::milliseconds delay{0};
     int remaining = 1; // 0 or less: applies until the faults are cleared
     bool drop = false; // close the connection without any answer
+    // With `drop`: the request is handled for real first (a save is stored), and only its answer
+    // is lost. A resend of it is then answered for real, as a real service would.
+    bool handledFirst = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
