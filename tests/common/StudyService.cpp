@@ -132,6 +132,21 @@ void StudyService::loseAnswer(const std::string &method, const std::string &path
     plan(QStringLiteral("/_control/fault"), spec);
 }
 
+void StudyService::hold(const std::string &method, const std::string &path)
+{
+    Json spec = pattern(method, path);
+    spec["held"] = true;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::release()
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/_control/release").arg(m_port)));
+    request.setRawHeader("Content-Type", "application/json");
+    QNetworkReply *reply = m_network->post(request, QByteArrayLiteral("{}"));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
 void StudyService::delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times)
 {
     Json spec = pattern(method, path);

@@ -58,6 +58,11 @@ public:
     // The service handles the request (a save is stored), then closes the connection without
     // its answer; a resend of it is answered for real.
     void loseAnswer(const std::string &method, const std::string &path);
+    // The next matching request waits, unanswered, until release() (or clearFaults()); then the
+    // service's own answer follows. release() does not wait for its own answer: what the released
+    // request sets off may end the event loop that would read it.
+    void hold(const std::string &method, const std::string &path);
+    void release();
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
     void clearFaults();

@@ -36,6 +36,10 @@ void ControlApi::registerRoutes(Router &router)
         m_faults.clear();
         return ok();
     });
+    router.add("POST", "release", Access::Open, [this](RouteCall &) {
+        m_faults.release();
+        return Reply::json(Json{{"ok", true}});
+    });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {

@@ -74,10 +74,16 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
             refuse("\"handled_first\" goes with \"drop\"");
     }
 
+    if (auto held = description.find("held"); held != description.end() && !held->is_null()) {
+        if (!held->is_boolean())
+            refuse("\"held\" must be true or false");
+        fault.held = held->get<bool>();
+    }
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && fault.delay.count() == 0)
-        refuse("the fault changes nothing: give \"status\", \"drop\" or \"delay_ms\"");
+    if (!fault.status && !fault.drop && !fault.held && fault.delay.count() == 0)
+        refuse("the fault changes nothing: give \"status\", \"drop\", \"held\" or \"delay_ms\"");
     return fault;
 }
 
@@ -96,6 +102,7 @@ Json Fault::toJson() const
         {"times", remaining},
         {"drop", drop},
         {"handled_first", handledFirst},
+        {"held", held},
     });
     return out;
 }
@@ -164,6 +171,7 @@ void FaultPlan::clear()
     std::lock_guard lock(m_mutex);
     m_faults.clear();
     m_recentDrops.clear();
+    ++m_releases; // nothing stays held
 }
 
 Json FaultPlan::toJson() const

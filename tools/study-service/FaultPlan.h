@@ -3,6 +3,7 @@
 #include "RequestPattern.h"
 #include "Wire.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -26,6 +27,8 @@ struct Fault
     // With `drop`: the request is handled for real first (a save is stored), and only its answer
     // is lost. A resend of it is then answered for real, as a real service would.
     bool handledFirst = false;
+    // Waits for the next release (or a clear of the faults) before anything else applies.
+    bool held = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
@@ -59,6 +62,11 @@ public:
     void clear();
     Json toJson() const;
 
+    // Held requests: each waits for the first release after its ticket, taken as it arrives.
+    int holdTicket() const { return m_releases.load(); }
+    bool released(int ticket) const { return m_releases.load() > ticket; }
+    void release() { ++m_releases; }
+
 private:
     struct RecentDrop
     {
@@ -70,6 +78,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Fault> m_faults;
     std::vector<RecentDrop> m_recentDrops;
+    std::atomic<int> m_releases{0};
 };
 
 } // namespace studyservice

@@ -206,6 +206,8 @@ void StudyServer::handle(const httplib::Request &request, httplib::Response &res
 void StudyServer::handleLogged(const httplib::Request &request, const std::string &rawPath, const std::string &query,
                                httplib::Response &response, const std::function<Reply()> &realAnswer)
 {
+    // Before the request shows in the log: a release the test sends once it sees it lets it go.
+    const int holdTicket = m_faults.holdTicket();
     LoggedRequest entry{request.method, rawPath, query, {}, request.body};
     RequestFacts facts{request.method, rawPath, request.path, request.method + ' ' + request.target + '\n'};
     for (const auto &[name, value] : request.headers) {
@@ -218,6 +220,12 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
     m_log.append(std::move(entry));
 
     if (auto fault = m_faults.take(facts)) {
+        while (fault->held && !m_faults.released(holdTicket)) {
+            if (!pause(std::chrono::milliseconds(20))) {
+                respond(Reply::error(503, "service_stopping"), request, response);
+                return;
+            }
+        }
         if (fault->delay.count() > 0 && !pause(fault->delay)) {
             respond(Reply::error(503, "service_stopping"), request, response);
             return;

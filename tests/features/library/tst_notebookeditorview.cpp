@@ -32,6 +32,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegion>
 #include <QSignalSpy>
@@ -654,7 +655,8 @@ private Q_SLOTS:
         QVERIFY(StudyService::header(sent, "authorization").startsWith(QStringLiteral("Bearer ")));
     }
 
-    // An edit typed a moment before Ctrl+Q reaches the service before the process ends.
+    // An edit typed a moment before Ctrl+Q reaches the service before the process ends; while its
+    // save waits for the answer, the window says so.
     void quitWaitsForThePendingEdit()
     {
         ManualSleepClock clock;
@@ -678,6 +680,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(editorView->store().html().contains(QStringLiteral("bye")), 20'000);
         QVERIFY(saves().empty());
 
+        service->hold("PUT", "courses/c_pharmacology/notebook");
+        QString saying;
+        QTimer watch;
+        watch.setSingleShot(true); // reading the log runs the event loop: no second round inside it
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("leaveGuardSaving"));
+            if (!dialog || !dialog->isVisible() || saves().empty()) {
+                watch.start(50);
+                return;
+            }
+            saying = dialog->labelText();
+            service->release();
+        });
+        watch.start(50);
         QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
         QTimer keptRunning;
         keptRunning.setSingleShot(true);
@@ -686,6 +702,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::exec(), 0);
         // What main() does once the event loop has ended (with room for a slow machine).
         QVERIFY(PendingWork::instance().finish(60s));
+        QCOMPARE(saying, QStringLiteral("正在保存笔记…"));
         const std::vector<Json> sent = saves();
         QCOMPARE(sent.size(), std::size_t(1));
         QVERIFY(sentHtml(sent[0]).find("bye") != std::string::npos);

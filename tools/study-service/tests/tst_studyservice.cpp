@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -58,6 +59,7 @@ private slots:
     void faultsAnswerFirstAndTheLogKeepsEverything();
     void droppedConnectionGivesNoAnswer();
     void handledThenDroppedKeepsTheChange();
+    void heldRequestWaitsForRelease();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
     void scriptedStreamNoticesAConsumerWhoLeaves();
@@ -401,6 +403,24 @@ void StudyServiceTest::handledThenDroppedKeepsTheChange()
     QCOMPARE(stored.value("content_html").toString(), "<p>x</p>");
     QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':200,'handled_first':true}")).status,
              422);
+}
+
+// A held request stays unanswered until the release, then gets the service's own answer.
+void StudyServiceTest::heldRequestWaitsForRelease()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("DELETE", "/_control/log").status, 200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','held':true}")).status, 200);
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    std::unique_ptr<QNetworkReply> held(network.get(request));
+    QTRY_COMPARE(call("GET", "/_control/log").array().size(), 1);
+    QVERIFY(!held->isFinished());
+
+    QCOMPARE(call("POST", "/_control/release").status, 200);
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 }
 
 void StudyServiceTest::changesStickUntilReset()
