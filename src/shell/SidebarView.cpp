@@ -315,6 +315,7 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     });
     footer->addWidget(helpRow);
     auto *signOutRow = new FooterRow(QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("退出登录"));
+    signOutRow->setObjectName(QStringLiteral("sidebarSignOut"));
     connect(signOutRow, &QAbstractButton::clicked, this, [this] {
         LeaveGuard::confirmThen(window(), [session = QPointer<Session>(&m_session)] {
             if (session)

@@ -611,16 +611,28 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->store().saveInFlight());
         QCOMPARE(chip->text(), QStringLiteral("同步失败"));
 
-        QTest::keyClick(app.window.get(), Qt::Key_Q, Qt::ControlModifier);
-        QMessageBox *asked = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(asked = app.window->findChild<QMessageBox *>(QStringLiteral("leaveGuardConfirm")),
-                                 20'000);
-        QCOMPARE(asked->text(), QStringLiteral("笔记还没有保存到云端，现在退出会丢失这些修改。"));
-        QCOMPARE(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardLeave"))->text(),
-                 QStringLiteral("仍然退出"));
-        QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardCancel")), Qt::LeftButton);
-        QVERIFY(app.window->isVisible());
-        QCOMPARE(app.window->rootView()->splitView()->currentScreen(), editor);
+        // Quitting and signing out ask first; "取消" leaves everything as it was.
+        const std::function<void()> leaving[] = {
+            [&app] { QTest::keyClick(app.window.get(), Qt::Key_Q, Qt::ControlModifier); },
+            [&app] {
+                QTest::mouseClick(child<QAbstractButton>(app.window.get(), QStringLiteral("sidebarSignOut")),
+                                  Qt::LeftButton);
+            },
+        };
+        for (const auto &leave : leaving) {
+            leave();
+            QPointer<QMessageBox> asked;
+            QTRY_VERIFY_WITH_TIMEOUT(asked = app.window->findChild<QMessageBox *>(QStringLiteral("leaveGuardConfirm")),
+                                     20'000);
+            QCOMPARE(asked->text(), QStringLiteral("笔记还没有保存到云端，现在退出会丢失这些修改。"));
+            QCOMPARE(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardLeave"))->text(),
+                     QStringLiteral("仍然退出"));
+            QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardCancel")), Qt::LeftButton);
+            QTRY_VERIFY(!asked);
+            QVERIFY(app.window->isVisible());
+            QCOMPARE(app.session.phase(), Session::Phase::ready());
+            QCOMPARE(app.window->rootView()->splitView()->currentScreen(), editor);
+        }
 
         service->clearFaults();
         QTest::mouseClick(child<PillButton>(editor, QStringLiteral("notebookRetrySave")), Qt::LeftButton);
