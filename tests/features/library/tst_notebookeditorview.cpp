@@ -581,6 +581,8 @@ private Q_SLOTS:
         QVERIFY(editor);
         caretAtEnd(pageOf(editor));
         QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("notebookFormat.bold")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluated(pageOf(editor)->page(), QStringLiteral("document.queryCommandState('bold')")).toBool(), 20'000);
         QVERIFY(QApplication::focusWidget());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
         QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("abc")), 20'000);
