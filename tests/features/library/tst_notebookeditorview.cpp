@@ -114,25 +114,20 @@ std::string sentHtml(const Json &entry)
     return StudyService::bodyOf(entry).at("content_html").get<std::string>();
 }
 
-// The main window's split view with the library's screens, the editor on a clock of the test's
-// own, on the notebooks destination.
-struct NotebookWindow
+// The library's screens, signed in, the editor on a clock of the test's own.
+struct NotebookScreens
 {
-    NotebookWindow()
+    NotebookScreens()
         : toasts(shell.toasts())
     {
         registerLibraryScreens(screens);
         screens.addRoute(DetailRoute::Kind::Notebook, [this](const ScreenContext &context, const DetailRoute &route) {
             return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
         });
-        split = std::make_unique<MainSplitView>(session, shell, screens);
-        split->resize(1400, 900);
-        shell.select(AppDestination::Notebooks);
-        split->show();
     }
 
-    // The course's notebook pushed, once its page is there.
-    NotebookEditorView *open(const QString &courseId = QStringLiteral("c_pharmacology"))
+    // The course's notebook pushed onto `split`, once its page is there.
+    NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
         shell.setPath({DetailRoute::notebook(courseId)});
         auto *editor = qobject_cast<NotebookEditorView *>(split->currentScreen());
@@ -145,19 +140,32 @@ struct NotebookWindow
     ShellStore shell;
     ToastLog toasts;
     ScreenRegistry screens;
+};
+
+// The main window's split view alone, on the notebooks destination.
+struct NotebookWindow : NotebookScreens
+{
+    NotebookWindow()
+    {
+        split = std::make_unique<MainSplitView>(session, shell, screens);
+        split->resize(1400, 900);
+        shell.select(AppDestination::Notebooks);
+        split->show();
+    }
+
+    NotebookEditorView *open(const QString &courseId = QStringLiteral("c_pharmacology"))
+    {
+        return NotebookScreens::open(split.get(), courseId);
+    }
+
     std::unique_ptr<MainSplitView> split;
 };
 
-// The whole main window, signed in, the editor on a clock of the test's own.
-struct NotebookApp
+// The whole main window, with its menu, the sidebar and the start-up of the session.
+struct NotebookApp : NotebookScreens
 {
     NotebookApp()
-        : toasts(shell.toasts())
     {
-        registerLibraryScreens(screens);
-        screens.addRoute(DetailRoute::Kind::Notebook, [this](const ScreenContext &context, const DetailRoute &route) {
-            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
-        });
         window = std::make_unique<MainWindow>(session, shell, screens);
         window->show();
     }
@@ -167,21 +175,12 @@ struct NotebookApp
         return QTest::qWaitFor([this] { return session.phase() == Session::Phase::ready(); }, 20'000);
     }
 
-    // The notebook pushed, once its page is there.
     NotebookEditorView *open()
     {
         shell.select(AppDestination::Notebooks);
-        shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
-        auto *editor = qobject_cast<NotebookEditorView *>(window->rootView()->splitView()->currentScreen());
-        const auto ready = [editor] { return editor->webEditor() && editor->webEditor()->isLoaded(); };
-        return editor && QTest::qWaitFor(ready, 60'000) ? editor : nullptr;
+        return NotebookScreens::open(window->rootView()->splitView(), QStringLiteral("c_pharmacology"));
     }
 
-    ManualSleepClock clock;
-    Session session;
-    ShellStore shell;
-    ToastLog toasts;
-    ScreenRegistry screens;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -673,22 +672,11 @@ private Q_SLOTS:
     // save waits for the answer, the window says so.
     void quitWaitsForThePendingEdit()
     {
-        ManualSleepClock clock;
-        Session session;
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerLibraryScreens(screens);
-        screens.addRoute(DetailRoute::Kind::Notebook, [&clock](const ScreenContext &context, const DetailRoute &route) {
-            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
-        });
-        MainWindow window(session, shell, screens);
-        window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(session.phase(), Session::Phase::ready(), 20'000);
-        shell.select(AppDestination::Notebooks);
-        shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
-        QPointer<NotebookEditorView> editorView = window.findChild<NotebookEditorView *>();
-        QTRY_VERIFY(editorView = window.findChild<NotebookEditorView *>());
-        QTRY_VERIFY_WITH_TIMEOUT(editorView->webEditor() && editorView->webEditor()->isLoaded(), 60'000);
+        NotebookApp app;
+        QVERIFY(app.ready());
+        MainWindow &window = *app.window;
+        QPointer<NotebookEditorView> editorView = app.open();
+        QVERIFY(editorView);
         QVERIFY(pageOf(editorView));
         typeAtEnd(pageOf(editorView), QStringLiteral("bye"));
         QTRY_VERIFY_WITH_TIMEOUT(editorView->store().html().contains(QStringLiteral("bye")), 20'000);
