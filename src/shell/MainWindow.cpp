@@ -1,14 +1,17 @@
 #include "shell/MainWindow.h"
 
 #include "app/LeaveGuard.h"
+#include "app/PendingWork.h"
 #include "app/ShellStore.h"
 #include "network/Session.h"
 #include "shell/RootView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
     : QMainWindow(parent)
@@ -33,7 +36,9 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     // Notebook edits still unsaved are sent first; those the service will not take are asked about.
     connect(m_quitAction, &QAction::triggered, this, [this] {
-        LeaveGuard::confirmThen(this, [] {
+        LeaveGuard::confirmThen(this, [self = QPointer<MainWindow>(this)] {
+            if (self)
+                self->m_leaving = true;
             QApplication::closeAllWindows();
             QCoreApplication::quit();
         });
@@ -69,6 +74,22 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
 
     connect(&m_session, &Session::phaseChanged, this, &MainWindow::updateEnabled);
     updateEnabled();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const PendingWork &work = PendingWork::instance();
+    if (m_leaving || (work.count() == 0 && !work.hasUnsaved())) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    LeaveGuard::confirmThen(this, [self = QPointer<MainWindow>(this)] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        self->close();
+    });
 }
 
 void MainWindow::updateEnabled()

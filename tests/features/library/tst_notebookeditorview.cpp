@@ -612,9 +612,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor->store().saveInFlight());
         QCOMPARE(chip->text(), QStringLiteral("同步失败"));
 
-        // Quitting and signing out ask first; "取消" leaves everything as it was.
+        // Quitting, closing the window and signing out ask first; "取消" leaves everything as it was.
         const std::function<void()> leaving[] = {
             [&app] { QTest::keyClick(app.window.get(), Qt::Key_Q, Qt::ControlModifier); },
+            [&app] { app.window->close(); },
             [&app] {
                 QTest::mouseClick(child<QAbstractButton>(app.window.get(), QStringLiteral("sidebarSignOut")),
                                   Qt::LeftButton);
