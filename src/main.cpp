@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -95,8 +96,15 @@ int main(int argc, char *argv[])
     window.show();
     const int result = QApplication::exec();
     // Quitting ends the event loop at once; a notebook save under way, or one the closing editor
-    // just started, still reaches the service.
-    PendingWork::instance().finish(PendingWork::quitCap);
+    // just started, still reaches the service, for as long as that save may take, and says so.
+    if (PendingWork::instance().count() > 0) {
+        QProgressDialog saying(QStringLiteral("正在保存笔记…"), QString(), 0, 0);
+        saying.setWindowTitle(QStringLiteral("Orvane"));
+        saying.setCancelButton(nullptr);
+        saying.setMinimumDuration(0);
+        saying.show();
+        PendingWork::instance().finish(PendingWork::quitCap);
+    }
     // Pictures may still be decoding on the pool; its threads end before the process does.
     QThreadPool::globalInstance()->waitForDone();
     return result;

@@ -169,6 +169,8 @@ QCoro::Task<void> Session::runSignOut()
 {
     QPointer<Session> self(this);
     const int epoch = ++m_accountEpoch;
+    // Still signed in: what the student typed a moment ago goes out with the account's tokens.
+    co_await AppBus::instance().drainBeforeSignOut();
     Q_EMIT AppBus::instance().signingOut();
     // From here on the account's calls end, and only the sign-out's own reach the service: a
     // poll or a pass still running would otherwise call after the logout, without a token.

@@ -1,13 +1,17 @@
 #include "shell/MainWindow.h"
 
+#include "app/LeaveGuard.h"
+#include "app/PendingWork.h"
 #include "app/ShellStore.h"
 #include "network/Session.h"
 #include "shell/RootView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry &screens, QWidget *parent)
     : QMainWindow(parent)
@@ -30,9 +34,14 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
     // settings window too; it takes every window with it.
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(m_quitAction, &QAction::triggered, qApp, [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
+    // Notebook edits still unsaved are sent first; those the service will not take are asked about.
+    connect(m_quitAction, &QAction::triggered, this, [this] {
+        LeaveGuard::confirmThen(this, [self = QPointer<MainWindow>(this)] {
+            if (self)
+                self->m_leaving = true;
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
     });
 
     // The menu's order differs from the sidebar's: messages come sixth.
@@ -65,6 +74,22 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
 
     connect(&m_session, &Session::phaseChanged, this, &MainWindow::updateEnabled);
     updateEnabled();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const PendingWork &work = PendingWork::instance();
+    if (m_leaving || (work.count() == 0 && !work.hasUnsaved())) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    LeaveGuard::confirmThen(this, [self = QPointer<MainWindow>(this)] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        self->close();
+    });
 }
 
 void MainWindow::updateEnabled()

@@ -25,6 +25,10 @@ public:
 Q_SIGNALS:
     void settingsRequested();
 
+protected:
+    // Closing the window with notebook edits the service has not taken asks first, as quitting does.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void updateEnabled();
 
@@ -34,4 +38,5 @@ private:
     QList<QAction *> m_studyActions;
     QList<QAction *> m_readyOnly;
     QAction *m_quitAction;
+    bool m_leaving = false; // the student has been asked, or there was nothing to ask
 };

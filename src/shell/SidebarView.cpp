@@ -1,5 +1,6 @@
 #include "shell/SidebarView.h"
 
+#include "app/LeaveGuard.h"
 #include "app/ShellStore.h"
 #include "design/ActivitySpinner.h"
 #include "design/Avatar.h"
@@ -317,7 +318,13 @@ SidebarView::SidebarView(Session &session, ShellStore &shell, QWidget *parent)
     });
     footer->addWidget(helpRow);
     auto *signOutRow = new FooterRow(QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("退出登录"));
-    connect(signOutRow, &QAbstractButton::clicked, this, [this] { m_session.signOut(); });
+    signOutRow->setObjectName(QStringLiteral("sidebarSignOut"));
+    connect(signOutRow, &QAbstractButton::clicked, this, [this] {
+        LeaveGuard::confirmThen(window(), [session = QPointer<Session>(&m_session)] {
+            if (session)
+                session->signOut();
+        });
+    });
     footer->addWidget(signOutRow);
     column->addLayout(footer);
 

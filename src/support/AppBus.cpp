@@ -5,3 +5,9 @@ AppBus &AppBus::instance()
     static AppBus *bus = new AppBus; // never destroyed: signals may fire during shutdown
     return *bus;
 }
+
+QCoro::Task<void> AppBus::drainBeforeSignOut()
+{
+    if (m_signOutDrain)
+        co_await m_signOutDrain();
+}

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 // The application's in-process notifications ("orvane.*"), as signals of one object that
 // lives as long as the process. Observers connect with a context object so that a screen
 // that goes away stops listening.
@@ -12,6 +16,13 @@ class AppBus : public QObject
 
 public:
     static AppBus &instance();
+
+    // What a sign-out waits for before it says anything to the service: work that must still
+    // reach the service with the account's tokens (a notebook's unsaved edits). The app installs
+    // it; without one there is nothing to wait for.
+    using SignOutDrain = std::function<QCoro::Task<void>()>;
+    void setSignOutDrain(SignOutDrain drain) { m_signOutDrain = std::move(drain); }
+    QCoro::Task<void> drainBeforeSignOut();
 
 Q_SIGNALS:
     // "orvane.sessionExpired": a token refresh failed and both tokens are gone.
@@ -31,4 +42,6 @@ Q_SIGNALS:
 
 private:
     AppBus() = default;
+
+    SignOutDrain m_signOutDrain;
 };

@@ -124,6 +124,14 @@ void StudyService::drop(const std::string &method, const std::string &path, int 
     plan(QStringLiteral("/_control/fault"), spec);
 }
 
+void StudyService::loseAnswer(const std::string &method, const std::string &path)
+{
+    Json spec = pattern(method, path);
+    spec["drop"] = true;
+    spec["handled_first"] = true;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
 void StudyService::delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times)
 {
     Json spec = pattern(method, path);
@@ -157,6 +165,15 @@ void StudyService::holdAnswer(const std::string &method, const std::string &path
 void StudyService::release(const std::string &gate)
 {
     plan(QStringLiteral("/_control/release"), Json{{"hold", gate}});
+}
+
+void StudyService::releaseLater(const std::string &gate)
+{
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/_control/release").arg(m_port)));
+    request.setRawHeader("Content-Type", "application/json");
+    const Json body{{"hold", gate}};
+    QNetworkReply *reply = m_network->post(request, QByteArray::fromStdString(body.dump()));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 int StudyService::heldCount(const std::string &gate)

@@ -56,6 +56,9 @@ public:
     void fail(const std::string &method, const std::string &path, int status, Plan plan = {});
     // The connection closes without any answer (one failure for the client, resends included).
     void drop(const std::string &method, const std::string &path, int times = 1);
+    // The service handles the request (a save is stored), then closes the connection without
+    // its answer; a resend of it is answered for real.
+    void loseAnswer(const std::string &method, const std::string &path);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
     // The next `times` matching requests wait in the service until release(gate), then are answered
@@ -67,6 +70,9 @@ public:
                     std::optional<int> failure = std::nullopt);
     // Opens the gate: what waits there goes on, later requests pass at once. A reset opens every gate.
     void release(const std::string &gate);
+    // The same without waiting for the service's answer: what the released request sets off may
+    // end the event loop that would read it.
+    void releaseLater(const std::string &gate);
     // How many requests wait at `gate` now.
     int heldCount(const std::string &gate);
     // The service's own answer, its full length in the head, but only `bytes` of its body: then

@@ -92,6 +92,14 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
     if (fault.stall && !fault.cutAt)
         refuse("\"stall\" needs \"cut_at\"");
 
+    if (auto handled = description.find("handled_first"); handled != description.end() && !handled->is_null()) {
+        if (!handled->is_boolean())
+            refuse("\"handled_first\" must be true or false");
+        fault.handledFirst = handled->get<bool>();
+        if (fault.handledFirst && !fault.drop)
+            refuse("\"handled_first\" goes with \"drop\"");
+    }
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
     if (!fault.status && !fault.drop && !fault.hold && !fault.cutAt && fault.delay.count() == 0)
@@ -117,6 +125,7 @@ Json Fault::toJson() const
         {"answer", hold ? Json(answerOnArrival ? "on_arrival" : "on_release") : Json(nullptr)},
         {"cut_at", cutAt ? Json(*cutAt) : Json(nullptr)},
         {"stall", stall},
+        {"handled_first", handledFirst},
     });
     return out;
 }
@@ -173,7 +182,7 @@ std::optional<Fault> FaultPlan::take(const RequestFacts &request)
         Fault applied = *it;
         if (it->remaining > 0 && --it->remaining == 0)
             m_faults.erase(it);
-        if (applied.drop)
+        if (applied.drop && !applied.handledFirst)
             m_recentDrops.push_back(RecentDrop{request.identity, applied, now});
         return applied;
     }

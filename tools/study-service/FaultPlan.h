@@ -34,6 +34,9 @@ struct Fault
     // open and silent until the client gives up.
     std::optional<std::size_t> cutAt;
     bool stall = false;
+    // With `drop`: the request is handled for real first (a save is stored), and only its answer
+    // is lost. A resend of it is then answered for real, as a real service would.
+    bool handledFirst = false;
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);

@@ -233,6 +233,8 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
             return;
         }
         if (fault->drop) {
+            if (fault->handledFirst)
+                realAnswer();
             if (!dropConnection(request)) {
                 std::cerr << "study-service: could not find the connection to drop for " << rawPath << "\n";
                 respond(Reply::error(500, "drop_failed"), request, response);

@@ -2,6 +2,7 @@
 
 #include "design/ConfirmBox.h"
 
+#include "app/LeaveGuard.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
 #include "app/WebLinks.h"
@@ -319,7 +320,12 @@ void SettingsView::askToSignOut()
                               .text = QStringLiteral("本机保存的登录凭据会被清除，服务端会话也会失效。"),
                               .confirmText = QStringLiteral("退出"),
                               .objectName = QStringLiteral("settingsSignOutConfirm")},
-                             [this] { m_session.signOut(); });
+                             [this] {
+                                 LeaveGuard::confirmThen(this, [session = QPointer<Session>(&m_session)] {
+                                     if (session)
+                                         session->signOut();
+                                 });
+                             });
 }
 
 void SettingsView::closeAccountDialogs()

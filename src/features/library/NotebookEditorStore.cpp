@@ -20,6 +20,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,6 +32,7 @@ namespace {
 const QString loadKind = QStringLiteral("load");
 const QString saveKind = QStringLiteral("save");
 const QString autosaveKind = QStringLiteral("autosave");
+const QString readBackKind = QStringLiteral("readBack");
 const QString signKind = QStringLiteral("sign");
 const QString imageKind = QStringLiteral("image");
 const QString exportKind = QStringLiteral("export");
@@ -46,9 +50,33 @@ QCoro::Task<Encoded> encodeInBackground(QString file, JpegOptions options)
     co_return encoded;
 }
 
-bool isConflict(const APIError &error)
+bool isConflict(const std::exception &error)
 {
-    return error.kind() == APIError::Kind::Server && error.status() == 409;
+    const auto *api = dynamic_cast<const APIError *>(&error);
+    return api && api->kind() == APIError::Kind::Server && api->status() == 409;
+}
+
+// Whether a failed save may still have been stored: no answer came, or one that could not be read.
+bool outcomeUnknown(const std::exception &error)
+{
+    const auto *api = dynamic_cast<const APIError *>(&error);
+    if (!api)
+        return false;
+    switch (api->kind()) {
+    case APIError::Kind::Offline:
+    case APIError::Kind::TimedOut:
+    case APIError::Kind::Unknown:
+    case APIError::Kind::Decoding:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the service's copy is what a save sent, in the form saves are sent in.
+bool holdsSent(const Notebook &notebook, const QString &sent)
+{
+    return NotebookPage::canonicalHtml(notebook.contentHtml.value_or(QString())) == sent;
 }
 
 // The texts of the failures an inserted picture can end with before anything is sent.
@@ -68,7 +96,13 @@ NotebookEditorStore::NotebookEditorStore(QString courseId, SleepClock &clock, QO
     , m_clock(clock)
     , m_editor(new NotebookWebController(this))
     , m_reveal(&FileReveal::reveal)
-{}
+{
+    // A quit or a sign-out is coming: what is pending goes now, a failed save is tried once more.
+    connect(&PendingWork::instance(), &PendingWork::saveRequested, this, [this] {
+        if (hasPendingEdits())
+            saveNow();
+    });
+}
 
 NotebookEditorStore::~NotebookEditorStore() = default;
 
@@ -91,7 +125,16 @@ void NotebookEditorStore::toast(const QString &text)
 void NotebookEditorStore::setSaveState(NotebookSaveState state)
 {
     m_saveState = state;
+    markUnsaved();
     Q_EMIT changed();
+}
+
+void NotebookEditorStore::markUnsaved()
+{
+    if (!hasPendingEdits())
+        m_unsavedMark.reset();
+    else if (!m_unsavedMark)
+        m_unsavedMark = PendingWork::instance().unsaved();
 }
 
 void NotebookEditorStore::adopt(const Notebook &notebook)
@@ -100,6 +143,8 @@ void NotebookEditorStore::adopt(const Notebook &notebook)
     m_html = notebook.contentHtml.value_or(QString());
     m_editRevision = 0;
     m_lastSavedRevision = 0;
+    m_unanswered.reset();
+    markUnsaved();
 }
 
 QCoro::Task<void> NotebookEditorStore::loadIfNeeded()
@@ -130,10 +175,19 @@ QCoro::Task<void> NotebookEditorStore::load()
         co_await signExistingImages(*signing);
 }
 
+void NotebookEditorStore::pageReported(const QString &html, int generation)
+{
+    // Typed into a body that a reload has since replaced: that text is gone from the page.
+    if (generation < m_bodyGeneration)
+        return;
+    editorChanged(html);
+}
+
 void NotebookEditorStore::editorChanged(const QString &html)
 {
     m_html = html;
     ++m_editRevision;
+    markUnsaved();
     if (m_saveState == NotebookSaveState::Conflict)
         return;
     m_saveState = NotebookSaveState::Unsaved;
@@ -158,6 +212,30 @@ QCoro::Task<void> NotebookEditorStore::autosaveAfterPause()
     co_await drainSaveQueue();
 }
 
+QCoro::Task<std::optional<Notebook>> NotebookEditorStore::readBack()
+{
+    std::optional<Notebook> current;
+    try {
+        current = co_await m_requests.run(readBackKind, &NotebooksAPI::notebook, m_courseId);
+    } catch (const std::exception &error) {
+        setSaveState(NotebookSaveState::Failed);
+        toast(orvaneMessage(error));
+    }
+    co_return current;
+}
+
+bool NotebookEditorStore::settleUnanswered(const Notebook &current)
+{
+    const UnansweredSave sent = *std::exchange(m_unanswered, std::nullopt);
+    if (!holdsSent(current, sent.body))
+        return false;
+    // Stored after all: its version is the one the next save starts from.
+    m_notebook = current;
+    m_lastSavedRevision = std::max(m_lastSavedRevision, sent.revision);
+    setSaveState(hasPendingEdits() ? NotebookSaveState::Unsaved : NotebookSaveState::Saved);
+    return true;
+}
+
 QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
 {
     if (m_saveInFlight)
@@ -166,6 +244,16 @@ QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
     // Quitting waits for this drain: its edits exist nowhere else.
     const PendingWork::Hold hold = PendingWork::instance().hold();
     while (m_lastSavedRevision < m_editRevision && m_notebook) {
+        if (m_unanswered) {
+            // The last save's answer was lost: the version to send with depends on whether it was
+            // stored.
+            setSaveState(NotebookSaveState::Saving);
+            const std::optional<Notebook> current = co_await readBack();
+            if (!current)
+                break;
+            settleUnanswered(*current);
+            continue;
+        }
         const int revision = m_editRevision;
         const QString body = NotebookPage::canonicalHtml(m_html);
         const qint64 expectedVersion = m_notebook->version;
@@ -176,20 +264,24 @@ QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
             m_notebook = saved;
             m_lastSavedRevision = revision;
             setSaveState(m_editRevision == revision ? NotebookSaveState::Saved : NotebookSaveState::Unsaved);
-        } catch (const APIError &error) {
-            // Any 409, whatever its code: "notebook_version_conflict"'s own text would not say what
-            // to do next.
-            if (isConflict(error)) {
-                setSaveState(NotebookSaveState::Conflict);
-                toast(conflictText);
-            } else {
+            continue;
+        } catch (const std::exception &error) {
+            if (isConflict(error) || outcomeUnknown(error))
+                m_unanswered = UnansweredSave{body, revision};
+            if (!isConflict(error)) {
                 setSaveState(NotebookSaveState::Failed);
                 toast(orvaneMessage(error));
+                break;
             }
+        }
+        // Any 409, whatever its code. It may be this very save, stored by an earlier sending
+        // whose answer was lost (an HTTP stack resends a request whose connection closed).
+        const std::optional<Notebook> current = co_await readBack();
+        if (!current)
             break;
-        } catch (const std::exception &error) {
-            setSaveState(NotebookSaveState::Failed);
-            toast(orvaneMessage(error));
+        if (!settleUnanswered(*current)) {
+            setSaveState(NotebookSaveState::Conflict);
+            toast(conflictText);
             break;
         }
     }
@@ -226,7 +318,9 @@ QCoro::Task<void> NotebookEditorStore::reloadFromServer()
         const Notebook loaded = co_await m_requests.run(loadKind, &NotebooksAPI::notebook, m_courseId);
         adopt(loaded);
         m_saveState = NotebookSaveState::Saved;
-        m_editor->evaluate(NotebookPage::bodyReplacementScript(m_html));
+        // Reports still on their way from the replaced body are of text that is gone.
+        ++m_bodyGeneration;
+        m_editor->evaluate(NotebookPage::bodyReplacementScript(m_html, m_bodyGeneration));
         signing = m_html;
     } catch (const std::exception &error) {
         toast(orvaneMessage(error));
@@ -343,8 +437,19 @@ QCoro::Task<void> NotebookEditorStore::exportTo(QString path)
 {
     if (m_exporting)
         co_return;
+    // A name typed without an extension would leave a file nothing opens as a PDF.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
     m_exporting = true;
     Q_EMIT changed();
+    // The service renders what it holds: what was typed a moment ago goes first.
+    co_await saveNow();
+    while (m_saveInFlight) {
+        auto ended = qCoro(this, &NotebookEditorStore::drainEnded);
+        co_await ended;
+    }
+    // In a conflict or after a failed save the service holds the cloud version only.
+    const bool cloudOnly = hasPendingEdits();
     try {
         const QByteArray pdf = co_await m_requests.run(exportKind, &NotebooksAPI::notebookPDF, m_courseId);
         // Written whole or not at all: a file that is there stays until the new one is complete.
@@ -352,7 +457,9 @@ QCoro::Task<void> NotebookEditorStore::exportTo(QString path)
         if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {
             toast(out.errorString().isEmpty() ? QStringLiteral("无法写入文件。") : out.errorString());
         } else {
-            toast(QStringLiteral("已导出 ") + QFileInfo(path).fileName());
+            const QString name = QFileInfo(path).fileName();
+            toast(cloudOnly ? QStringLiteral("已导出 ") + name + QStringLiteral("（云端版本，不含尚未同步的修改）")
+                            : QStringLiteral("已导出 ") + name);
             if (m_reveal)
                 m_reveal(path);
         }

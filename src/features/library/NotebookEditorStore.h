@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class NotebookWebController;
@@ -24,12 +25,20 @@ enum class NotebookSaveState { Saved, Saving, Unsaved, Conflict, Failed };
 // The state behind the editor of one course's notebook: the notebook as loaded, the latest HTML
 // the page reported, and the saves that carry it back, one at a time, 900 ms after the last
 // change, each naming the version it started from. The service's answer is the only source of a
-// version: a save the service refuses as stale (any 409) is a conflict, and nothing more is saved
-// until the student reloads the service's copy. A failed or refused save changes nothing, so its
-// edits stay pending for the next change, Ctrl+S or "重试同步".
+// version. A failed or refused save changes nothing, so its edits stay pending for the next
+// change, Ctrl+S or "重试同步".
 //
-// Nothing here is dropped as stale: the notebook is loaded once per screen (again only by the
-// retry or the conflict's reload), and the saves are serial by construction.
+// A save whose answer never came (the connection dropped, the wait ran out) may have been
+// stored: the service then holds the student's own text one version ahead. So a 409, and the
+// next save after such a loss, first read the notebook: when it holds what that save sent, its
+// version is taken over and saving goes on; only otherwise is the 409 a conflict, and nothing more
+// is saved until the student reloads the service's copy.
+//
+// Stale page reports are dropped: each names the filling of the page's body it was made in, and
+// one made before the last replacement (a reload) is ignored. Otherwise nothing is stale: the
+// notebook is loaded once per store (again only by the retry or the conflict's reload), and the
+// saves are serial by construction. While edits the service has not taken exist, the store says
+// so to PendingWork, and sends them when PendingWork asks (a quit, a sign-out).
 class NotebookEditorStore : public QObject
 {
     Q_OBJECT
@@ -61,12 +70,18 @@ public:
     bool reloading() const { return m_reloading; }
     bool saveInFlight() const { return m_saveInFlight; }
     const QString &html() const { return m_html; }
+    // Which filling of the page's body is current: the page is made with it, every body
+    // replacement counts up.
+    int bodyGeneration() const { return m_bodyGeneration; }
     // Edits that no successful save has carried yet.
     bool hasPendingEdits() const { return m_lastSavedRevision < m_editRevision; }
 
     QCoro::Task<void> loadIfNeeded();
     QCoro::Task<void> load();
-    // The page's report after an input: the body as it is now.
+    // The page's report after an input: the body as it is now, in the body's filling
+    // `generation`; one from before the last replacement is dropped.
+    void pageReported(const QString &html, int generation);
+    // An edit of the current body.
     void editorChanged(const QString &html);
     QCoro::Task<void> saveNow();
     // The screen goes: the autosave's wait ends, and whether the pending edits must still be
@@ -95,6 +110,12 @@ private:
     void setSaveState(NotebookSaveState state);
     void toast(const QString &text);
     void queueSave();
+    void markUnsaved();
+    // The service's copy, read to settle a save whose answer was lost; none when it cannot be
+    // read (the save has failed then, and says so).
+    QCoro::Task<std::optional<Notebook>> readBack();
+    // Whether the service holds what the unanswered save sent; if so its version is taken over.
+    bool settleUnanswered(const Notebook &current);
     QCoro::Task<void> autosaveAfterPause();
     QCoro::Task<void> signExistingImages(QString html);
 
@@ -113,6 +134,16 @@ private:
     QString m_html;
     int m_editRevision = 0;
     int m_lastSavedRevision = 0;
+    int m_bodyGeneration = 0;
     bool m_saveInFlight = false;
+    // The last save whose answer was lost, until the service's copy has said whether it was stored.
+    struct UnansweredSave
+    {
+        QString body;
+        int revision = 0;
+    };
+    std::optional<UnansweredSave> m_unanswered;
+    // Held while edits the service has not taken exist.
+    std::shared_ptr<void> m_unsavedMark;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -18,6 +18,7 @@
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
 #include "features/library/NotebookWebModule.h"
+#include "support/AppBus.h"
 #include "support/OrvaneDate.h"
 
 #include <QEnterEvent>
@@ -37,12 +38,33 @@ namespace {
 
 using StoreKeep = Outliving<NotebookEditorStore>::Keep;
 
-// The stores still saving what a screen that has gone left pending, by course: one hold for each
-// flush, there while the flush runs.
-std::multimap<QString, const StoreKeep *> &flushingStores()
+// The stores holding edits the service has not taken, by course, kept after their screen has gone
+// for as long as the account stays signed in: the notebook opened again shows those edits, with
+// their state, and its next save goes on from the version they were typed over. Each is let go
+// once its edits are saved, and all of them at sign-out. (Never destroyed: a store must not go
+// after the application.)
+std::map<QString, StoreKeep> &keptStores()
 {
-    static std::multimap<QString, const StoreKeep *> stores;
-    return stores;
+    static auto *stores = new std::map<QString, StoreKeep>;
+    static const QMetaObject::Connection clearing =
+        QObject::connect(&AppBus::instance(), &AppBus::signedOut, [] { stores->clear(); });
+    return *stores;
+}
+
+void keepWhileUnsaved(const StoreKeep &keep)
+{
+    NotebookEditorStore *store = keep.get();
+    std::map<QString, StoreKeep> &stores = keptStores();
+    if (const auto found = stores.find(store->courseId()); found != stores.end() && found->second.get() == store)
+        return;
+    stores.insert_or_assign(store->courseId(), keep);
+    QObject::connect(store, &NotebookEditorStore::changed, store, [store] {
+        if (store->hasPendingEdits() || store->saveInFlight())
+            return;
+        std::map<QString, StoreKeep> &kept = keptStores();
+        if (const auto found = kept.find(store->courseId()); found != kept.end() && found->second.get() == store)
+            kept.erase(found);
+    });
 }
 
 // Saves what the screen left pending, holding the store (and the app's quit) until every save
@@ -50,13 +72,11 @@ std::multimap<QString, const StoreKeep *> &flushingStores()
 QCoro::Task<void> flushInBackground(StoreKeep store)
 {
     const PendingWork::Hold hold = PendingWork::instance().hold();
-    const auto flushing = flushingStores().emplace(store->courseId(), &store);
     co_await store->drainSaveQueue();
     while (store->saveInFlight()) {
         auto ended = qCoro(store.get(), &NotebookEditorStore::drainEnded);
         co_await ended;
     }
-    flushingStores().erase(flushing);
 }
 
 // One button of the formatting toolbar: a symbol, a tooltip, a soft ground under the pointer,
@@ -69,6 +89,8 @@ public:
         , m_symbol(symbol)
     {
         setFixedSize(34, 34);
+        // A click leaves the keyboard with the page: the student types on after it.
+        setFocusPolicy(Qt::NoFocus);
         setToolTip(help);
         setAccessibleName(help);
         setCursor(Qt::PointingHandCursor);
@@ -218,10 +240,11 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, Slee
     : QWidget(parent)
     , m_shell(shell)
 {
-    // The notebook opened again while the last showing's store still saves: a store of its own
-    // would load the version that save is replacing, and the next edit would be a conflict.
-    if (const auto saving = flushingStores().find(courseId); saving != flushingStores().end())
-        m_keptStore.emplace(*saving->second);
+    // The notebook opened again while the last showing's edits are not saved yet (a save still
+    // running, failed, or in conflict): a store of its own would load the service's older copy
+    // without them.
+    if (const auto kept = keptStores().find(courseId); kept != keptStores().end())
+        m_keptStore.emplace(kept->second);
     else
         m_ownStore.emplace(std::move(courseId), clock);
     m_store = m_keptStore ? m_keptStore->get() : m_ownStore->get();
@@ -319,8 +342,11 @@ void NotebookEditorView::hideEvent(QHideEvent *event)
 
 void NotebookEditorView::leave()
 {
+    const StoreKeep keep = m_ownStore ? m_ownStore->keep() : *m_keptStore;
+    if (m_store->hasPendingEdits())
+        keepWhileUnsaved(keep);
     if (m_store->prepareToLeave())
-        flushInBackground(m_ownStore ? m_ownStore->keep() : *m_keptStore);
+        flushInBackground(keep);
 }
 
 void NotebookEditorView::back()
@@ -334,6 +360,8 @@ void NotebookEditorView::back()
 void NotebookEditorView::format(const QString &script)
 {
     m_store->editor().evaluate(script);
+    if (m_webEditor)
+        m_webEditor->setFocus(Qt::OtherFocusReason);
 }
 
 void NotebookEditorView::render()
@@ -397,7 +425,8 @@ QWidget *NotebookEditorView::buildLoaded()
     sheet->setMinimumHeight(320);
     QString unavailable;
     m_webEditor = NotebookWebModule::makeEditor(
-        m_store->html(), m_store->editor(), [store = m_store](const QString &html) { store->editorChanged(html); },
+        m_store->html(), m_store->bodyGeneration(), m_store->editor(),
+        [store = m_store](const QString &html, int generation) { store->pageReported(html, generation); },
         &unavailable);
     if (m_webEditor) {
         m_webEditor->setObjectName(QStringLiteral("notebookPage"));

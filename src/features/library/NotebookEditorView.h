@@ -21,8 +21,9 @@ class Tag;
 // The editor of one course's notebook: the way back, the sync state and the export on top; once
 // the notebook is loaded its heading, the conflict banner while a conflict waits, the formatting
 // toolbar and the editing page. Leaving the screen saves what is still pending: the store stays
-// alive until that save has ended, and quitting the app waits for it. The same notebook opened
-// again meanwhile takes that store over, with the edits it is saving.
+// alive until that save has ended, and quitting the app waits for it. A store whose edits the
+// service has not taken (a save running, failed or in conflict) is kept for the signed-in run: the
+// same notebook opened again takes it over, with those edits, their chip and banner.
 class NotebookEditorView : public QWidget
 {
     Q_OBJECT

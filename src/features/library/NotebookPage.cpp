@@ -40,6 +40,7 @@ QString bridgeScript()
     'use strict';
     var bodyOf = Object.getOwnPropertyDescriptor(Document.prototype, 'body').get;
     var markup = Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML');
+    var setAttribute = Element.prototype.setAttribute;
     var execute = Document.prototype.execCommand;
     var selectAll = Document.prototype.querySelectorAll;
     var focus = HTMLElement.prototype.focus;
@@ -48,7 +49,13 @@ QString bridgeScript()
     var handler = window.webkit.messageHandlers.%1;
     var post = handler.postMessage.bind(handler);
     var body = function () { return bodyOf.call(document); };
-    var changed = function () { post(markup.get.call(body())); };
+    // Which filling of the body the page shows: a report names it, so the app can tell an edit
+    // of text it has since replaced. Until the first filling there is nothing to edit or report.
+    var generation = 0;
+    var filled = false;
+    var changed = function () {
+        if (filled) post(markup.get.call(body()), generation);
+    };
     var editing = Object.freeze({
         command: function (name, value) {
             focus.call(body());
@@ -64,7 +71,14 @@ QString bridgeScript()
                 if (image.getAttribute('data-object-key') === key) image.src = address;
             });
         },
-        replaceBody: function (html) { markup.set.call(body(), html); }
+        replaceBody: function (html, next) {
+            markup.set.call(body(), html);
+            generation = next;
+            if (!filled) {
+                filled = true;
+                setAttribute.call(body(), 'contenteditable', 'true');
+            }
+        }
     });
     Object.defineProperty(window, 'orvane', { value: editing });
     Object.defineProperty(window, 'orvaneChanged', { value: changed });
@@ -90,7 +104,7 @@ QString head(const QString &storageDomain)
     return QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\">\n"
                           "<meta http-equiv=\"Content-Security-Policy\" content=\"") +
            contentSecurityPolicy(storageDomain) + QStringLiteral("\">\n<style>\n") + styleRules +
-           QStringLiteral("</style>\n</head><body contenteditable=\"true\" spellcheck=\"true\">");
+           QStringLiteral("</style>\n</head><body spellcheck=\"true\">");
 }
 
 QString document(const QString &storageDomain)
@@ -134,9 +148,10 @@ QString imageSourceScript(const QString &objectKey, const QString &address)
            QStringLiteral(");");
 }
 
-QString bodyReplacementScript(const QString &html)
+QString bodyReplacementScript(const QString &html, int generation)
 {
-    return QStringLiteral("window.orvane.replaceBody(") + js(html) + QStringLiteral(");");
+    return QStringLiteral("window.orvane.replaceBody(") + js(html) + QStringLiteral(", ") +
+           QString::number(generation) + QStringLiteral(");");
 }
 
 QString escapeAttribute(const QString &text)

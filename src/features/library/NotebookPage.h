@@ -18,12 +18,14 @@ inline constexpr char messageName[] = "orvaneInput";
 // notes (an <img name="body"> makes `document.body` that image) or markup that would swallow a
 // script after it (an unclosed <textarea>, <style>, <!--) then changes neither what is reported
 // nor what the scripts act on. The report goes to the message handler `messageName`, which must
-// be there when this runs.
+// be there when this runs, with the body's generation beside it. The body becomes editable, and
+// reports begin, with its first filling.
 QString bridgeScript();
 // The page's content security policy. No script of the document itself runs (a <script> or an
 // on… handler in stored HTML runs nothing); pictures come over https, as data, or from the object
 // store of a build whose store is this machine.
 QString contentSecurityPolicy(const QString &storageDomain);
+// The body is not editable yet: keys typed before the notes are in would be lost under them.
 QString head(const QString &storageDomain);
 // The whole document, with an empty body: the stored HTML goes in after the page has loaded
 // (bodyReplacementScript), parsed as a fragment of the body, so nothing of it can reach past the
@@ -38,7 +40,8 @@ QString commandScript(const QString &command);
 QString blockScript(const QString &tag);
 QString imageInsertionScript(const QString &fragment);
 QString imageSourceScript(const QString &objectKey, const QString &address);
-QString bodyReplacementScript(const QString &html);
+// Puts `html` in the body as its filling number `generation` (the first filling makes it editable).
+QString bodyReplacementScript(const QString &html, int generation);
 
 // An attribute value with "&" escaped first, so an entity written in a file name stays as typed.
 QString escapeAttribute(const QString &text);

@@ -52,13 +52,13 @@ void setPath(const QString &path)
     chosenPath() = path;
 }
 
-NotebookEditorSurface *makeEditor(const QString &initialHtml, NotebookWebController &controller,
-                                  std::function<void(const QString &)> onChange, QString *error, QWidget *parent)
+NotebookEditorSurface *makeEditor(const QString &initialHtml, int generation, NotebookWebController &controller,
+                                  OnChange onChange, QString *error, QWidget *parent)
 {
     const MakeEditor make = loadedEntry(error);
     if (!make)
         return nullptr;
-    return make(initialHtml, controller, std::move(onChange), parent);
+    return make(initialHtml, generation, controller, std::move(onChange), parent);
 }
 
 } // namespace NotebookWebModule

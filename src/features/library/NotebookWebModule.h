@@ -14,10 +14,14 @@ class QWidget;
 // area's own library, which is where both the build and the installation put it.
 namespace NotebookWebModule {
 
-// The library's one entry: a new editing page over `initialHtml`, reporting each edit to
-// `onChange`. Prepares the web engine itself (the page's URL scheme before the first profile).
-using MakeEditor = NotebookEditorSurface *(*)(const QString &initialHtml, NotebookWebController &controller,
-                                              std::function<void(const QString &html)> onChange, QWidget *parent);
+// An edit of the page: the body as it is now, and which filling of the body it was made in.
+using OnChange = std::function<void(const QString &html, int generation)>;
+
+// The library's one entry: a new editing page over `initialHtml` (its filling number
+// `generation`), reporting each edit to `onChange`. Prepares the web engine itself (the page's
+// URL scheme before the first profile).
+using MakeEditor = NotebookEditorSurface *(*)(const QString &initialHtml, int generation,
+                                              NotebookWebController &controller, OnChange onChange, QWidget *parent);
 inline constexpr char entryName[] = "orvane_make_notebook_web_editor";
 inline constexpr char fileName[] = "liborvane_notebook_web.so";
 
@@ -27,8 +31,7 @@ void setPath(const QString &path);
 
 // A new editing page, loading the library on the first call. When the library cannot be loaded,
 // nullptr, with the reason in `error`.
-NotebookEditorSurface *makeEditor(const QString &initialHtml, NotebookWebController &controller,
-                                  std::function<void(const QString &html)> onChange, QString *error,
-                                  QWidget *parent = nullptr);
+NotebookEditorSurface *makeEditor(const QString &initialHtml, int generation, NotebookWebController &controller,
+                                  OnChange onChange, QString *error, QWidget *parent = nullptr);
 
 } // namespace NotebookWebModule

@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(store->saveState(), NotebookSaveState::Saved);
         QCOMPARE(store->html(), QStringLiteral("<p>另一台设备</p>"));
         QVERIFY(!store->hasPendingEdits());
-        QVERIFY(scripts.contains(NotebookPage::bodyReplacementScript(QStringLiteral("<p>另一台设备</p>"))));
+        QVERIFY(scripts.contains(NotebookPage::bodyReplacementScript(QStringLiteral("<p>另一台设备</p>"), 1)));
         QCOMPARE(shown->last(), QStringLiteral("已载入云端版本 v8"));
     }
 
@@ -290,6 +290,105 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), std::size_t(2));
         QCOMPARE(expectedVersionOf(sent[1]), 7);
         QCOMPARE(StudyService::bodyOf(sent[1]).at("content_html").get<std::string>(), "<p>retry me</p>");
+    }
+
+    // A save the service stored but whose answer was lost is the student's own text one version
+    // ahead, not a conflict: whether Qt's resend of it meets a 409, or no answer comes at all, the
+    // next edit's save goes on from that version.
+    void lostAnswerIsNoConflict_data()
+    {
+        QTest::addColumn<bool>("resendAnswered");
+        QTest::newRow("the resend meets 409") << true;
+        QTest::newRow("no answer at all") << false;
+    }
+    void lostAnswerIsNoConflict()
+    {
+        QFETCH(bool, resendAnswered);
+        const NotebookSaveState afterFirst = resendAnswered ? NotebookSaveState::Saved : NotebookSaveState::Failed;
+        SaveStates states(*store);
+        service->loseAnswer("PUT", "courses/c_pharmacology/notebook");
+        if (!resendAnswered)
+            service->drop("PUT", "courses/c_pharmacology/notebook");
+        store->editorChanged(QStringLiteral("<p>第一句</p>"));
+        clock->advance(900ms);
+        QTRY_VERIFY(!store->saveInFlight() && store->saveState() == afterFirst);
+        QVERIFY(saves().size() >= 2); // the stored sending and the HTTP stack's own resend
+
+        store->editorChanged(QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        clock->advance(900ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Saved);
+        QVERIFY(std::find(states.seen.begin(), states.seen.end(), NotebookSaveState::Conflict) == states.seen.end());
+        QVERIFY(!shown->contains(QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。")));
+        const Notebook held = await(NotebooksAPI::notebook(pharmacology));
+        QCOMPARE(held.contentHtml, QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        QCOMPARE(held.version, 9);
+        QCOMPARE(store->notebook()->version, 9);
+        QCOMPARE(expectedVersionOf(saves().back()), 8);
+    }
+
+    // A report made in the body that "重新载入" replaced is of text no longer on the page; one made
+    // after it is an edit.
+    void reportsFromBeforeAReloadAreDropped_data()
+    {
+        QTest::addColumn<int>("generation");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("from before the reload") << 0 << false;
+        QTest::newRow("from after it") << 1 << true;
+    }
+    void reportsFromBeforeAReloadAreDropped()
+    {
+        QFETCH(int, generation);
+        QFETCH(bool, saved);
+        await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 7));
+        store->pageReported(QStringLiteral("<p>mine</p>"), store->bodyGeneration());
+        clock->advance(900ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Conflict);
+        await(store->reloadFromServer());
+        service->clearLog();
+
+        store->pageReported(QStringLiteral("<p>mine, typed on</p>"), generation);
+        clock->advance(900ms);
+        QTRY_VERIFY(!store->saveInFlight());
+        QCOMPARE(saves().size(), std::size_t(saved ? 1 : 0));
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+        QCOMPARE(store->html(), saved ? QStringLiteral("<p>mine, typed on</p>") : QStringLiteral("<p>另一台设备</p>"));
+    }
+
+    // Export right after typing: the edit is saved first, so the PDF holds it. When the service
+    // will not take it, the toast says the PDF is the cloud's version.
+    void exportSavesFirst_data()
+    {
+        QTest::addColumn<int>("fault"); // 0: none
+        QTest::addColumn<QString>("toast");
+        const QString cloud = QStringLiteral("已导出 笔记.pdf（云端版本，不含尚未同步的修改）");
+        QTest::newRow("saved") << 0 << QStringLiteral("已导出 笔记.pdf");
+        QTest::newRow("save fails") << 503 << cloud;
+        QTest::newRow("conflict") << 409 << cloud;
+    }
+    void exportSavesFirst()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, toast);
+        if (fault == 503)
+            service->fail("PUT", "courses/c_pharmacology/notebook", 503, {.times = StudyService::untilCleared});
+        if (fault == 409)
+            await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 7));
+        service->clearLog();
+        store->setReveal([](const QString &) {});
+        store->editorChanged(QStringLiteral("<p>just typed</p>"));
+        QTemporaryDir folder;
+        await(store->exportTo(folder.filePath(QStringLiteral("笔记"))));
+
+        QStringList steps;
+        for (const Json &entry : service->log())
+            steps << QString::fromStdString(entry.at("method").get<std::string>() + ' ' +
+                                            entry.at("path").get<std::string>());
+        const QString put = QStringLiteral("PUT ") + notebookPath;
+        const QString pdf = QStringLiteral("GET ") + notebookPath + QStringLiteral(".pdf");
+        QCOMPARE(steps.count(put), 1);
+        QVERIFY2(steps.indexOf(put) < steps.indexOf(pdf), qPrintable(steps.join(u',')));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("笔记.pdf"))));
+        QCOMPARE(shown->last(), toast);
     }
 
     // Two images of one key: one sign request, and the address goes to every image of that key.

@@ -23,18 +23,25 @@
 #include "network/Session.h"
 #include "shell/MainSplitView.h"
 #include "shell/MainWindow.h"
+#include "shell/RootView.h"
+#include "support/AppBus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegion>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QWheelEvent>
 
@@ -107,25 +114,20 @@ std::string sentHtml(const Json &entry)
     return StudyService::bodyOf(entry).at("content_html").get<std::string>();
 }
 
-// The main window's split view with the library's screens, the editor on a clock of the test's
-// own, on the notebooks destination.
-struct NotebookWindow
+// The library's screens, signed in, the editor on a clock of the test's own.
+struct NotebookScreens
 {
-    NotebookWindow()
+    NotebookScreens()
         : toasts(shell.toasts())
     {
         registerLibraryScreens(screens);
         screens.addRoute(DetailRoute::Kind::Notebook, [this](const ScreenContext &context, const DetailRoute &route) {
             return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
         });
-        split = std::make_unique<MainSplitView>(session, shell, screens);
-        split->resize(1400, 900);
-        shell.select(AppDestination::Notebooks);
-        split->show();
     }
 
-    // The course's notebook pushed, once its page is there.
-    NotebookEditorView *open(const QString &courseId = QStringLiteral("c_pharmacology"))
+    // The course's notebook pushed onto `split`, once its page is there.
+    NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
         shell.setPath({DetailRoute::notebook(courseId)});
         auto *editor = qobject_cast<NotebookEditorView *>(split->currentScreen());
@@ -138,7 +140,48 @@ struct NotebookWindow
     ShellStore shell;
     ToastLog toasts;
     ScreenRegistry screens;
+};
+
+// The main window's split view alone, on the notebooks destination.
+struct NotebookWindow : NotebookScreens
+{
+    NotebookWindow()
+    {
+        split = std::make_unique<MainSplitView>(session, shell, screens);
+        split->resize(1400, 900);
+        shell.select(AppDestination::Notebooks);
+        split->show();
+    }
+
+    NotebookEditorView *open(const QString &courseId = QStringLiteral("c_pharmacology"))
+    {
+        return NotebookScreens::open(split.get(), courseId);
+    }
+
     std::unique_ptr<MainSplitView> split;
+};
+
+// The whole main window, with its menu, the sidebar and the start-up of the session.
+struct NotebookApp : NotebookScreens
+{
+    NotebookApp()
+    {
+        window = std::make_unique<MainWindow>(session, shell, screens);
+        window->show();
+    }
+
+    bool ready()
+    {
+        return QTest::qWaitFor([this] { return session.phase() == Session::Phase::ready(); }, 20'000);
+    }
+
+    NotebookEditorView *open()
+    {
+        shell.select(AppDestination::Notebooks);
+        return NotebookScreens::open(window->rootView()->splitView(), QStringLiteral("c_pharmacology"));
+    }
+
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -150,6 +193,9 @@ class TestNotebookEditorView : public SignedInServiceTest
 
 private:
     std::vector<Json> saves() { return service->requestsTo(notebookPath, "PUT"); }
+
+    // Edits a test left unsaved are kept for the signed-in run; the next test starts without them.
+    void tearDownTest() override { Q_EMIT AppBus::instance().signedOut(); }
 
 private Q_SLOTS:
     // Stored HTML runs nothing under the page's policy; the shim, the tail and the app's own
@@ -164,7 +210,7 @@ private Q_SLOTS:
                            "<a id=\"away\" href=\"https://example.com/\">链接</a>");
         NotebookWebController controller;
         QStringList reports;
-        NotebookWebEditor editor(stored, controller, [&reports](const QString &html) { reports << html; });
+        NotebookWebEditor editor(stored, controller, [&reports](const QString &html, int) { reports << html; });
         QSignalSpy refused(&editor, &NotebookWebEditor::navigationRefused);
         editor.resize(800, 600);
         editor.show();
@@ -219,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, pasted);
         NotebookWebController controller;
         QStringList reports;
-        NotebookWebEditor editor(stored, controller, [&reports](const QString &html) { reports << html; });
+        NotebookWebEditor editor(stored, controller, [&reports](const QString &html, int) { reports << html; });
         editor.resize(800, 600);
         editor.show();
         QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
@@ -250,8 +296,9 @@ private Q_SLOTS:
         for (const QString &expected : {QStringLiteral("<p>a</p>"), QStringLiteral("<p>ax</p>")}) {
             NotebookEditorStore store(QStringLiteral("c_pharmacology"), clock);
             await(store.load());
-            NotebookWebEditor editor(store.html(), store.editor(),
-                                     [&store](const QString &html) { store.editorChanged(html); });
+            NotebookWebEditor editor(store.html(), store.editor(), [&store](const QString &html, int generation) {
+                store.pageReported(html, generation);
+            });
             editor.resize(800, 600);
             editor.show();
             QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
@@ -273,7 +320,7 @@ private Q_SLOTS:
         NotebookWebController controller;
         QStringList reports;
         NotebookWebEditor editor(QStringLiteral("<p>早上好</p>"), controller,
-                                 [&reports](const QString &html) { reports << html; });
+                                 [&reports](const QString &html, int) { reports << html; });
         editor.resize(800, 600);
         editor.show();
         QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
@@ -489,30 +536,167 @@ private Q_SLOTS:
         QCOMPARE(child<QWidget>(editor, QStringLiteral("notebookBack"))->mapTo(editor, QPoint(0, 0)).x(), 44);
     }
 
-    // An edit typed a moment before Ctrl+Q reaches the service before the process ends.
-    void quitWaitsForThePendingEdit()
+    // Keys that reach the page before the stored notes are in it change nothing: the body takes
+    // no input until its first filling, and nothing is reported or saved. Afterwards the page
+    // holds the stored notes and takes typing.
+    void keysBeforeTheFillAreNotTaken()
     {
         ManualSleepClock clock;
-        Session session;
-        ShellStore shell;
-        ScreenRegistry screens;
-        registerLibraryScreens(screens);
-        screens.addRoute(DetailRoute::Kind::Notebook, [&clock](const ScreenContext &context, const DetailRoute &route) {
-            return new NotebookEditorView(std::get<DetailRoute::Notebook>(route.value).courseId, context.shell, clock);
+        NotebookEditorStore store(QStringLiteral("c_pharmacology"), clock);
+        await(store.load());
+        service->clearLog();
+        NotebookWebEditor editor(store.html(), store.editor(), [&store](const QString &html, int generation) {
+            store.pageReported(html, generation);
         });
-        MainWindow window(session, shell, screens);
-        window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(session.phase(), Session::Phase::ready(), 20'000);
-        shell.select(AppDestination::Notebooks);
-        shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
-        QPointer<NotebookEditorView> editorView = window.findChild<NotebookEditorView *>();
-        QTRY_VERIFY(editorView = window.findChild<NotebookEditorView *>());
-        QTRY_VERIFY_WITH_TIMEOUT(editorView->webEditor() && editorView->webEditor()->isLoaded(), 60'000);
+        // As keys typed into the empty page the moment it is there, before the notes go in.
+        QWebEngineScript early;
+        early.setInjectionPoint(QWebEngineScript::DocumentReady);
+        early.setWorldId(QWebEngineScript::MainWorld);
+        early.setSourceCode(QStringLiteral("document.body.focus(); document.execCommand('insertText', false, '早');"
+                                           "document.title = String(document.body.isContentEditable);"));
+        editor.page()->scripts().insert(early);
+        editor.resize(800, 600);
+        editor.show();
+        QTRY_VERIFY_WITH_TIMEOUT(editor.isLoaded(), 60'000);
+        QCOMPARE(editor.page()->title(), QStringLiteral("false"));
+        QCOMPARE(bodyHtml(&editor), store.html());
+        QVERIFY(!store.hasPendingEdits());
+
+        typeAtEnd(&editor, QStringLiteral("xy"));
+        QTRY_VERIFY_WITH_TIMEOUT(store.html().contains(QStringLiteral("xy")), 20'000);
+        QVERIFY(!store.html().contains(u'早'));
+        clock.advance(900ms);
+        QTRY_COMPARE(saves().size(), std::size_t(1));
+        QVERIFY(sentHtml(saves()[0]).find("早") == std::string::npos);
+    }
+
+    // After a click on a toolbar button the keyboard is the page's again: typing goes on there.
+    void typingGoesOnAfterAToolbarClick()
+    {
+        NotebookWindow window;
+        window.split->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.split.get()));
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        caretAtEnd(pageOf(editor));
+        QTest::mouseClick(child<QAbstractButton>(editor, QStringLiteral("notebookFormat.bold")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            evaluated(pageOf(editor)->page(), QStringLiteral("document.queryCommandState('bold')")).toBool(), 20'000);
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("abc")), 20'000);
+        QVERIFY(bodyHtml(pageOf(editor)).contains(QStringLiteral("<b>abc</b>")));
+    }
+
+    // A notebook whose saves fail keeps its edits for the signed-in run: opened again it shows
+    // them with the failed chip, Ctrl+Q asks instead of quitting, and once the service is back
+    // "重试同步" saves them.
+    void unsavedEditsOutliveTheScreen()
+    {
+        NotebookApp app;
+        QVERIFY(app.ready());
+        service->fail("PUT", "courses/c_pharmacology/notebook", 503, {.times = StudyService::untilCleared});
+        NotebookEditorView *editor = app.open();
+        QVERIFY(editor);
+        typeAtEnd(pageOf(editor), QStringLiteral("keepme"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("keepme")), 20'000);
+        app.clock.advance(900ms);
+        QTRY_COMPARE(child<Tag>(editor, QStringLiteral("notebookStatus"))->text(), QStringLiteral("同步失败"));
+
+        app.shell.setPath({});
+        QTRY_VERIFY(!app.window->rootView()->splitView()->currentScreen()->inherits("NotebookEditorView"));
+        editor = app.open();
+        QVERIFY(editor);
+        QVERIFY(bodyHtml(pageOf(editor)).contains(QStringLiteral("keepme")));
+        Tag *chip = child<Tag>(editor, QStringLiteral("notebookStatus"));
+        QTRY_VERIFY(!editor->store().saveInFlight());
+        QCOMPARE(chip->text(), QStringLiteral("同步失败"));
+
+        // Quitting, closing the window and signing out ask first; "取消" leaves everything as it was.
+        const std::function<void()> leaving[] = {
+            [&app] { QTest::keyClick(app.window.get(), Qt::Key_Q, Qt::ControlModifier); },
+            [&app] { app.window->close(); },
+            [&app] {
+                QTest::mouseClick(child<QAbstractButton>(app.window.get(), QStringLiteral("sidebarSignOut")),
+                                  Qt::LeftButton);
+            },
+        };
+        for (const auto &leave : leaving) {
+            leave();
+            QPointer<QMessageBox> asked;
+            QTRY_VERIFY_WITH_TIMEOUT(asked = app.window->findChild<QMessageBox *>(QStringLiteral("leaveGuardConfirm")),
+                                     20'000);
+            QCOMPARE(asked->text(), QStringLiteral("笔记还没有保存到云端，现在退出会丢失这些修改。"));
+            QCOMPARE(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardLeave"))->text(),
+                     QStringLiteral("仍然退出"));
+            QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardCancel")), Qt::LeftButton);
+            QTRY_VERIFY(!asked);
+            QVERIFY(app.window->isVisible());
+            QCOMPARE(app.session.phase(), Session::Phase::ready());
+            QCOMPARE(app.window->rootView()->splitView()->currentScreen(), editor);
+        }
+
+        service->clearFaults();
+        QTest::mouseClick(child<PillButton>(editor, QStringLiteral("notebookRetrySave")), Qt::LeftButton);
+        QTRY_COMPARE(chip->text(), QStringLiteral("已同步"));
+        QVERIFY(sentHtml(saves().back()).find("keepme") != std::string::npos);
+        QVERIFY(!PendingWork::instance().hasUnsaved());
+    }
+
+    // An edit still inside the autosave's pause goes to the service, with the account's token,
+    // before the sign-out tells the service and drops the tokens.
+    void signOutSavesThePendingEditFirst()
+    {
+        NotebookApp app;
+        QVERIFY(app.ready());
+        NotebookEditorView *editor = app.open();
+        QVERIFY(editor);
+        typeAtEnd(pageOf(editor), QStringLiteral("leaving"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("leaving")), 20'000);
+        service->clearLog();
+        app.session.signOut();
+        QTRY_COMPARE_WITH_TIMEOUT(app.session.phase(), Session::Phase::signedOut(), 20'000);
+
+        QStringList steps;
+        for (const Json &entry : service->log())
+            steps << QString::fromStdString(entry.at("method").get<std::string>() + ' ' +
+                                            entry.at("path").get<std::string>());
+        const int put = int(steps.indexOf(QStringLiteral("PUT ") + notebookPath));
+        QVERIFY2(put >= 0 && put < steps.indexOf(QStringLiteral("POST /api/v1/auth/logout")),
+                 qPrintable(steps.join(u',')));
+        const Json sent = service->log()[std::size_t(put)];
+        QVERIFY(sentHtml(sent).find("leaving") != std::string::npos);
+        QVERIFY(StudyService::header(sent, "authorization").startsWith(QStringLiteral("Bearer ")));
+    }
+
+    // An edit typed a moment before Ctrl+Q reaches the service before the process ends; while its
+    // save waits for the answer, the window says so.
+    void quitWaitsForThePendingEdit()
+    {
+        NotebookApp app;
+        QVERIFY(app.ready());
+        MainWindow &window = *app.window;
+        QPointer<NotebookEditorView> editorView = app.open();
+        QVERIFY(editorView);
         QVERIFY(pageOf(editorView));
         typeAtEnd(pageOf(editorView), QStringLiteral("bye"));
         QTRY_VERIFY_WITH_TIMEOUT(editorView->store().html().contains(QStringLiteral("bye")), 20'000);
         QVERIFY(saves().empty());
 
+        service->hold("PUT", "courses/c_pharmacology/notebook", "save");
+        QString saying;
+        QTimer watch;
+        watch.setSingleShot(true); // reading the log runs the event loop: no second round inside it
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("leaveGuardSaving"));
+            if (!dialog || !dialog->isVisible() || saves().empty()) {
+                watch.start(50);
+                return;
+            }
+            saying = dialog->labelText();
+            service->releaseLater("save");
+        });
+        watch.start(50);
         QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
         QTimer keptRunning;
         keptRunning.setSingleShot(true);
@@ -521,6 +705,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::exec(), 0);
         // What main() does once the event loop has ended (with room for a slow machine).
         QVERIFY(PendingWork::instance().finish(60s));
+        QCOMPARE(saying, QStringLiteral("正在保存笔记…"));
         const std::vector<Json> sent = saves();
         QCOMPARE(sent.size(), std::size_t(1));
         QVERIFY(sentHtml(sent[0]).find("bye") != std::string::npos);

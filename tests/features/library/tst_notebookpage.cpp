@@ -17,7 +17,8 @@ private Q_SLOTS:
     {
         const QString head = NotebookPage::head(QStringLiteral("storage.example.edu"));
         QVERIFY(head.startsWith(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\">\n")));
-        QVERIFY(head.endsWith(QStringLiteral("<body contenteditable=\"true\" spellcheck=\"true\">")));
+        // Not editable until the notes are in.
+        QVERIFY(head.endsWith(QStringLiteral("<body spellcheck=\"true\">")));
         QCOMPARE(NotebookPage::document(QStringLiteral("storage.example.edu")),
                  head + QStringLiteral("</body></html>"));
     }
@@ -69,8 +70,8 @@ private Q_SLOTS:
                  QStringLiteral("window.orvane.command(\"bold\", null);"));
         QCOMPARE(NotebookPage::blockScript(QStringLiteral("h2")),
                  QStringLiteral("window.orvane.command(\"formatBlock\", \"h2\");"));
-        QCOMPARE(NotebookPage::bodyReplacementScript(QStringLiteral("<p>\"v8\"</p>")),
-                 QStringLiteral("window.orvane.replaceBody(\"<p>\\\"v8\\\"<\\/p>\");"));
+        QCOMPARE(NotebookPage::bodyReplacementScript(QStringLiteral("<p>\"v8\"</p>"), 3),
+                 QStringLiteral("window.orvane.replaceBody(\"<p>\\\"v8\\\"<\\/p>\", 3);"));
     }
 
     void canonicalForm_data()

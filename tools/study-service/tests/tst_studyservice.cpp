@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -59,6 +60,7 @@ private slots:
     void heldAnswerIsTheOneDueOnArrival();
     void droppedConnectionGivesNoAnswer();
     void heldAnswerWaitsForItsRelease();
+    void handledThenDroppedKeepsTheChange();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
     void scriptedStreamNoticesAConsumerWhoLeaves();
@@ -446,6 +448,26 @@ void StudyServiceTest::heldAnswerWaitsForItsRelease()
     QTRY_VERIFY(again->isFinished());
     again->deleteLater();
     QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','answer':'on_arrival'}")).status, 422);
+}
+
+// The save is stored, only its answer is lost; Qt's own resend of it meets the stored version.
+void StudyServiceTest::handledThenDroppedKeepsTheChange()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const QString notebook = "/api/v1/courses/c_pharmacology/notebook";
+    QCOMPARE(call("POST", "/_control/fault",
+                  jq("{'method':'PUT','path':'/api/v1/courses/c_pharmacology/notebook','drop':true,"
+                     "'handled_first':true}"))
+                 .status,
+             200);
+    const Answer saved = call("PUT", notebook, jq("{'content_html':'<p>x</p>','expected_version':7}"), token);
+    QCOMPARE(saved.status, 409);
+    QCOMPARE(saved.detail(), "notebook_version_conflict");
+    const QJsonObject stored = call("GET", notebook, {}, token).object();
+    QCOMPARE(stored.value("version").toInt(), 8);
+    QCOMPARE(stored.value("content_html").toString(), "<p>x</p>");
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':200,'handled_first':true}")).status,
+             422);
 }
 
 void StudyServiceTest::changesStickUntilReset()

@@ -71,20 +71,26 @@ class InputBridge : public QObject
     Q_OBJECT
 
 public:
-    InputBridge(std::function<void(const QString &)> onChange, QObject *parent)
+    InputBridge(std::function<void(const QString &, int)> onChange, QObject *parent)
         : QObject(parent)
         , m_onChange(std::move(onChange))
     {}
 
-    // Only a text is a body; anything else the page might post is dropped.
-    Q_INVOKABLE void post(const QVariant &body)
+    // Only a text is a body, and only a whole number its generation; anything else the page might
+    // post is dropped.
+    Q_INVOKABLE void post(const QVariant &body, const QVariant &generation)
     {
-        if (body.typeId() == QMetaType::QString && m_onChange)
-            m_onChange(body.toString());
+        if (body.typeId() != QMetaType::QString || !m_onChange)
+            return;
+        bool whole = false;
+        const double number = generation.toDouble(&whole);
+        if (!whole || number != double(int(number)))
+            return;
+        m_onChange(body.toString(), int(number));
     }
 
 private:
-    std::function<void(const QString &)> m_onChange;
+    std::function<void(const QString &, int)> m_onChange;
 };
 
 // Lets the document load once and nothing after it: a link, a form, a reload or a history step
@@ -128,13 +134,13 @@ QString shimSource()
 (function () {
     var waiting = [];
     var bridge = null;
-    var send = function (body) {
-        if (bridge) bridge.post(body); else waiting.push(body);
+    var send = function (body, generation) {
+        if (bridge) bridge.post(body, generation); else waiting.push([body, generation]);
     };
     window.webkit = { messageHandlers: { %1: { postMessage: send } } };
     new QWebChannel(qt.webChannelTransport, function (channel) {
         bridge = channel.objects.%1;
-        waiting.splice(0).forEach(function (body) { bridge.post(body); });
+        waiting.splice(0).forEach(function (report) { bridge.post(report[0], report[1]); });
     });
 })();
 )")
@@ -176,7 +182,8 @@ QWebEngineProfile *newProfile(QObject *owner)
 } // namespace
 
 NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebController &controller,
-                                     std::function<void(const QString &)> onChange, QWidget *parent)
+                                     std::function<void(const QString &, int)> onChange, QWidget *parent,
+                                     int generation)
     : NotebookEditorSurface(parent)
     , m_controller(&controller)
     , m_profile(newProfile(this))
@@ -208,21 +215,24 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // Focus given to the editor (a toolbar button hands it back) goes to the page.
+    setFocusProxy(m_view);
     // The engine takes wheel and key events in a widget of its own that it makes, and makes
     // again, inside the view: each is watched as it comes.
     watch(m_view);
 
     // The notes go into the empty body once the page is there; only then may the controller's
     // scripts (the signing pass's among them) act on them.
-    connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml](bool ok) {
+    connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml, generation](bool ok) {
         if (!ok || m_filling || m_loaded)
             return;
         m_filling = true;
         QPointer<NotebookWebEditor> self(this);
-        m_view->page()->runJavaScript(NotebookPage::bodyReplacementScript(initialHtml), [self](const QVariant &) {
-            if (self)
-                self->becomeReady();
-        });
+        m_view->page()->runJavaScript(NotebookPage::bodyReplacementScript(initialHtml, generation),
+                                      [self](const QVariant &) {
+                                          if (self)
+                                              self->becomeReady();
+                                      });
     });
     page->load(documentUrl());
 }
@@ -331,12 +341,11 @@ QWebEnginePage *NotebookWebEditor::page() const
     return m_view ? m_view->page() : nullptr;
 }
 
-extern "C" NotebookEditorSurface *orvane_make_notebook_web_editor(const QString &initialHtml,
+extern "C" NotebookEditorSurface *orvane_make_notebook_web_editor(const QString &initialHtml, int generation,
                                                                   NotebookWebController &controller,
-                                                                  std::function<void(const QString &)> onChange,
-                                                                  QWidget *parent)
+                                                                  NotebookWebModule::OnChange onChange, QWidget *parent)
 {
-    return new NotebookWebEditor(initialHtml, controller, std::move(onChange), parent);
+    return new NotebookWebEditor(initialHtml, controller, std::move(onChange), parent, generation);
 }
 static_assert(std::is_same_v<decltype(&orvane_make_notebook_web_editor), NotebookWebModule::MakeEditor>);
 

@@ -30,7 +30,8 @@ public:
     static constexpr char scheme[] = "orvane-notebook";
 
     NotebookWebEditor(const QString &initialHtml, NotebookWebController &controller,
-                      std::function<void(const QString &html)> onChange, QWidget *parent = nullptr);
+                      std::function<void(const QString &html, int generation)> onChange, QWidget *parent = nullptr,
+                      int generation = 0);
     ~NotebookWebEditor() override;
 
     QWebEngineView *view() const { return m_view; }
