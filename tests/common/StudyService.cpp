@@ -108,6 +108,8 @@ void StudyService::answer(const std::string &method, const std::string &path, in
     spec["times"] = plan.times;
     if (plan.after.count() > 0)
         spec["delay_ms"] = plan.after.count();
+    if (!plan.hold.empty())
+        spec["hold"] = plan.hold;
     this->plan(QStringLiteral("/_control/fault"), spec);
 }
 
@@ -130,6 +132,27 @@ void StudyService::delay(const std::string &method, const std::string &path, std
     spec["delay_ms"] = wait.count();
     spec["times"] = times;
     plan(QStringLiteral("/_control/delay"), spec);
+}
+
+void StudyService::hold(const std::string &method, const std::string &path, const std::string &name, int times)
+{
+    Json spec = pattern(method, path);
+    spec["hold"] = name;
+    spec["times"] = times;
+    plan(QStringLiteral("/_control/fault"), spec);
+}
+
+void StudyService::release(const std::string &name)
+{
+    plan(QStringLiteral("/_control/release"), Json{{"hold", name}});
+}
+
+int StudyService::held(const std::string &name)
+{
+    const Json holds = control("GET", QStringLiteral("/_control/holds"));
+    if (!holds.is_object() || !holds.contains(name))
+        return 0;
+    return holds.at(name).value("waiting", 0);
 }
 
 void StudyService::clearFaults()

@@ -16,11 +16,13 @@
 class QNetworkAccessManager;
 
 // How many matching requests a planned answer of StudyService applies to, and how long each
-// waits for it. (Outside the class: a default argument there could not use the initializers.)
+// waits for it: `after`, or until the test releases the named `hold`. (Outside the class: a
+// default argument there could not use the initializers.)
 struct StudyServicePlan
 {
     int times = 1;
     std::chrono::milliseconds after{0};
+    std::string hold;
 };
 
 // The bundled local study service, started for one test on a port of its own choosing. The
@@ -57,6 +59,13 @@ public:
     void drop(const std::string &method, const std::string &path, int times = 1);
     // The service's own answer, late by `wait`.
     void delay(const std::string &method, const std::string &path, std::chrono::milliseconds wait, int times = 1);
+    // The service's own answer, held until release(name): the test says which answer comes
+    // first instead of timing them. A hold released before its request arrives lets it through;
+    // clearFaults() and reset() release every hold.
+    void hold(const std::string &method, const std::string &path, const std::string &name, int times = 1);
+    void release(const std::string &name);
+    // How many requests wait under the hold `name` now.
+    int held(const std::string &name);
     void clearFaults();
     // Any fault the helpers above do not say: {"method","path","status","body"|"raw_body","headers",
     // "delay_ms","times","drop"} as the control API reads it.

@@ -37,6 +37,12 @@ void ControlApi::registerRoutes(Router &router)
         return ok();
     });
     router.add("POST", "delay", Access::Open, [this](RouteCall &call) { return addDelay(call); });
+    router.add("GET", "holds", Access::Open, [this](RouteCall &) { return Reply::json(m_faults.holdsJson()); });
+    router.add("POST", "release", Access::Open, [this](RouteCall &call) {
+        const Json body = call.jsonBody();
+        m_faults.release(requiredText(body, "hold"));
+        return Reply::json(Json{{"ok", true}, {"holds", m_faults.holdsJson()}});
+    });
     router.add("GET", "log", Access::Open, [this](RouteCall &) { return Reply::json(m_log.toJson()); });
     router.add("DELETE", "log", Access::Open, [this](RouteCall &) {
         m_log.clear();

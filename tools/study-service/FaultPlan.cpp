@@ -66,10 +66,16 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         fault.drop = drop->get<bool>();
     }
 
+    if (auto hold = description.find("hold"); hold != description.end() && !hold->is_null()) {
+        if (!hold->is_string() || hold->get<std::string>().empty())
+            refuse("\"hold\" must be a name");
+        fault.hold = hold->get<std::string>();
+    }
+
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))
         refuse("an answer needs a \"status\"");
-    if (!fault.status && !fault.drop && fault.delay.count() == 0)
-        refuse("the fault changes nothing: give \"status\", \"drop\" or \"delay_ms\"");
+    if (!fault.status && !fault.drop && fault.delay.count() == 0 && !fault.hold)
+        refuse("the fault changes nothing: give \"status\", \"drop\", \"delay_ms\" or \"hold\"");
     return fault;
 }
 
@@ -87,6 +93,7 @@ Json Fault::toJson() const
         {"delay_ms", delay.count()},
         {"times", remaining},
         {"drop", drop},
+        {"hold", hold ? Json(*hold) : Json(nullptr)},
     });
     return out;
 }
@@ -155,6 +162,46 @@ void FaultPlan::clear()
     std::lock_guard lock(m_mutex);
     m_faults.clear();
     m_recentDrops.clear();
+    // Requests still held go on with their answers; the names are free for the next test.
+    for (auto &[name, hold] : m_holds)
+        hold.released = hold.cleared = true;
+    std::erase_if(m_holds, [](const auto &entry) { return entry.second.waiting == 0; });
+    m_holdChanged.notify_all();
+}
+
+bool FaultPlan::awaitRelease(const std::string &name)
+{
+    std::unique_lock lock(m_mutex);
+    ++m_holds[name].waiting;
+    m_holdChanged.notify_all();
+    m_holdChanged.wait(lock, [&] { return m_stopping || m_holds[name].released; });
+    Hold &hold = m_holds[name];
+    if (--hold.waiting == 0 && hold.cleared)
+        m_holds.erase(name);
+    return !m_stopping;
+}
+
+void FaultPlan::release(const std::string &name)
+{
+    std::lock_guard lock(m_mutex);
+    m_holds[name].released = true;
+    m_holdChanged.notify_all();
+}
+
+void FaultPlan::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    m_holdChanged.notify_all();
+}
+
+Json FaultPlan::holdsJson() const
+{
+    std::lock_guard lock(m_mutex);
+    Json out = Json::object();
+    for (const auto &[name, hold] : m_holds)
+        out[name] = Json{{"waiting", hold.waiting}, {"released", hold.released}};
+    return out;
 }
 
 Json FaultPlan::toJson() const

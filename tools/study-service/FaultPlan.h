@@ -4,7 +4,9 @@
 #include "Wire.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,8 +23,9 @@ struct Fault
     std::optional<std::string> body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};
-    int remaining = 1; // 0 or less: applies until the faults are cleared
-    bool drop = false; // close the connection without any answer
+    int remaining = 1;               // 0 or less: applies until the faults are cleared
+    bool drop = false;               // close the connection without any answer
+    std::optional<std::string> hold; // the answer waits until this hold is released
 
     // Reads the control API's description; a malformed one is a 422.
     static Fault fromJson(const Json &description, int defaultTimes);
@@ -53,10 +56,27 @@ public:
     // twice). Such a resend arrives right after the drop and is the same request, so it is dropped
     // as well without using up the fault: one planned drop then reaches the client as one failure.
     std::optional<Fault> take(const RequestFacts &request);
+    // Clears the faults and releases every hold.
     void clear();
     Json toJson() const;
 
+    // Holds: a request whose fault names a hold waits in awaitRelease() until release() names it
+    // (a release opens the hold for later requests as well, until the faults are cleared), so a
+    // test decides which answer comes first without timing anything. false: the service stops.
+    bool awaitRelease(const std::string &hold);
+    void release(const std::string &hold);
+    void stop();
+    // {hold: {"waiting": n, "released": bool}} for every hold named so far.
+    Json holdsJson() const;
+
 private:
+    struct Hold
+    {
+        int waiting = 0;
+        bool released = false;
+        bool cleared = false; // gone with the faults once its last request has left
+    };
+
     struct RecentDrop
     {
         std::string identity;
@@ -67,6 +87,9 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Fault> m_faults;
     std::vector<RecentDrop> m_recentDrops;
+    std::map<std::string, Hold> m_holds;
+    std::condition_variable m_holdChanged;
+    bool m_stopping = false;
 };
 
 } // namespace studyservice

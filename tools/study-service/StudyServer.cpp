@@ -161,6 +161,7 @@ void StudyServer::stop()
         started = m_runStarted;
     }
     m_stopped.notify_all();
+    m_faults.stop();
     if (started) {
         // The library ignores a stop that comes before its accept loop is up, and must not be stopped twice.
         while (!m_http.is_running() && !m_runEnded)
@@ -219,6 +220,10 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
 
     if (auto fault = m_faults.take(facts)) {
         if (fault->delay.count() > 0 && !pause(fault->delay)) {
+            respond(Reply::error(503, "service_stopping"), request, response);
+            return;
+        }
+        if (fault->hold && !m_faults.awaitRelease(*fault->hold)) {
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "app/Outliving.h"
 #include "app/SleepClock.h"
+#include "features/community/CommunityMinuteTick.h"
 #include "features/community/PostDetailStore.h"
 
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+class EmptyState;
+class KeyedColumn;
 class LoadableBody;
 class PillButton;
 class QAction;
@@ -60,6 +63,7 @@ private:
     QWidget *buildContent();
     void render();
     void renderComposer();
+    void refreshTimes();
 
     Session &m_session;
     ShellStore &m_shell;
@@ -74,8 +78,10 @@ private:
     QPointer<QLabel> m_replyCount;
     QPointer<PillTextEditor> m_editor;
     QPointer<RoundIconButton> m_sendButton;
-    QPointer<QVBoxLayout> m_replies;
-    QStringList m_shownReplies;
+    // One row per reply id: a changed reply is drawn anew in its row, the others stay.
+    QPointer<KeyedColumn> m_replies;
+    QPointer<EmptyState> m_noReplies;
     QAction *m_refreshAction;
     QAction *m_backAction;
+    CommunityMinuteTick m_minuteTick; // the times move on while the page is shown
 };

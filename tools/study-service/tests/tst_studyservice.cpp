@@ -57,6 +57,7 @@ private slots:
     void tokensRotateExpireAndEnd();
     void faultsAnswerFirstAndTheLogKeepsEverything();
     void droppedConnectionGivesNoAnswer();
+    void heldAnswersWaitForTheirRelease();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
     void scriptedStreamNoticesAConsumerWhoLeaves();
@@ -380,6 +381,48 @@ void StudyServiceTest::droppedConnectionGivesNoAnswer()
     QVERIFY(dropped.error != QNetworkReply::TimeoutError);
 
     QCOMPARE(call("GET", "/api/v1/me", {}, token).status, 200);
+}
+
+void StudyServiceTest::heldAnswersWaitForTheirRelease()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':418,'hold':'first','times':1}")).status,
+             200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'second','times':1}")).status, 200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':''}")).status, 422);
+    const auto send = [&] {
+        QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        return m_network.get(request);
+    };
+    const auto waiting = [&](const char *hold) {
+        return call("GET", "/_control/holds").object().value(hold).toObject().value("waiting").toInt();
+    };
+    QNetworkReply *first = send();
+    QNetworkReply *second = send();
+    QTRY_COMPARE(waiting("first"), 1);
+    QTRY_COMPARE(waiting("second"), 1);
+
+    // The later request goes first when its hold is released first; the other still waits.
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'second'}")).status, 200);
+    QTRY_VERIFY(second->isFinished());
+    QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(!first->isFinished());
+    QCOMPARE(waiting("first"), 1);
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'first'}")).status, 200);
+    QTRY_VERIFY(first->isFinished());
+    QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 418);
+    first->deleteLater();
+    second->deleteLater();
+
+    // Clearing the faults lets a held request go on.
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'third'}")).status, 200);
+    QNetworkReply *third = send();
+    QTRY_COMPARE(waiting("third"), 1);
+    QCOMPARE(call("DELETE", "/_control/fault").status, 200);
+    QTRY_VERIFY(third->isFinished());
+    QCOMPARE(third->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    third->deleteLater();
 }
 
 void StudyServiceTest::changesStickUntilReset()
