@@ -42,6 +42,16 @@ CommunityPostCard *cardOf(CommunityView *view, const QString &postId)
     return nullptr;
 }
 
+// The card's "删除动态", offered on one's own post.
+QAction *deleteAction(CommunityView *view, const QString &postId)
+{
+    if (CommunityPostCard *card = cardOf(view, postId))
+        for (QAction *action : card->menu()->actions())
+            if (action->text() == QStringLiteral("删除动态"))
+                return action;
+    return nullptr;
+}
+
 QStringList cardIds(CommunityView *view)
 {
     auto *feed = named<CommunityFeedColumn>(view, QStringLiteral("communityFeed"));
@@ -456,10 +466,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
         if (fails)
             service->fail("DELETE", "posts/p_hplc_notes", 500);
-        QAction *remove = nullptr;
-        for (QAction *action : cardOf(view, QStringLiteral("p_hplc_notes"))->menu()->actions())
-            if (action->text() == QStringLiteral("删除动态"))
-                remove = action;
+        QAction *remove = deleteAction(view, QStringLiteral("p_hplc_notes"));
         QVERIFY(remove);
         remove->trigger();
         QTRY_VERIFY(CommunityWindow::confirmation());
@@ -487,10 +494,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
         service->hold("DELETE", "posts/p_hplc_notes", "delete", 2);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            QAction *remove = nullptr;
-            for (QAction *action : cardOf(view, QStringLiteral("p_hplc_notes"))->menu()->actions())
-                if (action->text() == QStringLiteral("删除动态"))
-                    remove = action;
+            QAction *remove = deleteAction(view, QStringLiteral("p_hplc_notes"));
             QVERIFY(remove);
             remove->trigger();
             QTRY_VERIFY(CommunityWindow::confirmation());
