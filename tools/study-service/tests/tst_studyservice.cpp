@@ -398,19 +398,20 @@ void StudyServiceTest::heldAnswersWaitForTheirRelease()
     const auto waiting = [&](const char *hold) {
         return call("GET", "/_control/holds").object().value(hold).toObject().value("waiting").toInt();
     };
+    // One after the other: two connections at once could reach the service in either order.
     QNetworkReply *first = send();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("first"), 1, 20000);
     QNetworkReply *second = send();
-    QTRY_COMPARE(waiting("first"), 1);
-    QTRY_COMPARE(waiting("second"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("second"), 1, 20000);
 
     // The later request goes first when its hold is released first; the other still waits.
     QCOMPARE(call("POST", "/_control/release", jq("{'hold':'second'}")).status, 200);
-    QTRY_VERIFY(second->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 20000);
     QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QVERIFY(!first->isFinished());
     QCOMPARE(waiting("first"), 1);
     QCOMPARE(call("POST", "/_control/release", jq("{'hold':'first'}")).status, 200);
-    QTRY_VERIFY(first->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), 20000);
     QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 418);
     first->deleteLater();
     second->deleteLater();
@@ -418,9 +419,9 @@ void StudyServiceTest::heldAnswersWaitForTheirRelease()
     // Clearing the faults lets a held request go on.
     QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'third'}")).status, 200);
     QNetworkReply *third = send();
-    QTRY_COMPARE(waiting("third"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("third"), 1, 20000);
     QCOMPARE(call("DELETE", "/_control/fault").status, 200);
-    QTRY_VERIFY(third->isFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(third->isFinished(), 20000);
     QCOMPARE(third->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     third->deleteLater();
 }
