@@ -28,7 +28,8 @@ class ShellStore;
 // bookmarks and reposts change the shown post at once; one's own post can be deleted after a
 // confirmation; the author can be written to.
 //
-// Its load starts when it is shown without a post and is cancelled when it goes. What a button
+// Its load starts when it is shown without a post and is cancelled when it goes; while it is
+// shown, the post's and the replies' times move on each minute of its clock. What a button
 // starts (a refresh, a reply, an interaction, the deletion) runs on its store, which outlives the
 // page (Outliving), so a reply or deletion already sent ends without touching a page that is gone.
 class PostDetailView : public QWidget
