@@ -108,6 +108,8 @@ void StudyService::answer(const std::string &method, const std::string &path, in
     spec["times"] = plan.times;
     if (plan.after.count() > 0)
         spec["delay_ms"] = plan.after.count();
+    if (!plan.hold.empty())
+        spec["hold"] = plan.hold;
     this->plan(QStringLiteral("/_control/fault"), spec);
 }
 

@@ -17,11 +17,13 @@
 class QNetworkAccessManager;
 
 // How many matching requests a planned answer of StudyService applies to, and how long each
-// waits for it. (Outside the class: a default argument there could not use the initializers.)
+// waits for it: `after`, or until the test releases the named `hold`. (Outside the class: a
+// default argument there could not use the initializers.)
 struct StudyServicePlan
 {
     int times = 1;
     std::chrono::milliseconds after{0};
+    std::string hold;
 };
 
 // The bundled local study service, started for one test on a port of its own choosing. The

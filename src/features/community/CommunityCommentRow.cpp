@@ -2,6 +2,7 @@
 
 #include "design/Avatar.h"
 #include "design/AvatarTone.h"
+#include "design/Discard.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/OrganicShadow.h"
@@ -61,11 +62,57 @@ CommunityCommentRow::CommunityCommentRow(const Post &reply, const FigureSource &
                                          QWidget *parent)
     : QWidget(parent)
     , m_reply(reply)
+    , m_media(media)
+    , m_now(now)
 {
     setObjectName(QStringLiteral("communityReply"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+namespace {
+
+QString commentTime(const Post &reply, const QDateTime &now)
+{
+    return QStringLiteral("· ") + OrvaneDate::relative(reply.createdAt, now);
+}
+
+} // namespace
+
+void CommunityCommentRow::setReply(const Post &reply, const QDateTime &now)
+{
+    const std::vector<PostMedia> noMedia;
+    const std::vector<PostMedia> &media = reply.media ? *reply.media : noMedia;
+    const bool same = reply.author == m_reply.author && reply.body == m_reply.body &&
+                      CommunityMediaGrid::showsSame(media, m_reply.media ? *m_reply.media : noMedia);
+    m_reply = reply;
+    m_now = now;
+    if (!same) {
+        build();
+        return;
+    }
+    if (auto *grid = m_content->findChild<CommunityMediaGrid *>())
+        grid->setMedia(media);
+    setNow(now);
+}
+
+void CommunityCommentRow::setNow(const QDateTime &now)
+{
+    m_now = now;
+    const QString time = commentTime(m_reply, m_now);
+    if (m_time && m_time->text() != time)
+        m_time->setText(time);
+}
+
+void CommunityCommentRow::build()
+{
+    discardWidget(m_content);
+    m_content = new QWidget;
+    auto *row = new QHBoxLayout(m_content);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(11);
+    const Post &reply = m_reply;
     const auto [background, foreground] = AvatarTone::colors(reply.author.id);
     row->addWidget(
         new Avatar(reply.author.initials, reply.author.avatarUrl, background, foreground, 34, false, reply.author.name),
@@ -79,16 +126,17 @@ CommunityCommentRow::CommunityCommentRow(const Post &reply, const FigureSource &
     QLabel *name = plainLabel(reply.author.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text);
     name->setObjectName(QStringLiteral("communityReplyAuthor"));
     header->addWidget(name);
-    QLabel *time = plainLabel(QStringLiteral("· ") + OrvaneDate::relative(reply.createdAt, now),
-                              OrganicFont::body(TextSize::caption), Organic::neutral600);
-    header->addWidget(time);
+    m_time = plainLabel(commentTime(reply, m_now), OrganicFont::body(TextSize::caption), Organic::neutral600);
+    m_time->setObjectName(QStringLiteral("communityReplyTime"));
+    header->addWidget(m_time);
     header->addStretch(1);
     column->addLayout(header);
     column->addSpacing(5);
     column->addWidget(bodyText(reply.body));
     if (reply.media && !reply.media->empty()) {
         column->addSpacing(Space::sPlus);
-        column->addWidget(new CommunityMediaGrid(*reply.media, media));
+        column->addWidget(new CommunityMediaGrid(*reply.media, m_media));
     }
     row->addWidget(bubble, 1);
+    layout()->addWidget(m_content);
 }

@@ -1,5 +1,6 @@
 #include "features/community/CommunityFeedColumn.h"
 
+#include "app/SleepClock.h"
 #include "features/community/CommunityStore.h"
 
 #include <QSet>
@@ -45,6 +46,7 @@ void CommunityFeedColumn::step()
     setRows(
         now, [](const Post &post) { return post.id; }, [this](const Post &post) { return make(post); },
         [](CommunityPostCard *card, const Post &post) { card->setPost(post); });
+    refreshTimes();
     if (waiting && !m_stepQueued) {
         m_stepQueued = true;
         QTimer::singleShot(0, this, [this] {
@@ -52,6 +54,13 @@ void CommunityFeedColumn::step()
             step();
         });
     }
+}
+
+void CommunityFeedColumn::refreshTimes()
+{
+    const QDateTime now = m_store.clock().now();
+    for (CommunityPostCard *card : rowsAs<CommunityPostCard>())
+        card->setNow(now);
 }
 
 CommunityPostCard *CommunityFeedColumn::card(const QString &postId) const
@@ -96,5 +105,5 @@ CommunityPostCard *CommunityFeedColumn::make(const Post &post)
                 m_hooks.remove(*post);
         };
     actions.toast = m_hooks.toast;
-    return new CommunityPostCard(post, own, true, std::move(actions), m_media);
+    return new CommunityPostCard(post, own, true, std::move(actions), m_media, m_store.clock().now());
 }

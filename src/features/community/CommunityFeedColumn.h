@@ -39,8 +39,11 @@ public:
 
     // Draws the store's visible posts; the host calls it when it shows the feed.
     void render();
-    // Draws `posts`: the first step now, the rest of the new cards in the steps after.
+    // Draws `posts`: the first step now, the rest of the new cards in the steps after. The
+    // relative times of the cards kept are written anew for the store's clock.
     void showPosts(std::vector<Post> posts);
+    // Writes each card's relative time for the store's clock, touching only those that changed.
+    void refreshTimes();
     // New cards still waiting for their step.
     bool isBuilding() const { return m_stepQueued; }
     CommunityPostCard *card(const QString &postId) const;

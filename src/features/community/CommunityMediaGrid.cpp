@@ -14,6 +14,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString liveType = QStringLiteral("live_photo");
@@ -67,6 +69,7 @@ QString nonEmpty(const std::optional<QString> &text, const QString &otherwise)
 
 CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, const FigureSource &source, QWidget *parent)
     : QWidget(parent)
+    , m_media(media)
     , m_source(source)
 {
     setObjectName(QStringLiteral("communityMediaGrid"));
@@ -98,7 +101,7 @@ CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, cons
             badge->move(9, 9);
             badge->raise();
         }
-        connect(cell, &QAbstractButton::clicked, this, [this, item] { open(item); });
+        connect(cell, &QAbstractButton::clicked, this, [this, index] { open(std::size_t(index)); });
         if (shown == 1)
             grid->addWidget(cell, 0, 0, 1, 2);
         else
@@ -106,8 +109,25 @@ CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, cons
     }
 }
 
-void CommunityMediaGrid::open(const PostMedia &item)
+bool CommunityMediaGrid::showsSame(const std::vector<PostMedia> &a, const std::vector<PostMedia> &b)
 {
+    const auto object = [](const PostMedia &item) { return item.objectKey ? item.objectKey : item.url; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const PostMedia &x, const PostMedia &y) {
+        return x.id == y.id && object(x) == object(y) && x.type == y.type && x.alt == y.alt;
+    });
+}
+
+void CommunityMediaGrid::setMedia(const std::vector<PostMedia> &media)
+{
+    if (showsSame(media, m_media))
+        m_media = media;
+}
+
+void CommunityMediaGrid::open(std::size_t index)
+{
+    if (index >= m_media.size())
+        return;
+    const PostMedia item = m_media[index];
     if (m_viewer)
         m_viewer->close();
     m_viewer = new CommunityMediaViewer(item, m_source, window());

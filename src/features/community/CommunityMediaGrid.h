@@ -24,6 +24,14 @@ public:
 
     CommunityMediaGrid(const std::vector<PostMedia> &media, const FigureSource &source, QWidget *parent = nullptr);
 
+    // Whether two lists show the same pictures: the same stored objects (their object key, or the
+    // link for an item without one), kinds and descriptions, in the same order. A link signed anew
+    // for the same object is the same picture.
+    static bool showsSame(const std::vector<PostMedia> &a, const std::vector<PostMedia> &b);
+    // Takes the links of a list that showsSame() the one on show: the cells stay as they are, and
+    // the viewer opens the newer link.
+    void setMedia(const std::vector<PostMedia> &media);
+
     // The viewer open now, if any.
     CommunityMediaViewer *viewer() const { return m_viewer; }
 
@@ -31,8 +39,9 @@ public:
     static QString liveBadgeText() { return QStringLiteral("实况"); }
 
 private:
-    void open(const PostMedia &item);
+    void open(std::size_t index);
 
+    std::vector<PostMedia> m_media;
     FigureSource m_source;
     QPointer<CommunityMediaViewer> m_viewer;
 };

@@ -11,6 +11,7 @@
 #include "design/OrganicMotion.h"
 #include "design/OrganicSurface.h"
 #include "design/PlainLabel.h"
+#include "design/text/ClampedText.h"
 #include "design/text/SelectableText.h"
 #include "features/community/CommunityFlowLayout.h"
 #include "features/community/CommunityInteraction.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -116,6 +118,25 @@ protected:
 
 private:
     HoverState *m_hover;
+};
+
+// The post's menu. Its destructive item ("删除动态") is written in the colour of the design's
+// warnings, as its symbol is.
+class CommunityPostMenuItems : public QMenu
+{
+public:
+    static constexpr const char *destructive = "communityDestructive";
+
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (action && action->property(destructive).toBool())
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                option->palette.setColor(role, Organic::accent700);
+    }
 };
 
 // The post's text as a plain document: nothing in it is read as markup.
@@ -249,13 +270,14 @@ void CommunityTagChip::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------------------------
 
 CommunityPostCard::CommunityPostCard(const Post &post, bool isOwn, bool showsActions, Actions actions,
-                                     const FigureSource &media, QWidget *parent)
+                                     const FigureSource &media, const QDateTime &now, QWidget *parent)
     : OrganicCard(Organic::neutral100, cardRadius, cardPadding, Organic::shadowSm, nullptr, parent)
     , m_post(post)
     , m_isOwn(isOwn)
     , m_showsActions(showsActions)
     , m_actions(std::move(actions))
     , m_media(media)
+    , m_now(now)
 {
     setObjectName(QStringLiteral("communityPostCard"));
     build();
@@ -273,20 +295,39 @@ QString CommunityPostCard::metaLine(const Post &post, const QDateTime &now)
 
 void CommunityPostCard::setPost(const Post &post)
 {
-    const bool sameContent = post.id == m_post.id && post.body == m_post.body && post.media == m_post.media &&
+    const std::vector<PostMedia> noMedia;
+    const std::vector<PostMedia> &media = post.media ? *post.media : noMedia;
+    const bool sameContent = post.id == m_post.id && post.body == m_post.body &&
+                             CommunityMediaGrid::showsSame(media, m_post.media ? *m_post.media : noMedia) &&
                              post.author == m_post.author && post.createdAt == m_post.createdAt;
+    const bool sameActions = post.counts == m_post.counts && post.viewer == m_post.viewer;
     m_post = post;
-    if (sameContent) {
-        updateActions();
+    if (!sameContent) {
+        build();
         return;
     }
-    build();
+    // Links signed anew: the pictures on show stay, the viewer opens the new links.
+    if (m_grid)
+        m_grid->setMedia(media);
+    if (!sameActions)
+        updateActions();
+}
+
+void CommunityPostCard::setNow(const QDateTime &now)
+{
+    m_now = now;
+    if (!m_meta)
+        return;
+    const QString meta = metaLine(m_post, m_now);
+    if (meta != m_meta->text())
+        m_meta->setText(meta);
 }
 
 void CommunityPostCard::build()
 {
     discardWidget(m_content);
     m_comment = m_repost = m_like = m_bookmark = nullptr;
+    m_grid = nullptr;
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -298,17 +339,19 @@ void CommunityPostCard::build()
     const auto [background, foreground] = AvatarTone::colors(m_post.author.id);
     header->addWidget(new Avatar(m_post.author.initials, m_post.author.avatarUrl, background, foreground, 44, false,
                                  m_post.author.name));
+    // The name and the meta line take one line each, cut short with an ellipsis when the card is
+    // narrow, so the menu keeps its place.
     auto *who = new QVBoxLayout;
     who->setSpacing(1);
-    QLabel *name = plainLabel(m_post.author.name, OrganicFont::body(15, QFont::Bold), Organic::text);
+    auto *name = new ClampedText(m_post.author.name, OrganicFont::body(15, QFont::Bold), Organic::text, 1);
     name->setObjectName(QStringLiteral("communityPostAuthor"));
-    QLabel *meta = plainLabel(metaLine(m_post), OrganicFont::body(12), Organic::neutral600);
-    meta->setObjectName(QStringLiteral("communityPostMeta"));
+    m_meta = new ClampedText(metaLine(m_post, m_now), OrganicFont::body(12), Organic::neutral600, 1);
+    m_meta->setObjectName(QStringLiteral("communityPostMeta"));
     who->addWidget(name);
-    who->addWidget(meta);
+    who->addWidget(m_meta);
     header->addLayout(who, 1);
 
-    m_menu = new QMenu(m_content);
+    m_menu = new CommunityPostMenuItems(m_content);
     m_menu->setObjectName(QStringLiteral("communityPostMenuItems"));
     m_menu->addAction(QIcon(OrganicIcon::pixmap(QStringLiteral("link"), 16, Organic::text)), QStringLiteral("复制链接"),
                       this, &CommunityPostCard::copyLink);
@@ -316,22 +359,23 @@ void CommunityPostCard::build()
                       this, &CommunityPostCard::report);
     if (m_isOwn && m_actions.remove) {
         m_menu->addSeparator();
-        m_menu->addAction(QIcon(OrganicIcon::pixmap(QStringLiteral("trash"), 16, Organic::accent700)),
-                          QStringLiteral("删除动态"), this, [this] { m_actions.remove(); });
+        QAction *remove = m_menu->addAction(QIcon(OrganicIcon::pixmap(QStringLiteral("trash"), 16, Organic::accent700)),
+                                            QStringLiteral("删除动态"), this, [this] { m_actions.remove(); });
+        remove->setProperty(CommunityPostMenuItems::destructive, true);
     }
     header->addWidget(new PostMenuButton(m_menu), 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    if (!m_post.body.isEmpty()) {
-        column->addSpacing(blockGap);
-        auto *body = new SelectableText(*bodyDocument(m_post.body));
-        body->setObjectName(QStringLiteral("communityPostBody"));
-        column->addWidget(body);
-    }
+    // The body keeps its block when it is empty: a post of photos alone has the same rhythm.
+    column->addSpacing(blockGap);
+    auto *body = new SelectableText(*bodyDocument(m_post.body));
+    body->setObjectName(QStringLiteral("communityPostBody"));
+    column->addWidget(body);
 
     if (m_post.media && !m_post.media->empty()) {
         column->addSpacing(blockGap);
-        column->addWidget(new CommunityMediaGrid(*m_post.media, m_media));
+        m_grid = new CommunityMediaGrid(*m_post.media, m_media);
+        column->addWidget(m_grid);
     }
 
     const std::vector<QString> tags = m_post.tags();

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class ClampedText;
+class CommunityMediaGrid;
 class HoverState;
 class QMenu;
 class QVariantAnimation;
@@ -90,17 +92,21 @@ public:
         std::function<void(const QString &text)> toast;
     };
 
+    // `now` is the time the relative time is written for; setNow() moves it on.
     CommunityPostCard(const Post &post, bool isOwn, bool showsActions, Actions actions, const FigureSource &media,
-                      QWidget *parent = nullptr);
+                      const QDateTime &now = QDateTime::currentDateTimeUtc(), QWidget *parent = nullptr);
 
     const Post &post() const { return m_post; }
     // A changed count or mark redraws the actions in place; another text, author or set of
-    // images builds the card anew.
+    // images builds the card anew. Images are told apart by their stored object, not by their
+    // link: a link signed anew keeps the pictures on show.
     void setPost(const Post &post);
+    // Writes the relative time for `now`; nothing when its text stays.
+    void setNow(const QDateTime &now);
     QMenu *menu() const { return m_menu; }
 
     // "<programme> · <year> · <relative time>", leaving out what is absent or empty.
-    static QString metaLine(const Post &post, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    static QString metaLine(const Post &post, const QDateTime &now);
 
 private:
     void build();
@@ -113,7 +119,10 @@ private:
     bool m_showsActions;
     Actions m_actions;
     FigureSource m_media;
+    QDateTime m_now;
     QWidget *m_content = nullptr;
+    ClampedText *m_meta = nullptr;
+    CommunityMediaGrid *m_grid = nullptr;
     QMenu *m_menu = nullptr;
     PostActionButton *m_comment = nullptr;
     PostActionButton *m_repost = nullptr;

@@ -7,6 +7,7 @@
 #include "support/ErrorText.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -292,10 +293,23 @@ QCoro::Task<void> CommunityStore::publish(QString body, QString visibility, std:
     m_feed.show(std::move(posts));
 }
 
-QCoro::Task<void> CommunityStore::remove(Post post)
+QCoro::Task<bool> CommunityStore::remove(Post post)
 {
-    co_await m_requests.run(QString(), &CommunityPostAPI::deletePost, post.id);
-    removePost(post.id);
+    const QString id = post.id;
+    if (m_deleting.contains(id))
+        co_return false;
+    m_deleting.insert(id);
+    std::exception_ptr failure;
+    try {
+        co_await m_requests.run(QString(), &CommunityPostAPI::deletePost, id);
+    } catch (const std::exception &) {
+        failure = std::current_exception();
+    }
+    m_deleting.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
+    removePost(id);
+    co_return true;
 }
 
 QCoro::Task<void> CommunityStore::loadPeople()

@@ -62,6 +62,9 @@ public:
     const Loadable<std::vector<CommunityPerson>> &people() const { return m_people.state(); }
     const QSet<QString> &followPending() const { return m_followPending; }
     bool isInteracting(const QString &postId, const QString &kind) const;
+    bool isDeleting(const QString &postId) const { return m_deleting.contains(postId); }
+    // The clock the poll sleeps on, and the one the feed's times are read from.
+    SleepClock &clock() const { return m_clock; }
 
     // The loaded posts that pass the filter, in the service's order.
     std::vector<Post> visiblePosts() const;
@@ -88,8 +91,9 @@ public:
     QCoro::Task<void> toggle(Post post, QString kind, bool active);
     // Throws the service's error; the new post goes first (not on the bookmarks tab).
     QCoro::Task<void> publish(QString body, QString visibility, std::vector<OrvaneAPI::PostMediaBody> media);
-    // Throws the service's error, keeping the post.
-    QCoro::Task<void> remove(Post post);
+    // Throws the service's error, keeping the post. A post already being deleted takes no
+    // second delete: false, and nothing is sent.
+    QCoro::Task<bool> remove(Post post);
 
     // Never throws; a failure with nothing shown becomes the failure.
     QCoro::Task<void> loadPeople();
@@ -117,6 +121,7 @@ private:
     Loader<std::vector<CommunityPerson>> m_people;
     QSet<QString> m_followPending;
     QSet<QString> m_activeInteractions;
+    QSet<QString> m_deleting;
     qint64 m_pollGeneration = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

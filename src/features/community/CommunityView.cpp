@@ -106,6 +106,10 @@ CommunityView::CommunityView(CommunityMode mode, Session &session, ShellStore &s
     , m_shell(shell)
     , m_clock(clock)
     , m_store(clock)
+    , m_minuteTick(clock, [this] {
+        if (m_feed)
+            m_feed->refreshTimes();
+    })
 {
     setObjectName(QStringLiteral("communityView"));
     setAutoFillBackground(true);
@@ -222,6 +226,7 @@ CommunityView::CommunityView(CommunityMode mode, Session &session, ShellStore &s
 CommunityView::~CommunityView()
 {
     // Work a button or card started runs on in the store; this screen hears nothing more of it.
+    m_minuteTick.stop();
     m_store->stop();
     m_store->disconnect(this);
     m_store->disconnect(m_rail);
@@ -235,12 +240,17 @@ QString CommunityView::title(CommunityMode mode)
 void CommunityView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Back from a post: the times are the clock's before the reload lands.
+    if (m_feed)
+        m_feed->refreshTimes();
+    m_minuteTick.start();
     m_store->run(m_mode);
 }
 
 void CommunityView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_minuteTick.stop();
     m_store->stop();
 }
 
@@ -268,7 +278,9 @@ QCoro::Task<void> CommunityView::remove(Outliving<CommunityStore>::Keep store, Q
 {
     QString toast;
     try {
-        co_await store->remove(post);
+        // A second confirmation while the first deletion runs sends nothing and says nothing.
+        if (!co_await store->remove(post))
+            co_return;
         toast = CommunityHandOff::deletedText;
     } catch (const std::exception &error) {
         toast = orvaneMessage(error);

@@ -3,6 +3,7 @@
 #include "app/Outliving.h"
 #include "app/SleepClock.h"
 #include "design/FocusRingButton.h"
+#include "features/community/CommunityMinuteTick.h"
 #include "features/community/CommunityStore.h"
 #include "features/community/ComposePostSheet.h"
 
@@ -44,9 +45,9 @@ private:
 // publish, the tab pills, the active filter, the feed's cards and the side rail. It presents the
 // compose sheet and the delete confirmation and hands a post's author to the messages.
 //
-// Its first load, the suggestions and the poll run while it is shown and stop when it is hidden,
-// also under a pushed post; coming back to an empty path reloads a loaded feed. What a button, a
-// card, the rail or the path change starts runs to its end on the store even when the screen has
+// Its first load, the suggestions, the poll and the minute tick of the cards' relative times run
+// while it is shown and stop when it is hidden, also under a pushed post; coming back to an empty path reloads a loaded
+// feed. What a button, a card, the rail or the path change starts runs to its end on the store even when the screen has
 // gone (Outliving); the store drops answers that are no longer current.
 class CommunityView : public QWidget
 {
@@ -107,4 +108,5 @@ private:
     QAction *m_refreshAction;
     QAction *m_composeAction;
     QPointer<ComposePostSheet> m_sheet;
+    CommunityMinuteTick m_minuteTick; // the cards' times move on while the screen is shown
 };

@@ -12,7 +12,10 @@
 #include "support/ByteCountText.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,24 @@ const QString fullPhotoHelp = QStringLiteral("最多 4 张图片");
 QString colorName(const QColor &color)
 {
     return color.name(QColor::HexRgb);
+}
+
+// A photo's JPEG read only as large as the thumbnail's frame needs on the sharpest display,
+// cropped by the painter: a 2048-pixel photo is decoded at a fraction of its size (the JPEG
+// reader scales while it decodes) and never at full size.
+QImage composeThumbnail(const QByteArray &data, const QSize &frame)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const QSize needed = QSizeF(frame * std::max<qreal>(1, qGuiApp ? qGuiApp->devicePixelRatio() : 1)).toSize();
+    if (full.isValid() && (full.width() > needed.width() || full.height() > needed.height())) {
+        QSize scaled = full.scaled(needed, Qt::KeepAspectRatioByExpanding);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
+    }
+    return reader.read();
 }
 
 } // namespace
@@ -72,7 +93,7 @@ void ComposePhotoRemoveButton::paintEvent(QPaintEvent *)
 
 ComposePhotoCell::ComposePhotoCell(const PendingPostPhoto &photo, QWidget *parent)
     : QWidget(parent)
-    , m_picture(QImage::fromData(photo.data))
+    , m_picture(composeThumbnail(photo.data, QSize(thumbnailWidth, thumbnailHeight)))
     , m_remove(new ComposePhotoRemoveButton(this))
     , m_description(new QLineEdit)
 {
@@ -302,18 +323,31 @@ void ComposePostSheet::renderPhotos()
     m_strip->setVisible(!photos.empty());
     if (ids != m_shownPhotos) {
         m_shownPhotos = ids;
+        // The cells of photos that stay are kept, with the picture they read; the row is laid
+        // out again in the list's order.
+        for (auto it = m_cells.begin(); it != m_cells.end();) {
+            if (ids.contains(it.key())) {
+                m_stripRow->removeWidget(it.value());
+                ++it;
+            } else {
+                discardWidget(it.value());
+                it = m_cells.erase(it);
+            }
+        }
         clearLayout(m_stripRow);
         for (const PendingPostPhoto &photo : photos) {
-            auto *cell = new ComposePhotoCell(photo);
-            const QUuid id = photo.id;
-            connect(cell, &ComposePhotoCell::removeRequested, m_store, [this, id] { m_store->removePhoto(id); });
-            connect(cell, &ComposePhotoCell::descriptionEdited, m_store,
-                    [this, id](const QString &alt) { m_store->setAlt(id, alt); });
+            ComposePhotoCell *&cell = m_cells[photo.id];
+            if (!cell) {
+                cell = new ComposePhotoCell(photo);
+                const QUuid id = photo.id;
+                connect(cell, &ComposePhotoCell::removeRequested, m_store, [this, id] { m_store->removePhoto(id); });
+                connect(cell, &ComposePhotoCell::descriptionEdited, m_store,
+                        [this, id](const QString &alt) { m_store->setAlt(id, alt); });
+            }
             m_stripRow->addWidget(cell, 0, Qt::AlignTop);
         }
         m_stripRow->addStretch(1);
     }
-    for (int index = 0; index < m_stripRow->count(); ++index)
-        if (auto *cell = qobject_cast<ComposePhotoCell *>(m_stripRow->itemAt(index)->widget()))
-            cell->setDisabled(m_store->isPublishing());
+    for (ComposePhotoCell *cell : std::as_const(m_cells))
+        cell->setDisabled(m_store->isPublishing());
 }

@@ -4,6 +4,10 @@
 #include "design/sheet/SheetFrame.h"
 #include "features/community/ComposePostStore.h"
 
+#include <QHash>
+#include <QImage>
+#include <QUuid>
+
 class PillButton;
 class PillTextEditor;
 class PillToggle;
@@ -43,6 +47,9 @@ public:
     ComposePhotoCell(const PendingPostPhoto &photo, QWidget *parent = nullptr);
 
     void setDisabled(bool disabled);
+    // The picture as read for the frame: no larger than the frame needs on this display, null
+    // when the bytes do not decode.
+    const QImage &picture() const { return m_picture; }
     QLineEdit *description() const { return m_description; }
     ComposePhotoRemoveButton *removeButton() const { return m_remove; }
 
@@ -98,6 +105,8 @@ private:
     QWidget *m_strip;
     QHBoxLayout *m_stripRow;
     QList<QUuid> m_shownPhotos;
+    // One cell per photo id, kept while the photo stays, so its picture is read once.
+    QHash<QUuid, ComposePhotoCell *> m_cells;
     QLabel *m_error;
     QLabel *m_visibilityNote;
     PillButton *m_cancel;

@@ -6,6 +6,7 @@
 #include "design/AvatarTone.h"
 #include "design/Discard.h"
 #include "design/EmptyState.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadableBody.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -38,6 +39,7 @@ PostDetailView::PostDetailView(QString postId, Session &session, ShellStore &she
     , m_shell(shell)
     , m_clock(clock)
     , m_store(std::move(postId), shell)
+    , m_minuteTick(clock, [this] { refreshTimes(); })
 {
     setObjectName(QStringLiteral("communityPostDetail"));
     const ScreenScroll::Filled filled = ScreenScroll::fill(this, maxWidth);
@@ -91,6 +93,7 @@ PostDetailView::PostDetailView(QString postId, Session &session, ShellStore &she
 
 PostDetailView::~PostDetailView()
 {
+    m_minuteTick.stop();
     m_store->stopAppearing();
     m_store->disconnect(this);
 }
@@ -98,13 +101,26 @@ PostDetailView::~PostDetailView()
 void PostDetailView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    refreshTimes();
+    m_minuteTick.start();
     appearing(QPointer<PostDetailView>(this));
 }
 
 void PostDetailView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_minuteTick.stop();
     m_store->stopAppearing();
+}
+
+void PostDetailView::refreshTimes()
+{
+    const QDateTime now = m_clock.now();
+    if (m_card)
+        m_card->setNow(now);
+    if (m_replies)
+        for (CommunityCommentRow *row : m_replies->rowsAs<CommunityCommentRow>())
+            row->setNow(now);
 }
 
 QCoro::Task<void> PostDetailView::appearing(QPointer<PostDetailView> view)
@@ -188,7 +204,7 @@ QWidget *PostDetailView::buildContent()
     if (own)
         actions.remove = [this] { confirmDeletion(); };
     actions.toast = [this](const QString &text) { m_shell.toasts().show(text); };
-    m_card = new CommunityPostCard(post, own, true, std::move(actions), MediaLinks::figureSource());
+    m_card = new CommunityPostCard(post, own, true, std::move(actions), MediaLinks::figureSource(), m_clock.now());
     column->addWidget(m_card);
     column->addSpacing(28);
 
@@ -227,13 +243,13 @@ QWidget *PostDetailView::buildContent()
     connect(m_editor, &PillTextEditor::textChanged, this, &PostDetailView::renderComposer);
     connect(m_sendButton, &QAbstractButton::clicked, this, &PostDetailView::send);
 
-    auto *replies = new QWidget;
-    replies->setObjectName(QStringLiteral("communityReplies"));
-    m_replies = new QVBoxLayout(replies);
-    m_replies->setContentsMargins(0, 0, 0, 0);
-    m_replies->setSpacing(Space::sPlus);
-    m_shownReplies = {QStringLiteral("-")}; // draws on the first render
-    column->addWidget(replies);
+    m_noReplies = new EmptyState(QStringLiteral("还没有人回复"), QStringLiteral("第一个说点什么吧。"));
+    m_noReplies->setObjectName(QStringLiteral("communityNoReplies"));
+    m_noReplies->hide();
+    column->addWidget(m_noReplies);
+    m_replies = new KeyedColumn(Space::sPlus);
+    m_replies->setObjectName(QStringLiteral("communityReplies"));
+    column->addWidget(m_replies);
     return content;
 }
 
@@ -257,18 +273,12 @@ void PostDetailView::render()
     renderComposer();
 
     const std::vector<Post> replies = post->replies.value_or(std::vector<Post>());
-    QStringList ids;
-    for (const Post &reply : replies)
-        ids.append(reply.id);
-    if (ids == m_shownReplies)
-        return;
-    m_shownReplies = ids;
-    clearLayout(m_replies);
-    if (replies.empty()) {
-        m_replies->addWidget(new EmptyState(QStringLiteral("还没有人回复"), QStringLiteral("第一个说点什么吧。")));
-        return;
-    }
+    m_noReplies->setVisible(replies.empty());
+    const QDateTime now = m_clock.now();
     const FigureSource media = MediaLinks::figureSource();
-    for (const Post &reply : replies)
-        m_replies->addWidget(new CommunityCommentRow(reply, media));
+    m_replies->setRows(
+        replies, [](const Post &reply) { return reply.id; },
+        [&](const Post &reply) { return new CommunityCommentRow(reply, media, now); },
+        [&](CommunityCommentRow *row, const Post &reply) { row->setReply(reply, now); });
+    refreshTimes();
 }

@@ -2,6 +2,7 @@
 
 #include "app/Outliving.h"
 #include "app/SleepClock.h"
+#include "features/community/CommunityMinuteTick.h"
 #include "features/community/PostDetailStore.h"
 
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+class EmptyState;
+class KeyedColumn;
 class LoadableBody;
 class PillButton;
 class QAction;
@@ -25,7 +28,8 @@ class ShellStore;
 // bookmarks and reposts change the shown post at once; one's own post can be deleted after a
 // confirmation; the author can be written to.
 //
-// Its load starts when it is shown without a post and is cancelled when it goes. What a button
+// Its load starts when it is shown without a post and is cancelled when it goes; while it is
+// shown, the post's and the replies' times move on each minute of its clock. What a button
 // starts (a refresh, a reply, an interaction, the deletion) runs on its store, which outlives the
 // page (Outliving), so a reply or deletion already sent ends without touching a page that is gone.
 class PostDetailView : public QWidget
@@ -60,6 +64,7 @@ private:
     QWidget *buildContent();
     void render();
     void renderComposer();
+    void refreshTimes();
 
     Session &m_session;
     ShellStore &m_shell;
@@ -74,8 +79,10 @@ private:
     QPointer<QLabel> m_replyCount;
     QPointer<PillTextEditor> m_editor;
     QPointer<RoundIconButton> m_sendButton;
-    QPointer<QVBoxLayout> m_replies;
-    QStringList m_shownReplies;
+    // One row per reply id: a changed reply is drawn anew in its row, the others stay.
+    QPointer<KeyedColumn> m_replies;
+    QPointer<EmptyState> m_noReplies;
     QAction *m_refreshAction;
     QAction *m_backAction;
+    CommunityMinuteTick m_minuteTick; // the times move on while the page is shown
 };

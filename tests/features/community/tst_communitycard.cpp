@@ -6,6 +6,7 @@
 #include "common/WidgetQueries.h"
 #include "design/HoverState.h"
 #include "design/PillButton.h"
+#include "design/text/ClampedText.h"
 #include "features/community/CommunityFlowLayout.h"
 #include "features/community/CommunityPostCard.h"
 #include "features/community/CommunityRail.h"
@@ -144,6 +145,67 @@ private Q_SLOTS:
         QCOMPARE(tagged.findChildren<CommunityTagChip *>().size(), 2);
         QVERIFY(showsPlainToolTip(tagged.findChildren<CommunityTagChip *>().front(), QStringLiteral("只看 #a")));
         QCOMPARE(child<QTextEdit>(&tagged, "communityPostBody")->toPlainText(), QStringLiteral("<b>粗</b> #a #a"));
+    }
+
+    // An empty body keeps its block; a long name and meta line take one line each, cut with an
+    // ellipsis, so a narrow card stays as narrow as it is given.
+    void bodyAndHeaderKeepTheirShape()
+    {
+        CommunityPostCard empty(samplePost(QString()), false, true, {}, MediaLinks::figureSource());
+        auto *body = named<QTextEdit>(&empty, QStringLiteral("communityPostBody"));
+        QVERIFY(body);
+        QVERIFY(body->sizeHint().height() > 0);
+
+        Post post = samplePost();
+        post.author.name = QStringLiteral("一位名字长得出奇的同学") + QString(40, QChar(u'长'));
+        post.author.program = QStringLiteral("药学专业的一个很长很长的方向") + QString(40, QChar(u'向'));
+        post.author.yearLabel = QStringLiteral("大三");
+        CommunityPostCard card(post, false, true, {}, MediaLinks::figureSource());
+        constexpr int narrow = 360;
+        QVERIFY2(card.minimumSizeHint().width() <= narrow, qPrintable(QString::number(card.minimumSizeHint().width())));
+        card.resize(narrow, card.heightForWidth(narrow) > 0 ? card.heightForWidth(narrow) : 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        for (const char *name : {"communityPostAuthor", "communityPostMeta"}) {
+            auto *line = child<ClampedText>(&card, name);
+            const QStringList lines = line->linesAt(line->width());
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.front().endsWith(QChar(0x2026)), qPrintable(lines.front()));
+            QVERIFY(line->height() < 2 * QFontMetrics(line->font()).height());
+        }
+    }
+
+    // "删除动态" is written in the warning colour, the other items are not.
+    void deleteItemIsDrawnAsDestructive()
+    {
+        CommunityPostCard::Actions actions;
+        actions.remove = [] {};
+        CommunityPostCard card(samplePost(), true, true, actions, MediaLinks::figureSource());
+        QMenu *menu = card.menu();
+        // The symbols are left out, so only the texts are read.
+        for (QAction *action : menu->actions())
+            action->setIconVisibleInMenu(false);
+        menu->adjustSize();
+        const QImage drawn = menu->grab().toImage();
+        const auto warm = [&](const QString &text) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() != text)
+                    continue;
+                const QRect row = menu->actionGeometry(action);
+                int count = 0;
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    for (int x = row.left(); x <= row.right(); ++x) {
+                        const QColor pixel =
+                            drawn.pixelColor(x * drawn.width() / menu->width(), y * drawn.height() / menu->height());
+                        count += pixel.red() - pixel.blue() > 60 && pixel.red() - pixel.green() > 40;
+                    }
+                return count;
+            }
+            return -1;
+        };
+        QVERIFY2(warm(QStringLiteral("删除动态")) > 10, qPrintable(QString::number(warm(QStringLiteral("删除动态")))));
+        QCOMPARE(warm(QStringLiteral("举报")), 0);
+        QCOMPARE(warm(QStringLiteral("复制链接")), 0);
     }
 
     // Copying puts exactly the link on the clipboard and says so.

@@ -42,6 +42,8 @@ class TestCommunityStore : public SignedInServiceTest
         return nullptr;
     }
 
+    static QCoro::Task<void> removing(CommunityStore &store, Post post) { co_await store.remove(std::move(post)); }
+
     // A store showing `page` on the recommended tab.
     void showPage(CommunityStore &store, const Json &page)
     {
@@ -69,16 +71,13 @@ private Q_SLOTS:
     // and the switch shows loading at once, never the old tab's page.
     void tabSwitchShowsOnlyTheCurrentTab_data()
     {
-        QTest::addColumn<int>("olderAfterMs");
-        QTest::addColumn<int>("newerAfterMs");
-        // The older answer is held long enough to be in flight when the tab switches.
-        QTest::newRow("older answers last") << 2500 << 0;
-        QTest::newRow("older answers first") << 1000 << 3000;
+        QTest::addColumn<bool>("olderFirst");
+        QTest::newRow("older answers last") << false;
+        QTest::newRow("older answers first") << true;
     }
     void tabSwitchShowsOnlyTheCurrentTab()
     {
-        QFETCH(int, olderAfterMs);
-        QFETCH(int, newerAfterMs);
+        QFETCH(bool, olderFirst);
         ManualSleepClock clock;
         CommunityStore store(clock);
         showPage(store, page({post("p_recommended")}));
@@ -87,16 +86,20 @@ private Q_SLOTS:
         connect(&store, &CommunityStore::changed, this,
                 [&] { seen << (store.state().isLoading() ? QStringLiteral("loading") : ids(store).join(u',')); });
         QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
-        service->answer("GET", "feed", 200, page({post("p_following")}),
-                        {.after = std::chrono::milliseconds(olderAfterMs)});
-        service->answer("GET", "feed", 200, page({post("p_bookmarked")}),
-                        {.after = std::chrono::milliseconds(newerAfterMs)});
+        // Each answer is held until the test lets it go, in the order of the row.
+        service->answer("GET", "feed", 200, page({post("p_following")}), {.hold = "older"});
+        service->answer("GET", "feed", 200, page({post("p_bookmarked")}), {.hold = "newer"});
         store.select(CommunityFeedTab::Following);
         QVERIFY(store.state().isLoading());
-        QTRY_COMPARE(feedRequests(), std::size_t(1));
-        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(service->heldCount("older"), 1);
         store.select(CommunityFeedTab::Bookmarks);
         QVERIFY(store.state().isLoading());
+        QTRY_COMPARE(service->heldCount("newer"), 1);
+        QCOMPARE(finished.count(), 0);
+        service->release(olderFirst ? "older" : "newer");
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(store.state().isLoading(), olderFirst);
+        service->release(olderFirst ? "newer" : "older");
         QTRY_COMPARE(finished.count(), 2);
         QTRY_COMPARE(ids(store), QStringList{QStringLiteral("p_bookmarked")});
         // Whatever the older answer still had queued has run once a later call has come back.
@@ -169,17 +172,18 @@ private Q_SLOTS:
     {
         ManualSleepClock clock;
         CommunityStore store(clock);
-        service->delay("GET", "feed", 3s);
+        service->hold("GET", "feed", "shown");
         store.run(CommunityMode::Bookmarks);
         QCOMPARE(store.tab(), CommunityFeedTab::Bookmarks);
-        QTRY_COMPARE(feedRequests(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("shown"), 1);
         store.stop();
         QTRY_VERIFY(store.state().isIdle());
 
-        service->delay("GET", "feed", 1s);
+        service->hold("GET", "feed", "button");
         Launched button = launch(store.load());
-        QTRY_COMPARE(feedRequests(), std::size_t(2));
+        QTRY_COMPARE(service->heldCount("button"), 1);
         store.stop();
+        service->release("button");
         QTRY_VERIFY(button.done());
         QVERIFY(store.state().isLoaded());
     }
@@ -247,35 +251,57 @@ private Q_SLOTS:
         QCOMPARE(store.emptyDetail(), detail);
     }
 
-    // A like shows at once, then the service's count; a failure goes back without a word.
-    void likeIsOptimisticThenTheServices_data()
+    // A like, a bookmark or a repost shows at once, then the service's count; a failure goes back
+    // without a word. A second click while the first runs sends nothing.
+    void interactionIsOptimisticThenTheServices_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("fails");
         QTest::addColumn<qint64>("settled");
-        QTest::newRow("answered") << false << qint64(7);
-        QTest::newRow("failed") << true << qint64(4);
+        for (const char *kind : {"likes", "bookmarks", "reposts"}) {
+            QTest::addRow("%s answered", kind) << QString::fromLatin1(kind) << false << qint64(7);
+            QTest::addRow("%s failed", kind) << QString::fromLatin1(kind) << true << qint64(4);
+        }
     }
-    void likeIsOptimisticThenTheServices()
+    void interactionIsOptimisticThenTheServices()
     {
+        QFETCH(QString, kind);
         QFETCH(bool, fails);
         QFETCH(qint64, settled);
         ManualSleepClock clock;
         CommunityStore store(clock);
-        showPage(store, page({post("p1", "四个赞", 4)}));
+        Json shown = post("p1", "四个", 4);
+        shown["counts"] = Json{{"likes", 4}, {"bookmarks", 4}, {"reposts", 4}, {"replies", 0}};
+        showPage(store, page({shown}));
+        const std::string path = "posts/p1/" + kind.toStdString();
         if (fails)
-            service->fail("POST", "posts/p1/likes", 503, {.after = 300ms});
+            service->fail("POST", path, 503, {.hold = "answer"});
         else
-            service->answer("POST", "posts/p1/likes", 200, interaction("p1", "likes", true, 7), {.after = 300ms});
-        Launched like = launch(store.toggle(*find(store, QStringLiteral("p1")), QStringLiteral("likes"), true));
-        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 5);
-        QVERIFY(find(store, QStringLiteral("p1"))->viewer.liked);
-        // A second click while the first runs sends nothing.
-        await(store.toggle(*find(store, QStringLiteral("p1")), QStringLiteral("likes"), true));
-        QTRY_VERIFY(like.done());
-        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, settled);
-        QCOMPARE(find(store, QStringLiteral("p1"))->viewer.liked, !fails);
-        QCOMPARE(service->requestCount("POST", "posts/p1/likes"), std::size_t(1));
-        QVERIFY(!store.isInteracting(QStringLiteral("p1"), QStringLiteral("likes")));
+            service->answer("POST", path, 200, interaction("p1", kind.toStdString(), true, 7), {.hold = "answer"});
+        const auto counted = [&] {
+            const Post *p1 = find(store, QStringLiteral("p1"));
+            return kind == u"likes"       ? p1->counts.likes
+                   : kind == u"bookmarks" ? p1->counts.bookmarks
+                                          : p1->counts.reposts;
+        };
+        const auto marked = [&] {
+            const Post *p1 = find(store, QStringLiteral("p1"));
+            return kind == u"likes"       ? p1->viewer.liked
+                   : kind == u"bookmarks" ? p1->viewer.bookmarked
+                                          : p1->viewer.reposted;
+        };
+        Launched asked = launch(store.toggle(*find(store, QStringLiteral("p1")), kind, true));
+        QCOMPARE(counted(), 5);
+        QVERIFY(marked());
+        QTRY_COMPARE(service->heldCount("answer"), 1);
+        await(store.toggle(*find(store, QStringLiteral("p1")), kind, true));
+        QVERIFY(store.isInteracting(QStringLiteral("p1"), kind));
+        service->release("answer");
+        QTRY_VERIFY(asked.done());
+        QCOMPARE(counted(), settled);
+        QCOMPARE(marked(), !fails);
+        QCOMPARE(service->requestCount("POST", path), std::size_t(1));
+        QVERIFY(!store.isInteracting(QStringLiteral("p1"), kind));
     }
 
     // A like that fails after a reload brought the service's copy (4, not liked) leaves that
@@ -285,14 +311,16 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CommunityStore store(clock);
         showPage(store, page({post("p1", "四个赞", 4)}));
-        // Held long enough to be in flight while the reload comes and goes.
-        service->fail("POST", "posts/p1/likes", 503, {.after = 2500ms});
+        // Held while the reload comes and goes.
+        service->fail("POST", "posts/p1/likes", 503, {.hold = "like"});
         Launched like = launch(store.toggle(*find(store, QStringLiteral("p1")), QStringLiteral("likes"), true));
         QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 5);
+        QTRY_COMPARE(service->heldCount("like"), 1);
         service->answer("GET", "feed", 200, page({post("p1", "四个赞", 4)}));
         await(store.load());
         QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 4);
         QVERIFY(store.isInteracting(QStringLiteral("p1"), QStringLiteral("likes")));
+        service->release("like");
         QTRY_VERIFY(like.done());
         QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 4);
         QVERIFY(!find(store, QStringLiteral("p1"))->viewer.liked);
@@ -304,11 +332,13 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CommunityStore store(clock);
         showPage(store, page({post("p1", "零", 0, true)}));
-        service->answer("DELETE", "posts/p1/likes", 200, interaction("p1", "likes", false, 0), {.after = 300ms});
-        QSignalSpy changes(&store, &CommunityStore::changed);
+        service->answer("DELETE", "posts/p1/likes", 200, interaction("p1", "likes", false, 0), {.hold = "unlike"});
         Launched unlike = launch(store.toggle(*find(store, QStringLiteral("p1")), QStringLiteral("likes"), false));
         QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 0);
+        QVERIFY(!find(store, QStringLiteral("p1"))->viewer.liked);
+        service->release("unlike");
         QTRY_VERIFY(unlike.done());
+        QCOMPARE(find(store, QStringLiteral("p1"))->counts.likes, 0);
         QCOMPARE(service->requestCount("DELETE", "posts/p1/likes"), std::size_t(1));
         QCOMPARE(service->requestCount("POST", "posts/p1/likes"), std::size_t(0));
     }
@@ -383,9 +413,16 @@ private Q_SLOTS:
         QVERIFY(failed);
         QCOMPARE(ids(store), (QStringList{QStringLiteral("p1"), QStringLiteral("p2")}));
 
-        service->answer("DELETE", "posts/p1", 204, Json());
-        await(store.remove(*find(store, QStringLiteral("p1"))));
+        // A second delete of the post while the first is on its way sends nothing.
+        service->answer("DELETE", "posts/p1", 204, Json(), {.hold = "delete"});
+        Launched first = launch(removing(store, *find(store, QStringLiteral("p1"))));
+        QTRY_COMPARE(service->heldCount("delete"), 1);
+        QVERIFY(store.isDeleting(QStringLiteral("p1")));
+        QCOMPARE(await(store.remove(*find(store, QStringLiteral("p1")))), false);
+        service->release("delete");
+        QTRY_VERIFY(first.done());
         QCOMPARE(ids(store), QStringList{QStringLiteral("p2")});
+        QVERIFY(!store.isDeleting(QStringLiteral("p1")));
         QCOMPARE(service->requestCount("DELETE", "posts/p1"), std::size_t(2));
     }
 
@@ -438,11 +475,13 @@ private Q_SLOTS:
         CommunityStore store(clock);
         QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
         service->answer("GET", "users", 200, Json{{"items", {person("older", false)}}, {"total", 1}},
-                        {.after = 2500ms});
+                        {.hold = "older"});
         service->answer("GET", "users", 200, Json{{"items", {person("newer", false)}}, {"total", 1}});
         Launched older = launch(store.loadPeople());
-        QTRY_COMPARE(service->requestCount("GET", "users"), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("older"), 1);
         await(store.loadPeople());
+        QCOMPARE(store.people().value()->front().id, QStringLiteral("newer"));
+        service->release("older");
         QTRY_VERIFY(older.done());
         QCOMPARE(finished.count(), 2);
         QCOMPARE(store.people().value()->front().id, QStringLiteral("newer"));
@@ -469,12 +508,15 @@ private Q_SLOTS:
         await(store.loadPeople());
         const CommunityPerson chosen = store.people().value()->front();
         if (fails)
-            service->fail("POST", "users/" + chosen.id.toStdString() + "/follow", 503, {.after = 300ms});
+            service->fail("POST", "users/" + chosen.id.toStdString() + "/follow", 503, {.hold = "follow"});
         else
-            service->delay("POST", "users/" + chosen.id.toStdString() + "/follow", 300ms);
+            service->hold("POST", "users/" + chosen.id.toStdString() + "/follow", "follow");
         Launched following = launch(store.toggleFollow(chosen));
         QCOMPARE(store.people().value()->front().following, std::optional<bool>(true));
         QVERIFY(store.followPending().contains(chosen.id));
+        QTRY_COMPARE(service->heldCount("follow"), 1);
+        QVERIFY(store.followPending().contains(chosen.id));
+        service->release("follow");
         QTRY_VERIFY(following.done());
         QCOMPARE(store.people().value()->front().following, std::optional<bool>(!fails));
         QVERIFY(store.followPending().isEmpty());

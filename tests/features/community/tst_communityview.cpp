@@ -11,11 +11,13 @@
 #include "design/PillToggle.h"
 #include "design/RoundIconButton.h"
 #include "design/ScreenHeader.h"
+#include "design/text/ClampedText.h"
 #include "features/community/CommunityFeedColumn.h"
 #include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityHandOff.h"
 #include "features/community/CommunityPictures.h"
 #include "features/community/CommunityRail.h"
+#include "features/community/CommunityRemoteImage.h"
 #include "features/community/CommunityScreenFixture.h"
 #include "features/community/ComposePostSheet.h"
 #include "support/AppBus.h"
@@ -37,6 +39,16 @@ CommunityPostCard *cardOf(CommunityView *view, const QString &postId)
     for (CommunityPostCard *card : view->findChildren<CommunityPostCard *>())
         if (card->post().id == postId && card->isVisibleTo(view))
             return card;
+    return nullptr;
+}
+
+// The card's "删除动态", offered on one's own post.
+QAction *deleteAction(CommunityView *view, const QString &postId)
+{
+    if (CommunityPostCard *card = cardOf(view, postId))
+        for (QAction *action : card->menu()->actions())
+            if (action->text() == QStringLiteral("删除动态"))
+                return action;
     return nullptr;
 }
 
@@ -454,10 +466,7 @@ private Q_SLOTS:
         QTRY_VERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
         if (fails)
             service->fail("DELETE", "posts/p_hplc_notes", 500);
-        QAction *remove = nullptr;
-        for (QAction *action : cardOf(view, QStringLiteral("p_hplc_notes"))->menu()->actions())
-            if (action->text() == QStringLiteral("删除动态"))
-                remove = action;
+        QAction *remove = deleteAction(view, QStringLiteral("p_hplc_notes"));
         QVERIFY(remove);
         remove->trigger();
         QTRY_VERIFY(CommunityWindow::confirmation());
@@ -473,6 +482,127 @@ private Q_SLOTS:
             QTRY_VERIFY(window.toasts.contains(QStringLiteral("动态已删除")));
             QTRY_VERIFY(!cardOf(view, QStringLiteral("p_hplc_notes")));
         }
+    }
+
+    // Confirming "删除动态" a second time while the first deletion is on its way sends nothing:
+    // one DELETE, one toast, and the card goes.
+    void confirmingTwiceDeletesOnce()
+    {
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_hplc_notes")));
+        service->hold("DELETE", "posts/p_hplc_notes", "delete", 2);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QAction *remove = deleteAction(view, QStringLiteral("p_hplc_notes"));
+            QVERIFY(remove);
+            remove->trigger();
+            QTRY_VERIFY(CommunityWindow::confirmation());
+            QTest::mouseClick(
+                child<QPushButton>(CommunityWindow::confirmation(), QStringLiteral("communityDeleteConfirm")),
+                Qt::LeftButton);
+            QTRY_VERIFY(!CommunityWindow::confirmation());
+            QTRY_COMPARE(service->heldCount("delete"), 1);
+        }
+        service->release("delete");
+        QTRY_VERIFY(!cardOf(view, QStringLiteral("p_hplc_notes")));
+        QTRY_VERIFY(window.toasts.contains(QStringLiteral("动态已删除")));
+        // Any other answer would have come by the time a later call comes back.
+        await(view->store().load());
+        QCOMPARE(service->requestCount("DELETE", "posts/p_hplc_notes"), std::size_t(1));
+        QCOMPARE(window.toasts.texts().size(), std::size_t(1));
+    }
+
+    // The cards' times are the screen's clock's: "刚刚" for a post of 30 s ago, and "3 分钟前"
+    // once the clock has moved on three minutes and the feed has polled. The card is the same.
+    void cardTimesFollowTheClock()
+    {
+        CommunityWindow window;
+        Json shown = CommunityFixtures::post("p_time", "刚写的");
+        shown["created_at"] = window.clock.now().addSecs(-30).toString(Qt::ISODate).toStdString();
+        service->answer("GET", "feed", 200, CommunityFixtures::page({shown}), {.times = StudyService::untilCleared});
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_time")));
+        const QPointer<CommunityPostCard> card = cardOf(view, QStringLiteral("p_time"));
+        const auto meta = [&card] { return child<ClampedText>(card, QStringLiteral("communityPostMeta"))->text(); };
+        QCOMPARE(meta(), QStringLiteral("药学 · 大三 · 刚刚"));
+
+        const std::size_t before = feedRequests();
+        window.clock.advance(std::chrono::minutes(3));
+        QTRY_VERIFY(feedRequests() > before);
+        QTRY_COMPARE(meta(), QStringLiteral("药学 · 大三 · 3 分钟前"));
+        QCOMPARE(cardOf(view, QStringLiteral("p_time")), card.data());
+    }
+
+    // The service signs the photo links anew on every answer: a poll that brings the same post
+    // with new links for the same objects keeps its card and its pictures.
+    void newlySignedLinksKeepTheCard()
+    {
+        const auto answered = [this](const std::string &signature) {
+            const std::string host = service->baseUrl().adjusted(QUrl::RemovePath).toString().toStdString();
+            Json media = Json::array();
+            for (const std::string key : {"community/k1.jpg", "community/k2.jpg"})
+                media.push_back(Json{{"id", "m_" + key.substr(10, 2)},
+                                     {"type", "image"},
+                                     {"object_key", key},
+                                     {"url", host + "/_objects/" + key + "?signature=" + signature + "&expires=1"},
+                                     {"alt", "实验图"}});
+            Json shown = CommunityFixtures::post("p_photo", "两张图", 0, false, media);
+            service->answer("GET", "feed", 200, CommunityFixtures::page({shown}));
+        };
+        answered("first");
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_photo")));
+        const QPointer<CommunityPostCard> card = cardOf(view, QStringLiteral("p_photo"));
+        const QList<CommunityRemoteImage *> images = card->findChildren<CommunityRemoteImage *>();
+        QCOMPARE(images.size(), 2);
+        const QPointer<CommunityRemoteImage> first = images[0];
+        const QPointer<CommunityRemoteImage> second = images[1];
+
+        answered("second");
+        const std::size_t before = feedRequests();
+        window.clock.advance(CommunityStore::pollInterval);
+        QTRY_COMPARE(feedRequests(), before + 1);
+        QTRY_VERIFY(QString(card->post().media->front().url.value_or(QString())).contains(u"signature=second"));
+        QCOMPARE(cardOf(view, QStringLiteral("p_photo")), card.data());
+        QVERIFY(first && second);
+        QCOMPARE(card->findChildren<CommunityRemoteImage *>(), (QList<CommunityRemoteImage *>{first, second}));
+    }
+
+    // Ctrl+R reloads with the posts on show, no placeholder; a click on a tab pill loads that tab
+    // with the placeholder at once.
+    void ctrlRAndTheTabPills()
+    {
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        QVERIFY(QTest::qWaitForWindowActive(window.split.get()));
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(view->store().state().isLoaded());
+        auto *body = child<LoadableBody>(view, QStringLiteral("communityBody"));
+        const std::size_t before = feedRequests();
+        service->hold("GET", "feed", "reload");
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        QVERIFY(!body->loadingState());
+        QVERIFY(view->store().state().isLoaded());
+        service->release("reload");
+        QTRY_COMPARE(feedRequests(), before + 1);
+
+        service->hold("GET", "feed", "tab");
+        QTest::mouseClick(child<PillToggle>(view, QStringLiteral("communityTab_following")), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount("tab"), 1);
+        QVERIFY(body->loadingState());
+        QVERIFY(child<PillToggle>(view, QStringLiteral("communityTab_following"))->isOn());
+        QVERIFY(!child<PillToggle>(view, QStringLiteral("communityTab_recommended"))->isOn());
+        const std::vector<Json> asked = service->requestsTo(QStringLiteral("/api/v1/feed"), "GET");
+        QCOMPARE(QString::fromStdString(asked.back().value("query", std::string())),
+                 QStringLiteral("mode=following&limit=30"));
+        service->release("tab");
+        QTRY_VERIFY(view->store().state().isLoaded());
+        QCOMPARE(view->store().tab(), CommunityFeedTab::Following);
     }
 
     // A follow or a retry of the suggestions started from the rail ends on the store although
@@ -521,9 +651,8 @@ private Q_SLOTS:
                              seen.push_back(now);
                          });
 
-        constexpr auto held = std::chrono::milliseconds(2500);
         if (retry) {
-            service->delay("GET", "users", held);
+            service->hold("GET", "users", "rail");
             QPushButton *again = rail->people()->findChild<ErrorState *>()->retryButton();
             QVERIFY(again);
             again->click();
@@ -532,11 +661,12 @@ private Q_SLOTS:
             const QList<PersonRow *> rows = rail->people()->findChildren<PersonRow *>();
             QVERIFY(!rows.isEmpty());
             personId = store->people().value()->front().id;
-            service->delay("POST", "users/" + personId.toStdString() + "/follow", held);
+            service->hold("POST", "users/" + personId.toStdString() + "/follow", "rail");
             rows.front()->followButton()->click();
             QTRY_COMPARE(service->requestCount("POST", "users/" + personId.toStdString() + "/follow"), std::size_t(1));
         }
 
+        QTRY_COMPARE(service->heldCount("rail"), 1);
         window.shell.select(AppDestination::Messages);
         QTRY_VERIFY(!view);
         QVERIFY2(store, "the store went with the screen and took the rail's work with it");
@@ -546,7 +676,8 @@ private Q_SLOTS:
             QVERIFY(store->followPending().contains(personId));
         seen.clear();
         // The store goes once its work has ended; what it showed last is the service's answer.
-        QTRY_VERIFY_WITH_TIMEOUT(!store, 15000);
+        service->release("rail");
+        QTRY_VERIFY(!store);
         QVERIFY(!seen.empty());
         QVERIFY(seen.back().peopleLoaded);
         if (!retry) {

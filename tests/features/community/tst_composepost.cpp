@@ -16,6 +16,7 @@
 #include "features/community/ComposePostSheet.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -174,9 +175,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(composer.sheet));
         await(composer.sheet->store().importFiles(pictures({QStringLiteral("notes.png")})));
         composer.editor()->setText(QStringLiteral("周末一起复习药理"));
-        service->delay("POST", "uploads/presign", std::chrono::milliseconds(1500));
+        service->hold("POST", "uploads/presign", "presign");
         QTest::mouseClick(composer.publishButton(), Qt::LeftButton);
-        QTRY_COMPARE(composer.steps.last(), QStringLiteral("正在上传图片…"));
+        QTRY_COMPARE(service->heldCount("presign"), 1);
+        QCOMPARE(composer.steps.last(), QStringLiteral("正在上传图片…"));
         QCOMPARE(composer.publishButton()->opacity(), 1.0);
         QVERIFY(composer.publishButton()->isLoading());
         auto *followers = child<PillToggle>(composer.sheet, QStringLiteral("communityComposeFollowers"));
@@ -186,6 +188,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<PillButton>(composer.sheet, QStringLiteral("communityComposeCancel")), Qt::LeftButton);
         composer.sheet->close();
         QVERIFY(composer.sheet && composer.sheet->isVisible());
+        service->release("presign");
         QTRY_VERIFY(!composer.sheet);
         const std::vector<Json> posts = service->requestsTo(QStringLiteral("/api/v1/posts"), "POST");
         QCOMPARE(posts.size(), std::size_t(1));
@@ -246,6 +249,18 @@ private Q_SLOTS:
         QCOMPARE(composer.editor()->text(), QStringLiteral("三张实验照片"));
         QCOMPARE(composer.publishButton()->title(), QStringLiteral("发布"));
         QVERIFY(composer.sheet->isVisible());
+
+        // Publishing again starts over: a new presign, all three photos up again, the post.
+        QTest::mouseClick(composer.publishButton(), Qt::LeftButton);
+        QTRY_VERIFY(composer.toasts.contains(QStringLiteral("动态已发布")));
+        QTRY_VERIFY(!composer.sheet);
+        QCOMPARE(calls("POST", "uploads/presign"), std::size_t(2));
+        QCOMPARE(objectPuts(), puts + 3);
+        QCOMPARE(int(calls("POST", "uploads/complete")), completes + 1);
+        QCOMPARE(calls("POST", "posts"), std::size_t(1));
+        const Json sent = StudyService::bodyOf(service->requestsTo(QStringLiteral("/api/v1/posts"), "POST")[0]);
+        QCOMPARE(sent.at("media").size(), std::size_t(3));
+        QCOMPARE(composer.feed.state().value()->front().body, QStringLiteral("三张实验照片"));
     }
 
     // A HEIC photo chosen in the panel goes up as a JPEG of at most 2048 pixels: the object the
@@ -286,6 +301,40 @@ private Q_SLOTS:
         QVERIFY(stored.startsWith("\xFF\xD8"));
         const QImage image = QImage::fromData(stored, "jpeg");
         QCOMPARE(image.size(), size);
+    }
+
+    // A photo's thumbnail is read at the size its frame needs, not at the photo's own, and once:
+    // removing another photo keeps the cells of those that stay.
+    void thumbnailsAreReadOnceAtTheirSize()
+    {
+        Composer composer;
+        ComposePostStore &store = composer.sheet->store();
+        QImage big(1600, 1200, QImage::Format_RGB32);
+        big.fill(QColor(40, 120, 90));
+        const QStringList files{CommunityPictures::write(QDir(m_folder.path()), QStringLiteral("big.png"), big),
+                                pictures({QStringLiteral("small.png")}).front()};
+        await(store.importFiles(files));
+        QCOMPARE(store.photos().size(), std::size_t(2));
+        QList<ComposePhotoCell *> cells = composer.sheet->findChildren<ComposePhotoCell *>();
+        QCOMPARE(cells.size(), 2);
+        const qreal ratio = std::max<qreal>(1, qGuiApp->devicePixelRatio());
+        const QSize frame =
+            (QSizeF(ComposePhotoCell::thumbnailWidth, ComposePhotoCell::thumbnailHeight) * ratio).toSize();
+        const QImage &picture = cells[0]->picture();
+        QVERIFY(!picture.isNull());
+        // Read to cover the frame with the photo's shape, and no larger.
+        QVERIFY2(picture.width() >= frame.width() && picture.height() >= frame.height() &&
+                     (picture.width() <= frame.width() + 1 || picture.height() <= frame.height() + 1),
+                 qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+        QVERIFY(picture.width() < 1600);
+        const QPointer<ComposePhotoCell> kept = cells[1];
+        const QImage keptPicture = kept->picture();
+
+        QTest::mouseClick(cells[0]->removeButton(), Qt::LeftButton);
+        QCOMPARE(store.photos().size(), std::size_t(1));
+        QTRY_COMPARE(composer.sheet->findChildren<ComposePhotoCell *>().size(), 1);
+        QCOMPARE(composer.sheet->findChildren<ComposePhotoCell *>().front(), kept.data());
+        QVERIFY(kept->picture().cacheKey() == keptPicture.cacheKey());
     }
 
     // A batch is numbered after the photos already there, a failed file keeping its number; the

@@ -8,10 +8,12 @@
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadableBody.h"
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
+#include "design/text/ClampedText.h"
 #include "design/text/SelectableText.h"
 #include "features/community/CommunityCommentRow.h"
 #include "features/community/CommunityFixtures.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -91,11 +94,13 @@ private Q_SLOTS:
     // replies listed, the empty state; the controls' help texts.
     void loadsThePost()
     {
-        service->answer("GET", "posts/p1", 200, post("p1", "今天的实验", 4), {.after = std::chrono::milliseconds(300)});
+        service->answer("GET", "posts/p1", 200, post("p1", "今天的实验", 4), {.hold = "post"});
         PostPage page;
         page.page->show();
+        QTRY_COMPARE(service->heldCount("post"), 1);
         QVERIFY(page.body()->loadingState());
         QVERIFY(visibleTexts(page.page.get()).contains(QStringLiteral("正在载入动态…")));
+        service->release("post");
         QTRY_VERIFY(page.card());
         QCOMPARE(page.card()->post().body, QStringLiteral("今天的实验"));
         QCOMPARE(child<QLabel>(page.page.get(), QStringLiteral("communityReplyCount"))->text(), QStringLiteral("2"));
@@ -289,26 +294,27 @@ private Q_SLOTS:
         const auto shows = [&page](qint64 count, bool flag) {
             return page.card() && page.card()->post().counts.likes == count && page.card()->post().viewer.liked == flag;
         };
-        // The one that fails is held long enough to be in flight while the other settles.
-        constexpr auto held = std::chrono::milliseconds(2500);
+        // The one that fails is held while the other settles.
         if (likeFails) {
-            service->fail("POST", "posts/p1/likes", 500, {.after = held});
+            service->fail("POST", "posts/p1/likes", 500, {.hold = "failing"});
             service->answer("GET", "posts/p1", 200, post("p1", "一条动态", 4));
             like();
             QVERIFY(shows(5, true));
+            QTRY_COMPARE(service->heldCount("failing"), 1);
             refresh();
             QTRY_VERIFY(shows(4, false));
             QVERIFY(page.store().isInteracting(QStringLiteral("likes")));
         } else {
-            service->fail("GET", "posts/p1", 503, {.after = held});
+            service->fail("GET", "posts/p1", 503, {.hold = "failing"});
             service->answer("POST", "posts/p1/likes", 200, interaction("p1", "likes", true, 7));
             refresh();
-            QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
+            QTRY_COMPARE(service->heldCount("failing"), 1);
             like();
             QTRY_VERIFY(!page.store().isInteracting(QStringLiteral("likes")));
             QVERIFY(shows(7, true));
             QVERIFY(page.toasts.texts().empty());
         }
+        service->release("failing");
         QTRY_VERIFY(page.toasts.contains(toast));
         QVERIFY2(shows(likes, liked), qPrintable(QString::number(page.card()->post().counts.likes)));
         QCOMPARE(child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton"))->count(),
@@ -321,6 +327,8 @@ private Q_SLOTS:
         service->answer("GET", "posts/p1", 200, post("p1", "第一版"));
         PostPage page;
         page.page->show();
+        page.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page.page.get()));
         QTRY_VERIFY(page.card());
         QStringList seen;
         connect(&page.store(), &PostDetailStore::changed, this, [&seen, &page] {
@@ -328,18 +336,138 @@ private Q_SLOTS:
                 seen << shown->body;
         });
         QSignalSpy finished(&APIClient::shared().network(), &QNetworkAccessManager::finished);
-        service->answer("GET", "posts/p1", 200, post("p1", "旧的"), {.after = std::chrono::milliseconds(2500)});
+        service->answer("GET", "posts/p1", 200, post("p1", "旧的"), {.hold = "older"});
         service->answer("GET", "posts/p1", 200, post("p1", "新的"), {.times = StudyService::untilCleared});
-        QAction *refresh = page.page->refreshAction();
-        refresh->trigger();
-        QTRY_COMPARE(service->requestCount("GET", "posts/p1"), std::size_t(2));
-        refresh->trigger();
+        // Ctrl+R, as a student refreshes.
+        QTest::keyClick(page.page.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(service->heldCount("older"), 1);
+        QTest::keyClick(page.page.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
+        service->release("older");
         QTRY_COMPARE(finished.count(), 2);
         QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
         // Whatever the older answer still had queued has run once a later load has come back.
         await(page.store().load());
         QVERIFY2(!seen.contains(QStringLiteral("旧的")), qPrintable(seen.join(u' ')));
         QCOMPARE(page.card()->post().body, QStringLiteral("新的"));
+    }
+
+    // The like button clicked twice quickly sends one request (the second click, an unlike, finds
+    // the like still on its way); an unlike at 0 shows 0, never -1.
+    void likeButtonOnThePage_data()
+    {
+        QTest::addColumn<qint64>("likes");
+        QTest::addColumn<bool>("liked");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<qint64>("meanwhile");
+        QTest::addColumn<qint64>("settled");
+        QTest::newRow("double click") << qint64(4) << false << 2 << qint64(5) << qint64(7);
+        QTest::newRow("unlike at zero") << qint64(0) << true << 1 << qint64(0) << qint64(0);
+    }
+    void likeButtonOnThePage()
+    {
+        QFETCH(qint64, likes);
+        QFETCH(bool, liked);
+        QFETCH(int, clicks);
+        QFETCH(qint64, meanwhile);
+        QFETCH(qint64, settled);
+        service->answer("GET", "posts/p1", 200, post("p1", "一条动态", likes, liked));
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        const std::string method = liked ? "DELETE" : "POST";
+        service->answer(method, "posts/p1/likes", 200, interaction("p1", "likes", !liked, settled), {.hold = "like"});
+        for (int click = 0; click < clicks; ++click)
+            QTest::mouseClick(child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton")),
+                              Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount("like"), 1);
+        const auto count = [&page] {
+            return child<PostActionButton>(page.card(), QStringLiteral("communityLikeButton"))->count();
+        };
+        QCOMPARE(count(), std::optional<qint64>(meanwhile));
+        QCOMPARE(page.card()->post().viewer.liked, !liked);
+        service->release("like");
+        QTRY_VERIFY(!page.store().isInteracting(QStringLiteral("likes")));
+        QCOMPARE(count(), std::optional<qint64>(settled));
+        QCOMPARE(page.card()->post().viewer.liked, !liked);
+        QCOMPARE(service->requestCount("POST", "posts/p1/likes") + service->requestCount("DELETE", "posts/p1/likes"),
+                 std::size_t(1));
+        QVERIFY(page.toasts.texts().empty());
+    }
+
+    // Replies keep their rows by id across refreshes: a reply the service changed is drawn anew
+    // in its row, a new one is added and the others are left alone.
+    void aChangedReplyIsDrawnInItsRow()
+    {
+        Json shown = post("p1");
+        shown["replies"] = Json::array({post("r1", "原来的话"), post("r2", "第二条")});
+        service->answer("GET", "posts/p1", 200, shown);
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        const auto rows = [&page] {
+            return child<KeyedColumn>(page.page.get(), QStringLiteral("communityReplies"))
+                ->rowsAs<CommunityCommentRow>();
+        };
+        const auto text = [](CommunityCommentRow *row) {
+            return child<SelectableText>(row, QStringLiteral("communityReplyBody"))->toPlainText();
+        };
+        QTRY_COMPARE(rows().size(), 2);
+        const QPointer<CommunityCommentRow> first = rows()[0];
+        const QPointer<CommunityCommentRow> second = rows()[1];
+        const QPointer<SelectableText> secondText = child<SelectableText>(second, QStringLiteral("communityReplyBody"));
+        QCOMPARE(text(first), QStringLiteral("原来的话"));
+
+        shown["replies"] = Json::array({post("r1", "改过的话"), post("r2", "第二条"), post("r3", "新来的")});
+        service->answer("GET", "posts/p1", 200, shown);
+        page.page->refreshAction()->trigger();
+        QTRY_COMPARE(rows().size(), 3);
+        QCOMPARE(rows()[0], first.data());
+        QCOMPARE(rows()[1], second.data());
+        QCOMPARE(text(first), QStringLiteral("改过的话"));
+        QCOMPARE(first->reply().body, QStringLiteral("改过的话"));
+        QVERIFY(secondText); // the unchanged reply was not drawn again
+        QCOMPARE(text(rows()[2]), QStringLiteral("新来的"));
+    }
+
+    // The post's and the replies' times are read from the page's clock and move on every minute
+    // while the page is shown, without a reload; hidden, the page keeps no timer, and shown again
+    // it writes the time of the moment.
+    void timesMoveOnWhileShown()
+    {
+        PostPage page;
+        const std::string created = page.clock.now().addSecs(-30).toString(Qt::ISODate).toStdString();
+        Json reply = post("r1", "回复");
+        reply["created_at"] = created;
+        Json shown = post("p1");
+        shown["created_at"] = created;
+        shown["replies"] = Json::array({reply});
+        service->answer("GET", "posts/p1", 200, shown);
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        const auto meta = [&page] {
+            return child<ClampedText>(page.card(), QStringLiteral("communityPostMeta"))->text();
+        };
+        const auto replyTime = [&page] {
+            return child<QLabel>(page.page.get(), QStringLiteral("communityReplyTime"))->text();
+        };
+        QCOMPARE(meta(), QStringLiteral("药学 · 大三 · 刚刚"));
+        QCOMPARE(replyTime(), QStringLiteral("· 刚刚"));
+
+        page.clock.advance(std::chrono::minutes(2));
+        QCOMPARE(meta(), QStringLiteral("药学 · 大三 · 2 分钟前"));
+        QCOMPARE(replyTime(), QStringLiteral("· 2 分钟前"));
+        QCOMPARE(service->requestCount("GET", "posts/p1"), std::size_t(1));
+
+        page.page->hide();
+        QVERIFY(!page.clock.isSleeping());
+        page.clock.advance(std::chrono::minutes(5));
+        QCOMPARE(replyTime(), QStringLiteral("· 2 分钟前"));
+        page.page->show();
+        QCOMPARE(meta(), QStringLiteral("药学 · 大三 · 7 分钟前"));
+        QCOMPARE(replyTime(), QStringLiteral("· 7 分钟前"));
+        QVERIFY(page.clock.isSleeping());
     }
 
     // Deleting one's own post: a second confirmation while the first is on its way sends
@@ -350,7 +478,7 @@ private Q_SLOTS:
         PostPage page;
         page.page->show();
         QTRY_VERIFY(page.card());
-        service->answer("DELETE", "posts/p1", 204, nullptr, {.after = std::chrono::milliseconds(400)});
+        service->answer("DELETE", "posts/p1", 204, nullptr, {.hold = "delete"});
         for (int attempt = 0; attempt < 2; ++attempt) {
             QAction *remove = page.menuAction(QStringLiteral("删除动态"));
             QVERIFY(remove);
@@ -360,7 +488,9 @@ private Q_SLOTS:
             QCOMPARE(box->text(), QStringLiteral("删除这条动态？"));
             QTest::mouseClick(child<QPushButton>(box, QStringLiteral("communityDeleteConfirm")), Qt::LeftButton);
             QTRY_VERIFY(!CommunityWindow::confirmation());
+            QTRY_COMPARE(service->heldCount("delete"), 1);
         }
+        service->release("delete");
         QTRY_VERIFY(page.toasts.contains(QStringLiteral("动态已删除")));
         QCOMPARE(service->requestCount("DELETE", "posts/p1"), std::size_t(1));
         QTRY_VERIFY(page.shell.path().empty());

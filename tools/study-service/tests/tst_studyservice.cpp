@@ -61,6 +61,7 @@ private slots:
     void droppedConnectionGivesNoAnswer();
     void heldAnswerWaitsForItsRelease();
     void handledThenDroppedKeepsTheChange();
+    void heldAnswersWaitForTheirRelease();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
     void scriptedStreamNoticesAConsumerWhoLeaves();
@@ -468,6 +469,49 @@ void StudyServiceTest::handledThenDroppedKeepsTheChange()
     QCOMPARE(stored.value("content_html").toString(), "<p>x</p>");
     QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':200,'handled_first':true}")).status,
              422);
+}
+
+void StudyServiceTest::heldAnswersWaitForTheirRelease()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':418,'hold':'first','times':1}")).status,
+             200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'second','times':1}")).status, 200);
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':''}")).status, 422);
+    const auto send = [&] {
+        QNetworkRequest request(QUrl(m_base + "/api/v1/me"));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        return m_network.get(request);
+    };
+    const auto waiting = [&](const char *hold) {
+        return call("GET", "/_control/holds").object().value(hold).toObject().value("waiting").toInt();
+    };
+    // One after the other: two connections at once could reach the service in either order.
+    QNetworkReply *first = send();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("first"), 1, 20000);
+    QNetworkReply *second = send();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("second"), 1, 20000);
+
+    // The later request goes first when its hold is released first; the other still waits.
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'second'}")).status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(second->isFinished(), 20000);
+    QCOMPARE(second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(!first->isFinished());
+    QCOMPARE(waiting("first"), 1);
+    QCOMPARE(call("POST", "/_control/release", jq("{'hold':'first'}")).status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(first->isFinished(), 20000);
+    QCOMPARE(first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 418);
+    first->deleteLater();
+    second->deleteLater();
+
+    // Clearing the faults lets a held request go on.
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','hold':'third'}")).status, 200);
+    QNetworkReply *third = send();
+    QTRY_COMPARE_WITH_TIMEOUT(waiting("third"), 1, 20000);
+    QCOMPARE(call("DELETE", "/_control/fault").status, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(third->isFinished(), 20000);
+    QCOMPARE(third->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    third->deleteLater();
 }
 
 void StudyServiceTest::changesStickUntilReset()
