@@ -1,5 +1,6 @@
 #include "app/NetworkPictureSource.h"
 #include "app/PendingWork.h"
+#include "app/QtTranslations.h"
 #include "app/ScreenRegistry.h"
 #include "app/ShellStore.h"
 #include "app/SingleInstance.h"
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     // The desktop entry and the icon are installed under the application id.
     QGuiApplication::setDesktopFileName(QStringLiteral("local.qovi.orvane"));
     QApplication::setWindowIcon(DrawingIcon::fromFile(QStringLiteral(":/local.qovi.orvane.svg")));
+    QtTranslations::install();
 
     // Before the session reads the tokens: a second copy would spend the same refresh token.
     SingleInstance instance(SingleInstance::userDirectory());

@@ -17,6 +17,7 @@ orvane_add_test(tst_shellstore LABEL app SOURCES app/tst_shellstore.cpp)
 orvane_add_test(tst_moodlecopy LABEL app SOURCES app/tst_moodlecopy.cpp)
 orvane_add_test(tst_medialinks LABEL app SOURCES app/tst_medialinks.cpp)
 orvane_add_test(tst_toasts LABEL app SOURCES app/tst_toasts.cpp)
+orvane_add_test(tst_qttranslations LABEL app SOURCES app/tst_qttranslations.cpp)
 orvane_add_test(tst_picturesource LABEL app SOURCES app/tst_picturesource.cpp
   ENV ORVANE_PICTURE_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/app/fixtures)
 orvane_add_test(tst_reducemotion LABEL app SOURCES app/tst_reducemotion.cpp)
