@@ -455,7 +455,7 @@ QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
     }
 
     QNetworkRequest request(url(Endpoint{QStringLiteral("auth/refresh")}));
-    request.setTransferTimeout(60'000);
+    request.setTransferTimeout(int(m_refreshTimeout.count()));
     applyNoCaching(request);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Content-Type", "application/json");

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <coroutine>
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     // timedOut when the refresh got no answer (the tokens stay), and OperationCancelled when the
     // student signed out meanwhile.
     QCoro::Task<bool> refreshSession(quint64 generation);
+    // How long the token refresh may go without a byte of its answer. It has no Endpoint to
+    // carry its timeout, so a test that needs a refresh to time out shortens it here.
+    static constexpr std::chrono::milliseconds refreshTimeout{60'000};
+    void setRefreshTimeout(std::chrono::milliseconds timeout) { m_refreshTimeout = timeout; }
 
     // A sign-out the student asked for: every call of the account still running ends as
     // cancelled, and none starts (auth routes aside) until the next sign-in stores tokens. The
@@ -110,6 +115,7 @@ private:
     CancelToken m_accountToken = CancelToken::create();
     CancelToken m_signOutToken;
     bool m_accountClosed = false;
+    std::chrono::milliseconds m_refreshTimeout = refreshTimeout;
     quint64 m_closedAtSignIn = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -449,26 +450,53 @@ private Q_SLOTS:
         QCOMPARE(int(service->requestsTo(QStringLiteral("/auth/refresh")).size()), refreshRequests + 1);
     }
 
-    // A refresh that got no answer at all (its connection dropped, Qt's own resend too) ends the
-    // waiting calls as offline and keeps both tokens: the service never refused them.
+    // A refresh that got no answer (its connection dropped, Qt's own resend too; or nothing more
+    // came within its timeout) ends the waiting calls as offline or timed out and keeps both
+    // tokens: the service never refused them. Every refresh meets the fault until it is cleared,
+    // so a 401 that comes after the first refresh gave up meets it too, however slow the machine.
+    void unansweredRefreshKeepsTheTokens_data()
+    {
+        QTest::addColumn<Json>("refreshFault");
+        QTest::addColumn<APIError>("expected");
+        const Json refresh = {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"times", 0}};
+        // A pair the service would send, had the answer come: it must never be stored.
+        const Json late = {{"access_token", "late_access"}, {"refresh_token", "late_refresh"}};
+        Json dropped = refresh;
+        dropped["drop"] = true;
+        QTest::newRow("connection dropped") << dropped << APIError::offline();
+        Json stalled = refresh;
+        stalled.update({{"status", 200}, {"body", late}, {"cut_at", 6}, {"stall", true}});
+        QTest::newRow("stalled after its head") << stalled << APIError::timedOut();
+        Json held = refresh;
+        held.update({{"status", 200}, {"body", late}, {"hold", "refresh"}});
+        QTest::newRow("held past its timeout") << held << APIError::timedOut();
+    }
     void unansweredRefreshKeepsTheTokens()
     {
+        QFETCH(Json, refreshFault);
+        QFETCH(APIError, expected);
         service->signIn();
         const QString access = storedAccess();
         const QString refresh = storedRefresh();
         service->expireAccessTokens();
-        service->drop("POST", "auth/refresh");
+        service->fault(refreshFault);
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
-        std::vector<QCoro::Task<OrvaneUser>> calls;
-        for (int i = 0; i < 3; ++i)
-            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
-        for (auto &call : calls)
-            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::offline()));
+        {
+            // Nothing comes, so the refresh gives up at its timeout however long that is; a short
+            // one spares the test a minute. The next refresh, which is answered, has the full one.
+            APIClient::shared().setRefreshTimeout(std::chrono::milliseconds(300));
+            const auto restore = qScopeGuard([] { APIClient::shared().setRefreshTimeout(APIClient::refreshTimeout); });
+            std::vector<QCoro::Task<OrvaneUser>> calls;
+            for (int i = 0; i < 3; ++i)
+                calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+            for (auto &call : calls)
+                QCOMPARE(outcomeOf(std::move(call)).error, std::optional(expected));
+        }
         QCOMPARE(expired.count(), 0);
         QCOMPARE(storedAccess(), access);
         QCOMPARE(storedRefresh(), refresh);
 
-        // The next call's 401 refreshes again, with the same refresh token.
+        // The next call's 401 refreshes again, with the same refresh token; the late pair never lands.
         service->clearFaults();
         const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
         QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
@@ -478,6 +506,8 @@ private Q_SLOTS:
                      jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
                  refresh);
         QCOMPARE(expired.count(), 0);
+        QVERIFY(storedAccess() != access);
+        QVERIFY(storedAccess() != QStringLiteral("late_access"));
     }
 
     // An answer whose head came but whose body did not come whole is the transfer's failure.

@@ -11,6 +11,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "design/PillTextField.h"
 #include "features/messages/DMConversationPane.h"
@@ -509,6 +510,83 @@ private Q_SLOTS:
         const QStringList after = service->callsAfter(QStringLiteral("/auth/logout"));
         QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
         QVERIFY(!notices.contains(QStringLiteral("登录状态已过期，请重新登录。")));
+    }
+
+    void signOutCancelsTheInboxFetch_data()
+    {
+        QTest::addColumn<bool>("rowsOnShow");
+        QTest::newRow("the first load") << false;
+        QTest::newRow("a poll over rows on show") << true;
+    }
+    // Signing out ends the inbox fetch under way, held at the service with rows nobody has seen.
+    // The inbox keeps what it showed (a first load its "loading", until the sign-out's screen
+    // replaces this one; a poll its rows) and shows no failure; the fetch lets go of the service,
+    // so its answer, let go in turn, lands nowhere; and nothing is asked again.
+    void signOutCancelsTheInboxFetch()
+    {
+        QFETCH(bool, rowsOnShow);
+        ToastLog toasts(shell->toasts());
+        NoticeLog notices(*session);
+        std::unique_ptr<MessagesView> view;
+        if (rowsOnShow) {
+            view = shownView();
+            QTRY_VERIFY(bothAsleep());
+        }
+        service->answer("GET", "threads", 200, listOf({row("t_late", "active", "u_late")}), {.hold = "inbox"});
+        if (rowsOnShow)
+            sleepClock->advance(MessagesView::pollInterval);
+        else
+            view = shownView();
+        QTRY_COMPARE(service->heldCount("inbox"), 1);
+        const MessagesInboxStore &inbox = view->inbox();
+        QCOMPARE(inbox.state().isLoaded(), rowsOnShow);
+        // What the inbox shows at each publish: the same as before the cancel, whatever it publishes.
+        const auto shownNow = [&inbox] {
+            if (const auto *rows = inbox.state().value())
+                return ids(*rows);
+            return inbox.state().isFailed() ? QStringLiteral("failed: ") + inbox.state().message()
+                                            : QStringLiteral("loading");
+        };
+        const QString shownBefore = shownNow();
+        QStringList published;
+        connect(&inbox, &MessagesInboxStore::changed, view.get(), [&] { published << shownNow(); });
+
+        service->hold("POST", "auth/logout", "logout");
+        session->signOut();
+        QTRY_COMPARE(service->requestCount("POST", "auth/logout"), std::size_t(1));
+        // The fetch has closed its connection: the service stopped holding it, its gate still shut.
+        QTRY_COMPARE(service->heldCount("inbox"), 0);
+        // The inbox poll sleeps again once the cancelled fetch has ended (and the open
+        // conversation's too, when there is one).
+        QTRY_COMPARE(sleepClock->pending().size(), std::size_t(rowsOnShow ? 2 : 1));
+        const auto showsAsBefore = [&] {
+            QCOMPARE(shownNow(), shownBefore);
+            QVERIFY2(published.count(shownBefore) == published.size(), qPrintable(published.join(u'|')));
+            QVERIFY(!view->findChild<ErrorState *>());
+            if (rowsOnShow)
+                QVERIFY(!rowOf(view.get(), QStringLiteral("t_late")));
+            else
+                QVERIFY(shows(view.get(), QStringLiteral("正在载入会话…")));
+        };
+        showsAsBefore();
+        if (QTest::currentTestFailed())
+            return;
+
+        service->release("inbox");
+        service->release("logout");
+        QTRY_COMPARE(session->phase(), Session::Phase::signedOut());
+        QCoreApplication::sendPostedEvents();
+        showsAsBefore();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!sleepClock->isSleeping());
+        const auto joined = [](const std::vector<QString> &texts) {
+            return QStringList(texts.begin(), texts.end()).join(QStringLiteral(", "));
+        };
+        QVERIFY2(toasts.texts().empty(), qPrintable(joined(toasts.texts())));
+        QVERIFY2(notices.texts().empty(), qPrintable(joined(notices.texts())));
+        const QStringList after = service->callsAfter(QStringLiteral("/auth/logout"));
+        QVERIFY2(after.isEmpty(), qPrintable(after.join(QStringLiteral(", "))));
     }
 
     void pollsStop_data()
