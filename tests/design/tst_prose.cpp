@@ -164,6 +164,9 @@ private Q_SLOTS:
                                                             << "LA:a]b|: 其余 |BT:b";
         QTest::newRow("a code span running past the label") << "[a `b](https://x)` 其余 **b**"
                                                             << "LA:a `b|:` 其余 |BT:b";
+        // The run a label turned down is still there for a span opened after the label.
+        QTest::newRow("a run turned down by a label closes a later span") << "[a `b](https://x) \\`` c ` 其余"
+                                                                          << "LA:a `b|: `|C:c|: 其余";
     }
 
     void inlineMarks()

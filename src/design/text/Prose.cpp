@@ -183,50 +183,60 @@ private:
     NextMatch m_blank;
 };
 
-// The backtick runs of the paragraph by length, so a span finds its closing run (the next one of
-// exactly its length) without scanning again: asked in reading order, each list is walked once.
+// Finds the run of backticks that closes a code span: the next one of exactly its length. The
+// paragraph is read for backticks once, only as far as the spans asked about need, and runs of
+// another length passed on the way are kept by length for the spans that need them: however many
+// spans never close, each character is looked at once. Asked in reading order.
 class BacktickRuns
 {
 public:
-    explicit BacktickRuns(const QString &text)
-    {
-        for (qsizetype i = 0; i < text.size();) {
-            if (text[i] != QLatin1Char('`')) {
-                ++i;
-                continue;
-            }
-            qsizetype run = 0;
-            while (i + run < text.size() && text[i + run] == QLatin1Char('`'))
-                ++run;
-            m_runs[run].starts.push_back(i);
-            i += run;
-        }
-    }
+    explicit BacktickRuns(QStringView text)
+        : m_text(text)
+    {}
 
-    // The start of the first run of exactly `length` backticks after `after`, or -1.
-    qsizetype closing(qsizetype length, qsizetype after)
+    // The start of the first run of exactly `length` backticks from `from` on, or -1. `from` is
+    // where the opening run ends, so no run found there is the tail of a longer one.
+    qsizetype closing(qsizetype length, qsizetype from)
     {
-        const auto found = m_runs.find(length);
-        if (found == m_runs.end())
-            return -1;
-        Runs &runs = found->second;
-        while (runs.next < runs.starts.size() && runs.starts[runs.next] <= after)
-            ++runs.next;
-        return runs.next < runs.starts.size() ? runs.starts[runs.next] : -1;
+        if (const auto kept = m_kept.find(length); kept != m_kept.end()) {
+            Kept &runs = kept->second;
+            while (runs.next < runs.starts.size() && runs.starts[runs.next] < from)
+                ++runs.next;
+            // Every run before the reading point is kept: none of this length lies in between.
+            if (runs.next < runs.starts.size())
+                return runs.starts[runs.next];
+        }
+        // Runs between what was read and `from` are passed over: every later span starts past it.
+        // Qt's search for one character reads several at a time, and in a paragraph of code spans
+        // most characters lie between backticks.
+        for (qsizetype i = m_text.indexOf(u'`', std::max(m_read, from)); i >= 0; i = m_text.indexOf(u'`', i)) {
+            const qsizetype start = i;
+            while (i < m_text.size() && m_text[i] == u'`')
+                ++i;
+            m_read = i;
+            // Kept even when it is the one asked for: a span may still turn it down.
+            m_kept[i - start].starts.push_back(start);
+            if (i - start == length)
+                return start;
+        }
+        m_read = m_text.size();
+        return -1;
     }
 
 private:
-    struct Runs
+    struct Kept
     {
         std::vector<qsizetype> starts;
         std::size_t next = 0;
     };
-    std::map<qsizetype, Runs> m_runs;
+    QStringView m_text;
+    qsizetype m_read = 0; // every run before this is kept
+    std::map<qsizetype, Kept> m_kept;
 };
 
 // The paragraph in one pass: escapes, code spans and links are settled as they come; marker runs
-// are kept for matching.
-std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
+// are kept for matching. `bounds` counts where a link or a code span begins or ends.
+std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers, std::size_t &bounds)
 {
     std::vector<Piece> pieces;
     // The plain characters not yet made a piece stand together from here to the reading position.
@@ -251,6 +261,7 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
         if (i == labelEnd) {
             flush();
             pieces.push_back({Piece::Kind::LinkEnd, 0, 0});
+            ++bounds;
             i = textFrom = linkResume;
             labelEnd = -1;
             continue;
@@ -264,6 +275,7 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
                 linkResume = link->second;
                 flush();
                 pieces.push_back({Piece::Kind::LinkStart, Position(labelEnd + 2), Position(linkResume - labelEnd - 3)});
+                ++bounds;
                 i = textFrom = i + 1;
                 continue;
             }
@@ -285,7 +297,7 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
                 ++ticks;
             if (!backticks)
                 backticks.emplace(text);
-            const qsizetype close = backticks->closing(ticks, i);
+            const qsizetype close = backticks->closing(ticks, i + ticks);
             if (close < 0 || (labelEnd >= 0 && close > labelEnd)) {
                 // A span never closed, or closed only past the label it began in: its backticks are
                 // plain characters.
@@ -297,12 +309,13 @@ std::vector<Piece> readPieces(const QString &text, std::vector<Marker> &markers)
             const QStringView content = QStringView(text).mid(from, length);
             // One blank on each side pads a span that begins or ends with a backtick.
             if (length >= 2 && content.front() == QLatin1Char(' ') && content.back() == QLatin1Char(' ') &&
-                !content.trimmed().isEmpty()) {
+                !std::all_of(content.begin(), content.end(), [](QChar c) { return c.isSpace(); })) {
                 ++from;
                 length -= 2;
             }
             flush();
             pieces.push_back({Piece::Kind::Code, Position(from), Position(length)});
+            bounds += 2;
             i = textFrom = close + ticks;
             continue;
         }
@@ -404,6 +417,10 @@ void matchMarkers(std::vector<Marker> &markers)
 class Builder
 {
 public:
+    // Room for all the runs made at once spares a paragraph of many code spans or links moving
+    // its runs again and again as the list grows.
+    explicit Builder(std::size_t runsAtMost) { m_runs.reserve(runsAtMost); }
+
     // Characters of the paragraph, as a view into it. While each follows on from the last, the
     // run only widens the stretch it covers; its text is copied once, when the run is made.
     void add(QStringView text)
@@ -485,10 +502,16 @@ std::vector<InlineRun> parseInline(const QString &text)
     if (text.size() > std::numeric_limits<Position>::max())
         return {{text, false, false, false, {}}};
     std::vector<Marker> markers;
-    const std::vector<Piece> pieces = readPieces(text, markers);
+    std::size_t bounds = 0;
+    const std::vector<Piece> pieces = readPieces(text, markers, bounds);
     matchMarkers(markers);
 
-    Builder out;
+    // A run ends only where a link or a code span begins or ends, or where a marker starts or
+    // stops a style: there is at most one run more than such places.
+    std::size_t runs = 1 + bounds;
+    for (const Marker &marker : markers)
+        runs += (marker.opens | marker.closes) != 0 ? 1 : 0;
+    Builder out(runs);
     int strong = 0;
     int emphasis = 0;
     const auto apply = [&](int units, int step) {
