@@ -1,3 +1,4 @@
+#include "app/LeaveGuard.h"
 #include "app/NetworkPictureSource.h"
 #include "app/PendingWork.h"
 #include "app/QtTranslations.h"
@@ -100,12 +101,9 @@ int main(int argc, char *argv[])
     // Quitting ends the event loop at once; a notebook save under way, or one the closing editor
     // just started, still reaches the service, for as long as that save may take, and says so.
     if (PendingWork::instance().count() > 0) {
-        QProgressDialog saying(QStringLiteral("正在保存笔记…"), QString(), 0, 0);
-        saying.setWindowTitle(QStringLiteral("Orvane"));
-        saying.setCancelButton(nullptr);
-        saying.setMinimumDuration(0);
-        saying.show();
+        QProgressDialog *saying = LeaveGuard::showSavingNotice(nullptr);
         PendingWork::instance().finish(PendingWork::quitCap);
+        delete saying; // no event loop is left to delete it on close
     }
     // Pictures may still be decoding on the pool; its threads end before the process does.
     QThreadPool::globalInstance()->waitForDone();

@@ -26,14 +26,8 @@ QCoro::Task<void> settleThenAsk(QPointer<QWidget> parent, std::function<void()> 
     QCoro::Task<void> settling = work.settle();
     QPointer<QProgressDialog> saying;
     if (work.count() > 0) {
-        saying = new QProgressDialog(QStringLiteral("正在保存笔记…"), QString(), 0, 0, parent);
-        saying->setObjectName(QStringLiteral("leaveGuardSaving"));
-        saying->setWindowTitle(QStringLiteral("Orvane"));
-        saying->setCancelButton(nullptr);
-        saying->setMinimumDuration(0);
+        saying = LeaveGuard::showSavingNotice(parent);
         saying->setWindowModality(Qt::WindowModal);
-        saying->setAttribute(Qt::WA_DeleteOnClose);
-        saying->show();
     }
     co_await settling;
     if (saying)
@@ -65,6 +59,18 @@ void confirmThen(QWidget *parent, std::function<void()> proceed)
         return;
     leaveGuardBusy() = true;
     settleThenAsk(parent, std::move(proceed));
+}
+
+QProgressDialog *showSavingNotice(QWidget *parent)
+{
+    auto *saying = new QProgressDialog(QStringLiteral("正在保存笔记…"), QString(), 0, 0, parent);
+    saying->setObjectName(QStringLiteral("leaveGuardSaving"));
+    saying->setWindowTitle(QStringLiteral("Orvane"));
+    saying->setCancelButton(nullptr);
+    saying->setMinimumDuration(0);
+    saying->setAttribute(Qt::WA_DeleteOnClose);
+    saying->show();
+    return saying;
 }
 
 } // namespace LeaveGuard

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QProgressDialog;
 class QWidget;
 
 // Before the app quits or the account signs out: the notebooks' unsaved edits are sent first,
@@ -12,5 +13,9 @@ class QWidget;
 namespace LeaveGuard {
 
 void confirmThen(QWidget *parent, std::function<void()> proceed);
+
+// "正在保存笔记…", shown at once with no cancel button, and deleted when it closes. Quitting shows
+// it too, while the last save runs after the event loop has ended.
+QProgressDialog *showSavingNotice(QWidget *parent);
 
 } // namespace LeaveGuard
