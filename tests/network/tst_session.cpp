@@ -389,11 +389,12 @@ private Q_SLOTS:
     void bootstrapOverlappedBySignOut()
     {
         storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}});
+        service->hold("GET", "me", "me");
         Session session;
         auto start = session.bootstrap();
-        QTest::qWait(50);
+        QTRY_COMPARE(service->heldCount("me"), 1);
         session.signOut();
+        service->release("me"); // the start-up's answer comes while the sign-out runs
         await(std::move(start));
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QTest::qWait(500);
