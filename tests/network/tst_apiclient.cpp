@@ -523,6 +523,73 @@ private Q_SLOTS:
         QVERIFY(storedAccess() != QStringLiteral("late_access"));
     }
 
+    // Only a refusal ends the sign-in. An overloaded or restarting service (429, 5xx) has not
+    // looked at the refresh token: both tokens stay, the waiting calls end with the error an
+    // ordinary call gets for that answer, and the next call's 401 refreshes again.
+    void refreshAnswerEndsOrKeepsTheSignIn_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("body");
+        QTest::addColumn<std::optional<APIError>>("kept"); // the calls' error when the tokens stay
+        const std::optional<APIError> expires;
+        const Json refused = {{"detail", "invalid_refresh_token"}};
+        QTest::newRow("400 expires") << 400 << refused << expires;
+        QTest::newRow("401 expires") << 401 << refused << expires;
+        QTest::newRow("403 expires") << 403 << refused << expires;
+        QTest::newRow("422 expires") << 422 << Json({{"detail", "invalid_request"}}) << expires;
+        QTest::newRow("200 without refresh_token expires") << 200 << Json({{"access_token", "a"}}) << expires;
+        QTest::newRow("429 keeps") << 429
+                                   << Json(
+                                          {{"detail", {{"code", "refresh_rate_limited"}, {"retry_after_seconds", 30}}}})
+                                   << std::optional(APIError::rateLimited(30));
+        const Json busy = {{"detail", "service_unavailable"}};
+        for (const int status : {500, 502, 503, 504})
+            QTest::addRow("%d keeps", status)
+                << status << busy << std::optional(APIError::server(status, QStringLiteral("service_unavailable")));
+    }
+    void refreshAnswerEndsOrKeepsTheSignIn()
+    {
+        QFETCH(int, status);
+        QFETCH(Json, body);
+        QFETCH(std::optional<APIError>, kept);
+        service->signIn();
+        const QString access = storedAccess();
+        const QString refresh = storedRefresh();
+        service->expireAccessTokens();
+        // Every refresh meets the answer until it is cleared, however the calls' 401s interleave.
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/auth/refresh"},
+                        {"status", status},
+                        {"body", body},
+                        {"times", StudyService::untilCleared}});
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        for (auto &call : calls)
+            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(kept.value_or(APIError::unauthorized())));
+        if (!kept) {
+            QCOMPARE(expired.count(), 1);
+            QVERIFY(!await(TokenStore::hasStoredTokens()));
+            return;
+        }
+        QCOMPARE(expired.count(), 0);
+        QCOMPARE(storedAccess(), access);
+        QCOMPARE(storedRefresh(), refresh);
+
+        // The service is back: the next call's 401 refreshes with the kept refresh token.
+        service->clearFaults();
+        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
+        QCOMPARE(refreshes.size(), refreshesBefore + 1);
+        QCOMPARE(QString::fromStdString(
+                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
+                 refresh);
+        QVERIFY(storedAccess() != access);
+        QCOMPARE(expired.count(), 0);
+    }
+
     // An answer whose head came but whose body did not come whole is the transfer's failure.
     void answerCutAfterItsHead_data()
     {

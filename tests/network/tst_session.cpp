@@ -127,6 +127,11 @@ private Q_SLOTS:
             << "refresh only" << student
             << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}})
             << Session::Phase::signedOut() << false << expiredText;
+        // Restarting: the service has not refused the refresh token, so start-up can be retried.
+        QTest::newRow("refresh answered 503")
+            << "refresh only" << student
+            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 503}})
+            << Session::Phase::unavailable(QStringLiteral("服务端返回了错误（503）。")) << true << QString();
     }
     void bootstrap()
     {
@@ -221,6 +226,37 @@ private Q_SLOTS:
         QCOMPARE(entries[0].at("method").get<std::string>(), std::string("DELETE"));
         QVERIFY(installation.match(QString::fromStdString(entries[0].at("path").get<std::string>())).hasMatch());
         QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
+    }
+
+    // The service restarts as the access token lapses: its first two refreshes are answered 503.
+    // The student stays signed in and is told nothing of an expiry, and the next call goes through.
+    void overloadedRefreshKeepsTheStudentSignedIn()
+    {
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        const QString refresh = await(TokenStore::refreshToken()).value_or(QString());
+        service->expireAccessTokens();
+        service->fail("POST", "auth/refresh", 503, {.times = 2});
+        for (int i = 0; i < 2; ++i) {
+            std::optional<APIError> failure;
+            try {
+                await(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+            } catch (const APIError &error) {
+                failure = error;
+            }
+            QCOMPARE(failure, std::optional(APIError::server(503, QStringLiteral("test_failure"))));
+        }
+        QCoreApplication::sendPostedEvents(); // an expiry is delivered queued
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        QCOMPARE(await(TokenStore::refreshToken()), std::optional(refresh));
+        QVERIFY(toasts.texts().empty());
+
+        const OrvaneUser user = await(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+        QCOMPARE(user.email, session.user()->email);
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(3));
+        QCOMPARE(session.phase(), Session::Phase::ready());
     }
 
     // The keyring refuses to let go of the tokens at sign-out: the student hears of it, and the
