@@ -421,8 +421,9 @@ QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
     } catch (...) {
         // Whatever went wrong, it is a refresh that failed; the waiters below are released all the same.
     }
-    // A refresh that ends while the student signs out is that sign-out's, never an expiry.
-    if (accountCallsClosed())
+    // A refresh that fails while the student signs out is that sign-out's, never an expiry. One
+    // that stored new tokens stands: the sign-out's own calls repeat with them.
+    if (!refreshed && accountCallsClosed())
         state->signedOut = true;
     if (!refreshed && !state->notRefused && !state->signedOut) {
         bool expired = false;

@@ -228,6 +228,59 @@ private Q_SLOTS:
         QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
     }
 
+    // The access token lapses during the sign-out, before its unregistering or before its
+    // logout: that call refreshes and is repeated once with the new token, so the device is no
+    // longer registered for the account that left, and the sign-out is no expiry.
+    void signOutRefreshesForItsOwnCalls_data()
+    {
+        QTest::addColumn<QString>("lapsesBefore"); // "DELETE" (the unregistering) or "POST" (the logout)
+        QTest::newRow("the unregistering") << "DELETE";
+        QTest::newRow("the logout") << "POST";
+    }
+    void signOutRefreshesForItsOwnCalls()
+    {
+        QFETCH(QString, lapsesBefore);
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        const QString signedInAccess = await(TokenStore::accessToken()).value_or(QString());
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        const bool beforeTheLogout = lapsesBefore == u"POST";
+        if (beforeTheLogout)
+            service->holdAnswer("DELETE", "push/devices/*", "unregister");
+        else
+            service->expireAccessTokens();
+        session.signOut();
+        if (beforeTheLogout) {
+            QTRY_COMPARE(service->heldCount("unregister"), 1);
+            service->expireAccessTokens();
+            service->release("unregister");
+        }
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QCoreApplication::sendPostedEvents(); // an expiry is delivered queued
+        QVERIFY(!hasTokens());
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(toasts.texts().empty());
+
+        QStringList bearers; // of the lapsed call, in order
+        int otherCalls = 0;
+        for (const Json &entry : service->log()) {
+            const QString method = QString::fromStdString(entry.at("method").get<std::string>());
+            const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+            if (path.endsWith(u"/auth/refresh"))
+                continue;
+            if (method == lapsesBefore)
+                bearers << StudyService::header(entry, "authorization");
+            else
+                ++otherCalls;
+        }
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        QCOMPARE(otherCalls, 1);
+        QCOMPARE(bearers.size(), 2);
+        QCOMPARE(bearers[0], QStringLiteral("Bearer ") + signedInAccess);
+        QVERIFY(bearers[1].startsWith(u"Bearer ") && bearers[1] != bearers[0]);
+    }
+
     // The service restarts as the access token lapses: its first two refreshes are answered 503.
     // The student stays signed in and is told nothing of an expiry, and the next call goes through.
     void overloadedRefreshKeepsTheStudentSignedIn()
