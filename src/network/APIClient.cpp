@@ -22,9 +22,10 @@ struct RefreshState
     quint64 generation = 0; // the sign-in whose tokens are refreshed
     bool done = false;
     bool result = false;
-    // The refresh never reached the service (offline, timed out): the tokens stay, and the
-    // waiting calls end with this instead of an expiry.
-    std::optional<APIError> unreachable;
+    // The service did not refuse the refresh token: no answer came (offline, timed out), or it
+    // was too busy to look (429, 5xx). The tokens stay, and the waiting calls end with this
+    // instead of an expiry; the next call's 401 refreshes again.
+    std::optional<APIError> notRefused;
     // The student signed out meanwhile: the waiting calls end as cancelled, not as expired.
     bool signedOut = false;
     std::vector<std::coroutine_handle<>> waiters;
@@ -48,8 +49,8 @@ struct RefreshAwaiter
     void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
     bool await_resume() const
     {
-        if (state->unreachable)
-            throw *state->unreachable;
+        if (state->notRefused)
+            throw *state->notRefused;
         if (state->signedOut)
             throw OperationCancelled();
         return state->result;
@@ -412,19 +413,19 @@ QCoro::Task<void> APIClient::driveRefresh(std::shared_ptr<RefreshState> state)
     try {
         const bool stored = co_await runRefresh(generation);
         refreshed = stored;
-    } catch (const APIError &unreachable) {
-        // No answer at all: the service has not refused the refresh token, so it stays, and the
-        // next call's 401 refreshes again.
-        state->unreachable = unreachable;
+    } catch (const APIError &notRefused) {
+        // No answer, or the service busy: it has not refused the refresh token, so it stays.
+        state->notRefused = notRefused;
     } catch (const OperationCancelled &) {
         state->signedOut = true;
     } catch (...) {
         // Whatever went wrong, it is a refresh that failed; the waiters below are released all the same.
     }
-    // A refresh that ends while the student signs out is that sign-out's, never an expiry.
-    if (accountCallsClosed())
+    // A refresh that fails while the student signs out is that sign-out's, never an expiry. One
+    // that stored new tokens stands: the sign-out's own calls repeat with them.
+    if (!refreshed && accountCallsClosed())
         state->signedOut = true;
-    if (!refreshed && !state->unreachable && !state->signedOut) {
+    if (!refreshed && !state->notRefused && !state->signedOut) {
         bool expired = false;
         try {
             const bool cleared = co_await TokenStore::clearIfCurrent(generation);
@@ -479,6 +480,9 @@ QCoro::Task<bool> APIClient::runRefresh(quint64 generation)
             throw APIError::timedOut();
         throw APIError::offline();
     }
+    // Overloaded or restarting: that is no verdict on the refresh token. Only a refusal ends the sign-in.
+    if (answer.status == 429 || (answer.status >= 500 && answer.status <= 599))
+        throw error(answer.status, answer.body);
     if (answer.status < 200 || answer.status > 299)
         co_return false;
     AuthTokens tokens;

@@ -70,8 +70,9 @@ public:
     QCoro::Task<bool> refreshSession();
     // The same for a request sent under the sign-in `generation` (see TokenStore): false at once,
     // with nothing refreshed or expired, when that sign-in has ended meanwhile. Throws offline or
-    // timedOut when the refresh got no answer (the tokens stay), and OperationCancelled when the
-    // student signed out meanwhile.
+    // timedOut when the refresh got no answer, rateLimited or server when the service answered
+    // 429 or 5xx (the tokens stay in both cases), and OperationCancelled when the refresh failed
+    // while the student signed out.
     QCoro::Task<bool> refreshSession(quint64 generation);
     // How long the token refresh may go without a byte of its answer. It has no Endpoint to
     // carry its timeout, so a test that needs a refresh to time out shortens it here.

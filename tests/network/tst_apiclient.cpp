@@ -50,6 +50,17 @@ Endpoint me()
     return Endpoint{QStringLiteral("me")};
 }
 
+// Whether a request to a path ending in `pathEnd` is still open in the client. A call deletes
+// its reply once it has read the answer, and by then it has already joined a refresh its 401 asked for.
+bool requestOpen(QStringView pathEnd)
+{
+    for (QNetworkReply *reply : APIClient::shared().network().findChildren<QNetworkReply *>()) {
+        if (reply->url().path().endsWith(pathEnd))
+            return true;
+    }
+    return false;
+}
+
 // A keyring over memory that counts its reads, and whose writes throw once armed (a fault no
 // keyring error covers).
 class ProbeBackend final : public TokenBackend
@@ -359,11 +370,13 @@ private Q_SLOTS:
         const QString oldAccess = storedAccess();
         const QString oldRefresh = storedRefresh();
         service->expireAccessTokens();
-        // The refresh answers slowly, so the second 401 arrives while it runs.
-        service->fault(
-            {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 300}, {"passthrough", true}});
+        // The refresh is held until both 401s have reached the client, so the second arrives while it runs.
+        service->hold("POST", "auth/refresh", "refresh");
         auto first = APIClient::shared().send<OrvaneUser>(me());
         auto second = APIClient::shared().send<OrvaneUser>(me());
+        QTRY_COMPARE(service->heldCount("refresh"), 1);
+        QTRY_VERIFY(service->requestsTo(QStringLiteral("/me")).size() == 2 && !requestOpen(u"/me"));
+        service->release("refresh");
         QVERIFY(outcomeOf(std::move(first)).ok());
         QVERIFY(outcomeOf(std::move(second)).ok());
 
@@ -510,6 +523,73 @@ private Q_SLOTS:
         QVERIFY(storedAccess() != QStringLiteral("late_access"));
     }
 
+    // Only a refusal ends the sign-in. An overloaded or restarting service (429, 5xx) has not
+    // looked at the refresh token: both tokens stay, the waiting calls end with the error an
+    // ordinary call gets for that answer, and the next call's 401 refreshes again.
+    void refreshAnswerEndsOrKeepsTheSignIn_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Json>("body");
+        QTest::addColumn<std::optional<APIError>>("kept"); // the calls' error when the tokens stay
+        const std::optional<APIError> expires;
+        const Json refused = {{"detail", "invalid_refresh_token"}};
+        QTest::newRow("400 expires") << 400 << refused << expires;
+        QTest::newRow("401 expires") << 401 << refused << expires;
+        QTest::newRow("403 expires") << 403 << refused << expires;
+        QTest::newRow("422 expires") << 422 << Json({{"detail", "invalid_request"}}) << expires;
+        QTest::newRow("200 without refresh_token expires") << 200 << Json({{"access_token", "a"}}) << expires;
+        QTest::newRow("429 keeps") << 429
+                                   << Json(
+                                          {{"detail", {{"code", "refresh_rate_limited"}, {"retry_after_seconds", 30}}}})
+                                   << std::optional(APIError::rateLimited(30));
+        const Json busy = {{"detail", "service_unavailable"}};
+        for (const int status : {500, 502, 503, 504})
+            QTest::addRow("%d keeps", status)
+                << status << busy << std::optional(APIError::server(status, QStringLiteral("service_unavailable")));
+    }
+    void refreshAnswerEndsOrKeepsTheSignIn()
+    {
+        QFETCH(int, status);
+        QFETCH(Json, body);
+        QFETCH(std::optional<APIError>, kept);
+        service->signIn();
+        const QString access = storedAccess();
+        const QString refresh = storedRefresh();
+        service->expireAccessTokens();
+        // Every refresh meets the answer until it is cleared, however the calls' 401s interleave.
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/auth/refresh"},
+                        {"status", status},
+                        {"body", body},
+                        {"times", StudyService::untilCleared}});
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 3; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        for (auto &call : calls)
+            QCOMPARE(outcomeOf(std::move(call)).error, std::optional(kept.value_or(APIError::unauthorized())));
+        if (!kept) {
+            QCOMPARE(expired.count(), 1);
+            QVERIFY(!await(TokenStore::hasStoredTokens()));
+            return;
+        }
+        QCOMPARE(expired.count(), 0);
+        QCOMPARE(storedAccess(), access);
+        QCOMPARE(storedRefresh(), refresh);
+
+        // The service is back: the next call's 401 refreshes with the kept refresh token.
+        service->clearFaults();
+        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
+        QCOMPARE(refreshes.size(), refreshesBefore + 1);
+        QCOMPARE(QString::fromStdString(
+                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
+                 refresh);
+        QVERIFY(storedAccess() != access);
+        QCOMPARE(expired.count(), 0);
+    }
+
     // An answer whose head came but whose body did not come whole is the transfer's failure.
     void answerCutAfterItsHead_data()
     {
@@ -634,20 +714,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, duringRefresh);
         service->signIn();
-        // The store goes once its request has reached the service, well before the answer.
-        const QString held = duringRefresh ? QStringLiteral("/auth/refresh") : QStringLiteral("/me");
+        // The store goes while the service holds its request (or the refresh), before the answer.
         if (duringRefresh) {
             service->expireAccessTokens();
-            service->fault(
-                {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
+            service->hold("POST", "auth/refresh", "held");
         } else {
-            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 3000}, {"passthrough", true}});
+            service->hold("GET", "me", "held");
         }
         const std::optional<QString> oldAccess = await(TokenStore::accessToken());
         auto *store = new ProbeStore;
         auto task = store->load();
-        QTRY_COMPARE(service->requestsTo(held).size(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("held"), 1);
         delete store;
+        // A call waiting for the refresh ends when the refresh does.
+        service->release("held");
         bool ownerGone = false;
         try {
             await(std::move(task));
@@ -690,13 +770,13 @@ private Q_SLOTS:
         if (how == u"fail")
             service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"status", 500}, {"raw_body", ""}});
         else
-            service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 1500}});
+            service->hold("GET", "me", "first"); // the next load's request passes
         QStringList log;
         auto store = std::make_unique<ListStore>(&log);
         auto first = noteEnd(store->reload(), &log);
         // Act while the service holds the first request.
         if (how != u"fail")
-            QTRY_COMPARE_WITH_TIMEOUT(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(service->heldCount("first"), 1, 10000);
         std::optional<QCoro::Task<void>> second;
         if (how == u"supersede")
             second.emplace(store->reload());
@@ -714,10 +794,10 @@ private Q_SLOTS:
     void nextLoadOfTheSameKindSupersedesTheLast()
     {
         service->signIn();
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 3000}, {"passthrough", true}});
+        service->hold("GET", "me", "first"); // the later loads' requests pass
         ProbeStore store;
         auto first = store.load();
-        QTRY_COMPARE(service->requestsTo(QStringLiteral("/me")).size(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("first"), 1);
         auto second = store.load();
         auto other = store.load(QStringLiteral("other"));
         bool superseded = false;

@@ -127,6 +127,11 @@ private Q_SLOTS:
             << "refresh only" << student
             << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}})
             << Session::Phase::signedOut() << false << expiredText;
+        // Restarting: the service has not refused the refresh token, so start-up can be retried.
+        QTest::newRow("refresh answered 503")
+            << "refresh only" << student
+            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 503}})
+            << Session::Phase::unavailable(QStringLiteral("服务端返回了错误（503）。")) << true << QString();
     }
     void bootstrap()
     {
@@ -221,6 +226,90 @@ private Q_SLOTS:
         QCOMPARE(entries[0].at("method").get<std::string>(), std::string("DELETE"));
         QVERIFY(installation.match(QString::fromStdString(entries[0].at("path").get<std::string>())).hasMatch());
         QCOMPARE(entries[1].at("path").get<std::string>(), std::string("/api/v1/auth/logout"));
+    }
+
+    // The access token lapses during the sign-out, before its unregistering or before its
+    // logout: that call refreshes and is repeated once with the new token, so the device is no
+    // longer registered for the account that left, and the sign-out is no expiry.
+    void signOutRefreshesForItsOwnCalls_data()
+    {
+        QTest::addColumn<QString>("lapsesBefore"); // "DELETE" (the unregistering) or "POST" (the logout)
+        QTest::newRow("the unregistering") << "DELETE";
+        QTest::newRow("the logout") << "POST";
+    }
+    void signOutRefreshesForItsOwnCalls()
+    {
+        QFETCH(QString, lapsesBefore);
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        const QString signedInAccess = await(TokenStore::accessToken()).value_or(QString());
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        const bool beforeTheLogout = lapsesBefore == u"POST";
+        if (beforeTheLogout)
+            service->holdAnswer("DELETE", "push/devices/*", "unregister");
+        else
+            service->expireAccessTokens();
+        session.signOut();
+        if (beforeTheLogout) {
+            QTRY_COMPARE(service->heldCount("unregister"), 1);
+            service->expireAccessTokens();
+            service->release("unregister");
+        }
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QCoreApplication::sendPostedEvents(); // an expiry is delivered queued
+        QVERIFY(!hasTokens());
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(toasts.texts().empty());
+
+        QStringList bearers; // of the lapsed call, in order
+        int otherCalls = 0;
+        for (const Json &entry : service->log()) {
+            const QString method = QString::fromStdString(entry.at("method").get<std::string>());
+            const QString path = QString::fromStdString(entry.at("path").get<std::string>());
+            if (path.endsWith(u"/auth/refresh"))
+                continue;
+            if (method == lapsesBefore)
+                bearers << StudyService::header(entry, "authorization");
+            else
+                ++otherCalls;
+        }
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        QCOMPARE(otherCalls, 1);
+        QCOMPARE(bearers.size(), 2);
+        QCOMPARE(bearers[0], QStringLiteral("Bearer ") + signedInAccess);
+        QVERIFY(bearers[1].startsWith(u"Bearer ") && bearers[1] != bearers[0]);
+    }
+
+    // The service restarts as the access token lapses: its first two refreshes are answered 503.
+    // The student stays signed in and is told nothing of an expiry, and the next call goes through.
+    void overloadedRefreshKeepsTheStudentSignedIn()
+    {
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        const QString refresh = await(TokenStore::refreshToken()).value_or(QString());
+        service->expireAccessTokens();
+        service->fail("POST", "auth/refresh", 503, {.times = 2});
+        for (int i = 0; i < 2; ++i) {
+            std::optional<APIError> failure;
+            try {
+                await(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+            } catch (const APIError &error) {
+                failure = error;
+            }
+            QCOMPARE(failure, std::optional(APIError::server(503, QStringLiteral("test_failure"))));
+        }
+        QCoreApplication::sendPostedEvents(); // an expiry is delivered queued
+        QCOMPARE(session.phase(), Session::Phase::ready());
+        QCOMPARE(await(TokenStore::refreshToken()), std::optional(refresh));
+        QVERIFY(toasts.texts().empty());
+
+        const OrvaneUser user = await(APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")}));
+        QCOMPARE(user.email, session.user()->email);
+        QCOMPARE(service->requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(3));
+        QCOMPARE(session.phase(), Session::Phase::ready());
     }
 
     // The keyring refuses to let go of the tokens at sign-out: the student hears of it, and the
@@ -389,11 +478,12 @@ private Q_SLOTS:
     void bootstrapOverlappedBySignOut()
     {
         storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 400}});
+        service->hold("GET", "me", "me");
         Session session;
         auto start = session.bootstrap();
-        QTest::qWait(50);
+        QTRY_COMPARE(service->heldCount("me"), 1);
         session.signOut();
+        service->release("me"); // the start-up's answer comes while the sign-out runs
         await(std::move(start));
         QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
         QTest::qWait(500);

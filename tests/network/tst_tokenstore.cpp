@@ -122,19 +122,22 @@ private Q_SLOTS:
         NoticeLog notices(session);
         await(session.completeSignIn(decodeJson<AuthTokens>(study.issueTokens())));
         study.expireAccessTokens();
-        // The refresh answers late; the sign-out's own requests fail at once (a flaky network),
-        // so the service's session, and with it the refresh, stays valid.
-        study.fault({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 3000}, {"passthrough", true}});
+        // The refresh is held until the sign-out has ended, however long the keyring takes; the
+        // sign-out's own requests fail at once (a flaky network), so the service's session, and
+        // with it the refresh, stays valid.
+        study.hold("POST", "auth/refresh", "refresh");
         study.fault({{"method", "DELETE"}, {"path", "/api/v1/push/devices/*"}, {"drop", true}});
         study.fault({{"method", "POST"}, {"path", "/api/v1/auth/logout"}, {"drop", true}});
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
 
         auto call = APIClient::shared().send<OrvaneUser>(Endpoint{QStringLiteral("me")});
-        QTRY_COMPARE(study.requestsTo(QStringLiteral("/auth/refresh")).size(), std::size_t(1));
+        QTRY_COMPARE(study.heldCount("refresh"), 1);
         session.signOut();
-        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        // The keyring over D-Bus may take its time on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(session.phase(), Session::Phase::signedOut(), 30000);
         QVERIFY(!call.isReady()); // the refresh has not answered yet
         QVERIFY(!await(TokenStore::hasStoredTokens()));
+        study.release("refresh");
 
         // The call belonged to the account that signed out: it ends as cancelled, not as an
         // expiry a screen would show.
