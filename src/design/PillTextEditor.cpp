@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -141,6 +143,18 @@ void PillTextEditor::setText(const QString &text)
 {
     if (text != m_edit->toPlainText())
         m_edit->setPlainText(text);
+}
+
+void PillTextEditor::insertAtStart(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // An edit through a cursor of its own, where setText() would put the caret at the start and
+    // forget the undo: the editor's cursor, at or after the start, moves along with its text.
+    QTextCursor start(m_edit->document());
+    start.beginEditBlock();
+    start.insertText(text);
+    start.endEditBlock();
 }
 
 void PillTextEditor::setPlaceholder(const QString &placeholder)

@@ -24,6 +24,9 @@ public:
 
     QString text() const;
     void setText(const QString &text);
+    // Puts `text` in front of what the editor holds as one step of its undo; the caret and the
+    // selection stay on the text they were on.
+    void insertAtStart(const QString &text);
     void setPlaceholder(const QString &placeholder);
     void setSubmitOnEnter(std::function<void()> submitOnEnter);
     // The insertion point in `color` rather than Qt's own; an invalid colour gives Qt's back.

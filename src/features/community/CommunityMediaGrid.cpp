@@ -112,8 +112,11 @@ CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, cons
 bool CommunityMediaGrid::showsSame(const std::vector<PostMedia> &a, const std::vector<PostMedia> &b)
 {
     const auto object = [](const PostMedia &item) { return item.objectKey ? item.objectKey : item.url; };
+    // A cell built without a link shows the placeholder for good: a link that comes later for
+    // the same object needs a cell of its own.
+    const auto linked = [](const PostMedia &item) { return item.url && !item.url->isEmpty(); };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const PostMedia &x, const PostMedia &y) {
-        return x.id == y.id && object(x) == object(y) && x.type == y.type && x.alt == y.alt;
+        return x.id == y.id && object(x) == object(y) && linked(x) == linked(y) && x.type == y.type && x.alt == y.alt;
     });
 }
 

@@ -25,8 +25,9 @@ public:
     CommunityMediaGrid(const std::vector<PostMedia> &media, const FigureSource &source, QWidget *parent = nullptr);
 
     // Whether two lists show the same pictures: the same stored objects (their object key, or the
-    // link for an item without one), kinds and descriptions, in the same order. A link signed anew
-    // for the same object is the same picture.
+    // link for an item without one), each with a link or without one in both, kinds and
+    // descriptions, in the same order. A link signed anew for the same object is the same picture;
+    // a first link for an object that had none is not.
     static bool showsSame(const std::vector<PostMedia> &a, const std::vector<PostMedia> &b);
     // Takes the links of a list that showsSame() the one on show: the cells stay as they are, and
     // the viewer opens the newer link.

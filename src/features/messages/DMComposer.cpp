@@ -116,7 +116,8 @@ void DMComposer::applyGivenBack()
     if (m_givenBack.isEmpty())
         return;
     const QString sent = std::exchange(m_givenBack, QString());
-    m_editor->setText(DMDrafts::givenBack(sent, m_editor->text()));
+    // In front of what was typed meanwhile, whose caret, selection and undo stay with it.
+    m_editor->insertAtStart(m_editor->text().isEmpty() ? sent : sent + u'\n');
 }
 
 bool DMComposer::eventFilter(QObject *watched, QEvent *event)

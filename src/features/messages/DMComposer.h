@@ -24,8 +24,9 @@ public:
     // Shows `draft` unless it is shown already (the caret stays then) or an input method is
     // composing (its composition stays).
     void setDraft(const QString &draft);
-    // Gives a failed send's text back before what was typed since; while an input method composes,
-    // once the composition has ended, so that neither is lost.
+    // Gives a failed send's text back before what was typed since, the caret and the undo staying
+    // with what was typed; while an input method composes, once the composition has ended, so
+    // that neither is lost.
     void giveBack(const QString &sent);
     // What giveBack() still holds for the end of a composition (the composer goes first).
     QString takeGivenBack() { return std::exchange(m_givenBack, QString()); }

@@ -118,12 +118,14 @@ DMConversationPane::~DMConversationPane()
 
 void DMConversationPane::keepGivenBack()
 {
-    // A failed send's text the composer held for the end of a composition goes to the draft.
+    // The composer goes: a failed send's text it held for the end of a composition goes to the
+    // thread's draft, or to the composer of a pane built for the thread since.
     if (!m_composer)
         return;
+    m_drafts->forgetComposer(m_threadId, m_composer);
     const QString held = m_composer->takeGivenBack();
     if (!held.isEmpty())
-        m_drafts->setText(m_threadId, DMDrafts::givenBack(held, m_drafts->text(m_threadId)));
+        m_drafts->giveBack(m_threadId, held);
 }
 
 void DMConversationPane::setRow(const std::optional<InboxThread> &row)
@@ -421,6 +423,7 @@ void DMConversationPane::renderComposer()
         connect(m_composer, &DMComposer::draftChanged, this,
                 [this](const QString &draft) { m_drafts->setText(m_threadId, draft); });
         static_cast<QVBoxLayout *>(layout())->addWidget(m_composer);
+        m_drafts->setComposer(m_threadId, m_composer);
     }
     m_composer->setSending(m_store->isSending());
     m_composer->setErrorText(m_sendError);
@@ -464,11 +467,9 @@ QCoro::Task<void> DMConversationPane::sendInBackground(Outliving<DMConversationS
     if (shell)
         shell->toasts().show(*failure);
     // Nothing typed is lost: the text goes back before whatever was typed since, through the
-    // composer when it shows, which waits for an input method's composition to end.
-    if (pane && pane->m_composer)
-        pane->m_composer->giveBack(body);
-    else
-        drafts->setText(threadId, DMDrafts::givenBack(body, drafts->text(threadId)));
+    // composer that shows the thread now (this pane's or one built since), which waits for an
+    // input method's composition to end.
+    drafts->giveBack(threadId, body);
 }
 
 QCoro::Task<void> DMConversationPane::respondInBackground(Outliving<DMConversationStore>::Keep store,

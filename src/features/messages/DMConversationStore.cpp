@@ -128,7 +128,8 @@ DMConversationStore::Messages DMConversationStore::adopt(DMConversation answer)
 void DMConversationStore::endEarlierFetch()
 {
     // A transcript on its way was read by the service before this change and would undo it until
-    // the next poll: the sent message gone, the request pending again. The poll brings it anew.
+    // the next poll: the sent message gone, the request pending again, the retried reply failed
+    // again. The poll brings it anew.
     m_requests.cancel(conversationFetchKind);
 }
 
@@ -208,6 +209,7 @@ QCoro::Task<std::optional<QString>> DMConversationStore::retryAI(QString message
                 m_aiReplies.insert_or_assign(messageId, *reply);
             else
                 m_aiReplies.erase(messageId);
+            endEarlierFetch();
         }
         m_retryingMessageId.reset();
     }

@@ -103,7 +103,8 @@ private:
     // The transcript as the newest answer brings it; takes over its thread and reply states.
     Messages adopt(DMConversation answer);
     QCoro::Task<void> settle(quint64 generation, QString threadId, std::optional<QString> viewerId);
-    // After a send or an answer to the request: the transcript fetch under way ends unapplied.
+    // After a send, an AI retry or an answer to the request: the transcript fetch under way ends
+    // unapplied.
     void endEarlierFetch();
 
     SleepClock &m_clock;

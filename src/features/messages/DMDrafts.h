@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
+
+class DMComposer;
 
 // The unsent text of each conversation, by thread id, in memory only. The Messages screen holds
 // it as a shared pointer and hands it to its conversation pane; a send that is still running when
@@ -41,6 +44,14 @@ public:
         return since.isEmpty() ? sent : sent + u'\n' + since;
     }
 
+    // The composer that shows `threadId` now; a pane that goes, or drops its composer, forgets
+    // it (a composer of a pane built since for the thread stays).
+    void setComposer(const QString &threadId, DMComposer *composer);
+    void forgetComposer(const QString &threadId, const DMComposer *composer);
+    // A failed send of `sent` in `threadId`: through the composer that shows the thread now, which
+    // keeps the student's caret and an input method's composition, else into the draft.
+    void giveBack(const QString &threadId, const QString &sent);
+
     void clear()
     {
         m_texts.clear();
@@ -53,4 +64,5 @@ Q_SIGNALS:
 
 private:
     std::map<QString, QString> m_texts;
+    std::map<QString, QPointer<DMComposer>> m_composers;
 };

@@ -15,11 +15,14 @@
 #include "features/community/CommunityFeedColumn.h"
 #include "features/community/CommunityFixtures.h"
 #include "features/community/CommunityHandOff.h"
+#include "features/community/CommunityMediaGrid.h"
+#include "features/community/CommunityMediaViewer.h"
 #include "features/community/CommunityPictures.h"
 #include "features/community/CommunityRail.h"
 #include "features/community/CommunityRemoteImage.h"
 #include "features/community/CommunityScreenFixture.h"
 #include "features/community/ComposePostSheet.h"
+#include "network/OrvaneAPI/Community.h"
 #include "support/AppBus.h"
 
 #include <QFileDialog>
@@ -570,6 +573,49 @@ private Q_SLOTS:
         QCOMPARE(cardOf(view, QStringLiteral("p_photo")), card.data());
         QVERIFY(first && second);
         QCOMPARE(card->findChildren<CommunityRemoteImage *>(), (QList<CommunityRemoteImage *>{first, second}));
+    }
+
+    // A photo the service gave no link yet shows the placeholder; a poll that brings a link for
+    // the same object shows the picture in the card on show, and the viewer opens that link.
+    void aLinkThatComesLaterShowsThePicture()
+    {
+        PostMedia seeded;
+        for (const Post &post : await(OrvaneAPI::feed(QStringLiteral("recommended"), 30)))
+            if (post.media && !post.media->empty() && post.media->front().objectKey)
+                seeded = post.media->front();
+        QVERIFY(seeded.url && seeded.objectKey);
+        const auto answered = [this, &seeded](bool linked) {
+            const Json media{{"id", "m_late"},
+                             {"type", "image"},
+                             {"object_key", seeded.objectKey->toStdString()},
+                             {"url", linked ? Json(seeded.url->toStdString()) : Json(nullptr)},
+                             {"alt", "实验图"}};
+            Json shown = CommunityFixtures::post("p_late", "一张图", 0, false, Json::array({media}));
+            service->answer("GET", "feed", 200, CommunityFixtures::page({shown}));
+        };
+        answered(false);
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        auto *view = window.screen<CommunityView>();
+        QTRY_VERIFY(cardOf(view, QStringLiteral("p_late")));
+        const QPointer<CommunityPostCard> card = cardOf(view, QStringLiteral("p_late"));
+        QCOMPARE(card->findChild<CommunityRemoteImage *>()->phase(), RemoteImage::Phase::Failed);
+
+        answered(true);
+        const std::size_t before = feedRequests();
+        window.clock.advance(CommunityStore::pollInterval);
+        QTRY_COMPARE(feedRequests(), before + 1);
+        QTRY_VERIFY(card->post().media->front().url);
+        QCOMPARE(cardOf(view, QStringLiteral("p_late")), card.data());
+        QTRY_COMPARE_WITH_TIMEOUT(card->findChild<CommunityRemoteImage *>()->phase(), RemoteImage::Phase::Loaded,
+                                  loadLimitMs);
+
+        auto *grid = child<CommunityMediaGrid>(card, QStringLiteral("communityMediaGrid"));
+        QTest::mouseClick(child<QAbstractButton>(grid, QStringLiteral("communityMediaCell")), Qt::LeftButton);
+        const QPointer<CommunityMediaViewer> viewer = grid->viewer();
+        QVERIFY(viewer);
+        QTRY_COMPARE_WITH_TIMEOUT(viewer->image()->phase(), RemoteImage::Phase::Loaded, loadLimitMs);
+        viewer->close();
     }
 
     // Ctrl+R reloads with the posts on show, no placeholder; a click on a tab pill loads that tab

@@ -379,6 +379,68 @@ private Q_SLOTS:
         QCOMPARE(m_drafts->text(QStringLiteral("t_zhouyiming")), text);
     }
 
+    void failedSendGoesBackInFront_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("keys during the send")
+            << false << QStringLiteral("ab") << QString() << QStringLiteral("hello\nab");
+        QTest::newRow("composition committed after the failure")
+            << false << QString() << QStringLiteral("你") << QStringLiteral("hello\n你");
+        QTest::newRow("keys in a pane built anew")
+            << true << QStringLiteral("ab") << QString() << QStringLiteral("hello\nab");
+        QTest::newRow("composition in a pane built anew")
+            << true << QString() << QStringLiteral("你") << QStringLiteral("hello\n你");
+    }
+    // A failed send's text comes back in front of what the student typed meanwhile, whose caret
+    // and undo stay, so typing goes on where it was and the next Return sends both. The same in a
+    // pane built anew while the send hung (another conversation opened, then this one again),
+    // where an input method composing when the failure arrives does not overwrite the text.
+    void failedSendGoesBackInFront()
+    {
+        QFETCH(bool, rebuilt);
+        QFETCH(QString, typed);
+        QFETCH(QString, committed);
+        QFETCH(QString, text);
+        const QString thread = QStringLiteral("t_zhouyiming");
+        openPane(thread);
+        ToastLog toasts(m_shell->toasts());
+        service->holdAnswer("POST", "threads/t_zhouyiming/messages", "send", 1, 500);
+        composer()->setDraft(QStringLiteral("hello"));
+        QTest::keyClick(composer()->editor()->editor(), Qt::Key_Return);
+        QTRY_COMPARE(service->heldCount("send"), 1);
+        if (rebuilt) {
+            m_pane.reset();
+            await((*m_store)->open(QStringLiteral("t_chensiyuan")));
+            openPane(thread);
+            QVERIFY((*m_store)->isSending());
+        }
+        QPlainTextEdit *edit = composer()->editor()->editor();
+        QTest::keyClicks(edit, typed);
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        if (!committed.isEmpty())
+            QCoreApplication::sendEvent(edit, &preedit);
+
+        service->release("send");
+        QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        if (!committed.isEmpty())
+            QCoreApplication::sendEvent(edit, &commit);
+        QCOMPARE(composer()->draft(), text);
+        QCOMPARE(edit->textCursor().position(), text.size());
+        QVERIFY(edit->document()->isUndoAvailable());
+
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        QCOMPARE(m_drafts->text(thread), text + u'x');
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(composer()->draft(), QString());
+        QTRY_VERIFY(!(*m_store)->isSending());
+        QCOMPARE((*m_store)->state().value()->back().body, text + u'x');
+    }
+
     // The send outlives its pane and its screen: the text goes back to its own thread's draft.
     void failedSendAfterThePaneWent()
     {

@@ -222,6 +222,9 @@ private Q_SLOTS:
         QTest::newRow("reject") << "t_xuruonan"
                                 << "reject"
                                 << "rejected";
+        QTest::newRow("AI retry") << "t_orvane_ai"
+                                  << "retry"
+                                  << "active";
     }
     void actionOutlivesAnEarlierFetch()
     {
@@ -235,8 +238,11 @@ private Q_SLOTS:
         const Launched fetching = launch(store.fetch(thread, true));
         QTRY_COMPARE(service->heldCount("transcript"), 1);
 
+        const QString retried = QStringLiteral("m_ai_1");
         if (action == QLatin1String("send"))
             QCOMPARE(await(store.send(QStringLiteral("hi"))), std::optional<QString>());
+        else if (action == QLatin1String("retry"))
+            QCOMPARE(await(store.retryAI(retried)), std::optional<QString>());
         else
             QVERIFY(await(store.respondToRequest(action == QLatin1String("accept"))));
         service->release("transcript");
@@ -246,11 +252,21 @@ private Q_SLOTS:
             QCOMPARE(bodies(store).split(u',').last(), QStringLiteral("hi"));
             QCOMPARE(service->requestCount("POST", transcript), std::size_t(1));
         }
+        if (action == QLatin1String("retry")) {
+            // The held transcript knew no reply for the message: applied, it would take the
+            // queued one away and offer the retry again.
+            QVERIFY(store.aiReplies().count(retried));
+            QCOMPARE(store.aiReplies().at(retried).state, QStringLiteral("queued"));
+        }
 
-        // The next fetch brings what the service holds, which is what shows already.
+        // The next fetch brings what the service holds, which is what shows already (the retried
+        // reply moves on by the service's clock, and its answer may have joined the thread).
         const QString shown = ids(store);
         await(store.fetch(thread, true));
-        QCOMPARE(ids(store), shown);
+        if (action == QLatin1String("retry"))
+            QVERIFY(store.aiReplies().count(retried));
+        else
+            QCOMPARE(ids(store), shown);
         QCOMPARE(store.relationshipState().value_or(QString()), state);
     }
 
