@@ -13,8 +13,7 @@ inline QWidget *turnWheel(QWidget *widget, QPoint pos, int delta, Qt::KeyboardMo
     const QPointF global = widget->mapToGlobal(QPointF(pos));
     for (QWidget *receiver = widget; receiver; receiver = receiver->parentWidget()) {
         const QPointF local = receiver == widget ? QPointF(pos) : QPointF(widget->mapTo(receiver, pos));
-        QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
-                          false);
+        QWheelEvent event(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         if (QApplication::sendEvent(receiver, &event) && event.isAccepted())
             return receiver;
         if (receiver->isWindow())
