@@ -1,14 +1,19 @@
 #include "common/TestMain.h"
+#include "common/WheelTurn.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/text/PlainDocument.h"
 #include "design/text/Prose.h"
 #include "design/text/SelectableText.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -54,6 +59,19 @@ QString runsOf(const QTextDocument &document)
         }
     }
     return out.join(QLatin1Char('|'));
+}
+
+// What the text is drawn in: its document's font, as "<families>/<point size>/<weight>".
+QString typeOf(const SelectableText &text)
+{
+    const QFont font = text.document()->defaultFont();
+    return font.families().join(QLatin1Char(',')) + QLatin1Char('/') + QString::number(font.pointSizeF()) +
+           QLatin1Char('/') + QString::number(font.weight());
+}
+
+std::unique_ptr<QTextDocument> title()
+{
+    return plainDocument(QStringLiteral("药物代谢动力学"), OrganicFont::heading(40), Organic::text, 4);
 }
 
 std::unique_ptr<QTextDocument> rendered(const QString &text)
@@ -313,6 +331,61 @@ private Q_SLOTS:
         text.setRendered(*rendered(longer));
         QCOMPARE(text.toPlainText(), longer);
         QVERIFY(text.height() > before);
+    }
+
+    // Ctrl and the wheel over a title leave its type and height as they were; the wheel, with Ctrl
+    // or without, goes on to the page's scroll area.
+    void wheelLeavesTheType_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("Ctrl, wheel down") << -120 << true;
+        QTest::newRow("Ctrl, wheel up") << 120 << true;
+        QTest::newRow("wheel alone") << -120 << false;
+    }
+
+    void wheelLeavesTheType()
+    {
+        QFETCH(int, delta);
+        QFETCH(bool, ctrl);
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        layout->addSpacing(800);
+        auto *text = new SelectableText(*title());
+        layout->addWidget(text);
+        layout->addSpacing(800);
+        page.setWidget(column);
+        page.resize(500, 400);
+        page.show();
+        QScrollBar *scroll = page.verticalScrollBar();
+        scroll->setValue(scroll->maximum() / 2);
+        const int scrolled = scroll->value();
+        const QString type = typeOf(*text);
+        const int height = text->height();
+        QCOMPARE(text->document()->defaultFont().pointSizeF(), OrganicFont::heading(40).pointSizeF());
+
+        QWidget *taker =
+            turnWheel(text->viewport(), QPoint(20, 10), delta, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(typeOf(*text), type);
+        QCOMPARE(text->height(), height);
+        QCOMPARE(taker, page.viewport());
+        QVERIFY(scroll->value() != scrolled);
+    }
+
+    // A new font on the widget (its own, a parent's or the application's) leaves the text in the
+    // type it was rendered in.
+    void newFontLeavesTheType()
+    {
+        SelectableText text(*title());
+        text.resize(500, 10);
+        text.show();
+        const QString type = typeOf(text);
+        const int height = text.height();
+        text.setFont(QFont(QStringLiteral("Serif"), 9, QFont::Light));
+        QCOMPARE(typeOf(text), type);
+        QCOMPARE(text.height(), height);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -54,6 +55,7 @@ void SelectableText::setRendered(const QTextDocument &rendered)
     m_shownHtml = html;
     QTextDocument *copy = rendered.clone(this);
     copy->setDocumentMargin(0);
+    m_type = copy->defaultFont();
     setDocument(copy);
     fitHeight();
 }
@@ -96,6 +98,23 @@ void SelectableText::resizeEvent(QResizeEvent *event)
     QTextBrowser::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         fitHeight();
+}
+
+void SelectableText::wheelEvent(QWheelEvent *event)
+{
+    // Never scrolls or zooms itself: the screen's scroll area takes the wheel, Ctrl or not.
+    event->ignore();
+}
+
+void SelectableText::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() != QEvent::FontChange && event->type() != QEvent::ApplicationFontChange)
+        return;
+    if (document()->defaultFont() != m_type) {
+        document()->setDefaultFont(m_type);
+        fitHeight();
+    }
 }
 
 void SelectableText::fitHeight()

@@ -10,7 +10,8 @@ class QTextDocument;
 // the full height of its text at the width it is given (the page around it scrolls, never the
 // text itself) and reports every change of the selection as plain text: the paragraphs of a
 // selection joined by "\n", or "" for a bare caret. Links open in the browser, and only when
-// they are http(s).
+// they are http(s). Its type is the rendered document's: the text does not zoom under Ctrl and the
+// wheel (the wheel goes to the page), and a new font on the widget leaves the text as it was.
 class SelectableText : public QTextBrowser
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // Draws the selection as a tint behind the text only: Qt's own drawing would repaint the
     // selected text in one highlight colour, links and strong runs included.
     void paintEvent(QPaintEvent *event) override;
@@ -46,4 +49,7 @@ private:
 
     SelectionHandler m_onSelectionChange;
     QString m_shownHtml;
+    // The rendered document's own font: QTextEdit puts the widget's font in its place on every
+    // font change, a Ctrl+wheel zoom included.
+    QFont m_type;
 };

@@ -23,8 +23,6 @@ CourseAgentSourceRow::CourseAgentSourceRow(const LogicalCourseware &item, bool i
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setText(item.title);
-    setAccessibleName(item.title + QStringLiteral("，") + statusLine(item));
     connect(m_hover->fade(), &OnOffProgress::valueChanged, this, qOverload<>(&QWidget::update));
     if (action)
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
@@ -33,28 +31,48 @@ CourseAgentSourceRow::CourseAgentSourceRow(const LogicalCourseware &item, bool i
     row->setContentsMargins(10, 9, 10, 9);
     row->setSpacing(11);
 
-    auto *tile = new SurfaceWidget(isSelected ? Organic::accent200 : Organic::neutral200, 11);
-    tile->setFixedSize(38, 42);
-    auto *tileLayout = new QVBoxLayout(tile);
+    m_tileSurface = new SurfaceWidget(Organic::neutral200, 11);
+    m_tileSurface->setFixedSize(38, 42);
+    auto *tileLayout = new QVBoxLayout(m_tileSurface);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    m_tile = plainLabel(extensionLabel(item), OrganicFont::fixedBody(9, QFont::Bold),
-                        isSelected ? Organic::accent800 : Organic::neutral700);
+    m_tile = plainLabel(QString(), OrganicFont::fixedBody(9, QFont::Bold), Organic::neutral700);
     m_tile->setAlignment(Qt::AlignCenter);
     tileLayout->addWidget(m_tile);
-    row->addWidget(tile, 0, Qt::AlignVCenter);
+    row->addWidget(m_tileSurface, 0, Qt::AlignVCenter);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_title = plainLabel(item.title, OrganicFont::body(13, isSelected ? QFont::Bold : QFont::DemiBold),
-                         isSelected ? Organic::accent900 : Organic::neutral800, true);
-    // Two lines at most; a longer title is cut at the second line's end.
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+    m_title = plainLabel(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::neutral800, true);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
-    m_status = plainLabel(statusLine(item), OrganicFont::body(11), Organic::neutral600);
+    m_status = plainLabel(QString(), OrganicFont::body(11), Organic::neutral600);
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_status);
     row->addLayout(texts, 1);
+    setItem(item, isSelected);
+}
+
+void CourseAgentSourceRow::setItem(const LogicalCourseware &item, bool isSelected)
+{
+    m_selected = isSelected;
+    setText(item.title);
+    setAccessibleName(item.title + QStringLiteral("，") + statusLine(item));
+    m_tileSurface->setSurface(OrganicSurface{isSelected ? Organic::accent200 : Organic::neutral200, Qt::transparent, 0,
+                                             11, Organic::Shadow::none()});
+    m_tile->setText(extensionLabel(item));
+    const auto ink = [](QLabel *label, const QColor &color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    };
+    ink(m_tile, isSelected ? Organic::accent800 : Organic::neutral700);
+    m_title->setText(item.title);
+    m_title->setFont(OrganicFont::body(13, isSelected ? QFont::Bold : QFont::DemiBold));
+    ink(m_title, isSelected ? Organic::accent900 : Organic::neutral800);
+    // Two lines at most; a longer title is cut at the second line's end.
+    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+    m_status->setText(statusLine(item));
+    update();
 }
 
 QString CourseAgentSourceRow::extensionLabel(const LogicalCourseware &item)

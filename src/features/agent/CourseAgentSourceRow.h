@@ -8,10 +8,12 @@
 
 class HoverState;
 class QLabel;
+class SurfaceWidget;
 
 // One courseware in the workspace's rail: a tile with the first source's file type, the title
 // and a line of its sources and generation status. The selected row keeps its look under the
-// pointer; another row fades in a light highlight.
+// pointer; another row fades in a light highlight. A reload of the rail brings a kept row up to date
+// in place, so the pointer's hover and a press under way stay with it.
 class CourseAgentSourceRow : public QAbstractButton
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public:
 
     CourseAgentSourceRow(const LogicalCourseware &item, bool isSelected, std::function<void()> action,
                          QWidget *parent = nullptr);
+
+    // The same courseware (by id) as it is now, and whether it is the selected one.
+    void setItem(const LogicalCourseware &item, bool isSelected);
 
     const QString &coursewareId() const { return m_id; }
     bool isSelected() const { return m_selected; }
@@ -45,6 +50,7 @@ private:
     QString m_id;
     bool m_selected;
     HoverState *m_hover;
+    SurfaceWidget *m_tileSurface;
     QLabel *m_tile;
     QLabel *m_title;
     QLabel *m_status;

@@ -4,6 +4,7 @@
 #include "design/Discard.h"
 #include "design/ErrorState.h"
 #include "design/Eyebrow.h"
+#include "design/KeyedColumn.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -30,33 +31,78 @@ namespace {
 
 const QString emptyListText = QStringLiteral("连接 Moodle 后，Teaching 课件会按课程整理在这里。");
 
-QWidget *groupBlock(const CourseAgentRailStore::Group &group, const std::optional<QString> &selectedId,
-                    const std::function<void(const QString &)> &select)
+// One course's block of the rail, as the block shows it: the group and the selection.
+struct GroupEntry
 {
-    auto *block = new QWidget;
-    auto *layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(3);
+    QString id;
+    QString title;
+    QString code;
+    std::vector<LogicalCourseware> items;
+    std::optional<QString> selectedId;
 
-    auto *heading = new QHBoxLayout;
-    heading->setContentsMargins(8, 0, 8, 4);
-    QFont headingFont = OrganicFont::body(11, QFont::Bold);
-    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-    auto *label = plainLabel(group.code.isEmpty() ? group.title : group.code, headingFont, Organic::neutral600);
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    heading->addWidget(label, 1, Qt::AlignVCenter);
-    heading->addWidget(
-        plainLabel(QString::number(group.items.size()), OrganicFont::fixedBody(11, QFont::Bold), Organic::neutral500),
-        0, Qt::AlignVCenter);
-    layout->addLayout(heading);
+    friend bool operator==(const GroupEntry &, const GroupEntry &) = default;
+};
 
-    for (const LogicalCourseware &item : group.items) {
-        const QString id = item.id;
-        layout->addWidget(new CourseAgentSourceRow(item, selectedId == id, [select, id] { select(id); }));
+// One courseware's row, as the row shows it.
+struct RowEntry
+{
+    LogicalCourseware item;
+    bool selected = false;
+
+    friend bool operator==(const RowEntry &, const RowEntry &) = default;
+};
+
+// A course's heading and its coursewares. Its rows are kept by courseware across reloads: the row
+// under the pointer keeps its hover, and a press on it still counts when the list changes between
+// press and release.
+class GroupBlock : public QWidget
+{
+public:
+    explicit GroupBlock(std::function<void(const QString &)> select)
+        : m_select(std::move(select))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(3);
+
+        auto *heading = new QHBoxLayout;
+        heading->setContentsMargins(8, 0, 8, 4);
+        QFont headingFont = OrganicFont::body(11, QFont::Bold);
+        headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+        m_label = plainLabel(QString(), headingFont, Organic::neutral600);
+        m_label->setMinimumWidth(0);
+        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        heading->addWidget(m_label, 1, Qt::AlignVCenter);
+        m_count = plainLabel(QString(), OrganicFont::fixedBody(11, QFont::Bold), Organic::neutral500);
+        heading->addWidget(m_count, 0, Qt::AlignVCenter);
+        layout->addLayout(heading);
+        m_rows = new KeyedColumn(3);
+        layout->addWidget(m_rows);
     }
-    return block;
-}
+
+    void setGroup(const GroupEntry &group)
+    {
+        m_label->setText(group.code.isEmpty() ? group.title : group.code);
+        m_count->setText(QString::number(group.items.size()));
+        std::vector<RowEntry> rows;
+        rows.reserve(group.items.size());
+        for (const LogicalCourseware &item : group.items)
+            rows.push_back(RowEntry{item, group.selectedId == item.id});
+        m_rows->setRows(
+            rows, [](const RowEntry &row) { return row.item.id; },
+            [this](const RowEntry &row) {
+                const QString id = row.item.id;
+                return new CourseAgentSourceRow(row.item, row.selected, [select = m_select, id] { select(id); });
+            },
+            [](CourseAgentSourceRow *shown, const RowEntry &row) { shown->setItem(row.item, row.selected); });
+    }
+
+private:
+    std::function<void(const QString &)> m_select;
+    QLabel *m_label;
+    QLabel *m_count;
+    KeyedColumn *m_rows;
+};
 
 } // namespace
 
@@ -233,30 +279,60 @@ void CourseAgentWorkspaceView::renderRail()
         m_pending = nullptr;
     }
 
+    if (list) {
+        renderList(*list);
+        return;
+    }
+    // The error or the first load's placeholder, in place of what was shown.
     discardWidget(m_list);
+    m_groups = nullptr;
+    m_listLine = nullptr;
     m_list = new QWidget;
     auto *layout = new QVBoxLayout(m_list);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    if (state.isFailed()) {
+    if (state.isFailed())
         layout->addWidget(new ErrorState(state.message(), [this] { reloadRail(); }));
-    } else if (!list) {
+    else
         layout->addWidget(new LoadingState(QStringLiteral("正在读取课件…")));
-    } else {
-        const std::vector<CourseAgentRailStore::Group> groups = m_rail->groups(*list, m_searchText);
-        if (groups.empty()) {
-            auto *line = plainLabel(list->empty() ? emptyListText : QStringLiteral("没有匹配的课件。"),
-                                    OrganicFont::body(12.5), Organic::neutral600, true);
-            line->setContentsMargins(6, 0, 6, 0);
-            layout->addWidget(line);
-        }
-        const auto choose = [this](const QString &id) { select(id); };
-        for (const CourseAgentRailStore::Group &group : groups)
-            layout->addWidget(groupBlock(group, m_selectedId, choose));
-    }
     m_listSlot->addWidget(m_list);
     // Shown now rather than on the layout's next turn, so what is on screen is the new list.
     m_list->show();
+}
+
+void CourseAgentWorkspaceView::renderList(const std::vector<LogicalCourseware> &list)
+{
+    if (!m_groups) {
+        discardWidget(m_list);
+        m_list = new QWidget;
+        auto *layout = new QVBoxLayout(m_list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(14);
+        m_listLine = plainLabel(QString(), OrganicFont::body(12.5), Organic::neutral600, true);
+        m_listLine->setContentsMargins(6, 0, 6, 0);
+        layout->addWidget(m_listLine);
+        m_groups = new KeyedColumn(14);
+        layout->addWidget(m_groups);
+        m_listSlot->addWidget(m_list);
+        m_list->show();
+    }
+    const std::vector<CourseAgentRailStore::Group> groups = m_rail->groups(list, m_searchText);
+    m_listLine->setText(list.empty() ? emptyListText : QStringLiteral("没有匹配的课件。"));
+    m_listLine->setVisible(groups.empty());
+    m_groups->setVisible(!groups.empty());
+    std::vector<GroupEntry> entries;
+    entries.reserve(groups.size());
+    for (const CourseAgentRailStore::Group &group : groups)
+        entries.push_back(GroupEntry{group.id, group.title, group.code, group.items, m_selectedId});
+    // Kept by course, and each block's rows by courseware: a reload, a search or a new selection
+    // changes the rows that stay in place and builds only those that came.
+    m_groups->setRows(
+        entries, [](const GroupEntry &entry) { return entry.id; },
+        [this](const GroupEntry &entry) {
+            auto *block = new GroupBlock([this](const QString &id) { select(id); });
+            block->setGroup(entry);
+            return block;
+        },
+        [](GroupBlock *block, const GroupEntry &entry) { block->setGroup(entry); });
 }
 
 void CourseAgentWorkspaceView::renderDetail()

@@ -12,7 +12,9 @@
 
 class CourseAgentConversation;
 class CourseAgentRailStore;
+class KeyedColumn;
 class PillTextField;
+class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 class Session;
@@ -59,6 +61,7 @@ protected:
 
 private:
     void renderRail();
+    void renderList(const std::vector<LogicalCourseware> &list);
     void renderDetail();
     QWidget *introduction();
     void reloadRail();
@@ -76,6 +79,9 @@ private:
     PillTextField *m_search = nullptr;
     QVBoxLayout *m_listSlot = nullptr;
     QWidget *m_list = nullptr;
+    // While a list is on show: the line for an empty list or search, and the course blocks.
+    QLabel *m_listLine = nullptr;
+    KeyedColumn *m_groups = nullptr;
     QVBoxLayout *m_detailSlot = nullptr;
     QWidget *m_intro = nullptr;
     CourseAgentConversation *m_pane = nullptr;

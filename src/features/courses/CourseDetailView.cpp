@@ -12,6 +12,7 @@
 #include "design/Organic.h"
 #include "design/OrganicCard.h"
 #include "design/OrganicFont.h"
+#include "design/OrganicIcon.h"
 #include "design/OrganicProgressBar.h"
 #include "design/OutlineRow.h"
 #include "design/PillButton.h"
@@ -124,6 +125,151 @@ qint64 heroLessonCount(const Course &course)
         return *course.lessonsCount;
     return course.lessons ? qint64(course.lessons->size()) : 0;
 }
+
+void setInk(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+// The rail's card of a running generation. The monitor's polls change what it says in place: a
+// card built anew every few seconds would take the focus from its button and restart the hover.
+class GenerationCard : public SurfaceWidget
+{
+public:
+    GenerationCard(const CourseGenerationStatus &status, const std::function<void()> &open)
+        : SurfaceWidget(Organic::sage200, 24)
+    {
+        setObjectName(QStringLiteral("generationCard"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(Space::sPlus);
+
+        // Read as one element: the card says what its parts show, and the parts say nothing of
+        // their own (the button stays, to be pressed).
+        auto *title = new QHBoxLayout;
+        m_symbol = symbolLabel(QStringLiteral("sparkles.rectangle.stack"), symbolSize, Organic::sage800);
+        title->addWidget(part(m_symbol));
+        m_title = part(plainLabel(QString(), OrganicFont::body(14, QFont::Bold), Organic::sage800));
+        title->addWidget(m_title);
+        title->addStretch(1);
+        m_counts = part(plainLabel(QString(), OrganicFont::fixedHeading(16), Organic::neutral700));
+        title->addWidget(m_counts);
+        layout->addLayout(title);
+        m_bar = part(
+            new OrganicProgressBar(double(status.overallProgress) / 100.0, 9, Organic::accent2, Organic::neutral200));
+        layout->addWidget(m_bar);
+        m_stage = part(wrapped(QString(), OrganicFont::body(TextSize::small), Organic::neutral700));
+        m_stage->setMaximumHeight(m_stage->fontMetrics().lineSpacing() * 2 + 2);
+        layout->addWidget(m_stage);
+        m_tally = part(plainLabel(QString(), OrganicFont::body(TextSize::caption), Organic::neutral600));
+        layout->addWidget(m_tally);
+        m_button = new PillButton(QString(), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
+        QObject::connect(m_button, &QAbstractButton::clicked, this, [open] { open(); });
+        layout->addWidget(m_button, 0, Qt::AlignLeft);
+        apply(status, true);
+    }
+
+    void setStatus(const CourseGenerationStatus &status) { apply(status, false); }
+
+private:
+    static constexpr qreal symbolSize = 14;
+
+    template<class W> static W *part(W *widget)
+    {
+        hideFromAccessibility(widget);
+        return widget;
+    }
+
+    void apply(const CourseGenerationStatus &status, bool first)
+    {
+        const bool failed = status.failed > 0;
+        const QColor ink = failed ? Organic::accent800 : Organic::sage800;
+        if (first || failed != m_failed) {
+            m_failed = failed;
+            setSurface(OrganicSurface{failed ? Organic::accent100 : Organic::sage200, Qt::transparent, 0, 24,
+                                      Organic::Shadow::none()});
+            m_symbol->setPixmap(OrganicIcon::pixmap(failed ? QStringLiteral("exclamationmark.triangle.fill")
+                                                           : QStringLiteral("sparkles.rectangle.stack"),
+                                                    symbolSize, ink, m_symbol->devicePixelRatioF()));
+            setInk(m_title, ink);
+            m_bar->setColors(failed ? Organic::accent : Organic::accent2, Organic::neutral200);
+        }
+        QStringList spoken;
+        m_title->setText(CourseDetailView::generationTitle(status));
+        spoken << m_title->text();
+        m_counts->setText(QString::number(status.published) + QStringLiteral("/") + QString::number(status.total));
+        spoken << m_counts->text();
+        m_bar->setValue(double(status.overallProgress) / 100.0);
+        if (status.current) {
+            m_stage->setText(CourseAgentCopy::stageLabel(status.current->currentStage) + QStringLiteral(" · ") +
+                             status.current->title);
+            spoken << m_stage->text();
+        }
+        m_stage->setVisible(status.current.has_value());
+        m_tally->setText(QStringLiteral("已发布 ") + QString::number(status.published) + QStringLiteral(" 节 · 运行 ") +
+                         QString::number(status.running) + QStringLiteral(" 节 · 待确认 ") +
+                         QString::number(status.awaitingApproval.value_or(0)) + QStringLiteral(" 节"));
+        spoken << m_tally->text();
+        m_button->setTitle(status.state == QStringLiteral("awaiting_approval")
+                               ? QStringLiteral("审阅课程草稿")
+                               : QStringLiteral("打开 Orvane Intelligence"));
+        setAccessibleName(spoken.join(QStringLiteral("，")));
+    }
+
+    QLabel *m_symbol;
+    QLabel *m_title;
+    QLabel *m_counts;
+    OrganicProgressBar *m_bar;
+    QLabel *m_stage;
+    QLabel *m_tally;
+    PillButton *m_button;
+    bool m_failed = false;
+};
+
+// The rail's card of the generation workspace; a new count of waiting coursewares changes its
+// texts in place, for the same reason.
+class WorkspaceCard : public SurfaceWidget
+{
+public:
+    WorkspaceCard(int pending, const std::function<void()> &open)
+        : SurfaceWidget(Organic::sage200, 26)
+    {
+        setObjectName(QStringLiteral("workspaceCard"));
+        auto *stack = new QVBoxLayout(this);
+        stack->setContentsMargins(18, 18, 18, 18);
+        stack->setSpacing(Space::s);
+        auto *heading = new QHBoxLayout;
+        heading->setSpacing(Space::sPlus);
+        heading->addWidget(
+            symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(Space::xxs);
+        names->addWidget(plainLabel(QStringLiteral("Orvane Intelligence"),
+                                    OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
+        m_status = plainLabel(QString(), OrganicFont::body(TextSize::caption), Organic::neutral700);
+        names->addWidget(m_status);
+        heading->addLayout(names, 1);
+        stack->addLayout(heading);
+        stack->addSpacing(Space::xs);
+        m_button = new PillButton(QString(), std::nullopt, PillButton::Style::Sage, PillButton::Size::Compact);
+        QObject::connect(m_button, &QAbstractButton::clicked, this, [open] { open(); });
+        stack->addWidget(m_button, 0, Qt::AlignLeft);
+        setPending(pending);
+    }
+
+    void setPending(int pending)
+    {
+        m_status->setText(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
+                                      : QStringLiteral("这门课的课件都已处理"));
+        m_button->setTitle(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"));
+    }
+
+private:
+    QLabel *m_status;
+    PillButton *m_button;
+};
 
 } // namespace
 
@@ -243,8 +389,8 @@ void CourseDetailView::openWorkspace()
     push(DetailRoute::courseAgent(pending.empty() ? std::nullopt : std::optional<QString>(pending.front().id)));
 }
 
-// One card of the rail, with what it shows: the rail keeps each card by its kind and builds it anew
-// only when this changed.
+// One card of the rail, with what it shows: the rail keeps each card by its kind and brings it up to
+// date only when this changed (the generation and workspace cards in place, the others anew).
 struct CourseDetailView::RailCard
 {
     enum class Kind { Generation, Deadline, Description, Workspace, Notebook };
@@ -448,55 +594,7 @@ void CourseDetailView::renderCatalogue(const Course &course)
 
 QWidget *CourseDetailView::generationCard(const CourseGenerationStatus &status)
 {
-    const bool failed = status.failed > 0;
-    auto *card = new SurfaceWidget(failed ? Organic::accent100 : Organic::sage200, 24);
-    card->setObjectName(QStringLiteral("generationCard"));
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(Space::sPlus);
-
-    // Read as one element: the card says what its parts show, and the parts say nothing of their
-    // own (the button stays, to be pressed).
-    QStringList spoken;
-    const auto part = [&spoken](QWidget *widget, const QString &text = QString()) {
-        hideFromAccessibility(widget);
-        if (!text.isEmpty())
-            spoken << text;
-        return widget;
-    };
-    auto *title = new QHBoxLayout;
-    const QColor ink = failed ? Organic::accent800 : Organic::sage800;
-    title->addWidget(part(symbolLabel(failed ? QStringLiteral("exclamationmark.triangle.fill")
-                                             : QStringLiteral("sparkles.rectangle.stack"),
-                                      14, ink)));
-    title->addWidget(
-        part(plainLabel(generationTitle(status), OrganicFont::body(14, QFont::Bold), ink), generationTitle(status)));
-    title->addStretch(1);
-    const QString counts = QString::number(status.published) + QStringLiteral("/") + QString::number(status.total);
-    title->addWidget(part(plainLabel(counts, OrganicFont::fixedHeading(16), Organic::neutral700), counts));
-    layout->addLayout(title);
-    layout->addWidget(part(new OrganicProgressBar(double(status.overallProgress) / 100.0, 9,
-                                                  failed ? Organic::accent : Organic::accent2, Organic::neutral200)));
-    if (status.current) {
-        const QString stageText =
-            CourseAgentCopy::stageLabel(status.current->currentStage) + QStringLiteral(" · ") + status.current->title;
-        auto *stage = wrapped(stageText, OrganicFont::body(TextSize::small), Organic::neutral700);
-        stage->setMaximumHeight(stage->fontMetrics().lineSpacing() * 2 + 2);
-        layout->addWidget(part(stage, stageText));
-    }
-    const QString tally = QStringLiteral("已发布 ") + QString::number(status.published) +
-                          QStringLiteral(" 节 · 运行 ") + QString::number(status.running) +
-                          QStringLiteral(" 节 · 待确认 ") + QString::number(status.awaitingApproval.value_or(0)) +
-                          QStringLiteral(" 节");
-    layout->addWidget(part(plainLabel(tally, OrganicFont::body(TextSize::caption), Organic::neutral600), tally));
-    auto *button =
-        new PillButton(status.state == QStringLiteral("awaiting_approval") ? QStringLiteral("审阅课程草稿")
-                                                                           : QStringLiteral("打开 Orvane Intelligence"),
-                       std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
-    connect(button, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-    layout->addWidget(button, 0, Qt::AlignLeft);
-    card->setAccessibleName(spoken.join(QStringLiteral("，")));
-    return card;
+    return new GenerationCard(status, [this] { openWorkspace(); });
 }
 
 void CourseDetailView::renderRail(const Course &course)
@@ -520,7 +618,17 @@ void CourseDetailView::renderRail(const Course &course)
     m_rail->setRows(
         cards, [](const RailCard &card) { return QString::number(int(card.kind)); },
         [this, alignment](const RailCard &card) { return slot(railCard(card), alignment(card)); },
-        [this, alignment](QWidget *holder, const RailCard &card) { refill(holder, railCard(card), alignment(card)); });
+        [this, alignment](QWidget *holder, const RailCard &card) {
+            // A poll changes the generation card and the workspace count: they stay and say the
+            // new status, so the focus and the hover on them stay too.
+            QWidget *shown = holder->layout()->itemAt(0) ? holder->layout()->itemAt(0)->widget() : nullptr;
+            if (auto *generation = dynamic_cast<GenerationCard *>(shown); generation && card.generation)
+                generation->setStatus(*card.generation);
+            else if (auto *workspace = dynamic_cast<WorkspaceCard *>(shown))
+                workspace->setPending(card.pending);
+            else
+                refill(holder, railCard(card), alignment(card));
+        });
 }
 
 QWidget *CourseDetailView::railCard(const RailCard &card)
@@ -555,33 +663,8 @@ QWidget *CourseDetailView::railCard(const RailCard &card)
         description->contentLayout()->addWidget(text);
         return description;
     }
-    case RailCard::Kind::Workspace: {
-        const int pending = card.pending;
-        auto *workspace = new SurfaceWidget(Organic::sage200, 26);
-        workspace->setObjectName(QStringLiteral("workspaceCard"));
-        auto *stack = new QVBoxLayout(workspace);
-        stack->setContentsMargins(18, 18, 18, 18);
-        stack->setSpacing(Space::s);
-        auto *heading = new QHBoxLayout;
-        heading->setSpacing(Space::sPlus);
-        heading->addWidget(
-            symbolTile(QStringLiteral("sparkles"), 15, Qt::white, Organic::accent2, OrganicSurface::capsule, 36));
-        auto *names = new QVBoxLayout;
-        names->setSpacing(Space::xxs);
-        names->addWidget(plainLabel(QStringLiteral("Orvane Intelligence"),
-                                    OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text));
-        names->addWidget(plainLabel(pending > 0 ? QString::number(pending) + QStringLiteral(" 份课件待你创建或定制")
-                                                : QStringLiteral("这门课的课件都已处理"),
-                                    OrganicFont::body(TextSize::caption), Organic::neutral700));
-        heading->addLayout(names, 1);
-        stack->addLayout(heading);
-        stack->addSpacing(Space::xs);
-        auto *open = new PillButton(pending > 0 ? QStringLiteral("生成课节") : QStringLiteral("打开工作台"),
-                                    std::nullopt, PillButton::Style::Sage, PillButton::Size::Compact);
-        connect(open, &QAbstractButton::clicked, this, [this] { openWorkspace(); });
-        stack->addWidget(open, 0, Qt::AlignLeft);
-        return workspace;
-    }
+    case RailCard::Kind::Workspace:
+        return new WorkspaceCard(card.pending, [this] { openWorkspace(); });
     case RailCard::Kind::Notebook: {
         auto *notebook = new PillButton(QStringLiteral("打开科目笔记"), QStringLiteral("doc.text"),
                                         PillButton::Style::Outline, PillButton::Size::Compact);

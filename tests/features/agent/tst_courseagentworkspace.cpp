@@ -10,6 +10,7 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "design/ErrorState.h"
+#include "design/HoverState.h"
 #include "design/PillButton.h"
 #include "design/PillTextEditor.h"
 #include "design/PillTextField.h"
@@ -27,6 +28,7 @@
 #include "support/AppBus.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -294,6 +296,49 @@ private Q_SLOTS:
         page->searchField()->setText(QString());
         QVERIFY(!shows(page.widget(), QStringLiteral("没有匹配的课件。")));
         QTRY_COMPARE(int(page->findChildren<CourseAgentSourceRow *>().size()), rows);
+    }
+
+    // A reload that brings a changed list keeps the row under the pointer: the same row, still
+    // hovered, and the press made on it before the reload selects it on release. A changed row is
+    // brought up to date in place; only the new courseware gets a new row.
+    void rowUnderThePointerKeptByAReload()
+    {
+        const auto unit = [](const char *id, const char *title) {
+            return Json{{"id", id},
+                        {"title", title},
+                        {"course_id", "c_pharmacology"},
+                        {"created_at", "2025-03-01T08:00:00Z"},
+                        {"manifest", {{"sources", Json::array()}}}};
+        };
+        service->answer("GET", "/api/v1/logical-courseware", 200,
+                        Json{{"items", Json::array({unit("lc_a", "第一章"), unit("lc_b", "第二章")})}});
+        service->answer(
+            "GET", "/api/v1/logical-courseware", 200,
+            Json{{"items", Json::array({unit("lc_a", "第一章"), unit("lc_b", "第二章 修订"), unit("lc_c", "第三章")})}},
+            {.times = StudyService::untilCleared});
+        Page page(std::nullopt);
+        QVERIFY(page.shown());
+        QPointer<CourseAgentSourceRow> row = rowOf(page.widget(), QStringLiteral("lc_a"));
+        QPointer<CourseAgentSourceRow> changed = rowOf(page.widget(), QStringLiteral("lc_b"));
+        QVERIFY(row && changed);
+        const QPoint centre = row->rect().center();
+        QEnterEvent enter(centre, row->mapTo(row->window(), centre), row->mapToGlobal(centre));
+        QApplication::sendEvent(row, &enter);
+        QVERIFY(row->hover()->isHovering());
+        QTest::mousePress(row, Qt::LeftButton, {}, centre);
+        QVERIFY(row->isDown());
+
+        page->rail().load();
+        QTRY_VERIFY(rowOf(page.widget(), QStringLiteral("lc_c")));
+        QCOMPARE(rowOf(page.widget(), QStringLiteral("lc_a")), row.data());
+        QVERIFY(row->hover()->isHovering());
+        QCOMPARE(rowOf(page.widget(), QStringLiteral("lc_b")), changed.data());
+        QCOMPARE(changed->titleLabel()->text(), QStringLiteral("第二章 修订"));
+
+        QTest::mouseRelease(row, Qt::LeftButton, {}, centre);
+        QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_a")));
+        QVERIFY(row->isSelected());
+        QVERIFY(page->pane());
     }
 
     void extensionLabel_data()

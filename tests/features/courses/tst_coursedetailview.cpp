@@ -12,6 +12,7 @@
 #include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/OutlineRow.h"
+#include "design/PillButton.h"
 #include "design/text/ClampedText.h"
 #include "design/text/SelectableText.h"
 #include "features/courses/CourseDetailStore.h"
@@ -457,6 +458,47 @@ private Q_SLOTS:
         QCOMPARE(shownOf<OutlineRow>(page.get()).size(), publishes ? 2 : 1);
         QVERIFY(text && text->isVisibleTo(page.get()));
         QCOMPARE(text->selectedPlainText(), QStringLiteral("药效学"));
+    }
+
+    // A keyboard student on the generation card's button keeps the focus there through two polls,
+    // while the card says each new status: the same button, now titled for the new state.
+    void generationCardKeepsTheFocus()
+    {
+        Json working = statusBody("running", 3, 1);
+        working["running"] = 1;
+        working["overall_progress"] = 55;
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, statusBody("running", 3, 1));
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, working);
+        Json awaiting = statusBody("awaiting_approval", 3, 1, 1);
+        awaiting["awaiting_approval"] = 2;
+        service->answer("GET", "courses/c_pharmacology/generation-status", 200, awaiting,
+                        {.times = StudyService::untilCleared});
+        ShellStore shell;
+        ManualSleepClock clock;
+        auto page = openPage(shell, clock);
+        QTRY_VERIFY(clock.isSleeping()); // the first poll is done; the monitor waits for the next
+        QApplication::setActiveWindow(page.get());
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+        QPointer<QWidget> card = namedIn(page.get(), "generationCard");
+        QVERIFY(card);
+        QPointer<PillButton> button = shownWith<PillButton>(card, QStringLiteral("打开 Orvane Intelligence"));
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+
+        clock.advance(CourseDetailStore::pollInterval);
+        QTRY_VERIFY(page->store().generation() && page->store().generation()->running == 1);
+        QTRY_VERIFY(clock.isSleeping());
+        QVERIFY(button && button->hasFocus());
+        QCOMPARE(namedIn(page.get(), "generationCard"), card.data());
+        QVERIFY(shows(card, QStringLiteral("已发布 1 节 · 运行 1 节 · 待确认 0 节")));
+
+        clock.advance(CourseDetailStore::pollInterval);
+        QTRY_VERIFY(page->store().generation() && page->store().generation()->state == u"awaiting_approval");
+        QVERIFY(button && button->hasFocus());
+        QCOMPARE(namedIn(page.get(), "generationCard"), card.data());
+        QVERIFY(shows(card, QStringLiteral("课程草稿等待确认")));
+        QVERIFY(shows(card, QStringLiteral("已发布 1 节 · 运行 0 节 · 待确认 2 节")));
+        QCOMPARE(button->title(), QStringLiteral("审阅课程草稿"));
     }
 
     // The rest of the rail: the deadline, the workspace card's counts and the notebook.

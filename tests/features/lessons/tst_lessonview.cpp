@@ -7,9 +7,11 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "common/WheelTurn.h"
 #include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
+#include "design/OrganicFont.h"
 #include "design/OutlineRow.h"
 #include "design/RoundIconButton.h"
 #include "design/SpacedText.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
 
@@ -429,6 +432,41 @@ private Q_SLOTS:
         QVERIFY(settled(view));
         QVERIFY(shows(view.rail(), QStringLiteral("PHAR301")));
         QVERIFY(!shows(view.rail(), QStringLiteral("正在载入课程目录…")));
+    }
+
+    // Ctrl and the wheel over the lesson's title, down then up, leave its type and height as they
+    // were, and the wheel goes on to the article's scroll as it does without Ctrl.
+    void titleKeepsItsTypeUnderTheWheel()
+    {
+        Session session;
+        ShellStore shell;
+        LessonView view(halfLife, session, shell);
+        view.resize(1400, 500);
+        view.show();
+        QVERIFY(settled(view));
+        auto *title = child<SelectableText>(view.article(), QStringLiteral("lessonTitle"));
+        QVERIFY(title && title->isVisibleTo(&view));
+        const auto typeOf = [title] {
+            const QFont font = title->document()->defaultFont();
+            return font.families().join(QLatin1Char(',')) + QLatin1Char('/') + QString::number(font.pointSizeF()) +
+                   QLatin1Char('/') + QString::number(font.weight());
+        };
+        const QString type = typeOf();
+        const int height = title->height();
+        QCOMPARE(title->document()->defaultFont().pointSizeF(), OrganicFont::heading(40).pointSizeF());
+
+        const struct
+        {
+            int delta;
+            Qt::KeyboardModifiers modifiers;
+        } turns[] = {{-120, Qt::ControlModifier}, {120, Qt::ControlModifier}, {-120, Qt::NoModifier}};
+        for (const auto &turn : turns) {
+            QWidget *taker = turnWheel(title->viewport(), QPoint(20, 10), turn.delta, turn.modifiers);
+            QCOMPARE(typeOf(), type);
+            QCOMPARE(title->height(), height);
+            QVERIFY(taker && taker != title->viewport());
+            QVERIFY(qobject_cast<QScrollArea *>(taker->parentWidget()));
+        }
     }
 
     // What the article shows of a lesson.
