@@ -540,8 +540,10 @@ private Q_SLOTS:
     // store and shown; a picture on a host outside the store is never asked for.
     void storedPicturesShowAndNothingElseLoads()
     {
+        // Every address of this machine but the store's own: 127.0.0.2, and localhost over https,
+        // which the page's policy alone would let through.
         QTcpServer elsewhere;
-        QVERIFY(elsewhere.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        QVERIFY(elsewhere.listen(QHostAddress::Any, 0));
         NotebookWindow window;
         NotebookEditorView *editor = window.open(QStringLiteral("c_biochem"));
         QVERIFY(editor);
@@ -553,14 +555,22 @@ private Q_SLOTS:
         QCOMPARE(signRequests(*service), std::size_t(1));
         QVERIFY(!service->requestsTo(QStringLiteral("/michaelis-curve.png"), "GET").empty());
 
-        const QString away = QStringLiteral("http://127.0.0.2:%1/picture.png").arg(elsewhere.serverPort());
-        evaluated(page->page(), QStringLiteral("(() => { const i = document.createElement('img'); i.id = 'away';"
-                                               " i.src = %1; document.body.appendChild(i); return true; })()")
-                                    .arg(NotebookPage::js(away)));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            evaluated(page->page(), QStringLiteral("document.getElementById('away').complete")).toBool(), 20'000);
-        QCOMPARE(evaluated(page->page(), QStringLiteral("document.getElementById('away').naturalWidth")).toInt(), 0);
-        QVERIFY(!elsewhere.hasPendingConnections());
+        for (const QString &away :
+             {QStringLiteral("http://127.0.0.2:%1/picture.png"), QStringLiteral("https://localhost:%1/picture.png")}) {
+            const QString address = away.arg(elsewhere.serverPort());
+            evaluated(page->page(), QStringLiteral("(() => { const i = document.createElement('img'); i.id = 'away';"
+                                                   " i.src = %1; document.body.appendChild(i); return true; })()")
+                                        .arg(NotebookPage::js(address)));
+            // Refused, the picture ends at once; asked for, the listener here never answers.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                elsewhere.hasPendingConnections() ||
+                    evaluated(page->page(), QStringLiteral("document.getElementById('away').complete")).toBool(),
+                20'000);
+            QCOMPARE(evaluated(page->page(), QStringLiteral("document.getElementById('away').naturalWidth")).toInt(),
+                     0);
+            QVERIFY2(!elsewhere.hasPendingConnections(), qPrintable(address));
+            evaluated(page->page(), QStringLiteral("document.getElementById('away').remove(); true"));
+        }
     }
 
     // A notebook opened again from the store its last showing left (its saves fail) asks for
