@@ -534,6 +534,8 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QVERIFY(!child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));
         QTRY_VERIFY_WITH_TIMEOUT(bodyHtml(pageOf(editor)).contains(QStringLiteral("alt=\"细胞\"")), 20'000);
+        // Shown from the store it was uploaded to.
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
     }
 
     // The biochemistry notebook's stored picture (twice in the notes) is fetched from the object
