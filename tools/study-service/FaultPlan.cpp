@@ -96,8 +96,8 @@ Fault Fault::fromJson(const Json &description, int defaultTimes)
         if (!handled->is_boolean())
             refuse("\"handled_first\" must be true or false");
         fault.handledFirst = handled->get<bool>();
-        if (fault.handledFirst && !fault.drop)
-            refuse("\"handled_first\" goes with \"drop\"");
+        if (fault.handledFirst && !fault.drop && !fault.status)
+            refuse("\"handled_first\" goes with \"drop\" or \"status\"");
     }
 
     if (!fault.status && !fault.drop && (fault.body || !fault.headers.empty()))

@@ -35,7 +35,8 @@ struct Fault
     std::optional<std::size_t> cutAt;
     bool stall = false;
     // With `drop`: the request is handled for real first (a save is stored), and only its answer
-    // is lost. A resend of it is then answered for real, as a real service would.
+    // is lost. A resend of it is then answered for real, as a real service would. With `status`:
+    // handled for real, then answered with the fault's status (a gateway's error after the work).
     bool handledFirst = false;
 
     // Reads the control API's description; a malformed one is a 422.

@@ -232,9 +232,11 @@ void StudyServer::handleLogged(const httplib::Request &request, const std::strin
             respond(Reply::error(503, "service_stopping"), request, response);
             return;
         }
+        // The work is done (a save is stored) and only its answer is lost, or a gateway's error
+        // goes out in its place.
+        if (fault->handledFirst)
+            realAnswer();
         if (fault->drop) {
-            if (fault->handledFirst)
-                realAnswer();
             if (!dropConnection(request)) {
                 std::cerr << "study-service: could not find the connection to drop for " << rawPath << "\n";
                 respond(Reply::error(500, "drop_failed"), request, response);

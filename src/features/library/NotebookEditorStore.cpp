@@ -56,7 +56,9 @@ bool isConflict(const std::exception &error)
     return api && api->kind() == APIError::Kind::Server && api->status() == 409;
 }
 
-// Whether a failed save may still have been stored: no answer came, or one that could not be read.
+// Whether a failed save may still have been stored: no answer came, one that could not be read,
+// or one from in front of the service (a gateway's 502, 503, 504, a limiter's 429) that does not
+// say whether the service behind it took the save.
 bool outcomeUnknown(const std::exception &error)
 {
     const auto *api = dynamic_cast<const APIError *>(&error);
@@ -67,7 +69,10 @@ bool outcomeUnknown(const std::exception &error)
     case APIError::Kind::TimedOut:
     case APIError::Kind::Unknown:
     case APIError::Kind::Decoding:
+    case APIError::Kind::RateLimited:
         return true;
+    case APIError::Kind::Server:
+        return api->status() >= 500 || api->status() == 429;
     default:
         return false;
     }
@@ -238,7 +243,9 @@ bool NotebookEditorStore::settleUnanswered(const Notebook &current)
 
 QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
 {
-    if (m_saveInFlight)
+    // In a conflict nothing is sent until the student has reloaded: an autosave armed before the
+    // conflict showed would only meet it again.
+    if (m_saveInFlight || m_saveState == NotebookSaveState::Conflict)
         co_return;
     m_saveInFlight = true;
     // Quitting waits for this drain: its edits exist nowhere else.
@@ -251,7 +258,9 @@ QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
             const std::optional<Notebook> current = co_await readBack();
             if (!current)
                 break;
-            settleUnanswered(*current);
+            // A reload that ended meanwhile has replaced the notes, and with them what was sent.
+            if (m_unanswered)
+                settleUnanswered(*current);
             continue;
         }
         const int revision = m_editRevision;
@@ -279,7 +288,10 @@ QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
         const std::optional<Notebook> current = co_await readBack();
         if (!current)
             break;
+        if (!m_unanswered)
+            continue; // replaced by a reload meanwhile
         if (!settleUnanswered(*current)) {
+            m_requests.cancel(autosaveKind);
             setSaveState(NotebookSaveState::Conflict);
             toast(conflictText);
             break;
@@ -332,6 +344,11 @@ QCoro::Task<void> NotebookEditorStore::reloadFromServer()
     }
     m_reloading = false;
     Q_EMIT changed();
+}
+
+QCoro::Task<void> NotebookEditorStore::signImagesAgain()
+{
+    co_await signExistingImages(m_html);
 }
 
 QCoro::Task<void> NotebookEditorStore::signExistingImages(QString html)

@@ -28,11 +28,11 @@ enum class NotebookSaveState { Saved, Saving, Unsaved, Conflict, Failed };
 // version. A failed or refused save changes nothing, so its edits stay pending for the next
 // change, Ctrl+S or "重试同步".
 //
-// A save whose answer never came (the connection dropped, the wait ran out) may have been
-// stored: the service then holds the student's own text one version ahead. So a 409, and the
-// next save after such a loss, first read the notebook: when it holds what that save sent, its
-// version is taken over and saving goes on; only otherwise is the 409 a conflict, and nothing more
-// is saved until the student reloads the service's copy.
+// A save whose answer never came (the connection dropped, the wait ran out), or came from a
+// gateway or limiter in front of the service (a 5xx, a 429), may have been stored: the service then holds the student's
+// own text one version ahead. So a 409, and the next save after such a loss, first read the notebook: when it holds
+// what that save sent, its version is taken over and saving goes on; only otherwise is the 409 a conflict, and nothing
+// more is saved until the student reloads the service's copy.
 //
 // Stale page reports are dropped: each names the filling of the page's body it was made in, and
 // one made before the last replacement (a reload) is ignored. Otherwise nothing is stale: the
@@ -89,6 +89,9 @@ public:
     // drainSaveQueue() (LibraryScreens' flush).
     bool prepareToLeave();
     QCoro::Task<void> reloadFromServer();
+    // Gives the pictures of the current notes new addresses, for a page made again from a store
+    // kept after its screen went: the addresses it signed before may have lapsed since.
+    QCoro::Task<void> signImagesAgain();
     // Sends every pending edit, one save after another; returns at once while another drain runs
     // (that one sends them), so waiting for the queue to be empty is waiting for drainEnded.
     QCoro::Task<void> drainSaveQueue();

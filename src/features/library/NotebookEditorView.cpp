@@ -89,8 +89,9 @@ public:
         , m_symbol(symbol)
     {
         setFixedSize(34, 34);
-        // A click leaves the keyboard with the page: the student types on after it.
-        setFocusPolicy(Qt::NoFocus);
+        // A click leaves the keyboard with the page, so the student types on after it; Tab still
+        // reaches the button.
+        setFocusPolicy(Qt::TabFocus);
         setToolTip(help);
         setAccessibleName(help);
         setCursor(Qt::PointingHandCursor);
@@ -424,14 +425,20 @@ QWidget *NotebookEditorView::buildLoaded()
     auto *sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
     sheet->setMinimumHeight(320);
     QString unavailable;
+    // A store taken over holds the addresses its pictures were signed with for the last page,
+    // which may have lapsed: the page starts without them and gets new ones once it is there.
+    const bool takenOver = m_keptStore.has_value();
     m_webEditor = NotebookWebModule::makeEditor(
-        m_store->html(), m_store->bodyGeneration(), m_store->editor(),
+        takenOver ? NotebookPage::canonicalHtml(m_store->html()) : m_store->html(), m_store->bodyGeneration(),
+        m_store->editor(),
         [store = m_store](const QString &html, int generation) { store->pageReported(html, generation); },
         &unavailable);
     if (m_webEditor) {
         m_webEditor->setObjectName(QStringLiteral("notebookPage"));
         m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
         sheet->contentLayout()->addWidget(m_webEditor);
+        if (takenOver)
+            connect(m_webEditor, &NotebookEditorSurface::loaded, this, [this] { m_store->signImagesAgain(); });
     } else {
         sheet->contentLayout()->addWidget(notebookUnavailable(unavailable));
     }

@@ -326,6 +326,113 @@ private Q_SLOTS:
         QCOMPARE(expectedVersionOf(saves().back()), 8);
     }
 
+    // A gateway or a limiter in front of the service says nothing of whether the save behind it
+    // was stored. Stored, the next edit's save goes on from that version; only when someone else
+    // has saved since is there a conflict.
+    void gatewayErrorAfterAStoredSave_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("otherDeviceSaves");
+        QTest::newRow("502") << 502 << false;
+        QTest::newRow("503") << 503 << false;
+        QTest::newRow("504") << 504 << false;
+        QTest::newRow("429") << 429 << false;
+        QTest::newRow("502, then another device saved") << 502 << true;
+    }
+    void gatewayErrorAfterAStoredSave()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, otherDeviceSaves);
+        const QString conflict = QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。");
+        SaveStates states(*store);
+        service->fault(Json{{"method", "PUT"},
+                            {"path", notebookPath.toStdString()},
+                            {"status", status},
+                            {"body", Json{{"detail", "bad_gateway"}}},
+                            {"handled_first", true}});
+        store->editorChanged(QStringLiteral("<p>第一句</p>"));
+        clock->advance(900ms);
+        QTRY_VERIFY(!store->saveInFlight() && store->saveState() == NotebookSaveState::Failed);
+        QCOMPARE(await(NotebooksAPI::notebook(pharmacology)).version, 8);
+        if (otherDeviceSaves)
+            await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 8));
+
+        store->editorChanged(QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        clock->advance(900ms);
+        QTRY_VERIFY(!store->saveInFlight() && store->saveState() != NotebookSaveState::Saving);
+        const Notebook held = await(NotebooksAPI::notebook(pharmacology));
+        if (otherDeviceSaves) {
+            QCOMPARE(store->saveState(), NotebookSaveState::Conflict);
+            QCOMPARE(shown->last(), conflict);
+            QCOMPARE(held.contentHtml, QStringLiteral("<p>另一台设备</p>"));
+            QCOMPARE(store->html(), QStringLiteral("<p>第一句</p><p>第二句</p>"));
+            return;
+        }
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+        QVERIFY(std::find(states.seen.begin(), states.seen.end(), NotebookSaveState::Conflict) == states.seen.end());
+        QVERIFY(!shown->contains(conflict));
+        QCOMPARE(held.contentHtml, QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        QCOMPARE(held.version, 9);
+        QCOMPARE(store->notebook()->version, 9);
+        QCOMPARE(saves().size(), std::size_t(2));
+        QCOMPARE(expectedVersionOf(saves().back()), 8);
+    }
+
+    // Typed while the save that meets the conflict is under way: the autosave that edit armed
+    // sends nothing once the conflict shows, and the conflict is said once.
+    void autosaveArmedBeforeAConflictSendsNothing()
+    {
+        const QString conflict = QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。");
+        await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 7));
+        service->clearLog();
+        SaveStates states(*store);
+        service->hold("PUT", "courses/c_pharmacology/notebook", "save");
+        store->editorChanged(QStringLiteral("<p>mine</p>"));
+        const Launched saving = launch(store->saveNow());
+        QTRY_COMPARE(service->heldCount("save"), 1);
+        store->editorChanged(QStringLiteral("<p>mine, more</p>"));
+        service->release("save");
+        QTRY_VERIFY(saving.done());
+        QCOMPARE(store->saveState(), NotebookSaveState::Conflict);
+
+        QVERIFY(clock->pending().empty());
+        clock->advance(900ms);
+        // Even a drain asked for directly (a flush, a quit) sends nothing in the conflict.
+        await(store->drainSaveQueue());
+        QTRY_VERIFY(!store->saveInFlight());
+        QCOMPARE(saves().size(), std::size_t(1));
+        QCOMPARE(store->saveState(), NotebookSaveState::Conflict);
+        QCOMPARE(states.seen.back(), NotebookSaveState::Conflict);
+        QCOMPARE(std::count(states.seen.begin(), states.seen.end(), NotebookSaveState::Conflict), 1);
+        QCOMPARE(std::count(shown->texts().begin(), shown->texts().end(), conflict), 1);
+    }
+
+    // "重新载入" that ends while a save's read-back waits: the read-back finds the notes replaced,
+    // and nothing of the save it was reading for is left to settle.
+    void reloadDuringAReadBack()
+    {
+        service->fault(
+            Json{{"method", "PUT"}, {"path", notebookPath.toStdString()}, {"status", 502}, {"handled_first", true}});
+        store->editorChanged(QStringLiteral("<p>第一句</p>"));
+        await(store->saveNow());
+        QCOMPARE(store->saveState(), NotebookSaveState::Failed);
+        await(NotebooksAPI::saveNotebook(pharmacology, QStringLiteral("<p>另一台设备</p>"), 8));
+        service->clearLog();
+
+        service->hold("GET", "courses/c_pharmacology/notebook", "readBack");
+        store->editorChanged(QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        const Launched saving = launch(store->saveNow());
+        QTRY_COMPARE(service->heldCount("readBack"), 1);
+        await(store->reloadFromServer());
+        QCOMPARE(store->html(), QStringLiteral("<p>另一台设备</p>"));
+        service->release("readBack");
+        QTRY_VERIFY(saving.done());
+        QCOMPARE(store->saveState(), NotebookSaveState::Saved);
+        QVERIFY(!store->hasPendingEdits());
+        QCOMPARE(store->notebook()->version, 9);
+        QVERIFY(saves().empty());
+    }
+
     // A report made in the body that "重新载入" replaced is of text no longer on the page; one made
     // after it is an edit.
     void reportsFromBeforeAReloadAreDropped_data()

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +108,21 @@ QWidget *pageKeys(NotebookWebEditor *editor)
 NotebookWebEditor *pageOf(const NotebookEditorView *editor)
 {
     return qobject_cast<NotebookWebEditor *>(editor->webEditor());
+}
+
+// Whether every stored picture of the page (one with an object key) has been fetched and decoded.
+bool storedPicturesShown(NotebookWebEditor *editor)
+{
+    return evaluated(
+               editor->page(),
+               QStringLiteral("(() => { const all = Array.from(document.querySelectorAll('img[data-object-key]'));"
+                              " return all.length > 0 && all.every(i => i.complete && i.naturalWidth > 0); })()"))
+        .toBool();
+}
+
+std::size_t signRequests(StudyService &service)
+{
+    return service.requestsTo(QStringLiteral("/api/v1/uploads/sign"), "POST").size();
 }
 
 std::string sentHtml(const Json &entry)
@@ -518,6 +534,100 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
         QVERIFY(!child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));
         QTRY_VERIFY_WITH_TIMEOUT(bodyHtml(pageOf(editor)).contains(QStringLiteral("alt=\"细胞\"")), 20'000);
+        // Shown from the store it was uploaded to.
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
+    }
+
+    // The biochemistry notebook's stored picture (twice in the notes) is fetched from the object
+    // store and shown; a picture on a host outside the store is never asked for.
+    void storedPicturesShowAndNothingElseLoads()
+    {
+        // Every address of this machine but the store's own: 127.0.0.2, and localhost over https,
+        // which the page's policy alone would let through.
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::Any, 0));
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open(QStringLiteral("c_biochem"));
+        QVERIFY(editor);
+        NotebookWebEditor *page = pageOf(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(page), 20'000);
+        QCOMPARE(
+            evaluated(page->page(), QStringLiteral("document.querySelectorAll('img[data-object-key]').length")).toInt(),
+            2);
+        QCOMPARE(signRequests(*service), std::size_t(1));
+        QVERIFY(!service->requestsTo(QStringLiteral("/michaelis-curve.png"), "GET").empty());
+
+        for (const QString &away :
+             {QStringLiteral("http://127.0.0.2:%1/picture.png"), QStringLiteral("https://localhost:%1/picture.png")}) {
+            const QString address = away.arg(elsewhere.serverPort());
+            evaluated(page->page(), QStringLiteral("(() => { const i = document.createElement('img'); i.id = 'away';"
+                                                   " i.src = %1; document.body.appendChild(i); return true; })()")
+                                        .arg(NotebookPage::js(address)));
+            // Refused, the picture ends at once; asked for, the listener here never answers.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                elsewhere.hasPendingConnections() ||
+                    evaluated(page->page(), QStringLiteral("document.getElementById('away').complete")).toBool(),
+                20'000);
+            QCOMPARE(evaluated(page->page(), QStringLiteral("document.getElementById('away').naturalWidth")).toInt(),
+                     0);
+            QVERIFY2(!elsewhere.hasPendingConnections(), qPrintable(address));
+            evaluated(page->page(), QStringLiteral("document.getElementById('away').remove(); true"));
+        }
+    }
+
+    // A notebook opened again from the store its last showing left (its saves fail) asks for
+    // its pictures' addresses again, and shows them; the edits stay.
+    void reopenedNotebookSignsItsPicturesAgain()
+    {
+        NotebookWindow window;
+        service->fail("PUT", "courses/c_biochem/notebook", 500, {.times = StudyService::untilCleared});
+        NotebookEditorView *editor = window.open(QStringLiteral("c_biochem"));
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
+        NotebookEditorStore *store = &editor->store();
+        typeAtEnd(pageOf(editor), QStringLiteral("keep"));
+        QTRY_VERIFY_WITH_TIMEOUT(store->html().contains(QStringLiteral("keep")), 20'000);
+        window.clock.advance(900ms);
+        QTRY_COMPARE(store->saveState(), NotebookSaveState::Failed);
+        QCOMPARE(signRequests(*service), std::size_t(1));
+
+        window.shell.setPath({});
+        QTRY_VERIFY(!window.split->currentScreen()->inherits("NotebookEditorView"));
+        editor = window.open(QStringLiteral("c_biochem"));
+        QVERIFY(editor);
+        QCOMPARE(&editor->store(), store);
+        QTRY_COMPARE_WITH_TIMEOUT(signRequests(*service), std::size_t(2), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
+        QVERIFY(bodyHtml(pageOf(editor)).contains(QStringLiteral("keep")));
+        // The notes keep the key, not an address.
+        QVERIFY(NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("data-object-key=")));
+        QVERIFY(!NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("_objects")));
+    }
+
+    // The toolbar is on the keyboard's way (Tab reaches its buttons, one after the other), but a
+    // click on it leaves the keyboard in the page.
+    void toolbarTakesTabButNotAClick()
+    {
+        NotebookWindow window;
+        window.split->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.split.get()));
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        auto *bold = child<QAbstractButton>(editor, QStringLiteral("notebookFormat.bold"));
+        auto *italic = child<QAbstractButton>(editor, QStringLiteral("notebookFormat.italic"));
+        child<PillButton>(editor, QStringLiteral("notebookExport"))->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 4 && QApplication::focusWidget() != bold; ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bold);
+        QTest::keyClick(bold, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), italic);
+
+        caretAtEnd(pageOf(editor));
+        QWidget *typing = QApplication::focusWidget();
+        QVERIFY(typing && pageOf(editor)->isAncestorOf(typing));
+        QTest::mouseClick(bold, Qt::LeftButton);
+        QVERIFY(QApplication::focusWidget() != bold);
+        QVERIFY(pageOf(editor)->isAncestorOf(QApplication::focusWidget()));
     }
 
     // In a wide window the whole column, top bar included, keeps to 1040 at the leading edge.

@@ -61,6 +61,7 @@ private slots:
     void droppedConnectionGivesNoAnswer();
     void heldAnswerWaitsForItsRelease();
     void handledThenDroppedKeepsTheChange();
+    void handledThenFailedKeepsTheChange();
     void heldAnswersWaitForTheirRelease();
     void changesStickUntilReset();
     void assistantAnswerStreamsInOrder();
@@ -467,8 +468,24 @@ void StudyServiceTest::handledThenDroppedKeepsTheChange()
     const QJsonObject stored = call("GET", notebook, {}, token).object();
     QCOMPARE(stored.value("version").toInt(), 8);
     QCOMPARE(stored.value("content_html").toString(), "<p>x</p>");
-    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','status':200,'handled_first':true}")).status,
+    QCOMPARE(call("POST", "/_control/fault", jq("{'path':'/api/v1/me','delay_ms':5,'handled_first':true}")).status,
              422);
+}
+
+// A gateway's 502 after the service behind it has stored the save.
+void StudyServiceTest::handledThenFailedKeepsTheChange()
+{
+    const QString token = issueTokens("linzhixia@stu.fengda.edu.cn").value("access_token").toString();
+    const QString notebook = "/api/v1/courses/c_pharmacology/notebook";
+    QCOMPARE(call("POST", "/_control/fault",
+                  jq("{'method':'PUT','path':'/api/v1/courses/c_pharmacology/notebook','status':502,"
+                     "'handled_first':true}"))
+                 .status,
+             200);
+    QCOMPARE(call("PUT", notebook, jq("{'content_html':'<p>y</p>','expected_version':7}"), token).status, 502);
+    const QJsonObject stored = call("GET", notebook, {}, token).object();
+    QCOMPARE(stored.value("version").toInt(), 8);
+    QCOMPARE(stored.value("content_html").toString(), "<p>y</p>");
 }
 
 void StudyServiceTest::heldAnswersWaitForTheirRelease()

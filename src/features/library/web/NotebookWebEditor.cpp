@@ -4,6 +4,7 @@
 #include "features/library/NotebookWebController.h"
 #include "features/library/NotebookWebModule.h"
 #include "network/APIConfig.h"
+#include "network/Uploads.h"
 
 #include <QBuffer>
 #include <QChildEvent>
@@ -20,6 +21,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -63,6 +66,27 @@ public:
 
 private:
     QByteArray m_document;
+};
+
+// The page reaches the network for one thing only, the pictures of the object store (the local
+// service's own store, on this machine, included). Every other request the page or its engine
+// makes is refused before it leaves, so a gap in the page's policy still reaches no other host.
+class StorageOnly : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        if (scheme == QLatin1String(NotebookWebEditor::scheme) || scheme == QLatin1String("data"))
+            return;
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage &&
+            isTrustedUploadDestination(url, APIConfig::storageDomain()))
+            return;
+        info.block(true);
+    }
 };
 
 // The page's one message arrives here through the web channel.
@@ -190,6 +214,7 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
 {
     const QByteArray document = NotebookPage::document(APIConfig::storageDomain()).toUtf8();
     m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
+    m_profile->setUrlRequestInterceptor(new StorageOnly(m_profile));
 
     QWebEngineScript shim;
     shim.setName(QStringLiteral("orvane-input-shim"));
@@ -208,7 +233,10 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
     page->setBackgroundColor(QColor(249, 244, 237));
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // The document comes from a local scheme, and the engine keeps a local page from every remote
+    // address unless this is on: the pictures' signed addresses are remote. What the page may then
+    // load is narrowed by its policy and by StorageOnly.
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
 
