@@ -55,6 +55,7 @@ QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
         panel->setLabelText(QFileDialog::Accept, options.acceptLabel);
     panel->setAcceptMode(options.acceptMode);
     panel->setFileMode(options.fileMode);
+    panel->setDefaultSuffix(options.defaultSuffix);
     if (!options.nameFilters.isEmpty()) {
         panel->setNameFilters(options.nameFilters);
         if (!options.selectedNameFilter.isEmpty())

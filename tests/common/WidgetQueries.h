@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
@@ -11,6 +14,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 
 #include <source_location>
@@ -85,4 +89,47 @@ inline QFileDialog *openPanel()
         if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
             return panel;
     return nullptr;
+}
+
+// The button of a panel (or any dialog) that reads `text`.
+inline QPushButton *panelButton(QWidget *panel, const QString &text)
+{
+    for (QPushButton *button : panel->findChildren<QPushButton *>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+// Types `name` into a save panel's name field as an input method commits it, and presses the
+// panel's accept button. A question the panel asks meanwhile (replacing a file that is there)
+// runs its own event loop inside the press: it is answered with `answer` as soon as it shows,
+// and its text returned; empty when the panel asked nothing.
+inline QString typeNameAndAccept(QFileDialog *panel, const QString &name, QMessageBox::StandardButton answer)
+{
+    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = panel->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    if (!field || !buttons)
+        qFatal("the file panel has no name field or buttons");
+    field->clear();
+    QInputMethodEvent typed;
+    typed.setCommitString(name);
+    QApplication::sendEvent(field, &typed);
+
+    QString asked;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box && box->isVisible() && box->button(answer)) {
+                asked = box->text();
+                box->button(answer)->click();
+                return;
+            }
+        }
+    });
+    watcher.start(5);
+    for (QAbstractButton *button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            button->click();
+    return asked;
 }

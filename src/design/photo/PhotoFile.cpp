@@ -12,21 +12,19 @@ namespace {
 
 using Encoded = std::variant<QByteArray, JpegEncoder::Failure>;
 
+using HeifContext = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
+
 // HEIC and HEIF open with a file-type box whose brands libheif knows.
-bool photoIsHeif(QFile &file)
+bool photoIsHeif(const QByteArray &head)
 {
-    const QByteArray head = file.peek(12);
     return heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size())) ==
            heif_filetype_yes_supported;
 }
 
-// The primary picture of a HEIC or HEIF file, upright (libheif applies its rotation and mirror).
-Encoded heifJpeg(const QString &file, const JpegOptions &options)
+// The primary picture of a HEIC or HEIF photo libheif has read, upright (libheif applies its
+// rotation and mirror).
+Encoded heifJpeg(const HeifContext &context, const JpegOptions &options)
 {
-    const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), &heif_context_free);
-    const QByteArray path = QFile::encodeName(file);
-    if (!context || heif_context_read_from_file(context.get(), path.constData(), nullptr).code != heif_error_Ok)
-        return JpegEncoder::Failure::Unreadable;
     heif_image_handle *primary = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
         return JpegEncoder::Failure::Unreadable;
@@ -76,7 +74,26 @@ std::variant<QByteArray, JpegEncoder::Failure> jpeg(const QString &file, const J
         return JpegEncoder::Failure::Unreadable;
     // The decoder reads what it needs as it goes: a file is never read whole, so one that is no
     // picture costs a glance at its start whatever its size.
-    return photoIsHeif(source) ? heifJpeg(file, options) : JpegEncoder::encode(&source, options);
+    if (!photoIsHeif(source.peek(12)))
+        return JpegEncoder::encode(&source, options);
+    HeifContext context(heif_context_alloc(), &heif_context_free);
+    const QByteArray path = QFile::encodeName(file);
+    if (!context || heif_context_read_from_file(context.get(), path.constData(), nullptr).code != heif_error_Ok)
+        return JpegEncoder::Failure::Unreadable;
+    return heifJpeg(context, options);
+}
+
+std::variant<QByteArray, JpegEncoder::Failure> jpeg(const QByteArray &data, const JpegOptions &options)
+{
+    if (!photoIsHeif(data.left(12)))
+        return JpegEncoder::encode(data, options);
+    // libheif reads the caller's bytes in place; they outlive the context.
+    HeifContext context(heif_context_alloc(), &heif_context_free);
+    if (!context ||
+        heif_context_read_from_memory_without_copy(context.get(), data.constData(), std::size_t(data.size()), nullptr)
+                .code != heif_error_Ok)
+        return JpegEncoder::Failure::Unreadable;
+    return heifJpeg(context, options);
 }
 
 } // namespace PhotoFile

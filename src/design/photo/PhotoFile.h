@@ -10,7 +10,7 @@
 // A picture file the student chose, turned into the JPEG that is uploaded: HEIC and HEIF photos
 // through libheif (no image plugin here reads them), every other format through the image
 // plugins as it is read. A library of its own, so that libheif and its codecs are mapped by the
-// areas that read photos, when they load, and never at start-up. Safe on any thread.
+// areas that read photos, when they load, and never by the shell. Safe on any thread.
 namespace PhotoFile {
 
 // The most pixels a HEIC or HEIF photo may declare. libheif decodes the whole picture before it
@@ -21,5 +21,7 @@ inline constexpr qint64 maxHeifPixels = qint64(1) << 27;
 
 // The JPEG of the picture in `file`, or why there is none.
 std::variant<QByteArray, JpegEncoder::Failure> jpeg(const QString &file, const JpegOptions &options);
+// The same for the bytes of a picture file read already.
+std::variant<QByteArray, JpegEncoder::Failure> jpeg(const QByteArray &data, const JpegOptions &options);
 
 } // namespace PhotoFile

@@ -1,6 +1,7 @@
 #include "features/account/ProfileAvatar.h"
 
 #include "design/FilePanel.h"
+#include "design/photo/PhotoFile.h"
 #include "support/Background.h"
 
 #include <QFile>
@@ -64,19 +65,14 @@ QByteArray readImageFile(const QString &path)
     if (size <= 0 || size > maximumFileBytes)
         throw ProfileAvatarError(ProfileAvatarError::Kind::InvalidImage);
 
-    QByteArray bytes;
-    if (uchar *mapped = file.map(0, size)) {
-        // QByteArray cannot adopt a mapping, so the pages are copied out once, without the
-        // buffered reads a plain read would make.
-        bytes = QByteArray(reinterpret_cast<const char *>(mapped), size);
-        file.unmap(mapped);
-    } else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw ProfileAvatarError(ProfileAvatarError::Kind::Unreadable);
-    }
-    if (bytes.isEmpty() || bytes.size() > maximumFileBytes)
-        throw ProfileAvatarError(ProfileAvatarError::Kind::InvalidImage);
+    // Read, not mapped: a mapped file that another program cuts short under the copy ends the
+    // process (SIGBUS); a read of it just comes back short. One byte beyond the size tells a
+    // file that grew since it was measured.
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), size + 1);
+    if (read != size)
+        throw ProfileAvatarError(ProfileAvatarError::Kind::Unreadable);
+    bytes.truncate(size);
     return bytes;
 }
 
@@ -94,7 +90,7 @@ JpegOptions options()
 
 std::optional<QByteArray> jpeg(const QByteArray &data)
 {
-    const std::variant<QByteArray, JpegEncoder::Failure> result = JpegEncoder::encode(data, options());
+    const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(data, options());
     if (const QByteArray *encoded = std::get_if<QByteArray>(&result))
         return *encoded;
     return std::nullopt;

@@ -46,15 +46,16 @@ inline constexpr qint64 maximumFileBytes = 209715200;
 // throws ProfileAvatarError when the chosen file cannot be used. Main thread only.
 QCoro::Task<std::optional<QByteArray>> pickImageData(QWidget *parent = nullptr);
 
-// Reads a chosen file through a memory mapping where the file allows one. Throws
-// ProfileAvatarError: InvalidImage for an empty file or one over maximumFileBytes, Unreadable
-// when the file cannot be opened or read.
+// Reads a chosen file whole. Throws ProfileAvatarError: InvalidImage for an empty file or one
+// over maximumFileBytes, Unreadable when the file cannot be opened or read, or changes its size
+// while it is read.
 QByteArray readImageFile(const QString &path);
 
 } // namespace ProfileAvatarPicker
 
 // Turns raw image bytes into the avatar that is uploaded: one upright, opaque JPEG whose longer
-// side is at most 1024 pixels and whose size is at most 8 MiB, transparency on white.
+// side is at most 1024 pixels and whose size is at most 8 MiB, transparency on white. Phone
+// photos (HEIC, HEIF) are read as every other photo the student chooses (design/photo).
 namespace ProfileAvatarProcessor {
 
 JpegOptions options();

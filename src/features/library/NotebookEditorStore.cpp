@@ -441,6 +441,8 @@ QCoro::Task<void> NotebookEditorStore::exportPDF(QWidget *panelParent)
     options.nameFilters = {QStringLiteral("PDF 文档 (*.pdf)")};
     options.acceptMode = QFileDialog::AcceptSave;
     options.fileMode = QFileDialog::AnyFile;
+    // A name typed without an extension would leave a file nothing opens as a PDF.
+    options.defaultSuffix = QStringLiteral("pdf");
     options.proposedName =
         NotebookPage::pdfFileName(m_notebook ? m_notebook->title : QStringLiteral("Orvane 科目笔记"));
     QPointer<NotebookEditorStore> self(this);
@@ -454,9 +456,6 @@ QCoro::Task<void> NotebookEditorStore::exportTo(QString path)
 {
     if (m_exporting)
         co_return;
-    // A name typed without an extension would leave a file nothing opens as a PDF.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
     m_exporting = true;
     Q_EMIT changed();
     // The service renders what it holds: what was typed a moment ago goes first.

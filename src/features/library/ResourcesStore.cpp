@@ -245,7 +245,9 @@ QCoro::Task<void> ResourcesStore::download(SharedResource resource, QWidget *pan
     options.acceptMode = QFileDialog::AcceptSave;
     options.fileMode = QFileDialog::AnyFile;
     options.proposedName = proposedFileName(resource.fileName);
-    const QString extension = QFileInfo(options.proposedName).suffix().toLower();
+    // A name typed without an extension keeps the resource's, so that the file still opens.
+    options.defaultSuffix = QFileInfo(options.proposedName).suffix();
+    const QString extension = options.defaultSuffix.toLower();
     if (PendingResourceFile::mimeTypeFor(extension))
         options.nameFilters = {extension.toUpper() + QStringLiteral(" 文件 (*.") + extension + QLatin1Char(')')};
     QPointer<ResourcesStore> self(this);

@@ -4,12 +4,14 @@
 #include "common/AnimationClock.h"
 #include "common/Await.h"
 #include "common/NoticeLog.h"
+#include "common/PhotoFixtures.h"
 #include "common/SeededData.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "design/Eyebrow.h"
 #include "design/LoadingState.h"
 #include "design/Organic.h"
@@ -30,9 +32,12 @@
 #include "shell/RootView.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -228,6 +233,47 @@ private Q_SLOTS:
         const auto patches = service->requestsTo(QStringLiteral("/me"), "PATCH");
         QCOMPARE(patches.size(), std::size_t(2));
         QVERIFY(StudyService::bodyOf(patches[0]) == StudyService::bodyOf(patches[1]));
+    }
+
+    // A phone photo (HEIC, 48 MP, red on its left half, blue on its right) chosen in the avatar
+    // panel takes the student past the first step: what is uploaded is the avatar's JPEG, at
+    // 1024 on its longer side, the colours where the photo has them.
+    void aPhonePhotoMakesTheAvatar()
+    {
+        Session session;
+        startOnboarding(session);
+        OnboardingView view(session);
+        view.resize(1280, 900);
+        view.show();
+        ProfileIdentityForm *form = view.profileForm();
+        form->nameField()->setText(QStringLiteral("林新生"));
+        QTest::mouseClick(form->changeAvatarButton(), Qt::LeftButton);
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        const QFileInfo photo(PhotoFixtures::heic48mp());
+        QVERIFY2(photo.exists(), qPrintable(photo.filePath()));
+        panel->setDirectory(photo.absolutePath());
+        panel->selectFile(photo.fileName());
+        static_cast<QDialog *>(panel)->accept(); // QFileDialog hides its override
+        QTRY_VERIFY_WITH_TIMEOUT(form->avatarData() || form->errorText(), 60000);
+        QCOMPARE(form->errorText(), std::nullopt);
+
+        QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
+        QTRY_COMPARE(view.step(), 1);
+        QVERIFY(session.user()->avatarUrl);
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(*session.user()->avatarUrl))));
+        QTRY_VERIFY(reply->isFinished());
+        const QByteArray uploaded = reply->readAll();
+        QVERIFY(uploaded.startsWith("\xFF\xD8"));
+        const QImage avatar = QImage::fromData(uploaded, "jpeg");
+        QCOMPARE(avatar.size(), QSize(1024, 768));
+        const auto near = [](QColor seen, QColor photo) {
+            return std::abs(seen.red() - photo.red()) < 24 && std::abs(seen.green() - photo.green()) < 24 &&
+                   std::abs(seen.blue() - photo.blue()) < 24;
+        };
+        QVERIFY(near(avatar.pixelColor(256, 384), QColor(0xd0, 0x30, 0x20)));
+        QVERIFY(near(avatar.pixelColor(768, 384), QColor(0x20, 0x40, 0xc0)));
     }
 
     // End to end in the window: sign in with the e-mail code, set a nickname and an avatar,

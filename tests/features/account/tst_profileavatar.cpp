@@ -16,7 +16,9 @@
 #include <QTest>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,42 @@ private Q_SLOTS:
             QCOMPARE(orvaneMessage(e), error);
             QCOMPARE(e.kind(), error == invalidText ? Kind::InvalidImage : Kind::Unreadable);
         }
+    }
+
+    // Another program cuts the chosen file to half and lets it grow back, over and over, while it
+    // is read: every read ends with the whole file at one of its sizes or as unreadable, and none
+    // takes the process down (a mapped copy that meets the cut is a SIGBUS).
+    void aFileCutShortWhileReadIsRefusedNotFatal()
+    {
+        constexpr qint64 full = 8 * 1024 * 1024;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("changing.jpg"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(full));
+        }
+        std::atomic<bool> reading{true};
+        std::thread cutter([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite))
+                return;
+            for (qint64 size = full / 2; reading; size = size == full ? full / 2 : full)
+                file.resize(size);
+        });
+        QStringList unexpected;
+        for (int round = 0; round < 100; ++round) {
+            try {
+                const qint64 size = ProfileAvatarPicker::readImageFile(path).size();
+                if (size != full && size != full / 2)
+                    unexpected << QString::number(size);
+            } catch (const ProfileAvatarError &e) {
+                if (e.errorDescription() != unreadableText)
+                    unexpected << e.errorDescription();
+            }
+        }
+        reading = false;
+        cutter.join();
+        QCOMPARE(unexpected, QStringList());
     }
 
     // The avatar is the shared encoder's JPEG at the avatar's bounds: a larger picture comes out

@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
@@ -5,7 +6,9 @@
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "design/media/JpegEncoder.h"
+#include "features/library/LibraryTestSupport.h"
 #include "features/library/NotebookEditorStore.h"
 #include "features/library/NotebookPage.h"
 #include "features/library/NotebookWebController.h"
@@ -484,7 +487,7 @@ private Q_SLOTS:
         store->setReveal([](const QString &) {});
         store->editorChanged(QStringLiteral("<p>just typed</p>"));
         QTemporaryDir folder;
-        await(store->exportTo(folder.filePath(QStringLiteral("笔记"))));
+        await(store->exportTo(folder.filePath(QStringLiteral("笔记.pdf"))));
 
         QStringList steps;
         for (const Json &entry : service->log())
@@ -782,6 +785,55 @@ private Q_SLOTS:
         QCOMPARE(shown->last(), QStringLiteral("已导出 药理学 2024-25- 笔记.pdf"));
         QCOMPARE(revealed, QStringList{path});
         QVERIFY(!store->exporting());
+    }
+
+    // A name typed without its extension is the PDF's name: when that PDF is there already, the
+    // panel asks before replacing it. Declining keeps the file and the panel; accepting writes the
+    // export there.
+    void exportTypedWithoutExtensionAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("否, then 取消") << QMessageBox::No;
+        QTest::newRow("是") << QMessageBox::Yes;
+    }
+    void exportTypedWithoutExtensionAsksBeforeReplacing()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        QTemporaryDir folder;
+        const QString existing = folder.filePath(QStringLiteral("笔记.pdf"));
+        QFile earlier(existing);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier export");
+        earlier.close();
+        store->setReveal([](const QString &) {});
+        service->clearLog();
+
+        QWidget window;
+        window.show();
+        const Launched exporting = launch(store->exportPDF(&window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder.path());
+        QCOMPARE(typeNameAndAccept(panel, QStringLiteral("笔记"), answer),
+                 QStringLiteral("笔记.pdf 已存在。\n您想要替换它吗？"));
+        if (answer == QMessageBox::No) {
+            QVERIFY(panel->isVisible());
+            QPushButton *cancel = panelButton(panel, QStringLiteral("取消"));
+            QVERIFY(cancel);
+            cancel->click();
+        }
+        QTRY_VERIFY(exporting.done());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("笔记.pdf")});
+        if (answer == QMessageBox::No) {
+            QCOMPARE(fileBytes(existing), QByteArray("an earlier export"));
+            QCOMPARE(service->requestCount("GET", "courses/c_pharmacology/notebook.pdf"), std::size_t(0));
+            QVERIFY(shown->texts().empty());
+        } else {
+            QCOMPARE(fileBytes(existing), await(NotebooksAPI::notebookPDF(pharmacology)));
+            QCOMPARE(shown->last(), QStringLiteral("已导出 笔记.pdf"));
+        }
     }
 
     void failedDownloadWritesNothing_data()

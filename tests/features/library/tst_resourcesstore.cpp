@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
@@ -6,6 +7,7 @@
 #include "common/TestMain.h"
 #include "common/TestMetaTypes.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "features/library/LibraryTestSupport.h"
 #include "features/library/ResourcesStore.h"
 #include "network/APIConfig.h"
@@ -195,6 +197,58 @@ private Q_SLOTS:
         QVERIFY(!StudyService::hasHeader(*object, "cookie"));
         QCOMPARE(listRequests().size(), std::size_t(1)); // the reload after it
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.pdf")});
+    }
+
+    // A name typed without an extension takes the resource's own: when that file is there
+    // already, the panel asks before replacing it. Declining keeps the file and the panel;
+    // accepting downloads into it.
+    void downloadTypedWithoutExtensionAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("否, then 取消") << QMessageBox::No;
+        QTest::newRow("是") << QMessageBox::Yes;
+    }
+    void downloadTypedWithoutExtensionAsksBeforeReplacing()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        const SharedResource resource = loaded(QStringLiteral("res_biochem_slides"));
+        QCOMPARE(resource.fileName, QStringLiteral("糖代谢复习.pptx"));
+        const QString existing = folder->filePath(QStringLiteral("复习.pptx"));
+        QFile earlier(existing);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("my own slides");
+        earlier.close();
+        service->clearLog();
+
+        QWidget window;
+        window.show();
+        const Launched downloading = launch(store->download(resource, &window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder->path());
+        QCOMPARE(typeNameAndAccept(panel, QStringLiteral("复习"), answer),
+                 QStringLiteral("复习.pptx 已存在。\n您想要替换它吗？"));
+        if (answer == QMessageBox::No) {
+            QVERIFY(panel->isVisible());
+            QPushButton *cancel = panelButton(panel, QStringLiteral("取消"));
+            QVERIFY(cancel);
+            cancel->click();
+        }
+        QTRY_VERIFY(downloading.done());
+        QVERIFY(!store->isDownloading(resource.id));
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{QStringLiteral("复习.pptx")});
+        if (answer == QMessageBox::No) {
+            QCOMPARE(fileBytes(existing), QByteArray("my own slides"));
+            QCOMPARE(objectRequests(*service).size(), std::size_t(0));
+            QVERIFY(toastLog->texts().empty());
+        } else {
+            QVERIFY(fileBytes(existing).startsWith("%PDF")); // the seeded file, whatever its name
+            QCOMPARE(qint64(fileBytes(existing).size()), resource.sizeBytes);
+            QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 糖代谢复习.pptx")});
+            QCOMPARE(revealed, QStringList{existing});
+        }
     }
 
     // A file the object store stops sending ends the download after the silence the store
