@@ -19,6 +19,7 @@ public:
     double displayedFraction() const { return m_displayed; }
     void setValue(double value);
     void setColors(const QColor &tint, const QColor &track);
+    QColor tint() const { return m_tint; }
     // Without animation a new value is drawn at once.
     void setAnimationEnabled(bool enabled);
 

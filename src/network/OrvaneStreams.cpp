@@ -13,6 +13,13 @@ Endpoint Endpoints::assistantChatStream(const AssistantBody &body)
     return makeEndpointWithBody(QStringLiteral("assistant/chat/stream"), postMethod, body, longTimeout);
 }
 
+Endpoint Endpoints::agentEvents(const QString &jobId)
+{
+    // A job's events come as it works, so the stream gets the long timeout.
+    return makeEndpoint(QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/events"), getMethod,
+                        longTimeout);
+}
+
 std::optional<AgentEvent> agentEventFrom(const ServerSentEvent &event)
 {
     if (event.event == u"keep-alive")
@@ -38,14 +45,13 @@ EventStream<AgentEvent> streamAgentEvents(const QString &jobId, bool reducedMoti
 {
     Endpoint endpoint;
     try {
-        endpoint.path = QStringLiteral("agent-jobs/") + Endpoint::segment(jobId) + QStringLiteral("/events");
+        endpoint = Endpoints::agentEvents(jobId);
     } catch (const APIError &refused) {
         // Nothing is opened; the stream ends with the refusal at its first read.
         auto channel = std::make_shared<StreamChannel<AgentEvent>>();
         channel->finish(std::make_exception_ptr(refused));
         return EventStream<AgentEvent>(std::move(channel));
     }
-    endpoint.timeout = longTimeout;
     EventStream<ServerSentEvent> events = APIClient::shared().stream(std::move(endpoint), reducedMotion);
     return mapEventStream<AgentEvent, ServerSentEvent>(std::move(events), &agentEventFrom);
 }

@@ -32,6 +32,9 @@ namespace Endpoints {
 
 // The assistant's streamed answer, read through APIClient::stream.
 Endpoint assistantChatStream(const AssistantBody &body);
+// The live events of one generation job, read through APIClient::stream. A job id that cannot
+// be one path segment throws server(0, "invalid_path_id").
+Endpoint agentEvents(const QString &jobId);
 
 } // namespace Endpoints
 

@@ -4,6 +4,7 @@
 #include "design/sheet/SheetHeader.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -133,6 +134,57 @@ private Q_SLOTS:
         if (resizedTo.isValid())
             frame.resize(resizedTo);
         QCOMPARE(frame.size(), shown);
+    }
+
+    // A header at the top of a sheet held edge to edge, whether the frame or the sheet makes it:
+    // the title 28 below the top and 32 from the leading edge, the close button 28 from the
+    // trailing edge, and the room the sheet asks for between the header and what follows.
+    void headerAtTop_data()
+    {
+        QTest::addColumn<bool>("byFrame");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("the frame's") << true << 18;
+        QTest::newRow("a sheet's") << false << 18;
+        QTest::newRow("a sheet's, closer to what follows") << false << 14;
+    }
+    void headerAtTop()
+    {
+        QFETCH(bool, byFrame);
+        QFETCH(int, bottom);
+        const QString title = QStringLiteral("通知");
+        const QString subtitle = QStringLiteral("新课件同步完成后，由你决定是否以及如何创建课程。");
+        SheetFrame frame(title);
+        QWidget sheet;
+        sheet.resize(560, 400);
+        auto *column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        SheetHeader *header = byFrame ? frame.makeHeader(title, subtitle)
+                                      : SheetHeader::atTop(
+                                            title, subtitle, [] {}, bottom);
+        column->addWidget(header);
+        auto *below = new QWidget;
+        below->setFixedHeight(40);
+        column->addWidget(below);
+        column->addStretch(1);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+
+        QLabel *titleLabel = nullptr;
+        QLabel *subtitleLabel = nullptr;
+        for (QLabel *label : header->findChildren<QLabel *>()) {
+            if (label->text() == title)
+                titleLabel = label;
+            else if (label->text() == subtitle)
+                subtitleLabel = label;
+        }
+        QVERIFY(titleLabel && subtitleLabel);
+        QAbstractButton *close = header->closeButton();
+        QCOMPARE(titleLabel->mapTo(&sheet, QPoint()), QPoint(32, 28));
+        QCOMPARE(close->mapTo(&sheet, QPoint(close->width(), 0)), QPoint(sheet.width() - 28, 28));
+        const int contentBottom = std::max(subtitleLabel->mapTo(&sheet, QPoint(0, subtitleLabel->height())).y(),
+                                           close->mapTo(&sheet, QPoint(0, close->height())).y());
+        QCOMPARE(below->y(), contentBottom + bottom);
     }
 
     void ground_data()

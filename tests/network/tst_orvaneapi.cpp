@@ -74,6 +74,8 @@ private Q_SLOTS:
             E::assistantChatStream(
                 {QStringLiteral("问题"), QStringLiteral("l1"), QStringLiteral("c1"), std::nullopt, std::nullopt}),
             "POST", "assistant/chat/stream", "{'message':'问题','lesson_id':'l1','course_id':'c1'}", 120);
+        // A job's events may be quiet for a while as it works: the stream waits the long timeout.
+        row("agentEvents: long", E::agentEvents(hostileId), "GET", withId("agent-jobs/{id}/events"), "", 120);
 
         // Library, community and messages
         row("feed", E::feed(QStringLiteral("following"), 30), "GET", "feed?mode=following&limit=30");

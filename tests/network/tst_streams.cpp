@@ -580,14 +580,16 @@ private Q_SLOTS:
             {"message", "半衰期是什么？"}, {"lesson_id", "l_pk_halflife"}, {"course_id", "c_pharmacology"}};
         QVERIFY2(body == expected, jsonText(body).c_str());
 
-        // The agent stream never asks for reduced motion here (no desktop setting to read).
-        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"), false);
+        // The agent stream asks for reduced motion as its caller says, like the assistant's.
+        EventStream<AgentEvent> agent = OrvaneAPI::streamAgentEvents(QStringLiteral("job_pharm_ch3"), reducedMotion);
         const Drained events = drain(agent);
         QCOMPARE(events.end, QStringLiteral("end"));
         QCOMPARE(events.items.size(), qsizetype(1));
         const auto jobs = service->requestsTo(QStringLiteral("/agent-jobs/job_pharm_ch3/events"), "GET");
         QCOMPARE(jobs.size(), std::size_t(1));
-        QVERIFY(!StudyService::hasHeader(jobs[0], "prefer"));
+        QCOMPARE(StudyService::hasHeader(jobs[0], "prefer"), reducedMotion);
+        if (reducedMotion)
+            QCOMPARE(StudyService::header(jobs[0], "prefer"), QStringLiteral("reduced-motion"));
         QVERIFY(!StudyService::hasHeader(jobs[0], "content-type"));
         QCOMPARE(StudyService::header(jobs[0], "accept"), QStringLiteral("text/event-stream"));
     }

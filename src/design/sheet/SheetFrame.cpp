@@ -48,7 +48,7 @@ void SheetFrame::hold(QWidget *content)
 
 SheetHeader *SheetFrame::makeHeader(const QString &title, const std::optional<QString> &subtitle)
 {
-    return new SheetHeader(title, subtitle, [this] { reject(); });
+    return SheetHeader::atTop(title, subtitle, [this] { reject(); });
 }
 
 QScrollArea *SheetFrame::scrollArea(QWidget *content)

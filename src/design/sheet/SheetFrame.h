@@ -28,8 +28,9 @@ public:
 
     // Fills the sheet edge to edge with `content`, which gives the sheet its minimum and ideal size.
     void hold(QWidget *content);
-    // The title, optional subtitle and close button at the top, for a sheet that draws no header
-    // of its own; its button and Esc go through the rule.
+    // The title, optional subtitle and close button at the top, set in from the frame's edges as
+    // SheetHeader::atTop sets in the header of a sheet held edge to edge, for a sheet that draws
+    // no header of its own; its button and Esc go through the rule.
     SheetHeader *makeHeader(const QString &title, const std::optional<QString> &subtitle = std::nullopt);
     // A scroll area that draws nothing of its own (no frame, no horizontal bar, no ground), so the
     // sheet's ground shows under `content`, which takes its width.

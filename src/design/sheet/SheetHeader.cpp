@@ -39,3 +39,11 @@ SheetHeader::SheetHeader(const QString &title, const std::optional<QString> &sub
             (*close)();
     });
 }
+
+SheetHeader *SheetHeader::atTop(const QString &title, const std::optional<QString> &subtitle,
+                                std::function<void()> onClose, int bottom)
+{
+    auto *header = new SheetHeader(title, subtitle, std::move(onClose));
+    header->layout()->setContentsMargins(32, 28, 28, bottom);
+    return header;
+}

@@ -140,15 +140,11 @@ MoodleSettingsSheet::MoodleSettingsSheet(Session &session, ShellStore &shell, QW
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *headerBox = new QWidget;
-    auto *headerInset = new QVBoxLayout(headerBox);
-    headerInset->setContentsMargins(32, 28, 28, 18);
-    m_header = new SheetHeader(
+    m_header = SheetHeader::atTop(
         QStringLiteral("Moodle 同步设置"),
         QStringLiteral("只同步勾选课程的 Teaching 模块课件，Orvane Intelligence 会把它们变成课节与复习卡。"),
         [this] { dismiss(); });
-    headerInset->addWidget(m_header);
-    column->addWidget(headerBox);
+    column->addWidget(m_header);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

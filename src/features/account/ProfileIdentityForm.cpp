@@ -661,13 +661,10 @@ ProfileEditorSheet::ProfileEditorSheet(Session &session, ShellStore &shell, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *headerBox = new QWidget;
-    auto *headerInset = new QVBoxLayout(headerBox);
-    headerInset->setContentsMargins(32, 28, 28, 18);
-    m_header = new SheetHeader(QStringLiteral("个人资料"),
-                               QStringLiteral("昵称和头像会同步到网页端、课程、笔记与社区。"), [this] { dismiss(); });
-    headerInset->addWidget(m_header);
-    column->addWidget(headerBox);
+    m_header =
+        SheetHeader::atTop(QStringLiteral("个人资料"), QStringLiteral("昵称和头像会同步到网页端、课程、笔记与社区。"),
+                           [this] { dismiss(); });
+    column->addWidget(m_header);
 
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

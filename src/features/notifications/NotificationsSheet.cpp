@@ -199,14 +199,10 @@ NotificationsSheet::NotificationsSheet(ShellStore &shell, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *headerBox = new QWidget;
-    auto *headerInset = new QVBoxLayout(headerBox);
-    headerInset->setContentsMargins(32, 28, 28, 14);
-    m_header = new SheetHeader(QStringLiteral("通知"),
-                               QStringLiteral("新 Teaching 课件同步完成后，由你决定是否以及如何创建课程。"),
-                               [this] { dismiss(); });
-    headerInset->addWidget(m_header);
-    column->addWidget(headerBox);
+    m_header = SheetHeader::atTop(
+        QStringLiteral("通知"), QStringLiteral("新 Teaching 课件同步完成后，由你决定是否以及如何创建课程。"),
+        [this] { dismiss(); }, 14);
+    column->addWidget(m_header);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(32, 0, 32, 12);

@@ -9,6 +9,8 @@
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
+#include "design/LoadingState.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
 #include "design/Switch.h"
@@ -440,6 +442,61 @@ private Q_SLOTS:
         QVERIFY(!sheet->connectFlow()->skipButton() || !sheet->connectFlow()->skipButton()->isVisibleTo(sheet));
         QVERIFY(!sheet->saveButton()->isVisibleTo(sheet));
         QVERIFY(!sheet->selectionLabel()->isVisibleTo(sheet));
+    }
+
+    // While the settings load the sheet shows the loading look; a failed load shows the error
+    // state, whose retry loads again and shows the account.
+    void loadingThenFailureThenRetry()
+    {
+        Host host(*service);
+        service->holdAnswer("GET", "integrations/moodle", "settings", 1, 500);
+        host.shell.showSheet(AppSheet::MoodleSettings);
+        QTRY_VERIFY(host.sheet());
+        MoodleSettingsSheet *sheet = host.sheet();
+        QTRY_COMPARE_WITH_TIMEOUT(service->heldCount("settings"), 1, 20000);
+        auto *loading = sheet->findChild<LoadingState *>(QStringLiteral("moodleSettingsBody"));
+        QVERIFY(loading);
+        QCOMPARE(loading->label()->text(), QStringLiteral("正在读取 Moodle 设置…"));
+        QVERIFY(loading->isVisibleTo(sheet));
+
+        service->release("settings");
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->findChild<ErrorState *>(QStringLiteral("moodleSettingsBody")), 20000);
+        auto *error = sheet->findChild<ErrorState *>(QStringLiteral("moodleSettingsBody"));
+        QVERIFY(sheet->store()->state().isFailed());
+        QVERIFY(!sheet->store()->state().message().isEmpty());
+        QCOMPARE(error->messageLabel()->text(), sheet->store()->state().message());
+        QVERIFY(!sheet->saveButton()->isVisibleTo(sheet));
+        QVERIFY(error->retryButton());
+
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->selector(), 20000);
+        QCOMPARE(service->requestCount("GET", "integrations/moodle"), std::size_t(2));
+        QVERIFY(sheet->saveButton()->isVisibleTo(sheet));
+    }
+
+    // A link that ends while the sheet stays open: the toast, one more load, and the sheet turns
+    // from the link card to the linked account, still open.
+    void linkWhileOpenShowsTheLinkedAccount()
+    {
+        await(AccountAPI::disconnectMoodle());
+        Host host(*service);
+        ToastLog toasts(host.shell.toasts());
+        MoodleSettingsSheet *sheet = host.open();
+        QVERIFY(sheet);
+        MoodleConnectFlow *flow = filledInLink(sheet);
+        QVERIFY(flow);
+        flow->primaryAction();
+        QTRY_COMPARE_WITH_TIMEOUT(flow->stage(), MoodleConnectFlow::Stage::Courses, 20000);
+        const std::size_t loads = service->requestCount("GET", "integrations/moodle");
+
+        flow->primaryAction();
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->selector(), 20000);
+        QVERIFY(toasts.contains(QStringLiteral("Moodle 已连接，正在同步课件")));
+        QCOMPARE(service->requestCount("GET", "integrations/moodle"), loads + 1);
+        QVERIFY(!sheet->connectFlow());
+        QCOMPARE(host.shell.sheet(), std::optional<AppSheet>(AppSheet::MoodleSettings));
+        QCOMPARE(host.sheet(), sheet);
+        QVERIFY(sheet->saveButton()->isVisibleTo(sheet));
     }
 
     // A link that ends after the sheet has closed still tells the student it worked, and

@@ -1,3 +1,4 @@
+#include "app/ReduceMotion.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
 #include "common/ReplyLog.h"
@@ -13,6 +14,7 @@
 #include "network/APIClient.h"
 #include "network/APIError.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <chrono>
@@ -561,6 +563,34 @@ private Q_SLOTS:
         // "c" comes after the repeated "a", so once it is in, the repeat has been seen too.
         QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(3), 15000);
         QCOMPARE(idsOf(store.events()), (QStringList{"a", "b", "c"}));
+        store.stopStreaming();
+        QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
+    }
+
+    // The stream asks the service for no motion exactly while the setting is on as it opens.
+    void streamFollowsReduceMotion_data()
+    {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("reduced motion") << true;
+        QTest::newRow("full motion") << false;
+    }
+    void streamFollowsReduceMotion()
+    {
+        QFETCH(bool, reduced);
+        const auto restore = qScopeGuard([] { ReduceMotion::setOn(false); });
+        ReduceMotion::setOn(reduced);
+        ManualSleepClock clock;
+        CourseAgentStore store(clock);
+        loadRunning(store);
+        service->scriptStream("GET", runningEvents,
+                              Json::array({eventChunk("e1", "message"), chunk(": keep-alive\n\n", 10000)}));
+        auto run = store.streamEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(store.events().size(), std::size_t(1), 15000);
+        const auto opened = service->requestsTo(QString::fromStdString(runningEvents), "GET");
+        QCOMPARE(opened.size(), std::size_t(1));
+        QCOMPARE(StudyService::hasHeader(opened[0], "prefer"), reduced);
+        if (reduced)
+            QCOMPARE(StudyService::header(opened[0], "prefer"), QStringLiteral("reduced-motion"));
         store.stopStreaming();
         QCOMPARE(endOf(std::move(run)), QStringLiteral("end"));
     }

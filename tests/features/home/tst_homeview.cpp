@@ -12,9 +12,11 @@
 #include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
+#include "design/OrganicProgressBar.h"
 #include "design/PillButton.h"
 #include "design/ScreenScroll.h"
 #include "design/SpacedText.h"
+#include "design/SubjectTone.h"
 #include "design/text/ClampedText.h"
 #include "features/home/HomeChatterCard.h"
 #include "features/home/HomeContent.h"
@@ -170,6 +172,38 @@ private Q_SLOTS:
         QCOMPARE(review->opacity(), 0.45);
         QCOMPARE(review->pillStyle(), PillButton::Style::Outline);
         QCOMPARE(shell->reviewsDue(), 0);
+    }
+
+    // "继续上课" opens the next lesson. Each mastery card takes the tone of its course's place in
+    // the service's list (the third course the third tone, not one by its id) and opens its course.
+    void continueAndMasteryCardsOpenTheirRoutes()
+    {
+        std::unique_ptr<HomeView> view = shownView();
+        const Dashboard &dashboard = *view->store().state().value();
+        QVERIFY(dashboard.nextLesson);
+        auto *resume = view->findChild<PillButton *>(QStringLiteral("homeContinueButton"));
+        QVERIFY(resume);
+        QCOMPARE(resume->title(), QStringLiteral("继续上课"));
+        QCOMPARE(resume->pillStyle(), PillButton::Style::Soft);
+        QTest::mouseClick(resume, Qt::LeftButton);
+        QCOMPARE(shell->destination(), AppDestination::Courses);
+        QCOMPARE(shell->path(), std::vector{DetailRoute::lesson(dashboard.nextLesson->id)});
+
+        QVERIFY(dashboard.courses.size() >= 3);
+        std::map<QString, HomeMasteryCard *> cards;
+        for (HomeMasteryCard *card : view->findChildren<HomeMasteryCard *>())
+            cards[card->nameText()->text()] = card;
+        QCOMPARE(cards.size(), dashboard.courses.size());
+        for (std::size_t i = 0; i < dashboard.courses.size(); ++i) {
+            const Course &course = dashboard.courses[i];
+            QVERIFY2(cards.count(course.name), qPrintable(course.name));
+            QCOMPARE(cards[course.name]->bar()->tint(), SubjectTone::at(qint64(i)).fill);
+        }
+        const Course &third = dashboard.courses[2];
+        QVERIFY(SubjectTone::at(2) != SubjectTone::at(0));
+        QVERIFY(SubjectTone::at(2) != SubjectTone::forId(third.id));
+        QTest::mouseClick(cards[third.name], Qt::LeftButton);
+        QCOMPARE(shell->path(), std::vector{DetailRoute::course(third.id)});
     }
 
     void firstName_data()
