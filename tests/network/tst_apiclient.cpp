@@ -181,6 +181,18 @@ class TestAPIClient : public QObject
     QString storedAccess() { return await(TokenStore::accessToken()).value_or(QString()); }
     QString storedRefresh() { return await(TokenStore::refreshToken()).value_or(QString()); }
 
+    // A call meets 401, refreshes once with `refresh` and succeeds.
+    void nextCallRefreshesWith(const QString &refresh)
+    {
+        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
+        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
+        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
+        QCOMPARE(refreshes.size(), refreshesBefore + 1);
+        QCOMPARE(QString::fromStdString(
+                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
+                 refresh);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -511,13 +523,7 @@ private Q_SLOTS:
 
         // The next call's 401 refreshes again, with the same refresh token; the late pair never lands.
         service->clearFaults();
-        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
-        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
-        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
-        QCOMPARE(refreshes.size(), refreshesBefore + 1);
-        QCOMPARE(QString::fromStdString(
-                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
-                 refresh);
+        nextCallRefreshesWith(refresh);
         QCOMPARE(expired.count(), 0);
         QVERIFY(storedAccess() != access);
         QVERIFY(storedAccess() != QStringLiteral("late_access"));
@@ -579,13 +585,7 @@ private Q_SLOTS:
 
         // The service is back: the next call's 401 refreshes with the kept refresh token.
         service->clearFaults();
-        const auto refreshesBefore = service->requestsTo(QStringLiteral("/auth/refresh")).size();
-        QVERIFY(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).ok());
-        const auto refreshes = service->requestsTo(QStringLiteral("/auth/refresh"));
-        QCOMPARE(refreshes.size(), refreshesBefore + 1);
-        QCOMPARE(QString::fromStdString(
-                     jsonFrom(refreshes.back().at("body").get<std::string>()).at("refresh_token").get<std::string>()),
-                 refresh);
+        nextCallRefreshesWith(refresh);
         QVERIFY(storedAccess() != access);
         QCOMPARE(expired.count(), 0);
     }

@@ -1,6 +1,7 @@
 #include "features/account/ProfileAvatar.h"
 
 #include "common/Await.h"
+#include "common/FileCutter.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
 #include "design/FilePanel.h"
@@ -16,9 +17,7 @@
 #include <QTest>
 
 #include <array>
-#include <atomic>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -129,27 +128,20 @@ private Q_SLOTS:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(full));
         }
-        std::atomic<bool> reading{true};
-        std::thread cutter([&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadWrite))
-                return;
-            for (qint64 size = full / 2; reading; size = size == full ? full / 2 : full)
-                file.resize(size);
-        });
         QStringList unexpected;
-        for (int round = 0; round < 100; ++round) {
-            try {
-                const qint64 size = ProfileAvatarPicker::readImageFile(path).size();
-                if (size != full && size != full / 2)
-                    unexpected << QString::number(size);
-            } catch (const ProfileAvatarError &e) {
-                if (e.errorDescription() != unreadableText)
-                    unexpected << e.errorDescription();
+        {
+            FileCutter cutter(path, full);
+            for (int round = 0; round < 100; ++round) {
+                try {
+                    const qint64 size = ProfileAvatarPicker::readImageFile(path).size();
+                    if (size != full && size != full / 2)
+                        unexpected << QString::number(size);
+                } catch (const ProfileAvatarError &e) {
+                    if (e.errorDescription() != unreadableText)
+                        unexpected << e.errorDescription();
+                }
             }
         }
-        reading = false;
-        cutter.join();
         QCOMPARE(unexpected, QStringList());
     }
 

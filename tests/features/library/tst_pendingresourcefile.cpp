@@ -1,3 +1,4 @@
+#include "common/FileCutter.h"
 #include "common/TestMain.h"
 #include "features/library/PendingResourceFile.h"
 
@@ -5,9 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <atomic>
-#include <thread>
 
 class TestPendingResourceFile : public QObject
 {
@@ -80,22 +78,15 @@ private Q_SLOTS:
         const QString changed = QStringLiteral("文件读取过程中发生变化，请重新选择。");
         const QStringList whole{QStringLiteral("application/pdf changing.pdf %1").arg(full),
                                 QStringLiteral("application/pdf changing.pdf %1").arg(full / 2)};
-        std::atomic<bool> reading{true};
-        std::thread cutter([&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadWrite))
-                return;
-            for (qint64 size = full / 2; reading; size = size == full ? full / 2 : full)
-                file.resize(size);
-        });
         QStringList unexpected;
-        for (int round = 0; round < 100; ++round) {
-            const QString seen = outcome(path);
-            if (seen != changed && !whole.contains(seen))
-                unexpected << seen;
+        {
+            FileCutter cutter(path, full);
+            for (int round = 0; round < 100; ++round) {
+                const QString seen = outcome(path);
+                if (seen != changed && !whole.contains(seen))
+                    unexpected << seen;
+            }
         }
-        reading = false;
-        cutter.join();
         QCOMPARE(unexpected, QStringList());
     }
 
