@@ -20,8 +20,7 @@ public:
             for (qint64 size = full / 2; m_cutting; size = size == full ? full / 2 : full)
                 file.resize(size);
         })
-    {
-    }
+    {}
     ~FileCutter()
     {
         m_cutting = false;
