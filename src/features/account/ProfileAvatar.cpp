@@ -3,6 +3,7 @@
 #include "design/FilePanel.h"
 #include "design/photo/PhotoFile.h"
 #include "support/Background.h"
+#include "support/WholeFileRead.h"
 
 #include <QFile>
 
@@ -65,15 +66,10 @@ QByteArray readImageFile(const QString &path)
     if (size <= 0 || size > maximumFileBytes)
         throw ProfileAvatarError(ProfileAvatarError::Kind::InvalidImage);
 
-    // Read, not mapped: a mapped file that another program cuts short under the copy ends the
-    // process (SIGBUS); a read of it just comes back short. One byte beyond the size tells a
-    // file that grew since it was measured.
-    QByteArray bytes(size + 1, Qt::Uninitialized);
-    const qint64 read = file.read(bytes.data(), size + 1);
-    if (read != size)
+    std::variant<QByteArray, WholeFileReadFailure> bytes = readWholeFile(file, size);
+    if (std::holds_alternative<WholeFileReadFailure>(bytes))
         throw ProfileAvatarError(ProfileAvatarError::Kind::Unreadable);
-    bytes.truncate(size);
-    return bytes;
+    return std::get<QByteArray>(std::move(bytes));
 }
 
 } // namespace ProfileAvatarPicker

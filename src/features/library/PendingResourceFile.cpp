@@ -1,5 +1,7 @@
 #include "features/library/PendingResourceFile.h"
 
+#include "support/WholeFileRead.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,15 +70,11 @@ PendingResourceFile PendingResourceFile::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(file.errorString());
-    // Read, not mapped: a mapped file that another program cuts short under the copy ends the
-    // process (SIGBUS); a read of it just comes back short. One byte beyond the size tells a
-    // file that grew since it was measured.
-    QByteArray bytes(size + 1, Qt::Uninitialized);
-    const qint64 read = file.read(bytes.data(), size + 1);
-    if (read < 0)
-        throw FileSystemError(file.errorString());
-    if (read != size)
+    std::variant<QByteArray, WholeFileReadFailure> bytes = readWholeFile(file, size);
+    if (const auto *failure = std::get_if<WholeFileReadFailure>(&bytes)) {
+        if (*failure == WholeFileReadFailure::ReadError)
+            throw FileSystemError(file.errorString());
         throw ResourceUploadError(ResourceUploadError::Kind::ChangedDuringRead);
-    bytes.truncate(size);
-    return PendingResourceFile{info.fileName(), *mime, std::move(bytes)};
+    }
+    return PendingResourceFile{info.fileName(), *mime, std::get<QByteArray>(std::move(bytes))};
 }
