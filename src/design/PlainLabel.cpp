@@ -12,10 +12,15 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QColor &color, 
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(wraps);
+    setLabelColor(label, color);
+    return label;
+}
+
+void setLabelColor(QLabel *label, const QColor &color)
+{
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    return label;
 }
 
 QString plainToolTip(const QString &text)

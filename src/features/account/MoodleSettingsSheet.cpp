@@ -95,13 +95,6 @@ QCoro::Task<void> syncInBackground(QPointer<ShellStore> shell, QPointer<Session>
     }
 }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // The footer's ground, with its rule laid over the top edge: the rule takes no room, so the
 // row's 14 points above it count from the edge itself.
 class RuledFooter : public SurfaceWidget

@@ -60,15 +60,10 @@ void CourseAgentSourceRow::setItem(const LogicalCourseware &item, bool isSelecte
     m_tileSurface->setSurface(OrganicSurface{isSelected ? Organic::accent200 : Organic::neutral200, Qt::transparent, 0,
                                              11, Organic::Shadow::none()});
     m_tile->setText(extensionLabel(item));
-    const auto ink = [](QLabel *label, const QColor &color) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
-    };
-    ink(m_tile, isSelected ? Organic::accent800 : Organic::neutral700);
+    setLabelColor(m_tile, isSelected ? Organic::accent800 : Organic::neutral700);
     m_title->setText(item.title);
     m_title->setFont(OrganicFont::body(13, isSelected ? QFont::Bold : QFont::DemiBold));
-    ink(m_title, isSelected ? Organic::accent900 : Organic::neutral800);
+    setLabelColor(m_title, isSelected ? Organic::accent900 : Organic::neutral800);
     // Two lines at most; a longer title is cut at the second line's end.
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     m_status->setText(statusLine(item));

@@ -126,13 +126,6 @@ qint64 heroLessonCount(const Course &course)
     return course.lessons ? qint64(course.lessons->size()) : 0;
 }
 
-void setInk(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // The rail's card of a running generation. The monitor's polls change what it says in place: a
 // card built anew every few seconds would take the focus from its button and restart the hover.
 class GenerationCard : public SurfaceWidget
@@ -193,7 +186,7 @@ private:
             m_symbol->setPixmap(OrganicIcon::pixmap(failed ? QStringLiteral("exclamationmark.triangle.fill")
                                                            : QStringLiteral("sparkles.rectangle.stack"),
                                                     symbolSize, ink, m_symbol->devicePixelRatioF()));
-            setInk(m_title, ink);
+            setLabelColor(m_title, ink);
             m_bar->setColors(failed ? Organic::accent : Organic::accent2, Organic::neutral200);
         }
         QStringList spoken;
