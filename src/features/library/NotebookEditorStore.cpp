@@ -72,7 +72,7 @@ bool outcomeUnknown(const std::exception &error)
     case APIError::Kind::RateLimited:
         return true;
     case APIError::Kind::Server:
-        return api->status() >= 500 || api->status() == 429;
+        return api->status() >= 500;
     default:
         return false;
     }
