@@ -18,10 +18,12 @@ MainWindow::MainWindow(Session &session, ShellStore &shell, const ScreenRegistry
     , m_session(session)
     , m_shell(shell)
 {
-    setMinimumSize(1180, 720);
     resize(1440, 900);
     setWindowTitle(QStringLiteral("Orvane"));
     m_root = new RootView(session, shell, screens);
+    // The least room the screens are laid out for is the content's, below the menu bar: the
+    // window's own minimum follows from it.
+    m_root->setMinimumSize(1180, 720);
     setCentralWidget(m_root);
 
     QMenu *app = menuBar()->addMenu(QStringLiteral("Orvane"));

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -87,7 +88,6 @@ private Q_SLOTS:
         QTRY_VERIFY(shell.reviewsDue() > 0); // badges from the local service's dashboard
         auto *split = window.rootView()->splitView();
         QCOMPARE(split->sidebar()->width(), MainSplitView::sidebarWidth);
-        QCOMPARE(window.minimumSize(), QSize(1180, 720));
         QCOMPARE(window.size(), QSize(1440, 900));
         VERIFY_LEGIBLE(window.rootView());
 
@@ -119,6 +119,24 @@ private Q_SLOTS:
         QVERIFY(!shell.isBadgeRefreshRunning());
         QCOMPARE(shell.destination(), AppDestination::Home);
         QCOMPARE(shell.reviewsDue(), 0);
+    }
+
+    // The screens are laid out for at least 1180 × 720 below the menu bar: the window cannot be
+    // made smaller than that content and the menu bar above it.
+    void contentKeepsItsMinimumBelowTheMenuBar()
+    {
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!window.menuBar()->isNativeMenuBar()); // the bar takes room inside the window
+        QCOMPARE(window.centralWidget()->minimumSize(), QSize(1180, 720));
+        window.resize(800, 500);
+        QTRY_COMPARE(window.centralWidget()->size(), QSize(1180, 720));
+        QVERIFY(window.menuBar()->height() > 0);
+        QCOMPARE(window.size(), QSize(1180, 720 + window.menuBar()->height()));
+        QCOMPARE(window.centralWidget()->y(), window.menuBar()->height());
     }
 
     // The student ends a round and leaves for home before the last grade has landed: home's

@@ -11,9 +11,16 @@ AdaptiveGridLayout::AdaptiveGridLayout(int minimum, int maximum, int spacing, QW
     , m_gap(spacing)
 {}
 
+void AdaptiveGridLayout::setMaximumColumns(int columns)
+{
+    m_maxColumns = columns;
+    invalidate();
+}
+
 int AdaptiveGridLayout::columnsFor(int width) const
 {
-    return std::max(1, (width + m_gap) / (m_minimum + m_gap));
+    const int fit = std::max(1, (width + m_gap) / (m_minimum + m_gap));
+    return m_maxColumns > 0 ? std::min(fit, m_maxColumns) : fit;
 }
 
 int AdaptiveGridLayout::columnWidth(int width) const

@@ -10,6 +10,10 @@ class AdaptiveGridLayout : public ItemListLayout
 public:
     AdaptiveGridLayout(int minimum, int maximum, int spacing, QWidget *parent = nullptr);
 
+    // No more than `columns` columns, however wide the grid is: a grid of a set number of
+    // columns sharing the width is one with a small minimum, no maximum and this cap.
+    void setMaximumColumns(int columns);
+
     // The number of columns in a width.
     int columnsFor(int width) const;
     int columnWidth(int width) const;
@@ -25,4 +29,5 @@ private:
     int m_minimum;
     int m_maximum;
     int m_gap;
+    int m_maxColumns = 0; // 0: as many as fit
 };

@@ -31,10 +31,10 @@ CoursesStore::CoursesStore(SleepClock &clock, QObject *parent)
 
 CoursesStore::~CoursesStore() = default;
 
-int CoursesStore::loadedCount() const
+std::optional<int> CoursesStore::loadedCount() const
 {
     const auto *courses = m_list.state().value();
-    return courses ? int(courses->size()) : 0;
+    return courses ? std::optional<int>(int(courses->size())) : std::nullopt;
 }
 
 QCoro::Task<void> CoursesStore::load()

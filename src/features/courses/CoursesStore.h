@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 class SleepClock;
@@ -31,8 +32,8 @@ public:
 
     const Loadable<std::vector<Course>> &state() const { return m_list.state(); }
     bool refreshing() const { return m_list.isRefreshing(); }
-    // The number of courses loaded, 0 while none are.
-    int loadedCount() const;
+    // The number of courses loaded; none while no list is.
+    std::optional<int> loadedCount() const;
 
     // Fetches the list once and publishes the outcome; never throws for a failure.
     QCoro::Task<void> load();

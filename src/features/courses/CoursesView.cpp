@@ -74,9 +74,14 @@ CoursesView::CoursesView(Session &session, ShellStore &shell, SleepClock &clock,
 
 CoursesView::~CoursesView() = default;
 
-QString CoursesView::subtitle() const
+std::optional<QString> CoursesView::subtitle() const
 {
-    return QStringLiteral("来自 Moodle 的 ") + QString::number(m_store->loadedCount()) +
+    // Before the first answer, and beside a failed load's error, the count is unknown: no line
+    // rather than a count of 0.
+    const std::optional<int> count = m_store->loadedCount();
+    if (!count)
+        return std::nullopt;
+    return QStringLiteral("来自 Moodle 的 ") + QString::number(*count) +
            QStringLiteral(" 门课，只同步 Teaching 模块里的 PDF / PPT / PPTX。");
 }
 

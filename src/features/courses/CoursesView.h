@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 
 class CoursesStore;
 class EmptyState;
@@ -33,7 +34,8 @@ public:
     ~CoursesView() override;
 
     CoursesStore &store() const { return *m_store; }
-    QString subtitle() const;
+    // Only while the number of courses is known.
+    std::optional<QString> subtitle() const;
     CourseListFilter filter() const { return m_filter; }
     void setFilter(CourseListFilter filter);
     void setSearch(const QString &text);

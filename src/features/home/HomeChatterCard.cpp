@@ -3,6 +3,7 @@
 #include "design/Avatar.h"
 #include "design/AvatarTone.h"
 #include "design/HoverState.h"
+#include "design/KeyedColumn.h"
 #include "design/OnOffProgress.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
@@ -15,12 +16,35 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString chatterAge(const std::vector<QString> &ages, std::size_t index)
 {
     return index < ages.size() ? ages[index] : QStringLiteral("刚刚");
 }
+
+std::pair<QColor, QColor> chatterColors(const Dashboard::Activity &activity)
+{
+    // An author that is present counts, even when empty: its colours come from that text.
+    return AvatarTone::colors(activity.author ? *activity.author : activity.initials);
+}
+
+// One row's data: what a kept row compares to decide whether it changed.
+struct ChatterLine
+{
+    Dashboard::Activity activity;
+    QString age;
+
+    friend bool operator==(const ChatterLine &a, const ChatterLine &b)
+    {
+        const Dashboard::Activity &x = a.activity;
+        const Dashboard::Activity &y = b.activity;
+        return a.age == b.age && x.id == y.id && x.postId == y.postId && x.author == y.author &&
+               x.initials == y.initials && x.avatarUrl == y.avatarUrl && x.text == y.text && x.createdAt == y.createdAt;
+    }
+};
 
 } // namespace
 
@@ -29,8 +53,7 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, const QStrin
     , m_activity(activity)
     , m_hover(new HoverState(this, 200))
 {
-    // An author that is present counts, even when empty: its colours come from that text.
-    const auto [background, foreground] = AvatarTone::colors(activity.author ? *activity.author : activity.initials);
+    const auto [background, foreground] = chatterColors(activity);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(11);
@@ -52,8 +75,20 @@ HomeChatterRow::HomeChatterRow(const Dashboard::Activity &activity, const QStrin
     });
 }
 
-void HomeChatterRow::setAge(const QString &age)
+void HomeChatterRow::setActivity(const Dashboard::Activity &activity, const QString &age)
 {
+    const Dashboard::Activity before = std::exchange(m_activity, activity);
+    if (before.initials != activity.initials)
+        m_avatar->setInitials(activity.initials);
+    if (before.avatarUrl != activity.avatarUrl)
+        m_avatar->setAvatarURL(activity.avatarUrl);
+    if (before.author != activity.author || before.initials != activity.initials) {
+        const auto [background, foreground] = chatterColors(activity);
+        m_avatar->setColors(background, foreground);
+        m_avatar->setAccessibilityName(activity.author);
+    }
+    m_line->setText(text(activity));
+    setAccessibleName(text(activity));
     if (m_age->text() != age)
         m_age->setText(age);
 }
@@ -74,32 +109,52 @@ HomeChatterCard::HomeChatterCard(const std::vector<Dashboard::Activity> &activit
                                  std::function<void(const Dashboard::Activity &)> onOpen,
                                  std::function<void()> onCommunity, QWidget *parent)
     : OrganicCard(Organic::neutral100, 30, 20, Organic::shadowSm, nullptr, parent)
+    , m_onOpen(std::move(onOpen))
 {
     m_heading =
         new HomeSectionHeading(QStringLiteral("同学们在聊"), 19, QStringLiteral("社区 →"), std::move(onCommunity));
     contentLayout()->addWidget(m_heading);
     contentLayout()->addSpacing(12);
-    if (activities.empty()) {
-        m_empty = new SpacedText(QStringLiteral("还没有同学发动态，去打个招呼吧。"), OrganicFont::body(13),
-                                 Organic::neutral600, emptyLineSpacing);
-        // Padded 10 at the sides, 4 above and 6 below.
-        auto *padded = new QHBoxLayout;
-        padded->setContentsMargins(10, 4, 10, 6);
-        padded->addWidget(m_empty);
-        contentLayout()->addLayout(padded);
-        return;
-    }
-    for (std::size_t i = 0; i < activities.size(); ++i) {
-        const Dashboard::Activity &activity = activities[i];
-        auto *row = new HomeChatterRow(activity, chatterAge(ages, i));
-        connect(row, &CardButton::clicked, this, [onOpen, activity] { onOpen(activity); });
-        contentLayout()->addWidget(row);
-        m_rows.push_back(row);
-    }
+    m_rows = new KeyedColumn(0);
+    contentLayout()->addWidget(m_rows);
+    m_empty = new SpacedText(QStringLiteral("还没有同学发动态，去打个招呼吧。"), OrganicFont::body(13),
+                             Organic::neutral600, emptyLineSpacing);
+    // Padded 10 at the sides, 4 above and 6 below.
+    m_emptyBox = new QWidget;
+    auto *padded = new QHBoxLayout(m_emptyBox);
+    padded->setContentsMargins(10, 4, 10, 6);
+    padded->addWidget(m_empty);
+    contentLayout()->addWidget(m_emptyBox);
+    setActivities(activities, ages);
 }
 
-void HomeChatterCard::setAges(const std::vector<QString> &ages)
+void HomeChatterCard::setActivities(const std::vector<Dashboard::Activity> &activities,
+                                    const std::vector<QString> &ages)
 {
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setAge(chatterAge(ages, i));
+    std::vector<ChatterLine> lines;
+    lines.reserve(activities.size());
+    for (std::size_t i = 0; i < activities.size(); ++i)
+        lines.push_back(ChatterLine{activities[i], chatterAge(ages, i)});
+    m_rows->setRows(
+        lines, [](const ChatterLine &line) { return line.activity.id; },
+        [this](const ChatterLine &line) {
+            auto *row = new HomeChatterRow(line.activity, line.age);
+            // The row's activity as it is at the click, not as it was when the row was made.
+            connect(row, &CardButton::clicked, this, [this, row] { m_onOpen(row->activity()); });
+            return row;
+        },
+        [](HomeChatterRow *row, const ChatterLine &line) { row->setActivity(line.activity, line.age); });
+    m_rows->setVisible(!activities.empty());
+    m_emptyBox->setVisible(activities.empty());
+}
+
+std::vector<HomeChatterRow *> HomeChatterCard::rows() const
+{
+    const QList<HomeChatterRow *> rows = m_rows->rowsAs<HomeChatterRow>();
+    return {rows.begin(), rows.end()};
+}
+
+SpacedText *HomeChatterCard::emptyLabel() const
+{
+    return m_emptyBox->isHidden() ? nullptr : m_empty;
 }

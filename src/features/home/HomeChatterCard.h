@@ -12,11 +12,14 @@
 class Avatar;
 class ClampedText;
 class HomeSectionHeading;
+class KeyedColumn;
 class HoverState;
 class QLabel;
 class SpacedText;
 
-// One activity line: the author's avatar, the line and its age; tinted under the pointer.
+// One activity line: the author's avatar, the line and its age; tinted under the pointer. A
+// reload brings the same line (by id) up to date in place, so the pointer's hover and a press
+// under way stay with it.
 class HomeChatterRow : public CardButton
 {
     Q_OBJECT
@@ -24,8 +27,8 @@ class HomeChatterRow : public CardButton
 public:
     // `age` is the line's age as the digest tells it.
     HomeChatterRow(const Dashboard::Activity &activity, const QString &age, QWidget *parent = nullptr);
-    // A later digest's age: only the age line changes, and only when its text does.
-    void setAge(const QString &age);
+    // The same line as a later load tells it; only what changed is drawn again.
+    void setActivity(const Dashboard::Activity &activity, const QString &age);
 
     // The line shown and announced: "author · text", or the text alone without an author.
     static QString text(const Dashboard::Activity &activity);
@@ -44,7 +47,9 @@ private:
     HoverState *m_hover;
 };
 
-// "同学们在聊": the community lines the dashboard carries, with a link to the community.
+// "同学们在聊": the community lines the dashboard carries, with a link to the community. The lines
+// are kept by id across reloads: a new line gets a row, a gone one loses its row, and the others
+// stay the widgets they were.
 class HomeChatterCard : public OrganicCard
 {
     Q_OBJECT
@@ -56,15 +61,18 @@ public:
     HomeChatterCard(const std::vector<Dashboard::Activity> &activities, const std::vector<QString> &ages,
                     std::function<void(const Dashboard::Activity &)> onOpen, std::function<void()> onCommunity,
                     QWidget *parent = nullptr);
-    void setAges(const std::vector<QString> &ages);
+    // The lines of a later load, with their ages at its instant.
+    void setActivities(const std::vector<Dashboard::Activity> &activities, const std::vector<QString> &ages);
 
     HomeSectionHeading *heading() const { return m_heading; }
-    const std::vector<HomeChatterRow *> &rows() const { return m_rows; }
+    std::vector<HomeChatterRow *> rows() const;
     // Null while there are activities.
-    SpacedText *emptyLabel() const { return m_empty; }
+    SpacedText *emptyLabel() const;
 
 private:
+    std::function<void(const Dashboard::Activity &)> m_onOpen;
     HomeSectionHeading *m_heading;
-    std::vector<HomeChatterRow *> m_rows;
-    SpacedText *m_empty = nullptr;
+    KeyedColumn *m_rows;
+    QWidget *m_emptyBox;
+    SpacedText *m_empty;
 };

@@ -2,9 +2,11 @@
 
 #include "app/ShellStore.h"
 #include "design/Discard.h"
+#include "design/KeyedColumn.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/SubjectTone.h"
+#include "design/layout/AdaptiveGridLayout.h"
 #include "design/layout/FractionalColumns.h"
 #include "features/home/HomeChatterCard.h"
 #include "features/home/HomeMasteryCard.h"
@@ -52,13 +54,14 @@ void replaceWidget(QVBoxLayout *layout, QWidget *&slot, QWidget *replacement, in
     layout->insertWidget(index, replacement);
 }
 
-bool sameActivities(const std::vector<Dashboard::Activity> &a, const std::vector<Dashboard::Activity> &b)
+// One card of the mastery grid: what a kept card compares to decide whether it changed.
+struct MasteryEntry
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto &x, const auto &y) {
-        return x.id == y.id && x.postId == y.postId && x.author == y.author && x.initials == y.initials &&
-               x.avatarUrl == y.avatarUrl && x.text == y.text && x.createdAt == y.createdAt;
-    });
-}
+    Course course;
+    qint64 mastery = 0;
+    SubjectTone tone;
+    friend bool operator==(const MasteryEntry &, const MasteryEntry &) = default;
+};
 
 } // namespace
 
@@ -127,18 +130,22 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
     m_tiles[2]->setValue(masteredValue(stats));
     m_tiles[3]->setValue(plainValue(digest.deadlinesThisWeek));
 
-    // Left: the timeline (after the heading and its space), then the mastery grid.
+    // Left: the timeline (after the heading and its space), then the mastery grid. A rail that
+    // stays keeps its rows; only a change between no row and some builds the other widget.
     if (m_timelineRows != digest.timeline) {
         m_timelineRows = digest.timeline;
-        QWidget *timeline = nullptr;
-        if (digest.timeline.empty()) {
-            timeline = new HomeTimelineEmpty([this] { m_shell.select(AppDestination::Courses); });
-            timeline->setObjectName(QStringLiteral("homeTimelineEmpty"));
+        auto *rail = qobject_cast<HomeTimelineRail *>(m_timeline);
+        if (rail && !digest.timeline.empty()) {
+            rail->setRows(digest.timeline);
+        } else if (digest.timeline.empty()) {
+            auto *empty = new HomeTimelineEmpty([this] { m_shell.select(AppDestination::Courses); });
+            empty->setObjectName(QStringLiteral("homeTimelineEmpty"));
+            replaceWidget(m_left, m_timeline, empty, 2);
         } else {
-            timeline = new HomeTimelineRail(digest.timeline, [this](const HomeTimelineRow &row) { openRow(row); });
-            timeline->setObjectName(QStringLiteral("homeTimeline"));
+            rail = new HomeTimelineRail(digest.timeline, [this](const HomeTimelineRow &row) { openRow(row); });
+            rail->setObjectName(QStringLiteral("homeTimeline"));
+            replaceWidget(m_left, m_timeline, rail, 2);
         }
-        replaceWidget(m_left, m_timeline, timeline, 2);
     }
 
     if (auto masteryData = std::pair(dashboard.courses, digest.masteryByCourse); m_masteryData != masteryData) {
@@ -146,7 +153,7 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
         renderMastery(dashboard, digest);
     }
 
-    // Right: the week card moves in place; the chatter card follows the lines.
+    // Right: the week card moves in place; the chatter card keeps its lines by id.
     if (!m_week) {
         m_week = new HomeWeekCard(digest.masteryPct, digest.weekSummary, digest.bars);
         m_week->setObjectName(QStringLiteral("homeWeekCard"));
@@ -154,19 +161,16 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
     } else {
         m_week->setData(digest.masteryPct, digest.weekSummary, digest.bars);
     }
-    if (auto activities = dashboard.activities.value_or(std::vector<Dashboard::Activity>{});
-        !m_activities || !sameActivities(*m_activities, activities)) {
-        m_activities = activities;
-        QWidget *chatterSlot = m_chatter;
-        auto *chatter = new HomeChatterCard(
+    const std::vector<Dashboard::Activity> activities =
+        dashboard.activities.value_or(std::vector<Dashboard::Activity>{});
+    if (!m_chatter) {
+        m_chatter = new HomeChatterCard(
             activities, digest.chatterAges, [this](const Dashboard::Activity &activity) { openActivity(activity); },
             [this] { m_shell.select(AppDestination::Community); });
-        chatter->setObjectName(QStringLiteral("homeChatterCard"));
-        replaceWidget(m_right, chatterSlot, chatter, 1);
-        m_chatter = chatter;
+        m_chatter->setObjectName(QStringLiteral("homeChatterCard"));
+        m_right->insertWidget(1, m_chatter);
     } else {
-        // The same lines, a later instant: their ages move on in place.
-        m_chatter->setAges(digest.chatterAges);
+        m_chatter->setActivities(activities, digest.chatterAges);
     }
     if (!m_moodle) {
         m_moodle = new HomeMoodleCard(digest.moodleTitle, digest.moodleDetail, digest.moodleMessage,
@@ -183,32 +187,43 @@ void HomeContent::setData(const Dashboard &dashboard, const HomeDigest &digest)
 
 void HomeContent::renderMastery(const Dashboard &dashboard, const HomeDigest &digest)
 {
-    QWidget *mastery = new QWidget;
-    mastery->setObjectName(QStringLiteral("homeMastery"));
-    auto *section = new QVBoxLayout(mastery);
-    section->setContentsMargins(0, 0, 0, 0);
-    section->setSpacing(0);
-    if (!dashboard.courses.empty()) {
-        section->addSpacing(28);
+    if (!m_mastery) {
+        m_mastery = new QWidget;
+        m_mastery->setObjectName(QStringLiteral("homeMastery"));
+        auto *section = new QVBoxLayout(m_mastery);
+        section->setContentsMargins(0, 28, 0, 0);
+        section->setSpacing(0);
         section->addWidget(new HomeSectionHeading(QStringLiteral("科目掌握度"), 24));
         section->addSpacing(14);
-        auto *grid = new QGridLayout;
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(12);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        for (std::size_t i = 0; i < dashboard.courses.size(); ++i) {
-            const Course &course = dashboard.courses[i];
-            const auto entry = digest.masteryByCourse.find(course.id);
-            const qint64 value = entry != digest.masteryByCourse.end() ? entry->second : course.progress;
-            auto *card = new HomeMasteryCard(course, value, SubjectTone::at(qint64(i)));
-            const QString id = course.id;
-            connect(card, &CardButton::clicked, this, [this, id] { m_shell.open(DetailRoute::course(id)); });
-            grid->addWidget(card, int(i / 2), int(i % 2), Qt::AlignTop);
-        }
-        section->addLayout(grid);
+        // Two columns sharing the width, the cards at the top of their row.
+        auto *grid = new AdaptiveGridLayout(10, QWIDGETSIZE_MAX, 12);
+        grid->setMaximumColumns(2);
+        m_masteryGrid = new KeyedColumn(grid);
+        section->addWidget(m_masteryGrid);
+        m_left->insertWidget(3, m_mastery);
     }
-    replaceWidget(m_left, m_mastery, mastery, 3);
+    // No heading and no grid without a course.
+    m_mastery->setVisible(!dashboard.courses.empty());
+
+    std::vector<MasteryEntry> entries;
+    entries.reserve(dashboard.courses.size());
+    for (std::size_t i = 0; i < dashboard.courses.size(); ++i) {
+        const Course &course = dashboard.courses[i];
+        const auto entry = digest.masteryByCourse.find(course.id);
+        const qint64 value = entry != digest.masteryByCourse.end() ? entry->second : course.progress;
+        entries.push_back(MasteryEntry{course, value, SubjectTone::at(qint64(i))});
+    }
+    m_masteryGrid->setRows(
+        entries, [](const MasteryEntry &entry) { return entry.course.id; },
+        [this](const MasteryEntry &entry) {
+            auto *card = new HomeMasteryCard(entry.course, entry.mastery, entry.tone);
+            const QString id = entry.course.id;
+            connect(card, &CardButton::clicked, this, [this, id] { m_shell.open(DetailRoute::course(id)); });
+            return card;
+        },
+        [](HomeMasteryCard *card, const MasteryEntry &entry) {
+            card->setData(entry.course, entry.mastery, entry.tone);
+        });
 }
 
 void HomeContent::updateMoodle()

@@ -16,13 +16,15 @@ class HomeChatterCard;
 class HomeMoodleCard;
 class HomeStatTile;
 class HomeWeekCard;
+class KeyedColumn;
 class QGridLayout;
 class QVBoxLayout;
 class ShellStore;
 
 // What the home page shows below its header once a dashboard is loaded: the four stat tiles,
 // then the left column (timeline, mastery grid) beside the right one (week, chatter, Moodle).
-// A new dashboard updates it in place, so the week card's ring and bars move from where they are.
+// A new dashboard updates it in place, so the week card's ring and bars move from where they are,
+// and a timeline row, a mastery card or a chatter line that stays (by id) is the widget it was.
 class HomeContent : public QWidget
 {
     Q_OBJECT
@@ -57,11 +59,11 @@ private:
     QVBoxLayout *m_right;
     QWidget *m_timeline = nullptr;
     QWidget *m_mastery = nullptr;
+    KeyedColumn *m_masteryGrid = nullptr;
     HomeWeekCard *m_week = nullptr;
     HomeChatterCard *m_chatter = nullptr;
     HomeMoodleCard *m_moodle = nullptr;
     // What each rebuilt part was last drawn from: a reload redraws only the parts it changes.
     std::optional<std::vector<HomeTimelineRow>> m_timelineRows;
     std::optional<std::pair<std::vector<Course>, std::map<QString, qint64>>> m_masteryData;
-    std::optional<std::vector<Dashboard::Activity>> m_activities;
 };

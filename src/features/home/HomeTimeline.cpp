@@ -1,6 +1,7 @@
 #include "features/home/HomeTimeline.h"
 
 #include "design/HoverLift.h"
+#include "design/KeyedColumn.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PillButton.h"
@@ -8,6 +9,7 @@
 #include "design/Tag.h"
 #include "design/text/ClampedText.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,46 +28,90 @@ HomeTimelineRowButton::HomeTimelineRowButton(const HomeTimelineRow &row, QWidget
     card->setContentsMargins(0, 0, 0, 0);
     card->setSpacing(16);
 
-    m_time = plainLabel(row.time, OrganicFont::fixedHeading(19), Organic::accent700);
-    const int timeWidth = int(std::ceil(QFontMetricsF(m_time->font()).horizontalAdvance(row.time))) + 2;
-    m_time->setMinimumWidth(std::max(timeColumnWidth, timeWidth));
+    m_time = plainLabel(QString(), OrganicFont::fixedHeading(19), Organic::accent700);
     card->addWidget(m_time, 0, Qt::AlignVCenter);
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(4);
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(9);
-    m_title = new ClampedText(row.title, OrganicFont::body(16, QFont::Bold), Organic::text, 2);
+    m_title = new ClampedText(QString(), OrganicFont::body(16, QFont::Bold), Organic::text, 2);
     titleLine->addWidget(m_title, 1, Qt::AlignVCenter);
-    titleLine->addWidget(new Tag(row.kind, Tag::Tone::Sage, true), 0, Qt::AlignVCenter);
+    m_kind = new Tag(QString(), Tag::Tone::Sage, true);
+    titleLine->addWidget(m_kind, 0, Qt::AlignVCenter);
     middle->addLayout(titleLine);
-    if (!row.detail.isEmpty()) {
-        m_detail = new ClampedText(row.detail, OrganicFont::body(12.5), Organic::neutral600, 2);
-        middle->addWidget(m_detail);
-    }
+    m_detail = new ClampedText(QString(), OrganicFont::body(12.5), Organic::neutral600, 2);
+    middle->addWidget(m_detail);
     card->addLayout(middle, 1);
     auto *chevron = symbolLabel(QStringLiteral("chevron.right"), chevronSize, Organic::neutral400);
     chevron->setObjectName(QStringLiteral("homeTimelineChevron"));
     card->addWidget(chevron, 0, Qt::AlignVCenter);
     contentLayout()->addLayout(card);
 
-    setAccessibleName(row.kind + QStringLiteral(" ") + row.title);
     setAccessibleDescription(QStringLiteral("打开"));
+    setRow(row);
+}
+
+void HomeTimelineRowButton::setRow(const HomeTimelineRow &row)
+{
+    // Each setter leaves a part that keeps its text as it is.
+    m_time->setText(row.time);
+    const int timeWidth = int(std::ceil(QFontMetricsF(m_time->font()).horizontalAdvance(row.time))) + 2;
+    m_time->setMinimumWidth(std::max(timeColumnWidth, timeWidth));
+    m_title->setText(row.title);
+    if (m_kind->text() != row.kind)
+        m_kind->setText(row.kind);
+    m_detail->setText(row.detail);
+    m_detail->setHidden(row.detail.isEmpty());
+    setAccessibleName(row.kind + QStringLiteral(" ") + row.title);
+    m_row = row;
+}
+
+ClampedText *HomeTimelineRowButton::detailText() const
+{
+    return m_detail->isHidden() ? nullptr : m_detail;
 }
 
 HomeTimelineRail::HomeTimelineRail(const std::vector<HomeTimelineRow> &rows,
                                    std::function<void(const HomeTimelineRow &)> onOpen, QWidget *parent)
     : QWidget(parent)
+    , m_onOpen(std::move(onOpen))
 {
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(gutter, 0, 0, 0);
-    stack->setSpacing(11);
-    for (const HomeTimelineRow &row : rows) {
-        auto *button = new HomeTimelineRowButton(row, this);
-        connect(button, &CardButton::clicked, this, [onOpen, row] { onOpen(row); });
-        stack->addWidget(button);
-        m_buttons.push_back(button);
-    }
+    stack->setSpacing(0);
+    m_rows = new KeyedColumn(11);
+    stack->addWidget(m_rows);
+    setRows(rows);
+}
+
+void HomeTimelineRail::setRows(const std::vector<HomeTimelineRow> &rows)
+{
+    m_rows->setRows(
+        rows, [](const HomeTimelineRow &row) { return row.id; },
+        [this](const HomeTimelineRow &row) {
+            auto *button = new HomeTimelineRowButton(row);
+            // The row as it is at the click: a kept row may have changed since it was made.
+            connect(button, &CardButton::clicked, this, [this, button] { m_onOpen(button->row()); });
+            // The dots sit in the gutter beside the rows, outside them: they follow the rows' moves.
+            button->installEventFilter(this);
+            return button;
+        },
+        [](HomeTimelineRowButton *button, const HomeTimelineRow &row) { button->setRow(row); });
+    update();
+}
+
+std::vector<HomeTimelineRowButton *> HomeTimelineRail::rowButtons() const
+{
+    const QList<HomeTimelineRowButton *> buttons = m_rows->rowsAs<HomeTimelineRowButton>();
+    return {buttons.begin(), buttons.end()};
+}
+
+bool HomeTimelineRail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomeTimelineRail::paintEvent(QPaintEvent *)
@@ -78,8 +124,9 @@ void HomeTimelineRail::paintEvent(QPaintEvent *)
     painter.setBrush(Organic::accent300);
     painter.drawRoundedRect(line, 1.5, 1.5);
     // A dot beside each card, 26 below its top, in the gutter over the line.
-    for (const HomeTimelineRowButton *button : m_buttons) {
-        const QRectF dot(button->x() - gutter, button->y() + 26, 18, 18);
+    for (const HomeTimelineRowButton *button : rowButtons()) {
+        const QPoint corner = button->mapTo(this, QPoint(0, 0));
+        const QRectF dot(corner.x() - gutter, corner.y() + 26, 18, 18);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Organic::bg);
         painter.drawEllipse(dot);

@@ -262,29 +262,46 @@ void HomeView::renderHeaderButtons(const Dashboard *dashboard)
     if (m_headerKey && *m_headerKey == key)
         return;
     m_headerKey = key;
-    clearLayout(m_buttonsRow);
-    m_buttons->setVisible(dashboard != nullptr);
-    if (!dashboard)
+    m_buttons->setVisible(key.has_value());
+    // A button that stays is the widget it was, updated in place: under the pointer it keeps its
+    // hover across a reload, and a press under way still lands.
+    if (!key || !key->lessonId) {
+        discardWidget(m_continueButton);
+        m_continueButton = nullptr;
+    }
+    if (!key) {
+        discardWidget(m_reviewButton);
+        m_reviewButton = nullptr;
         return;
-    const qint64 due = dashboard->stats.reviewsDue;
-    PillButton *review = nullptr;
+    }
+    if (!m_reviewButton) {
+        m_reviewButton = new PillButton(QString(), std::nullopt, PillButton::Style::Outline);
+        m_reviewButton->setObjectName(QStringLiteral("homeReviewButton"));
+        connect(m_reviewButton, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Review); });
+        m_buttonsRow->insertWidget(0, m_reviewButton);
+    }
+    const qint64 due = key->reviewsDue;
     if (due >= 1) {
-        review = new PillButton(QStringLiteral("开始复习 ") + QString::number(due) + QStringLiteral(" 张"),
-                                std::nullopt, PillButton::Style::Ink);
-        review->setToolTip(QStringLiteral("打开今天的复习队列"));
-        connect(review, &QAbstractButton::clicked, this, [this] { m_shell.select(AppDestination::Review); });
+        m_reviewButton->setTitle(QStringLiteral("开始复习 ") + QString::number(due) + QStringLiteral(" 张"));
+        m_reviewButton->setPillStyle(PillButton::Style::Ink);
+        m_reviewButton->setToolTip(QStringLiteral("打开今天的复习队列"));
     } else {
-        review = new PillButton(QStringLiteral("今天没有到期卡片"), std::nullopt, PillButton::Style::Outline);
-        review->setEnabled(false);
+        m_reviewButton->setTitle(QStringLiteral("今天没有到期卡片"));
+        m_reviewButton->setPillStyle(PillButton::Style::Outline);
+        m_reviewButton->setToolTip(QString());
     }
-    review->setObjectName(QStringLiteral("homeReviewButton"));
-    m_buttonsRow->addWidget(review);
-    if (const std::optional<Lesson> &lesson = dashboard->nextLesson) {
-        auto *resume = new PillButton(QStringLiteral("继续上课"), std::nullopt, PillButton::Style::Soft);
-        resume->setObjectName(QStringLiteral("homeContinueButton"));
-        resume->setToolTip(plainToolTip(lesson->title));
-        const QString id = lesson->id;
-        connect(resume, &QAbstractButton::clicked, this, [this, id] { m_shell.open(DetailRoute::lesson(id)); });
-        m_buttonsRow->addWidget(resume);
+    m_reviewButton->setEnabled(due >= 1);
+    if (!key->lessonId)
+        return;
+    if (!m_continueButton) {
+        m_continueButton = new PillButton(QStringLiteral("继续上课"), std::nullopt, PillButton::Style::Soft);
+        m_continueButton->setObjectName(QStringLiteral("homeContinueButton"));
+        // The lesson the last draw showed, not the one shown when the button was made.
+        connect(m_continueButton, &QAbstractButton::clicked, this, [this] {
+            if (m_headerKey && *m_headerKey && (*m_headerKey)->lessonId)
+                m_shell.open(DetailRoute::lesson(*(*m_headerKey)->lessonId));
+        });
+        m_buttonsRow->addWidget(m_continueButton);
     }
+    m_continueButton->setToolTip(plainToolTip(key->lessonTitle));
 }

@@ -13,6 +13,7 @@
 
 class ClampedText;
 class LoadableBody;
+class PillButton;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -102,6 +103,8 @@ private:
     SpacedText *m_summary;
     QWidget *m_buttons;
     QHBoxLayout *m_buttonsRow;
+    PillButton *m_reviewButton = nullptr;   // while a dashboard is shown
+    PillButton *m_continueButton = nullptr; // while it has a next lesson
     LoadableBody *m_body;
     QAction *m_refreshAction;
 };

@@ -36,6 +36,14 @@ const QString subtitleOf(int count)
            QStringLiteral(" 门课，只同步 Teaching 模块里的 PDF / PPT / PPTX。");
 }
 
+// Whether a text on show tells a number of courses.
+bool tellsACount(QWidget *view)
+{
+    const QStringList texts = shownTexts(view);
+    return std::any_of(texts.begin(), texts.end(),
+                       [](const QString &text) { return text.contains(QStringLiteral(" 门课")); });
+}
+
 int topIn(QWidget *widget, QWidget *root)
 {
     return widget->mapTo(root, QPoint(0, 0)).y();
@@ -87,7 +95,7 @@ private Q_SLOTS:
         split.show();
         auto *list = qobject_cast<CoursesView *>(split.currentScreen());
         QVERIFY(list);
-        QVERIFY(shows(list, subtitleOf(0)));
+        QVERIFY(!tellsACount(list)); // nothing known to count before the answer
         QTRY_COMPARE(cardsOf(list).size(), std::size_t(7));
         QVERIFY(shows(list, subtitleOf(7)));
         QCOMPARE(cardsOf(list).front()->course().id, QStringLiteral("c_pharmacology"));
@@ -111,7 +119,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shows(other, QStringLiteral("药物毒理学")));
     }
 
-    // A failed first load offers a retry, and the retry loads again.
+    // A failed first load offers a retry, and the retry loads again; the count comes with the list.
     void failedFirstLoadRetries()
     {
         Session session;
@@ -122,10 +130,12 @@ private Q_SLOTS:
         view.show();
         QTRY_VERIFY(shownError(&view));
         QVERIFY(!shownError(&view)->messageLabel()->text().isEmpty());
-        QVERIFY(shows(&view, subtitleOf(0)));
+        // The error tells of no courses: the header tells no number of them either.
+        QVERIFY(!tellsACount(&view));
         QVERIFY(shownError(&view)->retryButton());
         QTest::mouseClick(shownError(&view)->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(cardsOf(&view).size(), std::size_t(7));
+        QVERIFY(shows(&view, subtitleOf(7)));
         QCOMPARE(listRequests(), std::size_t(2));
         QVERIFY(!shownError(&view));
     }

@@ -10,6 +10,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/WidgetQueries.h"
+#include "design/CardButton.h"
 #include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/OrganicProgressBar.h"
@@ -31,6 +32,8 @@
 #include "support/AppBus.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -531,6 +534,113 @@ private Q_SLOTS:
         QCOMPARE(log.paintedUnder(child<QWidget>(view.get(), QStringLiteral("homeWeekCard"))), QStringList());
         QCOMPARE(log.paintedUnder(child<QWidget>(view.get(), QStringLiteral("homeTile0"))), QStringList());
         QCOMPARE(log.added(), QStringList());
+    }
+
+    // The loop's reload a minute on adds a row and changes the one under the pointer: a chatter
+    // line's text, a deadline turned overdue, a course's mastery, the due count. That row stays
+    // the widget it was, still hovered and showing the new text, and a press made before the
+    // reload opens it when it is released after.
+    void rowUnderThePointerKeptByAReload_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("chatter line") << QStringLiteral("chatter");
+        QTest::newRow("timeline row") << QStringLiteral("timeline");
+        QTest::newRow("mastery card") << QStringLiteral("mastery");
+        QTest::newRow("review button") << QStringLiteral("review");
+    }
+
+    void rowUnderThePointerKeptByAReload()
+    {
+        QFETCH(QString, part);
+        Json before = fixture("{'stats':{'courses':1,'reviews_due':2,'deadlines_open':1},"
+                              "'courses':[{'id':'c1','name':'药理学','code':'P1','progress':40}],"
+                              "'deadlines':[{'id':'d1','title':'实验报告一','personal_state':'open'}],"
+                              "'activities':[{'id':'a1','post_id':'p1','initials':'甲','text':'一起复习吗'}]}");
+        // Due half a minute after the first load: overdue by the next.
+        before["deadlines"][0]["due_at"] = sleepClock->now().addSecs(30).toString(Qt::ISODateWithMs).toStdString();
+        Json after = before;
+        after["stats"]["reviews_due"] = 3;
+        after["courses"][0]["progress"] = 75;
+        after["courses"].push_back(fixture("{'id':'c2','name':'药剂学','code':'P2','progress':20}"));
+        after["deadlines"].push_back(
+            fixture("{'id':'d2','title':'期末论文','personal_state':'open','due_at':'2099-01-01T09:00:00Z'}"));
+        after["activities"][0]["text"] = "一起复习吗？";
+        after["activities"].insert(after["activities"].begin(),
+                                   fixture("{'id':'a0','initials':'乙','text':'图书馆见'}"));
+        service->answer("GET", "dashboard", 200, before);
+        service->answer("GET", "dashboard", 200, after, {.times = StudyService::untilCleared});
+
+        std::unique_ptr<HomeView> view = shownView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const auto find = [&]() -> QWidget * {
+            if (part == u"chatter") {
+                for (HomeChatterRow *row :
+                     child<HomeChatterCard>(view.get(), QStringLiteral("homeChatterCard"))->rows()) {
+                    if (row->activity().id == u"a1")
+                        return row;
+                }
+            } else if (part == u"timeline") {
+                for (HomeTimelineRowButton *row : view->findChild<HomeTimelineRail *>()->rowButtons()) {
+                    if (row->row().id == u"deadline-d1")
+                        return row;
+                }
+            } else if (part == u"mastery") {
+                for (HomeMasteryCard *card : view->findChildren<HomeMasteryCard *>()) {
+                    if (card->nameText()->text() == u"药理学")
+                        return card;
+                }
+            } else {
+                return view->findChild<PillButton *>(QStringLiteral("homeReviewButton"));
+            }
+            return nullptr;
+        };
+        const auto hovering = [](QWidget *widget) {
+            if (auto *row = qobject_cast<HomeChatterRow *>(widget))
+                return row->isHovering();
+            if (auto *button = qobject_cast<PillButton *>(widget))
+                return button->isHovering();
+            return qobject_cast<CardButton *>(widget)->hoverLift()->isHovering();
+        };
+        RenderLog::settle(); // laid out: the pointer goes where the row is drawn
+        const QPointer<QWidget> row = find();
+        QVERIFY(row);
+        const QPoint centre = row->rect().center();
+        QEnterEvent enter(centre, row->mapTo(row->window(), centre), row->mapToGlobal(centre));
+        QApplication::sendEvent(row, &enter);
+        QVERIFY(hovering(row));
+        QTest::mousePress(row, Qt::LeftButton, {}, centre);
+
+        sleepClock->advance(std::chrono::seconds(60));
+        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_VERIFY(sleepClock->isSleeping());
+        QCOMPARE(child<HomeChatterCard>(view.get(), QStringLiteral("homeChatterCard"))->rows().size(), std::size_t(2));
+        QCOMPARE(view->findChild<HomeTimelineRail *>()->rowButtons().size(), std::size_t(3));
+        QCOMPARE(view->findChildren<HomeMasteryCard *>().size(), 2);
+        QCOMPARE(find(), row.data());
+        QVERIFY(hovering(row));
+        if (part == u"chatter") {
+            QCOMPARE(static_cast<HomeChatterRow *>(row.data())->lineText()->text(), QStringLiteral("一起复习吗？"));
+        } else if (part == u"timeline") {
+            ClampedText *detail = static_cast<HomeTimelineRowButton *>(row.data())->detailText();
+            QVERIFY(detail);
+            QCOMPARE(detail->text(), QStringLiteral("已逾期"));
+        } else if (part == u"mastery") {
+            QCOMPARE(static_cast<HomeMasteryCard *>(row.data())->percentLabel()->text(), QStringLiteral("75%"));
+        } else {
+            QCOMPARE(static_cast<PillButton *>(row.data())->title(), QStringLiteral("开始复习 3 张"));
+        }
+        QCOMPARE(shell->destination(), AppDestination::Home);
+
+        QTest::mouseRelease(row, Qt::LeftButton, {}, centre);
+        if (part == u"chatter") {
+            QCOMPARE(shell->path(), std::vector{DetailRoute::post(QStringLiteral("p1"))});
+        } else if (part == u"timeline") {
+            QCOMPARE(shell->destination(), AppDestination::Deadlines);
+        } else if (part == u"mastery") {
+            QCOMPARE(shell->path(), std::vector{DetailRoute::course(QStringLiteral("c1"))});
+        } else {
+            QCOMPARE(shell->destination(), AppDestination::Review);
+        }
     }
 
     void hugeCountsStayOnScreen()
