@@ -98,7 +98,7 @@ bool namesLocalNetwork(QString host)
         return true;
     QHostAddress address;
     if (!address.setAddress(host))
-        return false; // a name: what it resolves to is the engine's to find out
+        return false; // a name is judged as written: where it resolves is not looked up here
     bool mapped = false;
     const quint32 v4 = address.toIPv4Address(&mapped);
     if (mapped) {
