@@ -33,13 +33,13 @@ const QString loadKind = QStringLiteral("load");
 const QString saveKind = QStringLiteral("save");
 const QString autosaveKind = QStringLiteral("autosave");
 const QString readBackKind = QStringLiteral("readBack");
-const QString signKind = QStringLiteral("sign");
 const QString imageKind = QStringLiteral("image");
 const QString exportKind = QStringLiteral("export");
 
 const QString conflictText = QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。");
 const QString imageUnreadableText = QStringLiteral("这张图片读不出来，换一张试试。");
 const QString imageTooLargeText = QStringLiteral("图片压缩后仍超过 20 MB，请换一张更小的。");
+const QString imageNotInsertedText = QStringLiteral("图片未能插入笔记，请再试一次。");
 
 using Encoded = std::variant<QByteArray, JpegEncoder::Failure>;
 
@@ -356,7 +356,10 @@ QCoro::Task<void> NotebookEditorStore::signExistingImages(QString html)
     const QStringList keys = NotebookPage::objectKeys(html);
     for (const QString &key : keys) {
         try {
-            const SignedObject signedObject = co_await m_requests.run(signKind, &OrvaneAPI::signUploadedObject, key);
+            // Unkeyed: a reload's pass and a new page's may sign at once, and neither replaces the
+            // other's requests (the reload would be left unfinished).
+            const QString kind;
+            const SignedObject signedObject = co_await m_requests.run(kind, &OrvaneAPI::signUploadedObject, key);
             // Only an address on the object store goes into the page, as for every other picture.
             if (MediaLinks::safeURL(signedObject.url))
                 m_editor->evaluate(NotebookPage::imageSourceScript(key, signedObject.url));
@@ -420,7 +423,14 @@ QCoro::Task<void> NotebookEditorStore::insertImageFrom(QString file)
         // The address the upload itself would have been refused for.
         if (!MediaLinks::safeURL(signedObject.url))
             throw APIError::server(0, QStringLiteral("unsafe_upload_destination"));
-        m_editor->insertImage(signedObject.url, item.objectKey, QFileInfo(file).completeBaseName());
+        // The page says whether the picture went in; when it did not (the page went, or had nowhere
+        // to put it) the student hears so, and nothing was reported to save.
+        QPointer<NotebookEditorStore> self(this);
+        m_editor->insertImage(signedObject.url, item.objectKey, QFileInfo(file).completeBaseName(),
+                              [self](bool inserted) {
+                                  if (self && !inserted)
+                                      self->toast(imageNotInsertedText);
+                              });
     } catch (const ImageRefused &refused) {
         toast(refused.text);
     } catch (const std::exception &error) {

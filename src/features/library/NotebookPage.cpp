@@ -46,6 +46,9 @@ QString bridgeScript()
     var focus = HTMLElement.prototype.focus;
     var listen = EventTarget.prototype.addEventListener;
     var forEach = Array.prototype.forEach;
+    var selectionOf = Document.prototype.getSelection;
+    var newRange = Document.prototype.createRange;
+    var contains = Node.prototype.contains;
     var handler = window.webkit.messageHandlers.%1;
     var post = handler.postMessage.bind(handler);
     var body = function () { return bodyOf.call(document); };
@@ -53,31 +56,78 @@ QString bridgeScript()
     // of text it has since replaced. Until the first filling there is nothing to edit or report.
     var generation = 0;
     var filled = false;
+    // The body as last reported or filled: a report goes only when the body differs from it, so
+    // nothing that left the notes as they were is saved as a new version.
+    var reported = null;
     var changed = function () {
-        if (filled) post(markup.get.call(body()), generation);
+        if (!filled) return false;
+        var now = markup.get.call(body());
+        if (now === reported) return false;
+        reported = now;
+        post(now, generation);
+        return true;
+    };
+    // Whether the page's caret, or its selection, is in the notes.
+    var caretIn = function (root) {
+        var selection = selectionOf.call(document);
+        return selection && selection.rangeCount > 0 &&
+            contains.call(root, selection.getRangeAt(0).commonAncestorContainer);
+    };
+    var endOf = function (root) {
+        var range = newRange.call(document);
+        range.selectNodeContents(root);
+        range.collapse(false);
+        return range;
+    };
+    // Where an insertion goes: at the caret; after a selection, which stays (a picture put in
+    // from the toolbar replaces nothing the student had selected); at the end of the notes when
+    // the page has no caret in them (it never had the focus, or lost its selection). Read before
+    // the body takes the focus, which would put a caret at its start.
+    var insertionPoint = function (root) {
+        if (!caretIn(root)) return endOf(root);
+        var range = selectionOf.call(document).getRangeAt(0).cloneRange();
+        range.collapse(false);
+        return range;
+    };
+    var select = function (range) {
+        var selection = selectionOf.call(document);
+        selection.removeAllRanges();
+        selection.addRange(range);
     };
     var editing = Object.freeze({
         command: function (name, value) {
             focus.call(body());
             execute.call(document, name, false, value);
         },
+        // Whether the notes changed (the editing's own input event may have reported it).
         insert: function (html) {
-            focus.call(body());
+            var root = body();
+            var before = markup.get.call(root);
+            var at = insertionPoint(root);
+            focus.call(root);
+            select(at);
             execute.call(document, 'insertHTML', false, html);
             changed();
+            return markup.get.call(root) !== before;
         },
         setImageSource: function (key, address) {
             forEach.call(selectAll.call(document, 'img'), function (image) {
                 if (image.getAttribute('data-object-key') === key) image.src = address;
             });
         },
+        // A caret in the notes (the student was typing in what is replaced) goes on after the
+        // new text's last character, not back to its start.
         replaceBody: function (html, next) {
-            markup.set.call(body(), html);
+            var root = body();
+            var typing = filled && caretIn(root);
+            markup.set.call(root, html);
+            reported = markup.get.call(root);
             generation = next;
             if (!filled) {
                 filled = true;
-                setAttribute.call(body(), 'contenteditable', 'true');
+                setAttribute.call(root, 'contenteditable', 'true');
             }
+            if (typing) select(endOf(root));
         }
     });
     Object.defineProperty(window, 'orvane', { value: editing });

@@ -14,12 +14,12 @@ inline constexpr char messageName[] = "orvaneInput";
 
 // What the page runs at its creation, before any markup exists: it takes the document's own
 // body, innerHTML and editing functions from their prototypes and offers them to the app's
-// scripts as `window.orvane`, and reports the body after every input. A named element in the
-// notes (an <img name="body"> makes `document.body` that image) or markup that would swallow a
-// script after it (an unclosed <textarea>, <style>, <!--) then changes neither what is reported
-// nor what the scripts act on. The report goes to the message handler `messageName`, which must
-// be there when this runs, with the body's generation beside it. The body becomes editable, and
-// reports begin, with its first filling.
+// scripts as `window.orvane`, and reports the body after every input that changed it. A named
+// element in the notes (an <img name="body"> makes `document.body` that image) or markup that
+// would swallow a script after it (an unclosed <textarea>, <style>, <!--) then changes neither
+// what is reported nor what the scripts act on. The report goes to the message handler
+// `messageName`, which must be there when this runs, with the body's generation beside it. The
+// body becomes editable, and reports begin, with its first filling.
 QString bridgeScript();
 // The page's content security policy. No script of the document itself runs (a <script> or an
 // on… handler in stored HTML runs nothing); pictures come over https, as data, or from the object
@@ -38,6 +38,7 @@ QString js(const QString &text);
 
 QString commandScript(const QString &command);
 QString blockScript(const QString &tag);
+// Its result: whether the notes changed (at the caret, or at their end when the page has none).
 QString imageInsertionScript(const QString &fragment);
 QString imageSourceScript(const QString &objectKey, const QString &address);
 // Puts `html` in the body as its filling number `generation` (the first filling makes it editable).

@@ -8,20 +8,25 @@ NotebookWebController::NotebookWebController(QObject *parent)
     : QObject(parent)
 {}
 
-void NotebookWebController::evaluate(const QString &script)
+void NotebookWebController::evaluate(const QString &script, Done done)
 {
     if (m_runner)
-        m_runner(script);
+        m_runner(script, done);
     else
-        m_pending.append(script);
+        m_pending.append({script, std::move(done)});
 }
 
 void NotebookWebController::attach(Runner runner)
 {
     m_runner = std::move(runner);
-    const QStringList waiting = std::exchange(m_pending, {});
-    for (const QString &script : waiting)
-        m_runner(script);
+    const QList<Waiting> waiting = std::exchange(m_pending, {});
+    for (const Waiting &script : waiting)
+        m_runner(script.script, script.done);
+}
+
+void NotebookWebController::attach(std::function<void(const QString &)> runner)
+{
+    attach(Runner([runner = std::move(runner)](const QString &script, const Done &) { runner(script); }));
 }
 
 void NotebookWebController::detach()
@@ -29,7 +34,13 @@ void NotebookWebController::detach()
     m_runner = nullptr;
 }
 
-void NotebookWebController::insertImage(const QString &url, const QString &objectKey, const QString &alt)
+void NotebookWebController::insertImage(const QString &url, const QString &objectKey, const QString &alt,
+                                        std::function<void(bool)> done)
 {
-    evaluate(NotebookPage::imageInsertionScript(NotebookPage::imageFragment(url, objectKey, alt)));
+    Done result;
+    if (done)
+        result = [done = std::move(done)](const QVariant &inserted) {
+            done(inserted.typeId() == QMetaType::Bool && inserted.toBool());
+        };
+    evaluate(NotebookPage::imageInsertionScript(NotebookPage::imageFragment(url, objectKey, alt)), std::move(result));
 }

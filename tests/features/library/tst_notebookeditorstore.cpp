@@ -524,6 +524,37 @@ private Q_SLOTS:
             QStringLiteral("window.orvane.setImageSource(\"notes/u_linzhixia/michaelis-curve.png\", \"http")));
     }
 
+    // A new page's re-sign of the pictures while a reload signs them: neither pass ends the
+    // other. The reload ends (its toast, "重新载入" no longer busy) and both addresses reach the
+    // page, whichever answer comes first.
+    void reSignDuringAReloadLetsBothEnd_data()
+    {
+        QTest::addColumn<bool>("reloadAnsweredFirst");
+        QTest::newRow("reload's answer first") << true;
+        QTest::newRow("re-sign's answer first") << false;
+    }
+    void reSignDuringAReloadLetsBothEnd()
+    {
+        QFETCH(bool, reloadAnsweredFirst);
+        open(QStringLiteral("c_biochem"));
+        scripts.clear();
+        service->hold("POST", "uploads/sign", "reload");
+        const Launched reloading = launch(store->reloadFromServer());
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        service->hold("POST", "uploads/sign", "again");
+        const Launched signing = launch(store->signImagesAgain());
+        QTRY_COMPARE(service->heldCount("again"), 1);
+        QVERIFY(store->reloading());
+
+        service->release(reloadAnsweredFirst ? "reload" : "again");
+        service->release(reloadAnsweredFirst ? "again" : "reload");
+        QTRY_VERIFY(reloading.done() && signing.done());
+        QVERIFY(!store->reloading());
+        QCOMPARE(shown->last(), QStringLiteral("已载入云端版本 v5"));
+        const QString source = QStringLiteral("window.orvane.setImageSource(\"notes/u_linzhixia/michaelis-curve.png\"");
+        QCOMPARE(scripts.filter(source).size(), 2);
+    }
+
     void aNotebookWithoutHtmlLoadsEmpty()
     {
         service->answer("GET", "courses/c_pharmacology/notebook", 200,

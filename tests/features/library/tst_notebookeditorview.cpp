@@ -506,11 +506,16 @@ private Q_SLOTS:
         QVERIFY(banner->isVisibleTo(editor));
         QVERIFY(shows(editor, QStringLiteral("笔记在另一台设备上已更新")));
 
+        // The student was typing: the button leaves the keyboard in the page, and what is typed
+        // next goes on after the service's text, not before it.
+        caretAtEnd(pageOf(editor));
         QTest::mouseClick(child<PillButton>(editor, QStringLiteral("notebookReload")), Qt::LeftButton);
         QTRY_COMPARE(window.toasts.last(), QStringLiteral("已载入云端版本 v8"));
         QVERIFY(!banner->isVisibleTo(editor));
         QCOMPARE(chip->text(), QStringLiteral("已同步"));
         QTRY_COMPARE_WITH_TIMEOUT(bodyHtml(pageOf(editor)), QStringLiteral("<p>另一台设备</p>"), 20'000);
+        QTest::keyClicks(pageKeys(pageOf(editor)), QStringLiteral("Q"));
+        QTRY_COMPARE_WITH_TIMEOUT(bodyHtml(pageOf(editor)), QStringLiteral("<p>另一台设备Q</p>"), 20'000);
     }
 
     // While a picture goes in, its button shows a spinner and takes no click.
@@ -538,8 +543,174 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
     }
 
+    // A picture put in from the toolbar lands in the notes, wherever the page's caret was or
+    // was not, and is saved with its object key; nothing selected goes.
+    void insertedPictureLandsAndIsSaved_data()
+    {
+        QTest::addColumn<QString>("before"); // what the student did in the page first
+        QTest::addColumn<int>("position");   // where the new picture is among the page's pictures
+        QTest::newRow("page never had the focus") << "nothing" << 2;
+        QTest::newRow("first picture clicked, then Ctrl+End") << "click" << 2;
+        QTest::newRow("first picture selected") << "select" << 1;
+    }
+    void insertedPictureLandsAndIsSaved()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, position);
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open(QStringLiteral("c_biochem"));
+        QVERIFY(editor);
+        NotebookWebEditor *page = pageOf(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(page), 20'000);
+        const QString firstPicture = QStringLiteral("document.querySelector('img')");
+        if (before == u"click") {
+            const QVariantList box =
+                evaluated(page->page(), QStringLiteral("(() => { const r = %1.getBoundingClientRect();"
+                                                       " return [r.x, r.y, r.width, r.height]; })()")
+                                            .arg(firstPicture))
+                    .toList();
+            QCOMPARE(box.size(), 4);
+            const QRect shown(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+            QVERIFY(!shown.isEmpty());
+            QTest::mouseClick(pageKeys(page), Qt::LeftButton, {}, shown.center());
+            QTest::keyClick(pageKeys(page), Qt::Key_End, Qt::ControlModifier);
+        } else if (before == u"select") {
+            evaluated(page->page(), QStringLiteral("(() => { const r = document.createRange(); r.selectNode(%1);"
+                                                   " const s = document.getSelection(); s.removeAllRanges();"
+                                                   " s.addRange(r); return true; })()")
+                                        .arg(firstPicture));
+        }
+        service->clearLog();
+        QTemporaryDir folder;
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = folder.filePath(QStringLiteral("新图.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        await(editor->store().insertImageFrom(path));
+
+        const QString keys =
+            QStringLiteral("Array.from(document.querySelectorAll('img')).map(i => i.dataset.objectKey)");
+        QTRY_COMPARE_WITH_TIMEOUT(evaluated(page->page(), keys).toStringList().size(), 3, 20'000);
+        const QStringList shownKeys = evaluated(page->page(), keys).toStringList();
+        const QString curve = QStringLiteral("notes/u_linzhixia/michaelis-curve.png");
+        QCOMPARE(shownKeys.count(curve), 2);
+        const QString inserted = shownKeys[position];
+        QVERIFY2(inserted != curve && !inserted.isEmpty(), qPrintable(shownKeys.join(u',')));
+
+        window.clock.advance(900ms);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->store().saveState(), NotebookSaveState::Saved, 20'000);
+        QCOMPARE(service->requestsTo(QStringLiteral("/api/v1/courses/c_biochem/notebook"), "PUT").size(),
+                 std::size_t(1));
+        const Notebook stored = await(NotebooksAPI::notebook(QStringLiteral("c_biochem")));
+        const QString html = stored.contentHtml.value_or(QString());
+        QVERIFY2(html.contains(QStringLiteral("data-object-key=\"") + inserted + u'"'), qPrintable(html));
+        QCOMPARE(html.count(curve), 2);
+        QVERIFY(window.toasts.texts().empty());
+    }
+
+    // A picture the page could not take is told, and nothing is saved for it.
+    void aPictureThatCannotGoInIsTold()
+    {
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        NotebookWebEditor *page = pageOf(editor);
+        const QString unchanged = bodyHtml(page);
+        // Nowhere to put it: the notes take no input.
+        evaluated(page->page(), realBody + QStringLiteral(".setAttribute('contenteditable', 'false'); true"));
+        service->clearLog();
+        QTemporaryDir folder;
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = folder.filePath(QStringLiteral("新图.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        await(editor->store().insertImageFrom(path));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window.toasts.texts().empty(), 20'000);
+        QCOMPARE(window.toasts.last(), QStringLiteral("图片未能插入笔记，请再试一次。"));
+        // A report the page sent would have come before this answer.
+        evaluated(page->page(), QStringLiteral("true"));
+        window.clock.advance(900ms);
+        QTRY_VERIFY(!editor->store().saveInFlight());
+        QVERIFY(!editor->store().hasPendingEdits());
+        QVERIFY(saves().empty());
+        QCOMPARE(bodyHtml(page), unchanged);
+    }
+
+    // What the page may fetch: pictures over https from the internet and the object store, and
+    // nothing else.
+    void pageRequests_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("storage");
+        QTest::addColumn<bool>("allowed");
+        const int image = QWebEngineUrlRequestInfo::ResourceTypeImage;
+        const QString cloud = QStringLiteral("storage.orvane.cn");
+        const QString local = QStringLiteral("127.0.0.1");
+        QTest::newRow("https picture on the web") << "https://upload.wikimedia.org/a/b.png" << image << cloud << true;
+        QTest::newRow("https picture at a public address") << "https://93.184.216.34/b.png" << image << cloud << true;
+        QTest::newRow("https picture in the store") << "https://storage.orvane.cn/k.png" << image << cloud << true;
+        QTest::newRow("https 172.32.0.1, outside 172.16/12") << "https://172.32.0.1/b.png" << image << cloud << true;
+        QTest::newRow("https 10.x") << "https://10.1.2.3/b.png" << image << cloud << false;
+        QTest::newRow("https 192.168.x") << "https://192.168.1.1/b.png" << image << cloud << false;
+        QTest::newRow("https 172.16.x") << "https://172.16.0.1/b.png" << image << cloud << false;
+        QTest::newRow("https 172.31.x") << "https://172.31.255.254/b.png" << image << cloud << false;
+        QTest::newRow("https 169.254.x") << "https://169.254.169.254/latest" << image << cloud << false;
+        QTest::newRow("https 127.x") << "https://127.0.0.2/b.png" << image << cloud << false;
+        QTest::newRow("https 127.x beside a loopback store") << "https://127.0.0.2/b.png" << image << local << false;
+        QTest::newRow("https 0.0.0.0") << "https://0.0.0.0/b.png" << image << cloud << false;
+        QTest::newRow("https localhost") << "https://localhost/b.png" << image << cloud << false;
+        QTest::newRow("https LOCALHOST.") << "https://LOCALHOST./b.png" << image << cloud << false;
+        QTest::newRow("https a name under localhost") << "https://nas.localhost/b.png" << image << cloud << false;
+        QTest::newRow("https [::1]") << "https://[::1]/b.png" << image << cloud << false;
+        QTest::newRow("https [fd00::1]") << "https://[fd00::1]/b.png" << image << cloud << false;
+        QTest::newRow("https [fc00::1]") << "https://[fc00::1]/b.png" << image << cloud << false;
+        QTest::newRow("https [fe80::1]") << "https://[fe80::1]/b.png" << image << cloud << false;
+        QTest::newRow("https [::ffff:192.168.0.1]") << "https://[::ffff:192.168.0.1]/b.png" << image << cloud << false;
+        QTest::newRow("https [::ffff:7f00:1]") << "https://[::ffff:7f00:1]/b.png" << image << cloud << false;
+        QTest::newRow("https [::10.0.0.1]") << "https://[::10.0.0.1]/b.png" << image << cloud << false;
+        QTest::newRow("https public IPv6") << "https://[2606:4700::1111]/b.png" << image << cloud << true;
+        QTest::newRow("http on the web") << "http://upload.wikimedia.org/a/b.png" << image << cloud << false;
+        QTest::newRow("http to a store on the web") << "http://storage.orvane.cn/k.png" << image << cloud << false;
+        QTest::newRow("http to the loopback store") << "http://127.0.0.1:8123/_objects/k" << image << local << true;
+        QTest::newRow("http to another loopback address") << "http://127.0.0.2:8123/k" << image << local << false;
+        QTest::newRow("http localhost beside the loopback store")
+            << "http://localhost:8123/k" << image << local << false;
+        QTest::newRow("file") << "file:///etc/passwd" << image << local << false;
+        QTest::newRow("ftp") << "ftp://upload.wikimedia.org/b.png" << image << cloud << false;
+        QTest::newRow("blob") << "blob:https://example.com/0a1b" << image << cloud << false;
+        const std::pair<const char *, QWebEngineUrlRequestInfo::ResourceType> others[] = {
+            {"script", QWebEngineUrlRequestInfo::ResourceTypeScript},
+            {"frame", QWebEngineUrlRequestInfo::ResourceTypeSubFrame},
+            {"xhr", QWebEngineUrlRequestInfo::ResourceTypeXhr},
+            {"stylesheet", QWebEngineUrlRequestInfo::ResourceTypeStylesheet},
+            {"font", QWebEngineUrlRequestInfo::ResourceTypeFontResource},
+            {"media", QWebEngineUrlRequestInfo::ResourceTypeMedia},
+            {"favicon", QWebEngineUrlRequestInfo::ResourceTypeFavicon},
+            {"ping", QWebEngineUrlRequestInfo::ResourceTypePing},
+        };
+        for (const auto &[name, type] : others) {
+            QTest::addRow("https web picture as %s", name)
+                << "https://upload.wikimedia.org/a/b.png" << int(type) << cloud << false;
+            QTest::addRow("loopback store as %s", name)
+                << "http://127.0.0.1:8123/_objects/k" << int(type) << local << false;
+        }
+        QTest::newRow("the document") << "orvane-notebook:notebook"
+                                      << int(QWebEngineUrlRequestInfo::ResourceTypeMainFrame) << cloud << true;
+        QTest::newRow("data picture") << "data:image/gif;base64,R0lGODlhAQABAAAAACw=" << image << cloud << true;
+    }
+    void pageRequests()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, type);
+        QFETCH(QString, storage);
+        QFETCH(bool, allowed);
+        QCOMPARE(NotebookWebEditor::mayLoad(QUrl(url), QWebEngineUrlRequestInfo::ResourceType(type), storage), allowed);
+    }
+
     // The biochemistry notebook's stored picture (twice in the notes) is fetched from the object
-    // store and shown; a picture on a host outside the store is never asked for.
+    // store and shown; a picture on this machine outside the store is never asked for.
     void storedPicturesShowAndNothingElseLoads()
     {
         // Every address of this machine but the store's own: 127.0.0.2, and localhost over https,

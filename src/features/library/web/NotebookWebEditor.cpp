@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QChildEvent>
 #include <QFile>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainterPath>
@@ -29,6 +30,7 @@
 #include <QWebEngineView>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -68,26 +70,60 @@ private:
     QByteArray m_document;
 };
 
-// The page reaches the network for one thing only, the pictures of the object store (the local
-// service's own store, on this machine, included). Every other request the page or its engine
-// makes is refused before it leaves, so a gap in the page's policy still reaches no other host.
-class StorageOnly : public QWebEngineUrlRequestInterceptor
+// Every request the page or its engine makes passes NotebookWebEditor::mayLoad, so a gap in the
+// page's policy still reaches nothing it should not.
+class PageRequestFilter : public QWebEngineUrlRequestInterceptor
 {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        const QUrl url = info.requestUrl();
-        const QString scheme = url.scheme().toLower();
-        if (scheme == QLatin1String(NotebookWebEditor::scheme) || scheme == QLatin1String("data"))
-            return;
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage &&
-            isTrustedUploadDestination(url, APIConfig::storageDomain()))
-            return;
-        info.block(true);
+        if (!NotebookWebEditor::mayLoad(info.requestUrl(), info.resourceType(), APIConfig::storageDomain()))
+            info.block(true);
     }
 };
+
+// Whether `host` names this machine or a network behind it: loopback, "this network", private,
+// shared and link-local ranges, IPv6's unique local and link-local ones, and IPv4 ones written as
+// IPv6 (mapped or compatible).
+bool namesLocalNetwork(QString host)
+{
+    host = host.toLower();
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    if (host == u"localhost" || host.endsWith(u".localhost"))
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false; // a name is judged as written: where it resolves is not looked up here
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) {
+        address = QHostAddress(v4);
+    } else {
+        // ::a.b.c.d, the old compatible form, holds an IPv4 address in its last 32 bits (:: and
+        // ::1 are IPv6's own).
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        quint32 embedded = 0;
+        for (int i = 12; i < 16; ++i)
+            embedded = (embedded << 8) | bytes[i];
+        if (std::all_of(bytes.c, bytes.c + 12, [](quint8 b) { return b == 0; }) && embedded > 1)
+            address = QHostAddress(embedded);
+    }
+    static const char *const localRanges[] = {
+        "0.0.0.0/8",      "10.0.0.0/8", "100.64.0.0/10", "127.0.0.0/8", "169.254.0.0/16", "172.16.0.0/12",
+        "192.168.0.0/16", "::/128",     "::1/128",       "fc00::/7",    "fe80::/10",
+    };
+    for (const char *range : localRanges) {
+        const auto subnet = QHostAddress::parseSubnet(QString::fromLatin1(range));
+        if (address.isInSubnet(subnet))
+            return true;
+    }
+    return false;
+}
 
 // The page's one message arrives here through the web channel.
 class InputBridge : public QObject
@@ -214,7 +250,7 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
 {
     const QByteArray document = NotebookPage::document(APIConfig::storageDomain()).toUtf8();
     m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
-    m_profile->setUrlRequestInterceptor(new StorageOnly(m_profile));
+    m_profile->setUrlRequestInterceptor(new PageRequestFilter(m_profile));
 
     QWebEngineScript shim;
     shim.setName(QStringLiteral("orvane-input-shim"));
@@ -235,7 +271,7 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     // The document comes from a local scheme, and the engine keeps a local page from every remote
     // address unless this is on: the pictures' signed addresses are remote. What the page may then
-    // load is narrowed by its policy and by StorageOnly.
+    // load is narrowed by its policy and by mayLoad.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     m_view->setPage(page);
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
@@ -281,9 +317,15 @@ void NotebookWebEditor::becomeReady()
         return;
     m_loaded = true;
     QPointer<QWebEnginePage> target = m_view->page();
-    m_controller->attach([target](const QString &script) {
-        if (target)
+    m_controller->attach([target](const QString &script, const NotebookWebController::Done &done) {
+        if (!target) {
+            if (done)
+                done(QVariant());
+        } else if (done) {
+            target->runJavaScript(script, done);
+        } else {
             target->runJavaScript(script);
+        }
     });
     Q_EMIT loaded();
 }
@@ -362,6 +404,19 @@ bool NotebookWebEditor::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool NotebookWebEditor::mayLoad(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type,
+                                const QString &storageDomain)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String(NotebookWebEditor::scheme) || scheme == u"data")
+        return true;
+    if (type != QWebEngineUrlRequestInfo::ResourceTypeImage)
+        return false;
+    if (isTrustedUploadDestination(url, storageDomain))
+        return true;
+    return scheme == u"https" && !url.host().isEmpty() && !namesLocalNetwork(url.host());
 }
 
 QWebEnginePage *NotebookWebEditor::page() const

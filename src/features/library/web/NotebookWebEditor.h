@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <QWebEngineUrlRequestInfo>
 
 #include <functional>
 
@@ -42,6 +44,15 @@ public:
     // Whether `event`, sent to the page, would zoom it: Ctrl with the wheel, a pinch, or Ctrl with
     // +, -, = or 0. The page keeps the size the card was laid out for.
     static bool zooms(const QEvent *event);
+
+    // Whether the page may fetch `url` as a request of `type`. The document itself and data
+    // addresses load; pictures load over https from any host on the internet, so notes pasted
+    // from a web page show theirs, and from the object store at `storageDomain` (over plain http
+    // too when that store is this machine, the local build's). Nothing else leaves the page: no
+    // other kind of request, no plain http elsewhere, and no picture from a host that names this
+    // machine or a private network, which a pasted snippet could otherwise use to reach
+    // services behind the student's router.
+    static bool mayLoad(const QUrl &url, QWebEngineUrlRequestInfo::ResourceType type, const QString &storageDomain);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
