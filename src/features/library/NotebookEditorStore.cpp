@@ -441,7 +441,7 @@ QCoro::Task<void> NotebookEditorStore::exportPDF(QWidget *panelParent)
     options.nameFilters = {QStringLiteral("PDF 文档 (*.pdf)")};
     options.acceptMode = QFileDialog::AcceptSave;
     options.fileMode = QFileDialog::AnyFile;
-    // A name typed without an extension would leave a file nothing opens as a PDF.
+    // A name typed without ".pdf" at its end would leave a file nothing opens as a PDF.
     options.defaultSuffix = QStringLiteral("pdf");
     options.proposedName =
         NotebookPage::pdfFileName(m_notebook ? m_notebook->title : QStringLiteral("Orvane 科目笔记"));

@@ -836,6 +836,48 @@ private Q_SLOTS:
         }
     }
 
+    // A name typed without ".pdf" at its end gets it, dots in the name or not, before the panel
+    // asks about a file that is there; one that ends in ".pdf", in any case, stays as typed.
+    void exportTypedNameGetsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a dot in the name") << QStringLiteral("notes.v2") << QString() << QStringLiteral("notes.v2.pdf");
+        QTest::newRow("a dot in the name of a PDF that is there")
+            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pdf") << QStringLiteral("第1.2章.pdf");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("notes.PDF") << QString() << QStringLiteral("notes.PDF");
+    }
+    void exportTypedNameGetsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, written);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        QTemporaryDir folder;
+        if (!existing.isEmpty()) {
+            QFile earlier(folder.filePath(existing));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier export");
+        }
+        store->setReveal([](const QString &) {});
+
+        QWidget window;
+        window.show();
+        const Launched exporting = launch(store->exportPDF(&window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder.path());
+        const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
+        QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        QTRY_VERIFY(exporting.done());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(fileBytes(folder.filePath(written)), await(NotebooksAPI::notebookPDF(pharmacology)));
+        QCOMPARE(shown->last(), QStringLiteral("已导出 ") + written);
+    }
+
     void failedDownloadWritesNothing_data()
     {
         QTest::addColumn<bool>("cut");

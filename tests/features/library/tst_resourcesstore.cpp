@@ -251,6 +251,51 @@ private Q_SLOTS:
         }
     }
 
+    // A name typed without the resource's own extension at its end gets it, dots in the name or
+    // not, before the panel asks about a file that is there; one that ends in it, in any case,
+    // stays as typed.
+    void downloadTypedNameGetsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a dot in the name")
+            << QStringLiteral("复习 v1.2") << QString() << QStringLiteral("复习 v1.2.pptx");
+        QTest::newRow("a dot in the name of a file that is there")
+            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pptx") << QStringLiteral("第1.2章.pptx");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("复习.PPTX") << QString() << QStringLiteral("复习.PPTX");
+    }
+    void downloadTypedNameGetsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, written);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        const SharedResource resource = loaded(QStringLiteral("res_biochem_slides"));
+        if (!existing.isEmpty()) {
+            QFile earlier(folder->filePath(existing));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("my own slides");
+        }
+
+        QWidget window;
+        window.show();
+        const Launched downloading = launch(store->download(resource, &window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder->path());
+        const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
+        QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        QTRY_VERIFY(downloading.done());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{written});
+        const QString path = folder->filePath(written);
+        QCOMPARE(qint64(fileBytes(path).size()), resource.sizeBytes);
+        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 糖代谢复习.pptx")});
+        QCOMPARE(revealed, QStringList{path});
+    }
+
     // A file the object store stops sending ends the download after the silence the store
     // allows, with the timeout's text; the same file can then be fetched again.
     void stalledDownloadEnds()
