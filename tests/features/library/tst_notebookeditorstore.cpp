@@ -1,3 +1,4 @@
+#include "app/PendingWork.h"
 #include "app/QtTranslations.h"
 #include "app/Toasts.h"
 #include "common/Await.h"
@@ -408,6 +409,47 @@ private Q_SLOTS:
         QCOMPARE(states.seen.back(), NotebookSaveState::Conflict);
         QCOMPARE(std::count(states.seen.begin(), states.seen.end(), NotebookSaveState::Conflict), 1);
         QCOMPARE(std::count(shown->texts().begin(), shown->texts().end(), conflict), 1);
+    }
+
+    // Edits the student gave up on leaving ("仍然退出"): their save, or the read of the service's
+    // copy after a save whose answer was lost, ends at once and says nothing; none of them is sent
+    // again, and nothing is left for the quit or the sign-out to wait on.
+    void givenUpEditsEndTheirSave_data()
+    {
+        QTest::addColumn<bool>("readingBack");
+        QTest::newRow("the save held") << false;
+        QTest::newRow("the read-back held") << true;
+    }
+    void givenUpEditsEndTheirSave()
+    {
+        QFETCH(bool, readingBack);
+        if (readingBack) {
+            service->fail("PUT", "courses/c_pharmacology/notebook", 502);
+            store->editorChanged(QStringLiteral("<p>第一句</p>"));
+            await(store->saveNow());
+            QCOMPARE(store->saveState(), NotebookSaveState::Failed);
+            service->hold("GET", "courses/c_pharmacology/notebook", "given up");
+        } else {
+            service->hold("PUT", "courses/c_pharmacology/notebook", "given up");
+        }
+        store->editorChanged(QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        const Launched saving = launch(store->saveNow());
+        QTRY_COMPARE(service->heldCount("given up"), 1);
+        service->clearLog();
+        const std::size_t toasted = shown->texts().size();
+
+        PendingWork::instance().abandonUnsaved();
+        QTRY_VERIFY(saving.done());
+        QVERIFY(!store->saveInFlight());
+        QVERIFY(!store->hasPendingEdits());
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QVERIFY(!PendingWork::instance().hasUnsaved());
+        // What a sign-out and a closing screen do next.
+        await(PendingWork::instance().settle());
+        QVERIFY(!store->prepareToLeave());
+        QCOMPARE(shown->texts().size(), toasted);
+        QVERIFY(service->log().empty());
+        QCOMPARE(service->heldCount("given up"), 0);
     }
 
     // "重新载入" that ends while a save's read-back waits: the read-back finds the notes replaced,
