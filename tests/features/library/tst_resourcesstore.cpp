@@ -2,7 +2,6 @@
 #include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
-#include "common/ReplyLog.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestMetaTypes.h"
@@ -145,19 +144,22 @@ private Q_SLOTS:
     {
         await(store->load());
         const std::size_t all = store->state().value()->size();
-        ReplyLog replies;
-        service->delay("GET", "resources", 300ms);
+        service->hold("GET", "resources", "answer");
         store->setSearch(QStringLiteral("药理"));
-        clock->advance(350ms);
-        // Typed on while the request is under way; its answer then comes.
+        const Launched searching = launch(store->load());
+        QTRY_COMPARE(service->heldCount("answer"), 1);
+        // Typed on while the request is under way, before the new text's search starts; the
+        // answer then comes, and the load ends with it.
         store->setSearch(QStringLiteral("药理学x"));
-        QTRY_COMPARE(replies.ended(listPath), 1);
+        service->release("answer");
+        QTRY_VERIFY(searching.done());
         QCOMPARE(listRequests().size(), std::size_t(2));
         QCOMPARE(
             QUrl::fromPercentEncoding(QByteArray::fromStdString(listRequests().back().at("query").get<std::string>())),
             QStringLiteral("search=药理"));
-        QCoreApplication::processEvents();
         QCOMPARE(store->state().value()->size(), all);
+        // The new text still waits for its pause.
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{ResourcesStore::searchDebounce});
     }
 
     void failedReloadShowsTheFailure()
