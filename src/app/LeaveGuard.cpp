@@ -45,7 +45,11 @@ QCoro::Task<void> settleThenAsk(QPointer<QWidget> parent, std::function<void()> 
                                      .objectName = QStringLiteral("leaveGuardConfirm"),
                                      .confirmObjectName = QStringLiteral("leaveGuardLeave"),
                                      .cancelObjectName = QStringLiteral("leaveGuardCancel")},
-                                    std::move(proceed));
+                                    [proceed = std::move(proceed)] {
+                                        // Given up: what follows must not wait on them, nor retry them.
+                                        PendingWork::instance().abandonUnsaved();
+                                        proceed();
+                                    });
     QObject::connect(box, &QObject::destroyed, [] { leaveGuardBusy() = false; });
 }
 

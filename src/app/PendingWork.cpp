@@ -42,6 +42,11 @@ PendingWork::Hold PendingWork::unsaved()
     });
 }
 
+void PendingWork::abandonUnsaved()
+{
+    Q_EMIT unsavedAbandoned();
+}
+
 void PendingWork::release()
 {
     if (--m_count == 0)

@@ -37,6 +37,10 @@ public:
     // Asks every holder of unsaved edits to send them now (saveRequested), then waits until no
     // work is under way or `cap` has passed.
     QCoro::Task<void> settle(std::chrono::milliseconds cap = quitCap);
+    // The student chose to leave without the edits the service has not taken: their holders let
+    // them go (unsavedAbandoned), so that the sign-out or the quit that follows waits on none of
+    // them and sends none of them again.
+    void abandonUnsaved();
 
     // As long as one save may take, and a little more for its answer to be read.
     static const std::chrono::milliseconds quitCap;
@@ -45,6 +49,8 @@ Q_SIGNALS:
     void allEnded();
     // Unsaved edits should go to the service now (a quit or a sign-out is about to happen).
     void saveRequested();
+    // Unsaved edits and the saves under way for them are given up: drop them, end those saves.
+    void unsavedAbandoned();
     // The work under way ended, or a settle's cap passed (settle's own wake-up).
     void waitEnded();
 

@@ -1,10 +1,14 @@
 #include "design/FilePanel.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QStandardPaths>
@@ -46,9 +50,54 @@ struct PanelHolder
     }
 };
 
+// Qt's panel adds its default suffix only to a name with no dot in it, so "notes.v2" would be
+// saved as a file nothing opens by its type. This one gives every typed name whose extension is
+// not the panel's that extension, before Qt's accept asks about a file that is there: the
+// question then names the file that would really be replaced.
+class FilePanelDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave)
+            completeTypedName();
+        QFileDialog::accept();
+    }
+
+private:
+    void completeTypedName()
+    {
+        const QString suffix = defaultSuffix();
+        auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (suffix.isEmpty() || !field)
+            return;
+        const QString typed = field->text();
+        // Several quoted names are not a save's; Qt refuses them itself.
+        if (typed.isEmpty() || typed.contains(u'"'))
+            return;
+        QString path = typed;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path = QDir::homePath() + path.mid(1);
+        const QFileInfo target(directory().absoluteFilePath(path));
+        // A folder's name opens that folder.
+        if (target.fileName().isEmpty() || target.isDir())
+            return;
+        if (target.fileName().endsWith(u'.' + suffix, Qt::CaseInsensitive))
+            return;
+        // A file picked in the list wins over the typed name in Qt's choice: the typed name,
+        // completed, is the one meant.
+        if (auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView")); list && list->selectionModel())
+            list->selectionModel()->clear();
+        field->setText(typed + u'.' + suffix);
+    }
+};
+
 QFileDialog *makePanel(QWidget *parent, const FilePanelOptions &options)
 {
-    auto *panel = new QFileDialog(parent);
+    auto *panel = new FilePanelDialog(parent);
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setWindowTitle(options.title);
     if (!options.acceptLabel.isEmpty())

@@ -25,8 +25,9 @@ struct FilePanelOptions
     // replacing a file that is there.
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     QString proposedName;
-    // What a save panel appends to a name typed without an extension (no dot), before it asks
-    // about a file that is there: appended afterwards, it would replace that file unasked.
+    // The extension a save panel gives every name typed without it ("notes.v2" becomes
+    // "notes.v2.pdf"; "notes.PDF" stays), before it asks about a file that is there: appended
+    // afterwards, it would replace that file unasked.
     QString defaultSuffix;
     // Window-modal over the parent unless a host lets further panels open meanwhile.
     Qt::WindowModality modality = Qt::WindowModal;

@@ -107,6 +107,16 @@ NotebookEditorStore::NotebookEditorStore(QString courseId, SleepClock &clock, QO
         if (hasPendingEdits())
             saveNow();
     });
+    // The student chose to leave without them ("仍然退出"): nothing of them is sent again, and a
+    // save of them under way ends, so that leaving does not wait on it.
+    connect(&PendingWork::instance(), &PendingWork::unsavedAbandoned, this, [this] {
+        m_requests.cancel(autosaveKind);
+        m_requests.cancel(saveKind);
+        m_requests.cancel(readBackKind);
+        m_unanswered.reset();
+        m_lastSavedRevision = m_editRevision;
+        markUnsaved();
+    });
 }
 
 NotebookEditorStore::~NotebookEditorStore() = default;
@@ -222,6 +232,8 @@ QCoro::Task<std::optional<Notebook>> NotebookEditorStore::readBack()
     std::optional<Notebook> current;
     try {
         current = co_await m_requests.run(readBackKind, &NotebooksAPI::notebook, m_courseId);
+    } catch (const OperationCancelled &) {
+        // Ended on leaving (the edits given up, the account closing): nothing to say.
     } catch (const std::exception &error) {
         setSaveState(NotebookSaveState::Failed);
         toast(orvaneMessage(error));
@@ -274,6 +286,8 @@ QCoro::Task<void> NotebookEditorStore::drainSaveQueue()
             m_lastSavedRevision = revision;
             setSaveState(m_editRevision == revision ? NotebookSaveState::Saved : NotebookSaveState::Unsaved);
             continue;
+        } catch (const OperationCancelled &) {
+            break; // ended on leaving, as the read-back's
         } catch (const std::exception &error) {
             if (isConflict(error) || outcomeUnknown(error))
                 m_unanswered = UnansweredSave{body, revision};
@@ -451,7 +465,7 @@ QCoro::Task<void> NotebookEditorStore::exportPDF(QWidget *panelParent)
     options.nameFilters = {QStringLiteral("PDF 文档 (*.pdf)")};
     options.acceptMode = QFileDialog::AcceptSave;
     options.fileMode = QFileDialog::AnyFile;
-    // A name typed without an extension would leave a file nothing opens as a PDF.
+    // A name typed without ".pdf" at its end would leave a file nothing opens as a PDF.
     options.defaultSuffix = QStringLiteral("pdf");
     options.proposedName =
         NotebookPage::pdfFileName(m_notebook ? m_notebook->title : QStringLiteral("Orvane 科目笔记"));

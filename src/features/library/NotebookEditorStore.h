@@ -38,7 +38,8 @@ enum class NotebookSaveState { Saved, Saving, Unsaved, Conflict, Failed };
 // one made before the last replacement (a reload) is ignored. Otherwise nothing is stale: the
 // notebook is loaded once per store (again only by the retry or the conflict's reload), and the
 // saves are serial by construction. While edits the service has not taken exist, the store says
-// so to PendingWork, and sends them when PendingWork asks (a quit, a sign-out).
+// so to PendingWork, sends them when PendingWork asks (a quit, a sign-out), and drops them when the
+// student gives them up to leave.
 class NotebookEditorStore : public QObject
 {
     Q_OBJECT

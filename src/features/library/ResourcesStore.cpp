@@ -245,7 +245,7 @@ QCoro::Task<void> ResourcesStore::download(SharedResource resource, QWidget *pan
     options.acceptMode = QFileDialog::AcceptSave;
     options.fileMode = QFileDialog::AnyFile;
     options.proposedName = proposedFileName(resource.fileName);
-    // A name typed without an extension keeps the resource's, so that the file still opens.
+    // A name typed without the resource's extension at its end gets it, so that the file still opens.
     options.defaultSuffix = QFileInfo(options.proposedName).suffix();
     const QString extension = options.defaultSuffix.toLower();
     if (PendingResourceFile::mimeTypeFor(extension))

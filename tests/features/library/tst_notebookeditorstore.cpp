@@ -1,3 +1,4 @@
+#include "app/PendingWork.h"
 #include "app/QtTranslations.h"
 #include "app/Toasts.h"
 #include "common/Await.h"
@@ -408,6 +409,47 @@ private Q_SLOTS:
         QCOMPARE(states.seen.back(), NotebookSaveState::Conflict);
         QCOMPARE(std::count(states.seen.begin(), states.seen.end(), NotebookSaveState::Conflict), 1);
         QCOMPARE(std::count(shown->texts().begin(), shown->texts().end(), conflict), 1);
+    }
+
+    // Edits the student gave up on leaving ("仍然退出"): their save, or the read of the service's
+    // copy after a save whose answer was lost, ends at once and says nothing; none of them is sent
+    // again, and nothing is left for the quit or the sign-out to wait on.
+    void givenUpEditsEndTheirSave_data()
+    {
+        QTest::addColumn<bool>("readingBack");
+        QTest::newRow("the save held") << false;
+        QTest::newRow("the read-back held") << true;
+    }
+    void givenUpEditsEndTheirSave()
+    {
+        QFETCH(bool, readingBack);
+        if (readingBack) {
+            service->fail("PUT", "courses/c_pharmacology/notebook", 502);
+            store->editorChanged(QStringLiteral("<p>第一句</p>"));
+            await(store->saveNow());
+            QCOMPARE(store->saveState(), NotebookSaveState::Failed);
+            service->hold("GET", "courses/c_pharmacology/notebook", "given up");
+        } else {
+            service->hold("PUT", "courses/c_pharmacology/notebook", "given up");
+        }
+        store->editorChanged(QStringLiteral("<p>第一句</p><p>第二句</p>"));
+        const Launched saving = launch(store->saveNow());
+        QTRY_COMPARE(service->heldCount("given up"), 1);
+        service->clearLog();
+        const std::size_t toasted = shown->texts().size();
+
+        PendingWork::instance().abandonUnsaved();
+        QTRY_VERIFY(saving.done());
+        QVERIFY(!store->saveInFlight());
+        QVERIFY(!store->hasPendingEdits());
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QVERIFY(!PendingWork::instance().hasUnsaved());
+        // What a sign-out and a closing screen do next.
+        await(PendingWork::instance().settle());
+        QVERIFY(!store->prepareToLeave());
+        QCOMPARE(shown->texts().size(), toasted);
+        QVERIFY(service->log().empty());
+        QCOMPARE(service->heldCount("given up"), 0);
     }
 
     // "重新载入" that ends while a save's read-back waits: the read-back finds the notes replaced,
@@ -865,6 +907,48 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(existing), await(NotebooksAPI::notebookPDF(pharmacology)));
             QCOMPARE(shown->last(), QStringLiteral("已导出 笔记.pdf"));
         }
+    }
+
+    // A name typed without ".pdf" at its end gets it, dots in the name or not, before the panel
+    // asks about a file that is there; one that ends in ".pdf", in any case, stays as typed.
+    void exportTypedNameGetsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a dot in the name") << QStringLiteral("notes.v2") << QString() << QStringLiteral("notes.v2.pdf");
+        QTest::newRow("a dot in the name of a PDF that is there")
+            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pdf") << QStringLiteral("第1.2章.pdf");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("notes.PDF") << QString() << QStringLiteral("notes.PDF");
+    }
+    void exportTypedNameGetsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, written);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        QTemporaryDir folder;
+        if (!existing.isEmpty()) {
+            QFile earlier(folder.filePath(existing));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier export");
+        }
+        store->setReveal([](const QString &) {});
+
+        QWidget window;
+        window.show();
+        const Launched exporting = launch(store->exportPDF(&window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder.path());
+        const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
+        QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        QTRY_VERIFY(exporting.done());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(fileBytes(folder.filePath(written)), await(NotebooksAPI::notebookPDF(pharmacology)));
+        QCOMPARE(shown->last(), QStringLiteral("已导出 ") + written);
     }
 
     void failedDownloadWritesNothing_data()

@@ -924,6 +924,70 @@ private Q_SLOTS:
         QVERIFY(!PendingWork::instance().hasUnsaved());
     }
 
+    // After "仍然退出" the edits the student gave up are not sent again and nothing waits on them:
+    // with the service holding every save from then on, and never letting one go, signing out
+    // ends, and quitting leaves main() nothing to wait for.
+    void leavingAnywayWaitsOnNoSave_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void leavingAnywayWaitsOnNoSave()
+    {
+        QFETCH(bool, quit);
+        NotebookApp app;
+        QVERIFY(app.ready());
+        service->fail("PUT", "courses/c_pharmacology/notebook", 503, {.times = StudyService::untilCleared});
+        NotebookEditorView *editor = app.open();
+        QVERIFY(editor);
+        typeAtEnd(pageOf(editor), QStringLiteral("givenup"));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("givenup")), 20'000);
+        app.clock.advance(900ms);
+        QTRY_COMPARE(child<Tag>(editor, QStringLiteral("notebookStatus"))->text(), QStringLiteral("同步失败"));
+
+        // The question comes once the retry on leaving has failed too; from then on saves stall.
+        const auto leaveAnyway = [this, &app] {
+            auto *asked = app.window->findChild<QMessageBox *>(QStringLiteral("leaveGuardConfirm"));
+            if (!asked || !asked->isVisible())
+                return false;
+            service->clearFaults();
+            service->hold("PUT", "courses/c_pharmacology/notebook", "given up", StudyService::untilCleared);
+            service->clearLog();
+            QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardLeave")), Qt::LeftButton);
+            return true;
+        };
+        bool left = false;
+        if (!quit) {
+            QTest::mouseClick(child<QAbstractButton>(app.window.get(), QStringLiteral("sidebarSignOut")),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(left || (left = leaveAnyway()), 20'000);
+            QTRY_COMPARE_WITH_TIMEOUT(app.session.phase(), Session::Phase::signedOut(), 20'000);
+        } else {
+            QTimer watch;
+            watch.setSingleShot(true); // the service's control calls run the event loop
+            connect(&watch, &QTimer::timeout, [&] {
+                left = leaveAnyway();
+                if (!left)
+                    watch.start(50);
+            });
+            watch.start(50);
+            QTimer::singleShot(0, app.window.get(),
+                               [&app] { QTest::keyClick(app.window.get(), Qt::Key_Q, Qt::ControlModifier); });
+            QTimer keptRunning;
+            keptRunning.setSingleShot(true);
+            connect(&keptRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            keptRunning.start(60'000);
+            QCOMPARE(QApplication::exec(), 0);
+            QVERIFY(left);
+        }
+        // What main() waits on once the event loop has ended: nothing.
+        QCOMPARE(PendingWork::instance().count(), 0);
+        QVERIFY(!PendingWork::instance().hasUnsaved());
+        QCOMPARE(service->heldCount("given up"), 0);
+        QVERIFY(saves().empty());
+    }
+
     // An edit still inside the autosave's pause goes to the service, with the account's token,
     // before the sign-out tells the service and drops the tokens.
     void signOutSavesThePendingEditFirst()

@@ -2,7 +2,6 @@
 #include "app/Toasts.h"
 #include "common/Await.h"
 #include "common/ManualSleepClock.h"
-#include "common/ReplyLog.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
 #include "common/TestMetaTypes.h"
@@ -145,19 +144,22 @@ private Q_SLOTS:
     {
         await(store->load());
         const std::size_t all = store->state().value()->size();
-        ReplyLog replies;
-        service->delay("GET", "resources", 300ms);
+        service->hold("GET", "resources", "answer");
         store->setSearch(QStringLiteral("药理"));
-        clock->advance(350ms);
-        // Typed on while the request is under way; its answer then comes.
+        const Launched searching = launch(store->load());
+        QTRY_COMPARE(service->heldCount("answer"), 1);
+        // Typed on while the request is under way, before the new text's search starts; the
+        // answer then comes, and the load ends with it.
         store->setSearch(QStringLiteral("药理学x"));
-        QTRY_COMPARE(replies.ended(listPath), 1);
+        service->release("answer");
+        QTRY_VERIFY(searching.done());
         QCOMPARE(listRequests().size(), std::size_t(2));
         QCOMPARE(
             QUrl::fromPercentEncoding(QByteArray::fromStdString(listRequests().back().at("query").get<std::string>())),
             QStringLiteral("search=药理"));
-        QCoreApplication::processEvents();
         QCOMPARE(store->state().value()->size(), all);
+        // The new text still waits for its pause.
+        QCOMPARE(clock->pending(), std::vector<std::chrono::milliseconds>{ResourcesStore::searchDebounce});
     }
 
     void failedReloadShowsTheFailure()
@@ -249,6 +251,51 @@ private Q_SLOTS:
             QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 糖代谢复习.pptx")});
             QCOMPARE(revealed, QStringList{existing});
         }
+    }
+
+    // A name typed without the resource's own extension at its end gets it, dots in the name or
+    // not, before the panel asks about a file that is there; one that ends in it, in any case,
+    // stays as typed.
+    void downloadTypedNameGetsTheExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a dot in the name")
+            << QStringLiteral("复习 v1.2") << QString() << QStringLiteral("复习 v1.2.pptx");
+        QTest::newRow("a dot in the name of a file that is there")
+            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pptx") << QStringLiteral("第1.2章.pptx");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("复习.PPTX") << QString() << QStringLiteral("复习.PPTX");
+    }
+    void downloadTypedNameGetsTheExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, existing);
+        QFETCH(QString, written);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        const SharedResource resource = loaded(QStringLiteral("res_biochem_slides"));
+        if (!existing.isEmpty()) {
+            QFile earlier(folder->filePath(existing));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("my own slides");
+        }
+
+        QWidget window;
+        window.show();
+        const Launched downloading = launch(store->download(resource, &window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        panel->setDirectory(folder->path());
+        const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
+        QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        QTRY_VERIFY(downloading.done());
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{written});
+        const QString path = folder->filePath(written);
+        QCOMPARE(qint64(fileBytes(path).size()), resource.sizeBytes);
+        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 糖代谢复习.pptx")});
+        QCOMPARE(revealed, QStringList{path});
     }
 
     // A file the object store stops sending ends the download after the silence the store

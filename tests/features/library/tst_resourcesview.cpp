@@ -1,5 +1,6 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/FileCutter.h"
 #include "common/ManualSleepClock.h"
 #include "common/ScreenProbe.h"
 #include "common/StudyServiceTest.h"
@@ -487,25 +488,32 @@ private Q_SLOTS:
         QCOMPARE(service->requestsTo(listPath, "POST").size(), std::size_t(2));
     }
 
-    // A file the file system reports at one size and the read finds shorter (a kernel attribute
-    // file, named as a document through a link) is not taken, and the sheet says why.
+    // A file that another program cuts short and lets grow back while the sheet reads it is not
+    // taken, and the sheet says why: the file chosen before leaves the box. A read that found the
+    // file whole at one of its sizes is taken; the cutting goes on until a read has met a cut.
     void aFileCutShortUnderTheReadIsTold()
     {
-        const QString attribute = QStringLiteral("/sys/devices/system/cpu/online");
-        if (!QFileInfo(attribute).isFile() || QFileInfo(attribute).size() < 64)
-            QSKIP("no kernel attribute file that reports a page for its few bytes");
-        const QString link = folder->filePath(QStringLiteral("讲义.pdf"));
-        QVERIFY(QFile::link(attribute, link));
+        constexpr qint64 full = 8 * 1024 * 1024;
+        QByteArray bytes = pdfFileBytes();
+        bytes.append(QByteArray(full - bytes.size(), 'x'));
+        const QString cut = write(QStringLiteral("讲义.pdf"), bytes);
+        const QString whole = write(QStringLiteral("课件.pdf"), pdfFileBytes());
+        const QString changed = QStringLiteral("文件读取过程中发生变化，请重新选择。");
         showScreen();
         ResourceUploadSheet *sheet = openSheet();
         QVERIFY(sheet);
         ResourceUploadStore &store = sheet->store();
-        await(store.loadFile(write(QStringLiteral("课件.pdf"), pdfFileBytes())));
-        QVERIFY(store.file());
-        await(store.loadFile(link));
+        {
+            FileCutter cutter(cut, full);
+            for (int round = 0; round < 1000 && store.errorText() != changed; ++round) {
+                await(store.loadFile(whole));
+                QVERIFY(store.file());
+                await(store.loadFile(cut));
+            }
+        }
+        QCOMPARE(store.errorText(), std::optional<QString>(changed));
         QVERIFY(!store.file());
-        QCOMPARE(child<QLabel>(sheet, QStringLiteral("resourceUploadError"))->text(),
-                 QStringLiteral("文件读取过程中发生变化，请重新选择。"));
+        QCOMPARE(child<QLabel>(sheet, QStringLiteral("resourceUploadError"))->text(), changed);
     }
 
     void sheetReadsFilesAndDrops()
