@@ -348,8 +348,8 @@ private Q_SLOTS:
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"drop", true}});
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::offline()));
 
-        // The answer comes long after the timeout, however late a busy machine runs the timer.
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 10000}});
+        // The answer is held until the client has given up, however late a busy machine runs the timer.
+        service->hold("GET", "me", "late");
         Endpoint quick = me();
         quick.timeout = 0.3;
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(quick)).error, std::optional(APIError::timedOut()));
