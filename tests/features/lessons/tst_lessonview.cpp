@@ -162,13 +162,16 @@ private Q_SLOTS:
     }
 
     // A failed load shows the error; its retry forces the load. The store may change while the
-    // student presses "重试" (the screen is drawn again): the press still ends in a retry.
+    // student presses "重试" (the screen is drawn again): the press still ends in a retry. The
+    // reader has a window's size: unsized, its article column was a hundred pixels wide and the
+    // card's button was crushed to a few pixels, too few at times for the press to land on it.
     void failedLoadRetries()
     {
         service->fail("GET", "lessons/l_pk_halflife", 503);
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
         view.show();
         QTRY_COMPARE(shownOf<ErrorState>(&view).size(), 1);
         QPushButton *retry = shownOf<ErrorState>(&view).front()->retryButton();
