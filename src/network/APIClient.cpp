@@ -49,10 +49,11 @@ struct RefreshAwaiter
     void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
     bool await_resume() const
     {
-        if (state->notRefused)
-            throw *state->notRefused;
+        // A sign-out ends the waiters quietly, also when the service was only too busy to answer.
         if (state->signedOut)
             throw OperationCancelled();
+        if (state->notRefused)
+            throw *state->notRefused;
         return state->result;
     }
 };
@@ -322,7 +323,7 @@ QCoro::Task<QByteArray> APIClient::perform(Endpoint endpoint, bool allowRefresh,
     }
 
     if (answer.status == 401 && allowRefresh) {
-        const bool refreshed = co_await refreshSession(generation);
+        const bool refreshed = co_await refreshFor(generation, token, account);
         if (!refreshed)
             throw APIError::unauthorized();
         if (token.isCancelled() || account.isCancelled())
@@ -401,6 +402,25 @@ QCoro::Task<bool> APIClient::refreshSession(quint64 generation)
     // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
     RefreshAwaiter awaiter{state};
     const bool refreshed = co_await awaiter;
+    co_return refreshed;
+}
+
+QCoro::Task<bool> APIClient::refreshFor(quint64 generation, CancelToken token, CancelToken account)
+{
+    std::exception_ptr failure;
+    bool refreshed = false;
+    try {
+        const bool stored = co_await refreshSession(generation);
+        refreshed = stored;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Ended while it waited (the student signed out, or its owner let it go): whatever the
+    // refresh met, busy service or refusal, is no longer this call's to report.
+    if (token.isCancelled() || account.isCancelled())
+        throw OperationCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
     co_return refreshed;
 }
 
@@ -559,7 +579,7 @@ QCoro::Task<void> APIClient::performStream(Endpoint endpoint, bool allowRefresh,
     const int status = statusAttribute.toInt();
     if (status == 401 && allowRefresh) {
         attempt.release();
-        const bool refreshed = co_await refreshSession(generation);
+        const bool refreshed = co_await refreshFor(generation, token, account);
         if (!refreshed)
             throw APIError::unauthorized();
         co_await performStream(std::move(endpoint), false, reducedMotion, channel, token);

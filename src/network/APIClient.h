@@ -108,6 +108,9 @@ private:
                                  std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
     QCoro::Task<void> performStream(Endpoint endpoint, bool allowRefresh, bool reducedMotion,
                                     std::shared_ptr<StreamChannel<ServerSentEvent>> channel, CancelToken token);
+    // The refresh a call's 401 asked for, joined or started; a call whose own token or account
+    // token was cancelled while it waited ends as cancelled, however the refresh ended.
+    QCoro::Task<bool> refreshFor(quint64 generation, CancelToken token, CancelToken account);
     QCoro::Task<bool> runRefresh(quint64 generation);
     QCoro::Task<void> driveRefresh(std::shared_ptr<struct RefreshState> state);
 

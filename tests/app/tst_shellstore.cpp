@@ -276,7 +276,7 @@ private Q_SLOTS:
         Session session;
         ShellStore shell;
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
-        service->answer("GET", "dashboard", 200, dashboardBody(4, 2), {.after = 3000ms});
+        service->answer("GET", "dashboard", 200, dashboardBody(4, 2), {.hold = "dashboard"});
         service->clearLog();
         QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
         QSignalSpy notices(&session, &Session::notice);
@@ -291,6 +291,7 @@ private Q_SLOTS:
         keyring->hold();
         session.signOut();
         QTRY_VERIFY(keyring->isHolding()); // logged out; the tokens are on their way out
+        service->release("dashboard");     // its answer, were it still awaited, would land now
         QTRY_VERIFY_WITH_TIMEOUT(dashboardEnded, 20000);
         keyring->release();
         await(std::move(refresh));
@@ -379,9 +380,10 @@ private Q_SLOTS:
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         QCOMPARE(session.phase(), Session::Phase::ready());
         QSignalSpy started(&AppBus::instance(), &AppBus::moodleSyncStarted);
-        service->answer("POST", "integrations/moodle/sync", 202, {{"status", "queued"}}, {.after = 200ms});
+        service->answer("POST", "integrations/moodle/sync", 202, {{"status", "queued"}}, {.hold = "sync"});
         auto first = shell.syncMoodle(session);
         auto second = shell.syncMoodle(session);
+        service->release("sync");
         await(std::move(first));
         await(std::move(second));
         QCOMPARE(service->requestsTo(QStringLiteral("/integrations/moodle/sync")).size(), std::size_t(1));

@@ -348,8 +348,8 @@ private Q_SLOTS:
         service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"drop", true}});
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(me())).error, std::optional(APIError::offline()));
 
-        // The answer comes long after the timeout, however late a busy machine runs the timer.
-        service->fault({{"method", "GET"}, {"path", "/api/v1/me"}, {"delay_ms", 10000}});
+        // The answer is held until the client has given up, however late a busy machine runs the timer.
+        service->hold("GET", "me", "late");
         Endpoint quick = me();
         quick.timeout = 0.3;
         QCOMPARE(outcomeOf(APIClient::shared().send<OrvaneUser>(quick)).error, std::optional(APIError::timedOut()));
@@ -427,20 +427,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storeRefreshToken");
         QTest::addColumn<bool>("tokenWriteThrows");
         QTest::addColumn<int>("refreshRequests");
-        const Json slowRefresh = {
-            {"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"delay_ms", 200}, {"passthrough", true}};
-        QTest::newRow("refresh answered 401")
-            << Json({{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"status", 401}, {"delay_ms", 200}}) << true
-            << false << 1;
-        QTest::newRow("refresh without refresh_token") << Json({{"method", "POST"},
-                                                                {"path", "/api/v1/auth/refresh"},
-                                                                {"status", 200},
-                                                                {"delay_ms", 200},
-                                                                {"body", {{"access_token", "a"}}}})
-                                                       << true << false << 1;
+        // Each refresh is held until all three calls wait for it.
+        const Json heldRefresh = {{"method", "POST"}, {"path", "/api/v1/auth/refresh"}, {"hold", "refresh"}};
+        Json refused = heldRefresh;
+        refused["status"] = 401;
+        QTest::newRow("refresh answered 401") << refused << true << false << 1;
+        Json withoutRefreshToken = heldRefresh;
+        withoutRefreshToken.update({{"status", 200}, {"body", {{"access_token", "a"}}}});
+        QTest::newRow("refresh without refresh_token") << withoutRefreshToken << true << false << 1;
         QTest::newRow("no refresh token stored") << Json() << false << false << 0;
         // The refresh coroutine itself throws (QCoro drops what an unawaited coroutine throws).
-        QTest::newRow("storing the new tokens throws") << slowRefresh << true << true << 1;
+        QTest::newRow("storing the new tokens throws") << heldRefresh << true << true << 1;
     }
     void failedRefreshExpiresTheSession()
     {
@@ -461,6 +458,11 @@ private Q_SLOTS:
         std::vector<QCoro::Task<OrvaneUser>> calls;
         for (int i = 0; i < 3; ++i)
             calls.push_back(APIClient::shared().send<OrvaneUser>(me()));
+        if (!refreshFault.is_null()) {
+            QTRY_COMPARE(service->heldCount("refresh"), 1);
+            QTRY_VERIFY(service->requestsTo(QStringLiteral("/me")).size() == 3 && !requestOpen(u"/me"));
+            service->release("refresh");
+        }
         for (auto &call : calls)
             QCOMPARE(outcomeOf(std::move(call)).error, std::optional(APIError::unauthorized()));
         QCOMPARE(expired.count(), 1); // one sign-in ended, once

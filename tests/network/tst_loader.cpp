@@ -115,17 +115,17 @@ class TestLoader : public SignedInServiceTest
 
     std::size_t listRequests() { return service->requestCount("GET", "courses"); }
 
-    // The next list request is answered with `count` courses after `delay`.
-    void answerNext(int count, std::chrono::milliseconds delay)
+    // The next list request is answered with `count` courses, once `hold` is released when one is named.
+    void answerNext(int count, const std::string &hold = {})
     {
-        service->answer("GET", "courses", 200, listOf(count), {.after = delay});
+        service->answer("GET", "courses", 200, listOf(count), {.hold = hold});
     }
 
     // Puts `shown` courses on show before a row's loads (0: nothing, below 0: a failure).
     bool prime(PagedListStore &store, int shown)
     {
         if (shown > 0) {
-            answerNext(shown, 0ms);
+            answerNext(shown);
             return await(store.load(QString())).loaded();
         }
         if (shown < 0) {
@@ -136,33 +136,33 @@ class TestLoader : public SignedInServiceTest
     }
 
 private Q_SLOTS:
-    // An older load, and sometimes a newer one started while it runs. Each answer that is to
-    // arrive later is held far longer than the one before it can take, even on a starved machine.
+    // An older load, and sometimes a newer one started while it runs. An answer that is to arrive
+    // later is held until the other load has ended.
     void overlappingLoads_data()
     {
         QTest::addColumn<int>("shown");       // courses on show before the older load, 0: none
         QTest::addColumn<int>("olderAnswer"); // courses the older load gets, -1: a failure
-        QTest::addColumn<int>("olderDelayMs");
+        QTest::addColumn<bool>("olderHeld");
         QTest::addColumn<QString>("olderKind");
         QTest::addColumn<bool>("cancelOlder");
         QTest::addColumn<int>("newerAnswer"); // -1: no newer load
-        QTest::addColumn<int>("newerDelayMs");
+        QTest::addColumn<bool>("newerHeld");
         QTest::addColumn<QString>("newerKind");
         QTest::addColumn<QStringList>("events"); // what is published and how the loads end
         QTest::addColumn<QString>("final");
 
         QTest::newRow("newer wins over an older one that finishes later")
-            << 0 << 1 << 6000 << "a" << false << 2 << 0 << "b"
+            << 0 << 1 << true << "a" << false << 2 << false << "b"
             << QStringList{"loading", "loading", "2", "newer: loaded", "older: superseded"} << "2";
         QTest::newRow("a superseded load publishes nothing")
-            << 3 << 1 << 6000 << "list" << false << 2 << 3000 << "list"
+            << 3 << 1 << true << "list" << false << 2 << true << "list"
             << QStringList{"3 refreshing", "3 refreshing", "older: superseded", "2", "newer: loaded"} << "2";
         QTest::newRow("failure with a list shown keeps the list")
-            << 3 << -1 << 0 << "list" << false << -1 << 0 << ""
+            << 3 << -1 << false << "list" << false << -1 << false << ""
             << QStringList{"3 refreshing", "3", "older: failed with text"} << "3";
-        QTest::newRow("first-load failure") << 0 << -1 << 0 << "list" << false << -1 << 0 << ""
+        QTest::newRow("first-load failure") << 0 << -1 << false << "list" << false << -1 << false << ""
                                             << QStringList{"loading", "failed", "older: failed with text"} << "failed";
-        QTest::newRow("first-load cancel") << 0 << 1 << 6000 << "list" << true << -1 << 0 << ""
+        QTest::newRow("first-load cancel") << 0 << 1 << true << "list" << true << -1 << false << ""
                                            << QStringList{"loading", "idle", "older: cancelled"} << "idle";
     }
 
@@ -170,11 +170,11 @@ private Q_SLOTS:
     {
         QFETCH(int, shown);
         QFETCH(int, olderAnswer);
-        QFETCH(int, olderDelayMs);
+        QFETCH(bool, olderHeld);
         QFETCH(QString, olderKind);
         QFETCH(bool, cancelOlder);
         QFETCH(int, newerAnswer);
-        QFETCH(int, newerDelayMs);
+        QFETCH(bool, newerHeld);
         QFETCH(QString, newerKind);
         QFETCH(QStringList, events);
         QFETCH(QString, final);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         if (olderAnswer < 0)
             service->fail("GET", "courses", 503);
         else
-            answerNext(olderAnswer, std::chrono::milliseconds(olderDelayMs));
+            answerNext(olderAnswer, olderHeld ? "older" : "");
         auto olderDone = std::make_shared<bool>(false);
         noteEnd(store.load(olderKind), &store, QStringLiteral("older"), olderDone);
         QTRY_COMPARE(listRequests(), std::size_t(shown > 0 ? 2 : 1));
@@ -195,8 +195,17 @@ private Q_SLOTS:
 
         auto newerDone = std::make_shared<bool>(newerAnswer < 0);
         if (newerAnswer >= 0) {
-            answerNext(newerAnswer, std::chrono::milliseconds(newerDelayMs));
+            answerNext(newerAnswer, newerHeld ? "newer" : "");
             noteEnd(store.load(newerKind), &store, QStringLiteral("newer"), newerDone);
+        }
+        // A held answer goes out once the other load has ended (a cancelled or superseded load's
+        // request is gone by then, and its answer with it).
+        if (newerHeld) {
+            QTRY_VERIFY_WITH_TIMEOUT(*olderDone, 30000);
+            service->release("newer");
+        } else if (olderHeld && newerAnswer >= 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(*newerDone, 30000);
+            service->release("older");
         }
         QTRY_VERIFY_WITH_TIMEOUT(*olderDone && *newerDone, 30000);
 
@@ -270,11 +279,12 @@ private Q_SLOTS:
         store.events.clear();
         const quint64 generation = store.list.generation();
 
-        // Held long enough for a cancel to meet it in flight; a cancel aborts it at once.
+        // Held for a cancel to meet it in flight; a cancel aborts it at once.
+        const std::string hold = during == QLatin1String("cancel") ? "load" : "";
         if (answer < 0)
-            service->fail("GET", "courses", 503, {.after = during == QLatin1String("cancel") ? 6000ms : 0ms});
+            service->fail("GET", "courses", 503, {.hold = hold});
         else
-            answerNext(answer, during == QLatin1String("cancel") ? 6000ms : 0ms);
+            answerNext(answer, hold);
         const std::optional<LoaderPolicy> own =
             loadPolicy.isEmpty() ? std::nullopt : std::optional<LoaderPolicy>(policyFrom(loadPolicy));
         auto done = std::make_shared<bool>(false);
@@ -304,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(calls, 0);
         QVERIFY(store.events.empty());
 
-        answerNext(3, 0ms);
+        answerNext(3);
         QVERIFY(await(store.load(QString())).loaded());
         store.events.clear();
         QVERIFY(store.list.edit([](std::vector<Course> &courses) { courses.pop_back(); }));

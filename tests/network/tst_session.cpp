@@ -13,6 +13,8 @@
 #include "support/AppBus.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -27,6 +29,17 @@ const QString expiredText = QStringLiteral("登录状态已过期，请重新登
 const QString newStudent = QStringLiteral("xinsheng@stu.fengda.edu.cn"); // not onboarded yet
 const QString notClearedText =
     QStringLiteral("钥匙串暂时不可用，退出登录时未能清除保存的登录信息。下次启动时会再清除一次。");
+// Whether a call to a path ending in `pathEnd` still waits for its answer: a call lets go of its
+// reply once it has read the answer (or was cancelled).
+bool replyStillOpen(QStringView pathEnd)
+{
+    for (QNetworkReply *reply : APIClient::shared().network().findChildren<QNetworkReply *>()) {
+        if (reply->url().path().endsWith(pathEnd))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestSession : public QObject
@@ -312,6 +325,56 @@ private Q_SLOTS:
         QCOMPARE(session.phase(), Session::Phase::ready());
     }
 
+    // The access token has lapsed and the service is too busy to refresh it (429, 5xx) while the
+    // student signs out: the calls that waited for that refresh end as cancelled, as every other
+    // call of the leaving account does, so no screen shows their failure before the sign-in
+    // screen. The session says nothing either and ends signed out.
+    void signOutWhileTheRefreshIsBusy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("429") << 429;
+        QTest::newRow("503") << 503;
+    }
+    void signOutWhileTheRefreshIsBusy()
+    {
+        QFETCH(int, status);
+        Session session;
+        NoticeLog toasts(session);
+        await(session.completeSignIn(signInAnswer(service->issueTokens())));
+        QSignalSpy expired(&AppBus::instance(), &AppBus::sessionExpired);
+        service->expireAccessTokens();
+        // Every refresh is answered so; the first waits until the sign-out has begun.
+        service->fail("POST", "auth/refresh", status, {.times = StudyService::untilCleared, .hold = "refresh"});
+        const Endpoint me{QStringLiteral("me")};
+        std::vector<QCoro::Task<OrvaneUser>> calls;
+        for (int i = 0; i < 2; ++i)
+            calls.push_back(APIClient::shared().send<OrvaneUser>(me));
+        // Both calls have had their 401 and wait for the refresh (a call lets go of its reply
+        // once it has read the answer).
+        QTRY_VERIFY(service->requestsTo(QStringLiteral("/me")).size() == 2 && !replyStillOpen(u"/me"));
+        QTRY_COMPARE(service->heldCount("refresh"), 1);
+        session.signOut();
+        QTRY_VERIFY(APIClient::shared().accountCallsClosed());
+        service->release("refresh");
+
+        for (auto &call : calls) {
+            bool cancelled = false;
+            try {
+                await(std::move(call));
+            } catch (const OperationCancelled &) {
+                cancelled = true;
+            } catch (const APIError &error) {
+                QFAIL(qPrintable(QStringLiteral("a waiting call ended with: ") + error.errorDescription()));
+            }
+            QVERIFY(cancelled);
+        }
+        QTRY_COMPARE(session.phase(), Session::Phase::signedOut());
+        QCoreApplication::sendPostedEvents(); // an expiry is delivered queued
+        QVERIFY(!hasTokens());
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(toasts.texts().empty());
+    }
+
     // The keyring refuses to let go of the tokens at sign-out: the student hears of it, and the
     // next start deletes them before it reads anything, whether or not the keyring lets go then.
     void signOutTheKeyringRefuses_data()
@@ -451,19 +514,23 @@ private Q_SLOTS:
     void registrationNeedsADeviceToken()
     {
         storeTokens(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
+        // Without a device token nothing is sent: the two registrations below are all the log holds.
         PushRegistrationCoordinator::shared().syncIfPossible();
-        QTest::qWait(100);
-        QVERIFY(service->requestsTo(QStringLiteral("/push/devices"), "POST").empty());
 
-        // With a token, a second sync retires the first: one registration stays current.
+        // With a token, a second sync retires the first: one registration stays current. The first
+        // would succeed, but only after the second has failed; its success says nothing any more.
         PushRegistrationCoordinator::shared().setDeviceToken(QStringLiteral("device-abc"));
-        service->fault({{"method", "POST"}, {"path", "/api/v1/push/devices"}, {"delay_ms", 300}, {"times", 2}});
+        service->holdAnswer("POST", "push/devices", "first");
         PushRegistrationCoordinator::shared().syncIfPossible();
-        QTest::qWait(50);
+        QTRY_COMPARE(service->heldCount("first"), 1);
+        service->fail("POST", "push/devices", 503);
         PushRegistrationCoordinator::shared().syncIfPossible();
-        QTRY_COMPARE(service->requestsTo(QStringLiteral("/push/devices"), "POST").size(), std::size_t(2));
-        QTest::qWait(400);
-        QVERIFY(!PushRegistrationCoordinator::shared().lastError());
+        const std::optional<QString> failure = APIError::server(503, QStringLiteral("test_failure")).errorDescription();
+        QTRY_COMPARE(PushRegistrationCoordinator::shared().lastError(), failure);
+        service->release("first");
+        QTRY_VERIFY(!replyStillOpen(u"/push/devices"));
+        QCOMPARE(PushRegistrationCoordinator::shared().lastError(), failure);
+        QCOMPARE(service->requestsTo(QStringLiteral("/push/devices"), "POST").size(), std::size_t(2));
         const auto posts = service->requestsTo(QStringLiteral("/push/devices"), "POST");
         const Json body = jsonFrom(posts.back().at("body").get<std::string>());
         QCOMPARE(body.at("device_token").get<std::string>(), std::string("device-abc"));

@@ -233,11 +233,12 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
         co_return none;
     }
     // Published: what the answer says stands. A thread that cannot be read back now is left to
-    // the next read (the workspace shown again reads it); reporting a failure here would leave
-    // the approval card live for a second press the service refuses.
+    // the next read when the answer named the lesson, which opens all the same.
+    std::optional<QString> unread;
     try {
         co_await refetchThread(kind);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        unread = orvaneMessage(error);
     }
     if (m_courseware) {
         const QString coursewareId = m_courseware->id;
@@ -250,8 +251,14 @@ QCoro::Task<std::optional<QString>> CourseAgentStore::publish(QString jobId)
         }
     }
     m_error.reset();
-    if (!lessonId && m_thread && m_thread->latestJob)
+    if (unread && !lessonId) {
+        // Nothing to open and the card still offers a publish the service has already taken:
+        // the student hears why, and the thread is read again shortly to show where it stands.
+        m_error = unread;
+        scheduleRefresh();
+    } else if (!lessonId && m_thread && m_thread->latestJob) {
         lessonId = m_thread->latestJob->resultLessonId;
+    }
     setSubmitting(false);
     co_return lessonId;
 }

@@ -227,6 +227,45 @@ private Q_SLOTS:
         QVERIFY(pane.showsSection("agentApprovalCard"));
     }
 
+    // The service publishes but its answer names no lesson, and the thread cannot be read back
+    // once: the card may not stay as if nothing had happened. The student hears why, and the
+    // thread read again shortly after shows the published run in place of the approval card.
+    void publishUnreadAfterwardsIsTold()
+    {
+        Pane pane(QStringLiteral("lc_medchem_ch9"));
+        QVERIFY(pane.shown());
+        QVERIFY(pane.showsSection("agentApprovalCard"));
+        // The stream of the waiting job tells where it stands, ends and reads the thread: that
+        // read is done before the failing one is planned.
+        QCOMPARE(service->waitForStreamState(QStringLiteral("finished")), QStringLiteral("finished"));
+        QTRY_COMPARE(service->requestCount("GET", "agent-threads/at_medchem_ch9"), std::size_t(1));
+        const Json unnamed{{"id", "job_medchem_ch9"},      {"state", "succeeded"},
+                           {"current_stage", "publish"},   {"progress", 100},
+                           {"error_code", nullptr},        {"result_lesson_id", nullptr},
+                           {"approval_state", "approved"}, {"stages", Json::array()},
+                           {"artifacts", Json::array()}};
+        service->fault({{"method", "POST"},
+                        {"path", "/api/v1/agent-jobs/job_medchem_ch9/publish"},
+                        {"status", 200},
+                        {"body", unnamed},
+                        {"handled_first", true}});
+        service->fail("GET", "agent-threads/at_medchem_ch9", 503);
+
+        PillButton *publish = shownWith<PillButton>(pane.pane.get(), CourseAgentApprovalCard::publishTitle);
+        QVERIFY(publish);
+        publish->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
+        QCOMPARE(pane.toasts.texts(), std::vector<QString>{serverText(503)});
+        QVERIFY(pane.shell.path().empty());
+
+        pane.clock.advance(CourseAgentStore::refreshDebounce);
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSection("agentApprovalCard"), 15000);
+        QVERIFY(pane.showsSection("agentPublishedCard"));
+        QCOMPARE(pane.store().thread()->latestJob->state, QStringLiteral("succeeded"));
+        QCOMPARE(service->requestCount("GET", "agent-threads/at_medchem_ch9"), std::size_t(3));
+        QCOMPARE(posts(QStringLiteral("/api/v1/agent-jobs/job_medchem_ch9/publish")), std::size_t(1));
+    }
+
     // The seeded failed run: its card shows the code it failed with, turns busy while the retry
     // is on its way, posts one retry and goes once the new run is under way.
     void retryContinuesTheRun()
@@ -246,11 +285,12 @@ private Q_SLOTS:
         QVERIFY(retry);
         QCOMPARE(retry, card->retryButton());
         service->clearLog();
-        service->delay("POST", "agent-jobs/job_analysis_ch6/retry", 2s);
+        service->hold("POST", "agent-jobs/job_analysis_ch6/retry", "retry");
         retry->click();
         QCOMPARE(retry->title(), CourseAgentRetryCard::busyTitle);
         QVERIFY(retry->isLoading());
         retry->click(); // busy: the store takes no second retry
+        service->release("retry");
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 30000);
 
         QCOMPARE(posts(QStringLiteral("/api/v1/agent-jobs/job_analysis_ch6/retry")), std::size_t(1));

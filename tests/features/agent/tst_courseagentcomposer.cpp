@@ -250,9 +250,8 @@ private Q_SLOTS:
         ComposerPane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.guided());
         const QString path = messagesPath.arg(pane.store().thread()->id);
-        // Held long enough that the typing below happens while the request waits; the typing
-        // itself runs no event loop, so the answer cannot overtake it.
-        service->delay("POST", path.toStdString(), 3s);
+        // Held until the typing below is done.
+        service->hold("POST", path.toStdString(), "message");
         QTest::keyClicks(pane.editor(), QStringLiteral("basics first"));
         QTest::keyClick(pane.editor(), Qt::Key_Return);
         QVERIFY(pane.store().isSubmitting());
@@ -278,6 +277,7 @@ private Q_SLOTS:
             pane.editor()->selectAll();
             QTest::keyClicks(pane.editor(), QStringLiteral("other"));
         }
+        service->release("message");
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 60000);
 
         const std::vector<Json> sent = sentMessages(pane);

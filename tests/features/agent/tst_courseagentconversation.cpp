@@ -154,7 +154,7 @@ private Q_SLOTS:
         Pane pane(QStringLiteral("lc_pharm_ch4"));
         QVERIFY(pane.shown());
         QCOMPARE(pane.pane->view(), View::Workspace);
-        service->delay("GET", "logical-courseware/lc_pharm_ch4", 600s, StudyService::untilCleared);
+        service->hold("GET", "logical-courseware/lc_pharm_ch4", "courseware", StudyService::untilCleared);
         pane.pane->hide();
         pane.pane->show();
         QVERIFY(pane.store().isLoading());
@@ -198,12 +198,13 @@ private Q_SLOTS:
         QCOMPARE(stop->title(), QStringLiteral("停止"));
         QCOMPARE(stop->toolTip(), QStringLiteral("安全停止本次生成，记录会保留"));
         service->clearLog();
-        service->delay("POST", "agent-jobs/job_pharm_ch5/cancel", 300ms);
+        service->hold("POST", "agent-jobs/job_pharm_ch5/cancel", "cancel");
         stop->click();
         QVERIFY(pane.store().isSubmitting());
         QVERIFY(stop->isLoading());
         stop->click();
         pane.store().cancel();
+        service->release("cancel");
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isSubmitting(), 15000);
         QCOMPARE(service->requestCount("POST", "agent-jobs/job_pharm_ch5/cancel"), std::size_t(1));
         const Json log = service->log();
@@ -236,7 +237,7 @@ private Q_SLOTS:
         // Shown again: the new load's thread list, as it is before the message, is held while
         // the message lands.
         const Json before = fetched(QStringLiteral("agent-threads/") + pane.store().thread()->id);
-        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.after = 2s});
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.hold = "load"});
         service->clearLog();
         pane.pane->hide();
         pane.pane->show();
@@ -249,6 +250,7 @@ private Q_SLOTS:
         QVERIFY2(pane.store().isLoading(), "the message landed after the held load: nothing overlapped");
         QVERIFY(!composer->isVisibleTo(pane.pane.get()));
 
+        service->release("load");
         QTRY_VERIFY_WITH_TIMEOUT(!pane.store().isLoading(), 15000);
         QCOMPARE(pane.store().jobID(), job);
         QVERIFY(pane.store().isRunning());

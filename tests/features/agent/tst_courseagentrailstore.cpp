@@ -206,7 +206,7 @@ private Q_SLOTS:
         CourseAgentRailStore store;
         if (coursewaresFail) {
             service->fail("GET", coursewarePath, 503);
-            service->delay("GET", coursesPath, 60s);
+            service->hold("GET", coursesPath, "held"); // answered only once the client goes
         } else {
             service->fail("GET", coursesPath, 502);
         }
@@ -254,14 +254,14 @@ private Q_SLOTS:
     void cancelledLoad()
     {
         CourseAgentRailStore store;
-        service->delay("GET", coursewarePath, 60s);
+        service->hold("GET", coursewarePath, "held"); // answered only once the client goes
         auto load = store.load();
         store.cancelLoad();
         await(std::move(load));
         QVERIFY(store.state().isIdle());
 
         loadFixture(store);
-        service->delay("GET", coursesPath, 60s);
+        service->hold("GET", coursesPath, "held"); // answered only once the client goes
         auto reload = store.load();
         store.cancelLoad();
         await(std::move(reload));
@@ -270,12 +270,12 @@ private Q_SLOTS:
     }
 
     // Two loads that overlap end on the newer one's lists, though the older one's answer comes
-    // in last (held far longer than the newer load can take, even on a starved machine).
+    // in last (held until the newer load has ended).
     void newerOfTwoOverlappingLoadsStays()
     {
         CourseAgentRailStore store;
         service->answer("GET", coursewarePath, 200, Json{{"items", Json::array({courseware("old", "Older", "A")})}},
-                        {.after = 6s});
+                        {.hold = "older"});
         Launched older = launch(store.load());
         QTRY_COMPARE(service->requestCount("GET", coursewarePath), std::size_t(1));
         service->answer("GET", coursewarePath, 200, Json{{"items", Json::array({courseware("new", "Newer", "A")})}});
@@ -283,6 +283,7 @@ private Q_SLOTS:
         QVERIFY(!older.done()); // the older answer really comes in last
         QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
 
+        service->release("older");
         QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
         QCOMPARE(idsOf(*store.state().value()), QStringList({"new"}));
     }
@@ -291,7 +292,7 @@ private Q_SLOTS:
     void storeGoesMidLoad()
     {
         auto store = std::make_unique<CourseAgentRailStore>();
-        service->delay("GET", coursewarePath, 60s);
+        service->hold("GET", coursewarePath, "held"); // answered only once the client goes
         auto load = store->load();
         store.reset();
         QCOMPARE(endOf(std::move(load)), QStringLiteral("owner gone"));

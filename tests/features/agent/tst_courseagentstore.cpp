@@ -148,7 +148,7 @@ private Q_SLOTS:
         service->fail("POST", "agent-jobs/job_pharm_ch5/cancel", 502);
         await(store.cancel());
         QCOMPARE(store.error(), std::optional<QString>(serverText(502)));
-        service->delay("GET", "logical-courseware/lc_medchem_ch9", 20s);
+        service->hold("GET", "logical-courseware/lc_medchem_ch9", "courseware"); // until the load is cancelled
         service->clearLog();
 
         auto loading = store.load(QStringLiteral("lc_medchem_ch9"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
             await(store.createThread(QStringLiteral("guided")));
         QVERIFY(store.thread());
         const Json before = fetched(QStringLiteral("agent-threads/") + store.thread()->id);
-        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.after = 1500ms});
+        service->answer("GET", "agent-threads", 200, Json{{"items", Json::array({before})}}, {.hold = "load"});
         service->clearLog();
 
         auto loading = store.load(courseware);
@@ -246,6 +246,7 @@ private Q_SLOTS:
                 state != QString::fromStdString(before.at("latest_job").value("state", std::string())));
         QVERIFY2(store.isLoading(), "the action ended after the held load: nothing overlapped");
 
+        service->release("load");
         await(std::move(loading));
         QVERIFY(!store.isLoading());
         QCOMPARE(store.jobID(), job);
@@ -337,7 +338,7 @@ private Q_SLOTS:
         };
         std::optional<QCoro::Task<bool>> first;
         if (busy) {
-            service->delay("POST", "agent-threads/*", 300ms);
+            service->hold("POST", "agent-threads/*", "first");
             first.emplace(store.send(earlier));
             QVERIFY(store.isSubmitting());
         }
@@ -346,8 +347,10 @@ private Q_SLOTS:
 
         QVERIFY(!await(store.send(message)));
         QCOMPARE(changes, 0);
-        if (first)
+        if (first) {
+            service->release("first");
             await(std::move(*first));
+        }
         QCOMPARE(refusedPosts(), std::size_t(0));
     }
 
@@ -871,7 +874,7 @@ private Q_SLOTS:
         if (when != u"stream")
             QCOMPARE(int(clock.pending().size()), 1);
         if (when == u"fetch") {
-            service->delay("GET", runningThreadPath, 3s);
+            service->hold("GET", runningThreadPath, "fetch"); // in flight until the store goes
             clock.advance(350ms);
             QTRY_COMPARE_WITH_TIMEOUT(service->requestCount("GET", runningThreadPath), std::size_t(1), 15000);
         }

@@ -9,13 +9,16 @@
 
 // The reader tests run as a SignedInServiceTest: the seeded student reads the seeded lessons.
 
-// Runs until the reader shows its lesson with the outline, or has failed to load it.
+// Runs until the reader shows its lesson with the outline, or has failed to load it. A first
+// reader of a run under a busy machine has taken longer than the default wait.
 inline bool settled(LessonView &view)
 {
-    return QTest::qWaitFor([&] {
-        const LessonStore *store = view.store();
-        return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
-    });
+    return QTest::qWaitFor(
+        [&] {
+            const LessonStore *store = view.store();
+            return (store->state().isLoaded() && store->course() && view.article()) || store->state().isFailed();
+        },
+        30000);
 }
 
 // Runs until the assistant has neither a question in thought nor an answer streaming.

@@ -112,14 +112,16 @@ private Q_SLOTS:
     void laterLoadOwnsTheStore()
     {
         QFETCH(bool, earlierFails);
+        // The earlier answer is held until the later load has ended.
         if (earlierFails)
-            service->fail("GET", "lessons/l_sar_sulfonamides", 503, {.after = 800ms});
+            service->fail("GET", "lessons/l_sar_sulfonamides", 503, {.hold = "earlier"});
         else
-            service->delay("GET", "lessons/l_sar_sulfonamides", 800ms);
+            service->hold("GET", "lessons/l_sar_sulfonamides", "earlier");
         LessonStore store;
         Launched earlier = launch(store.load(sulfonamides, false));
-        QTRY_COMPARE(service->requestsTo(QStringLiteral("/lessons/l_sar_sulfonamides")).size(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("earlier"), 1);
         await(store.load(halfLife, false));
+        service->release("earlier");
         QTRY_VERIFY(earlier.done());
         QCOMPARE(store.state().value()->id, halfLife);
         QCOMPARE(store.course()->id, QStringLiteral("c_pharmacology"));
@@ -176,15 +178,20 @@ private Q_SLOTS:
         LessonStore store;
         await(store.load(halfLife, false));
         service->clearLog();
-        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
+        // The first send is held until the other item's has ended beside it.
+        service->hold("POST", "lessons/l_pk_halflife/quiz-attempts", "first");
 
         Launched first = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_2")), 2));
         QCOMPARE(store.answers().at(QStringLiteral("q_pk_2")), qint64(2));
         QVERIFY(store.submitting().count(QStringLiteral("q_pk_2")));
+        QTRY_COMPARE(service->heldCount("first"), 1);
         Launched again = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_2")), 0));
         QVERIFY(again.done());
         Launched other = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_3")), 0));
-        QTRY_VERIFY(first.done() && other.done());
+        QTRY_VERIFY(other.done());
+        QVERIFY(!first.done());
+        service->release("first");
+        QTRY_VERIFY(first.done());
 
         const auto posts = service->requestsTo(QStringLiteral("/lessons/l_pk_halflife/quiz-attempts"), "POST");
         QCOMPARE(posts.size(), std::size_t(2));
@@ -208,9 +215,11 @@ private Q_SLOTS:
     {
         LessonStore store;
         await(store.load(halfLife, false));
-        service->delay("POST", "lessons/l_pk_halflife/quiz-attempts", 600ms);
+        service->hold("POST", "lessons/l_pk_halflife/quiz-attempts", "send");
         Launched send = launch(store.answer(halfLife, itemOf(store, QStringLiteral("q_pk_1")), 1));
+        QTRY_COMPARE(service->heldCount("send"), 1);
         store.resetQuiz();
+        service->release("send");
         QTRY_VERIFY(send.done());
         QVERIFY(store.results().empty());
         QVERIFY(store.answers().empty());

@@ -161,16 +161,23 @@ private Q_SLOTS:
         QCOMPARE(summary->selectedPlainText(), QStringLiteral("恒比消除的规律"));
     }
 
-    // A failed load shows the error; its retry forces the load.
+    // A failed load shows the error; its retry forces the load. The store may change while the
+    // student presses "重试" (the screen is drawn again): the press still ends in a retry. The
+    // reader has a window's size: unsized, its article column was a hundred pixels wide and the
+    // card's button was crushed to a few pixels, too few at times for the press to land on it.
     void failedLoadRetries()
     {
         service->fail("GET", "lessons/l_pk_halflife", 503);
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
+        view.resize(1280, 900);
         view.show();
         QTRY_COMPARE(shownOf<ErrorState>(&view).size(), 1);
-        QTest::mouseClick(shownOf<ErrorState>(&view).front()->retryButton(), Qt::LeftButton);
+        QPushButton *retry = shownOf<ErrorState>(&view).front()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        Q_EMIT view.store()->changed();
+        QTest::mouseRelease(retry, Qt::LeftButton);
         // The failed state may stand until the retry's answer arrives, so wait for the loaded
         // state itself rather than for the first settled one. A busy machine (the whole suite
         // under the sanitizers) has taken longer than the default wait; should it fail, the
@@ -418,18 +425,20 @@ private Q_SLOTS:
     // While the course loads the rail names the lesson's own course and waits for the outline.
     void railWhileTheCourseLoads()
     {
-        service->delay("GET", "courses/c_pharmacology", 1500ms);
+        service->hold("GET", "courses/c_pharmacology", "course");
         Session session;
         ShellStore shell;
         LessonView view(halfLife, session, shell);
         view.show();
         QTRY_VERIFY(view.article());
+        QTRY_COMPARE(service->heldCount("course"), 1);
         QVERIFY(!view.store()->course());
         QVERIFY(shows(view.rail(), QStringLiteral("课程")));
         QVERIFY(shows(view.rail(), QStringLiteral("药理学")));
         QVERIFY(shows(view.rail(), QStringLiteral("正在载入课程目录…")));
         QCOMPARE(child<SpacedText>(view.rail(), QStringLiteral("railCourseTitle"))->lineSpacing(), 3.0);
-        QVERIFY(settled(view));
+        service->release("course");
+        QTRY_VERIFY(view.store()->course());
         QVERIFY(shows(view.rail(), QStringLiteral("PHAR301")));
         QVERIFY(!shows(view.rail(), QStringLiteral("正在载入课程目录…")));
     }
