@@ -428,6 +428,48 @@ private Q_SLOTS:
         QCOMPARE(editorOf()->text(), QStringLiteral("draft A"));
     }
 
+    void draftComesBack_data()
+    {
+        QTest::addColumn<bool>("failedSend");
+        QTest::newRow("another conversation and back") << false;
+        QTest::newRow("a failed send shown later") << true;
+    }
+
+    // A draft that comes back into the composer of a pane built anew goes on after its last
+    // character: "X" typed then sends "draftX".
+    void draftComesBack()
+    {
+        QFETCH(bool, failedSend);
+        ToastLog toasts(shell->toasts());
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        auto editorOf = [&] { return named<DMMessageEditor>(pane(*view), QString()); };
+        pick(*view, chen);
+        QTRY_VERIFY(editorOf());
+        QTest::keyClicks(editorOf()->editor(), QStringLiteral("draft"));
+        if (failedSend) {
+            service->holdAnswer("POST", "threads/t_chensiyuan/messages", "send", 1, 500);
+            QTest::keyClick(editorOf()->editor(), Qt::Key_Return);
+            QCOMPARE(editorOf()->text(), QString());
+            QTRY_COMPARE(service->heldCount("send"), 1);
+        }
+        pick(*view, zhou);
+        QTRY_VERIFY(editorOf());
+        if (failedSend) {
+            service->release("send");
+            QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+            QCOMPARE(editorOf()->text(), QString());
+        }
+        pick(*view, chen);
+        QTRY_VERIFY(editorOf());
+        QCOMPARE(editorOf()->text(), QStringLiteral("draft"));
+        QTest::keyClicks(editorOf()->editor(), QStringLiteral("X"));
+        QCOMPARE(editorOf()->text(), QStringLiteral("draftX"));
+        QTest::keyClick(editorOf()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(!view->conversation().isSending() && view->conversation().state().value() &&
+                    view->conversation().state().value()->back().body == QStringLiteral("draftX"));
+    }
+
     void blockedRow_data()
     {
         QTest::addColumn<QString>("state");
