@@ -470,6 +470,63 @@ private Q_SLOTS:
                     view->conversation().state().value()->back().body == QStringLiteral("draftX"));
     }
 
+    void changeOutlivesAnEarlierInboxFetch_data()
+    {
+        QTest::addColumn<QString>("threadId");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("unread");
+        QTest::newRow("accepted request") << QStringLiteral("t_xuruonan") << QStringLiteral("dmAcceptButton")
+                                          << QStringLiteral("active") << qint64(1);
+        QTest::newRow("declined request") << QStringLiteral("t_xuruonan") << QStringLiteral("dmRejectButton")
+                                          << QStringLiteral("rejected") << qint64(1);
+        QTest::newRow("read receipt") << zhou << QString() << QStringLiteral("active") << qint64(0);
+    }
+
+    // An inbox fetch the service answered before the student's answer to a request (or before a
+    // read receipt) lands after it: the row keeps what the student did, and is not put back
+    // under the requests (nor made unread) until the next poll.
+    void changeOutlivesAnEarlierInboxFetch()
+    {
+        QFETCH(QString, threadId);
+        QFETCH(QString, action);
+        QFETCH(QString, state);
+        QFETCH(qint64, unread);
+        ToastLog toasts(shell->toasts());
+        const bool receipt = action.isEmpty();
+        if (receipt)
+            service->hold("POST", "threads/t_zhouyiming/read", "receipt");
+        auto view = shownView(threadId);
+        if (receipt) {
+            // The receipt waits; the inbox, loaded with the row unread, sleeps.
+            QTRY_VERIFY(service->heldCount("receipt") == 1 && view->inbox().state().isLoaded() &&
+                        sleepClock->pending().size() == 1);
+            QCOMPARE(view->inbox().thread(zhou)->unreadCount.value_or(-1), qint64(1));
+        } else {
+            QTRY_VERIFY(bothAsleep());
+            QTRY_VERIFY(child<QAbstractButton>(pane(*view), action.toUtf8().constData())->isEnabled());
+        }
+        // The next inbox fetch: its answer is the service's as the request arrives, sent later.
+        service->holdAnswer("GET", "threads", "inbox");
+        sleepClock->advance(MessagesView::pollInterval);
+        QTRY_COMPARE(service->heldCount("inbox"), 1);
+
+        if (receipt) {
+            service->release("receipt");
+            QTRY_COMPARE(view->inbox().thread(zhou)->unreadCount.value_or(-1), qint64(0));
+        } else {
+            child<QAbstractButton>(pane(*view), action.toUtf8().constData())->click();
+            QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+            QCOMPARE(view->inbox().thread(threadId)->thread.relationshipState, state);
+        }
+        service->release("inbox");
+        QTRY_VERIFY(bothAsleep());
+        const InboxThread shown = *view->inbox().thread(threadId);
+        QCOMPARE(shown.thread.relationshipState, state);
+        QVERIFY(!ids(view->inbox().requests(me)).contains(threadId));
+        QCOMPARE(shown.unreadCount.value_or(-1), unread);
+    }
+
     void blockedRow_data()
     {
         QTest::addColumn<QString>("state");
