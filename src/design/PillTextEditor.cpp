@@ -141,15 +141,19 @@ QString PillTextEditor::text() const
 
 void PillTextEditor::setText(const QString &text)
 {
-    if (text != m_edit->toPlainText())
-        m_edit->setPlainText(text);
+    if (text == m_edit->toPlainText())
+        return;
+    m_edit->setPlainText(text);
+    // What comes back into the editor (a kept draft, a suggestion) is what the student goes on
+    // with: typing continues after its last character, not before its first.
+    m_edit->moveCursor(QTextCursor::End);
 }
 
 void PillTextEditor::insertAtStart(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // An edit through a cursor of its own, where setText() would put the caret at the start and
+    // An edit through a cursor of its own, where setText() would move the caret to the end and
     // forget the undo: the editor's cursor, at or after the start, moves along with its text.
     QTextCursor start(m_edit->document());
     start.beginEditBlock();

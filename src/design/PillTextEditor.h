@@ -23,6 +23,7 @@ public:
                    QWidget *parent = nullptr);
 
     QString text() const;
+    // Replaces the text, the caret after its end; a text already shown leaves the caret alone.
     void setText(const QString &text);
     // Puts `text` in front of what the editor holds as one step of its undo; the caret and the
     // selection stay on the text they were on.

@@ -46,8 +46,23 @@ QCoro::Task<void> MessagesInboxStore::load()
 
 QCoro::Task<void> MessagesInboxStore::fetch()
 {
-    QCoro::Task<Rows> call = m_requests.run(inboxFetchKind, &MessagesAPI::threads);
-    co_await m_rows.load(std::move(call));
+    // A list ended by a change of a row here is asked for again, so whoever waits for this fetch
+    // (the reload after a message request went out) still gets a list read after the change.
+    for (;;) {
+        const quint64 changes = m_rowChanges;
+        QCoro::Task<Rows> call = m_requests.run(inboxFetchKind, &MessagesAPI::threads);
+        const LoadOutcome outcome = co_await m_rows.load(std::move(call));
+        if (outcome.end != LoadOutcome::End::Cancelled || changes == m_rowChanges)
+            co_return;
+    }
+}
+
+void MessagesInboxStore::endEarlierFetch()
+{
+    // The service read the list on its way before this change, which it would undo until the
+    // next poll: an answered request back among the requests, a read row unread again.
+    ++m_rowChanges;
+    m_requests.cancel(inboxFetchKind);
 }
 
 QCoro::Task<void> MessagesInboxStore::run()
@@ -150,6 +165,7 @@ void MessagesInboxStore::apply(const MessageThread &thread)
             return;
         }
     });
+    endEarlierFetch();
 }
 
 void MessagesInboxStore::clearUnread(const QString &threadId)
@@ -167,6 +183,7 @@ void MessagesInboxStore::clearUnread(const QString &threadId)
             return;
         }
     });
+    endEarlierFetch();
 }
 
 QCoro::Task<std::optional<DMProfile>> MessagesInboxStore::person(QString userId)

@@ -20,10 +20,11 @@ class SleepClock;
 // proper and the message requests waiting for the viewer's answer.
 //
 // Fetches may overlap (the poll, a retry, the reload after a message request went out): each
-// supersedes the one still running, and only the newest applies its outcome. A fetch shows
-// nothing of itself until it ends: rows on show stay, and a failure stays on show too. A failed
-// fetch keeps rows on show (they are published again); only a fetch with no rows on show fails
-// visibly. A cancelled one changes nothing.
+// supersedes the one still running, and only the newest applies its outcome. A change made here
+// to a row (an answered request, a read receipt) ends the fetch under way, whose answer predates
+// it, and asks again. A fetch shows nothing of itself until it ends: rows on show stay, and a
+// failure stays on show too. A failed fetch keeps rows on show (they are published again); only a
+// fetch with no rows on show fails visibly. A cancelled one changes nothing.
 class MessagesInboxStore : public QObject
 {
     Q_OBJECT
@@ -78,10 +79,13 @@ Q_SIGNALS:
 private:
     const Rows &rows() const;
     const InboxThread *row(const QString &threadId) const;
+    // After a change of a row: the list fetch under way ends unapplied and is asked for anew.
+    void endEarlierFetch();
 
     SleepClock &m_clock;
     Loader<Rows> m_rows;
     bool m_running = false;
     quint64 m_runGeneration = 0;
+    quint64 m_rowChanges = 0;
     RequestScope m_requests; // last: aborts this store's requests first when it goes
 };

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -232,6 +233,9 @@ private Q_SLOTS:
         QCOMPARE(pane->logicalId(), QStringLiteral("lc_pharm_ch4"));
         QTRY_VERIFY_WITH_TIMEOUT(pane->composer() && pane->composer()->isVisibleTo(pane), 15000);
         QCOMPARE(pane->composer()->prompt(), QStringLiteral("请多举临床例子"));
+        // The caret comes back after it: typing goes on at its end.
+        QTest::keyClicks(pane->composer()->editor()->editor(), QStringLiteral("X"));
+        QCOMPARE(pane->composer()->prompt(), QStringLiteral("请多举临床例子X"));
 
         Q_EMIT AppBus::instance().signedOut();
         rowOf(page.widget(), QStringLiteral("lc_biochem_ch8"))->click();

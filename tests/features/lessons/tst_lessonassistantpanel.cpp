@@ -207,6 +207,34 @@ private Q_SLOTS:
             QCOMPARE(panel->composer()->text(), QString());
     }
 
+    void questionComesBack_data()
+    {
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("a panel built anew") << true;
+        QTest::newRow("another course and back") << false;
+    }
+
+    // A question kept for the course comes back with the caret after it: typing goes on at its end.
+    void questionComesBack()
+    {
+        QFETCH(bool, rebuilt);
+        auto panel = makePanel();
+        panel->composer()->setText(QString()); // nothing kept from before
+        QTest::keyClicks(panel->composer()->editor(), QStringLiteral("draft"));
+        if (rebuilt) {
+            panel.reset();
+            panel = makePanel();
+        } else {
+            panel->setContext(lessonId, QStringLiteral("c_biochem"), QStringLiteral("生物化学"));
+            QCOMPARE(panel->composer()->text(), QString());
+            panel->setContext(lessonId, courseId, QStringLiteral("药理学"));
+        }
+        QCOMPARE(panel->composer()->text(), QStringLiteral("draft"));
+        QTest::keyClicks(panel->composer()->editor(), QStringLiteral("X"));
+        QCOMPARE(panel->composer()->text(), QStringLiteral("draftX"));
+        panel->composer()->setText(QString());
+    }
+
     // The editor grows with its lines and stops at its cap.
     void composerGrows()
     {

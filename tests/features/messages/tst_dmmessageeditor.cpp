@@ -4,6 +4,8 @@
 #include "features/messages/DMSpelling.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
@@ -42,6 +44,15 @@ class TestDMMessageEditor : public QObject
     }
 
 private Q_SLOTS:
+    // The process's dictionary is the two words beside this test, whatever the machine has
+    // installed, so the spelling test sees the same underlines everywhere.
+    void initTestCase()
+    {
+        const QString fixtures = QFINDTESTDATA("fixtures");
+        QVERIFY(QFileInfo::exists(fixtures + QStringLiteral("/en_US.dic")));
+        qputenv("DICPATH", QFile::encodeName(fixtures));
+    }
+
     void init() { m_submits = 0; }
 
     // Return sends and leaves the text; Shift+Return (and the keypad's Enter with it) breaks the
@@ -155,12 +166,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("dictionary");
         QTest::addColumn<QString>("underlined");
-        QTest::newRow("the installed dictionary") << true << QStringLiteral("recieve");
+        QTest::newRow("the dictionary on DICPATH") << true << QStringLiteral("recieve");
         QTest::newRow("none in its folder") << false << QString();
     }
 
     // Misspelt Latin words get the spelling underline in the error colour, Chinese is never
-    // checked; with no dictionary to be found the editor works unchecked and says nothing.
+    // checked, and a word only the fixture knows passes (no other dictionary was read); with no
+    // dictionary to be found the editor works unchecked and says nothing.
     void spelling()
     {
         QFETCH(bool, dictionary);
@@ -171,7 +183,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         DMMessageEditor editor(placeholder, [this] { ++m_submits; });
         editor.setSpelling(spelling);
-        editor.setText(QStringLiteral("recieve 今天 receive"));
+        editor.setText(QStringLiteral("recieve 今天 receive orvane"));
         QTRY_VERIFY(spelling->isLoaded());
         QCOMPARE(spelling->hasDictionary(), dictionary);
         QStringList marked;
@@ -186,7 +198,7 @@ private Q_SLOTS:
         editor.editor()->moveCursor(QTextCursor::End);
         QTest::keyClick(editor.editor(), Qt::Key_Return);
         QCOMPARE(m_submits, 1);
-        QCOMPARE(editor.text(), QStringLiteral("recieve 今天 receive"));
+        QCOMPARE(editor.text(), QStringLiteral("recieve 今天 receive orvane"));
     }
 
     // The insertion point is drawn in the accent colour, steady when the desktop asks for no blink.

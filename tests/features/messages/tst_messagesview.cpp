@@ -428,6 +428,105 @@ private Q_SLOTS:
         QCOMPARE(editorOf()->text(), QStringLiteral("draft A"));
     }
 
+    void draftComesBack_data()
+    {
+        QTest::addColumn<bool>("failedSend");
+        QTest::newRow("another conversation and back") << false;
+        QTest::newRow("a failed send shown later") << true;
+    }
+
+    // A draft that comes back into the composer of a pane built anew goes on after its last
+    // character: "X" typed then sends "draftX".
+    void draftComesBack()
+    {
+        QFETCH(bool, failedSend);
+        ToastLog toasts(shell->toasts());
+        auto view = shownView();
+        QTRY_VERIFY(bothAsleep());
+        auto editorOf = [&] { return named<DMMessageEditor>(pane(*view), QString()); };
+        pick(*view, chen);
+        QTRY_VERIFY(editorOf());
+        QTest::keyClicks(editorOf()->editor(), QStringLiteral("draft"));
+        if (failedSend) {
+            service->holdAnswer("POST", "threads/t_chensiyuan/messages", "send", 1, 500);
+            QTest::keyClick(editorOf()->editor(), Qt::Key_Return);
+            QCOMPARE(editorOf()->text(), QString());
+            QTRY_COMPARE(service->heldCount("send"), 1);
+        }
+        pick(*view, zhou);
+        QTRY_VERIFY(editorOf());
+        if (failedSend) {
+            service->release("send");
+            QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+            QCOMPARE(editorOf()->text(), QString());
+        }
+        pick(*view, chen);
+        QTRY_VERIFY(editorOf());
+        QCOMPARE(editorOf()->text(), QStringLiteral("draft"));
+        QTest::keyClicks(editorOf()->editor(), QStringLiteral("X"));
+        QCOMPARE(editorOf()->text(), QStringLiteral("draftX"));
+        QTest::keyClick(editorOf()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(!view->conversation().isSending() && view->conversation().state().value() &&
+                    view->conversation().state().value()->back().body == QStringLiteral("draftX"));
+    }
+
+    void changeOutlivesAnEarlierInboxFetch_data()
+    {
+        QTest::addColumn<QString>("threadId");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<qint64>("unread");
+        QTest::newRow("accepted request") << QStringLiteral("t_xuruonan") << QStringLiteral("dmAcceptButton")
+                                          << QStringLiteral("active") << qint64(1);
+        QTest::newRow("declined request") << QStringLiteral("t_xuruonan") << QStringLiteral("dmRejectButton")
+                                          << QStringLiteral("rejected") << qint64(1);
+        QTest::newRow("read receipt") << zhou << QString() << QStringLiteral("active") << qint64(0);
+    }
+
+    // An inbox fetch the service answered before the student's answer to a request (or before a
+    // read receipt) lands after it: the row keeps what the student did, and is not put back
+    // under the requests (nor made unread) until the next poll.
+    void changeOutlivesAnEarlierInboxFetch()
+    {
+        QFETCH(QString, threadId);
+        QFETCH(QString, action);
+        QFETCH(QString, state);
+        QFETCH(qint64, unread);
+        ToastLog toasts(shell->toasts());
+        const bool receipt = action.isEmpty();
+        if (receipt)
+            service->hold("POST", "threads/t_zhouyiming/read", "receipt");
+        auto view = shownView(threadId);
+        if (receipt) {
+            // The receipt waits; the inbox, loaded with the row unread, sleeps.
+            QTRY_VERIFY(service->heldCount("receipt") == 1 && view->inbox().state().isLoaded() &&
+                        sleepClock->pending().size() == 1);
+            QCOMPARE(view->inbox().thread(zhou)->unreadCount.value_or(-1), qint64(1));
+        } else {
+            QTRY_VERIFY(bothAsleep());
+            QTRY_VERIFY(child<QAbstractButton>(pane(*view), action.toUtf8().constData())->isEnabled());
+        }
+        // The next inbox fetch: its answer is the service's as the request arrives, sent later.
+        service->holdAnswer("GET", "threads", "inbox");
+        sleepClock->advance(MessagesView::pollInterval);
+        QTRY_COMPARE(service->heldCount("inbox"), 1);
+
+        if (receipt) {
+            service->release("receipt");
+            QTRY_COMPARE(view->inbox().thread(zhou)->unreadCount.value_or(-1), qint64(0));
+        } else {
+            child<QAbstractButton>(pane(*view), action.toUtf8().constData())->click();
+            QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
+            QCOMPARE(view->inbox().thread(threadId)->thread.relationshipState, state);
+        }
+        service->release("inbox");
+        QTRY_VERIFY(bothAsleep());
+        const InboxThread shown = *view->inbox().thread(threadId);
+        QCOMPARE(shown.thread.relationshipState, state);
+        QVERIFY(!ids(view->inbox().requests(me)).contains(threadId));
+        QCOMPARE(shown.unreadCount.value_or(-1), unread);
+    }
+
     void blockedRow_data()
     {
         QTest::addColumn<QString>("state");
