@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMutex>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,6 +30,32 @@ QImage scaledDown(QImage image, int maxSide)
     return image;
 }
 
+// The memory the reader's decoder takes for the whole picture: its rows, each padded to 4 bytes,
+// at the depth it decodes to, and never less than 4 bytes a pixel: some decoders widen a narrower
+// picture as they read it (a grey or palette PNG).
+qint64 decodedBytes(const QSize &size, QImage::Format format)
+{
+    const qint64 depth =
+        format == QImage::Format_Invalid ? 32 : std::max<qint64>(32, QImage::toPixelFormat(format).bitsPerPixel());
+    return (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
+}
+
+// Whether the reader may decode `bytes` in one piece: the image reader's allocation limit is one
+// setting of the whole process, so it is only ever raised, never past maxDecodedBytes; a read on
+// another thread may be counting on it. Zero means someone lifted it altogether.
+bool allowDecoding(qint64 bytes)
+{
+    if (bytes > JpegEncoder::maxDecodedBytes)
+        return false;
+    static QMutex raising;
+    const QMutexLocker locked(&raising);
+    const int current = QImageReader::allocationLimit();
+    const int needed = int((bytes + (1 << 20) - 1) >> 20);
+    if (current != 0 && current < needed)
+        QImageReader::setAllocationLimit(needed);
+    return true;
+}
+
 // The first image (first frame of an animation), upright, at most maxSide on its longer side.
 QImage thumbnail(QIODevice *source, int maxSide)
 {
@@ -37,10 +64,15 @@ QImage thumbnail(QIODevice *source, int maxSide)
 
     // The reader scales before it applies the orientation, so the scaled size is given in the
     // stored orientation. A quarter turn only swaps width and height, so the longer side, and
-    // with it the scale, is the same either way. Decoders that scale while decoding (JPEG, WebP)
-    // then never build the full-size bitmap.
+    // with it the scale, is the same either way. Decoders that scale while decoding (JPEG, and
+    // 8-bit colour PNG) then never build the full-size bitmap; the others decode it whole and
+    // scale it after.
     const QSize stored = reader.size();
     if (stored.isValid() && !stored.isEmpty()) {
+        if (qint64(stored.width()) * stored.height() > JpegEncoder::maxPixels)
+            return {};
+        if (reader.format() != "jpeg" && !allowDecoding(decodedBytes(stored, reader.imageFormat())))
+            return {};
         const QSize target = thumbnailSize(stored, maxSide);
         if (target != stored)
             reader.setScaledSize(target);

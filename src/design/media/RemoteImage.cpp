@@ -8,20 +8,39 @@ RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, 
 
 RemoteImage::RemoteImage(PictureSource *source, const std::optional<QUrl> &url, QSize shown, QObject *parent)
     : QObject(parent)
+    , m_source(source)
+    , m_shown(shown)
+    , m_url(url)
 {
     if (!source || !url) {
         m_phase = Phase::Failed;
         return;
     }
-    m_request = source->requestScaled(url->toString(QUrl::FullyEncoded), shown);
+    request(*url);
+}
+
+RemoteImage::~RemoteImage() = default;
+
+bool RemoteImage::retry(const std::optional<QUrl> &url)
+{
+    if (m_phase != Phase::Failed || !m_source || !url || url == m_url)
+        return false;
+    m_url = url;
+    m_phase = Phase::Loading;
+    Q_EMIT phaseChanged(m_phase);
+    request(*url);
+    return true;
+}
+
+void RemoteImage::request(const QUrl &url)
+{
+    m_request = m_source->requestScaled(url.toString(QUrl::FullyEncoded), m_shown);
     if (m_request->isFinished()) {
         take(m_request->image());
         return;
     }
     connect(m_request.get(), &PictureRequest::finished, this, [this] { take(m_request->image()); });
 }
-
-RemoteImage::~RemoteImage() = default;
 
 void RemoteImage::take(QImage image)
 {

@@ -32,7 +32,7 @@ Encoded heifJpeg(const HeifContext &context, const JpegOptions &options)
                                                                                           &heif_image_handle_release);
     const qint64 width = heif_image_handle_get_width(handle.get());
     const qint64 height = heif_image_handle_get_height(handle.get());
-    if (width < 1 || height < 1 || width * height > PhotoFile::maxHeifPixels)
+    if (width < 1 || height < 1 || width * height > JpegEncoder::maxPixels)
         return JpegEncoder::Failure::Unreadable;
 
     heif_image *decoded = nullptr;

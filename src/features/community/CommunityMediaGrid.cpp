@@ -95,6 +95,7 @@ CommunityMediaGrid::CommunityMediaGrid(const std::vector<PostMedia> &media, cons
             new CommunityRemoteImage(item.url, CommunityRemoteImage::ContentMode::Fill, m_source, shownAtMost(shown));
         image->setOutline(this, radius);
         fill->addWidget(image);
+        m_images.push_back(image);
         if (item.type == liveType) {
             auto *badge = new LiveBadge(cell);
             badge->adjustSize();
@@ -122,8 +123,13 @@ bool CommunityMediaGrid::showsSame(const std::vector<PostMedia> &a, const std::v
 
 void CommunityMediaGrid::setMedia(const std::vector<PostMedia> &media)
 {
-    if (showsSame(media, m_media))
-        m_media = media;
+    if (!showsSame(media, m_media))
+        return;
+    m_media = media;
+    for (std::size_t index = 0; index < m_images.size(); ++index)
+        m_images[index]->offerLink(m_media[index].url);
+    if (m_viewer && m_viewerIndex < m_media.size())
+        m_viewer->image()->offerLink(m_media[m_viewerIndex].url);
 }
 
 void CommunityMediaGrid::open(std::size_t index)
@@ -134,6 +140,7 @@ void CommunityMediaGrid::open(std::size_t index)
     if (m_viewer)
         m_viewer->close();
     m_viewer = new CommunityMediaViewer(item, m_source, window());
+    m_viewerIndex = index;
     m_viewer->setAttribute(Qt::WA_DeleteOnClose);
     m_viewer->open();
 }

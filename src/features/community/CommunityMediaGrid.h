@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class CommunityRemoteImage;
+
 // The images of one post: the first four, one wide cell of 230 for a single image, else cells
 // of 160 in two columns, all inside one rounded outline. A click opens that image in the viewer.
 class CommunityMediaGrid : public QWidget
@@ -30,7 +32,8 @@ public:
     // a first link for an object that had none is not.
     static bool showsSame(const std::vector<PostMedia> &a, const std::vector<PostMedia> &b);
     // Takes the links of a list that showsSame() the one on show: the cells stay as they are, and
-    // the viewer opens the newer link.
+    // the viewer opens the newer link. A cell (or the open viewer) whose picture could not be had
+    // loads it again from the newer link.
     void setMedia(const std::vector<PostMedia> &media);
 
     // The viewer open now, if any.
@@ -44,5 +47,7 @@ private:
 
     std::vector<PostMedia> m_media;
     FigureSource m_source;
+    std::vector<CommunityRemoteImage *> m_images;
     QPointer<CommunityMediaViewer> m_viewer;
+    std::size_t m_viewerIndex = 0;
 };

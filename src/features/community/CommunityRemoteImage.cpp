@@ -38,6 +38,7 @@ CommunityRemoteImage::CommunityRemoteImage(const std::optional<QString> &link, C
                                            const FigureSource &source, QSize shown, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
+    , m_source(source)
     , m_image(new RemoteImage(source.pictures, source.accepted(link), devicePixels(shown), this))
     , m_spinner(new ActivitySpinner(spinnerDiameter, Organic::neutral600, this))
 {
@@ -45,6 +46,12 @@ CommunityRemoteImage::CommunityRemoteImage(const std::optional<QString> &link, C
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_image, &RemoteImage::phaseChanged, this, &CommunityRemoteImage::showPhase);
     showPhase();
+}
+
+void CommunityRemoteImage::offerLink(const std::optional<QString> &link)
+{
+    if (m_image->phase() == RemoteImage::Phase::Failed)
+        m_image->retry(m_source.accepted(link));
 }
 
 void CommunityRemoteImage::setOutline(QWidget *ancestor, qreal radius)

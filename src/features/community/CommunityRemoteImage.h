@@ -14,7 +14,8 @@ class ActivitySpinner;
 // fill while it loads, and the "photo" placeholder when the link was refused or the picture
 // cannot be had. Drawn filling its frame (cut to it) or fitted inside it, and, when given an
 // outline, cut to that as well, so images of a grid share the grid's rounded corners. Given the
-// largest size it can be shown at, the picture is decoded no larger than that needs.
+// largest size it can be shown at, the picture is decoded no larger than that needs. A picture
+// that could not be had takes the link of a later answer, when that passes the gate.
 class CommunityRemoteImage : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
 
     RemoteImage::Phase phase() const { return m_image->phase(); }
     ContentMode contentMode() const { return m_mode; }
+    // The link of the same picture in a later answer (signed anew): loaded when this image could
+    // not be had and the link passes the media gate; an image shown or on its way keeps its own.
+    void offerLink(const std::optional<QString> &link);
     // Cut to `ancestor`'s rectangle with corners of `radius`.
     void setOutline(QWidget *ancestor, qreal radius);
 
@@ -41,6 +45,7 @@ private:
     void showPhase();
 
     ContentMode m_mode;
+    FigureSource m_source;
     RemoteImage *m_image;
     ActivitySpinner *m_spinner;
     QPointer<QWidget> m_outline;

@@ -2,6 +2,7 @@
 
 #include "common/Await.h"
 #include "common/FileCutter.h"
+#include "common/PhotoFixtures.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
 #include "design/FilePanel.h"
@@ -164,6 +165,45 @@ private Q_SLOTS:
         QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expected)));
 
         QVERIFY(!ProfileAvatarProcessor::jpeg(QByteArray("not a picture, just notes\n")));
+    }
+
+    // A very large PNG (16 bits a channel, past the image reader's own limit) becomes an avatar
+    // of 1024 on its longer side, its colours kept; one declaring more pixels than the cap is no
+    // avatar.
+    void largePictures_data()
+    {
+        QTest::addColumn<bool>("beyondTheCap");
+        QTest::newRow("16-bit png 17 MP") << false;
+        QTest::newRow("bmp beyond the cap") << true;
+    }
+    void largePictures()
+    {
+        QFETCH(bool, beyondTheCap);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("avatar.png"));
+        if (beyondTheCap) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(PhotoFixtures::bmpDeclaring({16384, 8193}));
+        } else {
+            QVERIFY(PhotoFixtures::writeHalves(path, {5000, 3400}, "png", QImage::Format_RGBA64).written);
+        }
+        const std::optional<QByteArray> jpeg = ProfileAvatarProcessor::jpeg(ProfileAvatarPicker::readImageFile(path));
+        if (beyondTheCap) {
+            QVERIFY(!jpeg);
+            return;
+        }
+        QVERIFY2(jpeg, "no avatar");
+        QImage image;
+        QVERIFY(image.loadFromData(*jpeg, "jpeg"));
+        QCOMPARE(image.size(), QSize(1024, 696));
+        const Quadrants expected{PhotoFixtures::leftColour, PhotoFixtures::rightColour, PhotoFixtures::leftColour,
+                                 PhotoFixtures::rightColour};
+        const Quadrants actual = probes(image);
+        bool matches = true;
+        for (int i = 0; i < 4; ++i)
+            matches = matches && nearColour(actual[i], expected[i]);
+        QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expected)));
     }
 
     void picker_data()

@@ -1,4 +1,5 @@
 #include "common/Await.h"
+#include "common/PhotoFixtures.h"
 #include "common/ResidentMemory.h"
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
@@ -124,6 +125,41 @@ private Q_SLOTS:
         // Reading it whole would hold all of it at once; a glance holds next to nothing (the image
         // plugins, loaded on the first look, take a few MB).
         QVERIFY2(grewKb * 1024 < size / 2, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
+    }
+
+    // A 48 MP TIFF scan, past the image reader's own limit, comes down to 2048 like any photo; a
+    // picture declaring more pixels than the cap is refused as unreadable.
+    void largeScansAndTheCap_data()
+    {
+        QTest::addColumn<bool>("beyondTheCap");
+        QTest::newRow("tiff 48 MP") << false;
+        QTest::newRow("bmp beyond the cap") << true;
+    }
+    void largeScansAndTheCap()
+    {
+        QFETCH(bool, beyondTheCap);
+        const QDir folder(m_folder.path());
+        const QString file = beyondTheCap ? CommunityPictures::writeBytes(folder, QStringLiteral("huge.bmp"),
+                                                                          PhotoFixtures::bmpDeclaring({16384, 8193}))
+                                          : folder.filePath(QStringLiteral("scan.tiff"));
+        if (!beyondTheCap)
+            QVERIFY(PhotoFixtures::writeHalves(file, {8000, 6000}, "tiff").written);
+        const Result result = CommunityImageImporter::jpeg(file);
+        QFile::remove(file);
+        if (beyondTheCap) {
+            QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
+            QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);
+            QCOMPARE(communityImageImportText(CommunityImageImportError::Unreadable),
+                     QStringLiteral("无法读取这张图片。"));
+            return;
+        }
+        QVERIFY2(std::holds_alternative<QByteArray>(result), "refused");
+        const QImage image = QImage::fromData(std::get<QByteArray>(result), "jpeg");
+        QCOMPARE(image.size(), QSize(2048, 1536));
+        const QColor left = image.pixelColor(512, 768);
+        const QColor right = image.pixelColor(1536, 768);
+        QVERIFY2(nearColour(left, PhotoFixtures::leftColour), qPrintable(left.name()));
+        QVERIFY2(nearColour(right, PhotoFixtures::rightColour), qPrintable(right.name()));
     }
 
     // A HEIC photo is decoded and goes the way of the others: 2048 on its longer side, upright

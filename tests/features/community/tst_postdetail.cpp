@@ -17,12 +17,16 @@
 #include "design/text/SelectableText.h"
 #include "features/community/CommunityCommentRow.h"
 #include "features/community/CommunityFixtures.h"
+#include "features/community/CommunityPictures.h"
 #include "features/community/CommunityPostCard.h"
+#include "features/community/CommunityRemoteImage.h"
 #include "features/community/CommunityScreenFixture.h"
 #include "features/community/PostDetailView.h"
 #include "network/APIClient.h"
+#include "network/OrvaneAPI/Uploads.h"
 #include "network/Session.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -394,6 +398,96 @@ private Q_SLOTS:
         QCOMPARE(service->requestCount("POST", "posts/p1/likes") + service->requestCount("DELETE", "posts/p1/likes"),
                  std::size_t(1));
         QVERIFY(page.toasts.texts().empty());
+    }
+
+    // A picture whose first fetch is cut off (the connection dropped) stays on show as a grey
+    // placeholder only until an answer brings a newer link for it: the refresh loads it into the
+    // same cell, in the post and in a reply alike. A picture shown keeps its cell for a still
+    // newer link and is not fetched again.
+    void aFailedPictureLoadsFromTheNextLink()
+    {
+        // A picture of the student's own in the object store, and links to it signed one after
+        // the other: a link is signed to the second, so a newer one may wait for the next.
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer png(&bytes);
+        png.open(QIODevice::WriteOnly);
+        picture.save(&png, "png");
+        const PresignedUpload presigned =
+            await(OrvaneAPI::presignUploads(QStringLiteral("community_image"),
+                                            {{QStringLiteral("tlc.png"), QStringLiteral("image/png"), bytes.size()}}));
+        await(OrvaneAPI::upload(bytes, presigned.items.at(0).upload));
+        await(OrvaneAPI::completeUploads({presigned.items.at(0).id}));
+        const auto signedAfter = [key = presigned.items.at(0).objectKey](const std::optional<QString> &previous) {
+            PostMedia photo;
+            photo.objectKey = key;
+            QTest::qWaitFor(
+                [&] {
+                    photo.url = await(OrvaneAPI::signUploadedObject(key)).url;
+                    return photo.url != previous;
+                },
+                loadLimitMs);
+            return photo;
+        };
+        const auto answered = [this](const PostMedia &photo) {
+            const Json media = Json::array({Json{{"id", "m_1"},
+                                                 {"type", "image"},
+                                                 {"object_key", photo.objectKey->toStdString()},
+                                                 {"url", photo.url->toStdString()},
+                                                 {"alt", "实验图"}}});
+            Json shown = post("p1", "一张图", 0, false, media);
+            shown["replies"] = Json::array({post("r1", "回复里的图", 0, false, media)});
+            service->answer("GET", "posts/p1", 200, shown);
+        };
+        const auto objectFetches = [this] {
+            std::size_t count = 0;
+            for (const Json &entry : service->log())
+                count += entry.value("path", std::string()).starts_with("/_objects/");
+            return count;
+        };
+        const auto phases = [](const QList<QPointer<CommunityRemoteImage>> &images) {
+            QList<RemoteImage::Phase> shown;
+            for (const QPointer<CommunityRemoteImage> &image : images)
+                shown << (image ? image->phase() : RemoteImage::Phase::Loading);
+            return shown;
+        };
+        const QList<RemoteImage::Phase> failed(2, RemoteImage::Phase::Failed);
+        const QList<RemoteImage::Phase> loaded(2, RemoteImage::Phase::Loaded);
+
+        PostMedia photo = signedAfter(std::nullopt);
+        answered(photo);
+        service->drop("GET", "/_objects/*");
+        PostPage page;
+        page.page->show();
+        QTRY_VERIFY(page.card());
+        QTRY_COMPARE(page.page->findChildren<CommunityRemoteImage *>().size(), 2);
+        QList<QPointer<CommunityRemoteImage>> images;
+        for (CommunityRemoteImage *image : page.page->findChildren<CommunityRemoteImage *>())
+            images << image;
+        QVERIFY(page.card()->isAncestorOf(images[0]) != page.card()->isAncestorOf(images[1]));
+        QTRY_COMPARE_WITH_TIMEOUT(phases(images), failed, loadLimitMs);
+
+        photo = signedAfter(photo.url);
+        answered(photo);
+        page.page->refreshAction()->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(phases(images), loaded, loadLimitMs);
+
+        photo = signedAfter(photo.url);
+        answered(photo);
+        // A cell that asked again would say so at once, loading before any fetch could be seen.
+        QSignalSpy cardPhase(images[0]->findChild<RemoteImage *>(), &RemoteImage::phaseChanged);
+        QSignalSpy replyPhase(images[1]->findChild<RemoteImage *>(), &RemoteImage::phaseChanged);
+        const std::size_t fetched = objectFetches();
+        page.page->refreshAction()->trigger();
+        QTRY_COMPARE(page.card()->post().media->front().url, photo.url);
+        const auto rows =
+            child<KeyedColumn>(page.page.get(), QStringLiteral("communityReplies"))->rowsAs<CommunityCommentRow>();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]->reply().media->front().url, photo.url);
+        QCOMPARE(phases(images), loaded);
+        QCOMPARE(cardPhase.count() + replyPhase.count(), 0);
+        QCOMPARE(objectFetches(), fetched);
     }
 
     // Replies keep their rows by id across refreshes: a reply the service changed is drawn anew
