@@ -4,6 +4,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicShadow.h"
 #include "design/OrganicSurface.h"
+#include "design/text/ReadOnlyText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -124,6 +125,7 @@ PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::f
     setPlaceholder(placeholder);
     m_edit->installEventFilter(this);
     m_edit->viewport()->installEventFilter(this);
+    ReadOnlyText::refuseZoom(m_edit);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(m_edit->toPlainText()); });
     // Wrapping changes with the width as well as with the text.
     connect(m_edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

@@ -1,6 +1,7 @@
 #include "common/AnimationClock.h"
 #include "common/TestMain.h"
 #include "common/TestMetaTypes.h"
+#include "common/WheelTurn.h"
 #include "design/CollapsedSection.h"
 #include "design/EmptyState.h"
 #include "design/ErrorState.h"
@@ -267,6 +268,27 @@ private Q_SLOTS:
         QCOMPARE(editor.editor()->accessibleName(), placeholder);
         editor.resize(600, 60);
         QTRY_COMPARE(editor.editor()->placeholderText(), placeholder);
+    }
+
+    // While its text is being sent (read-only), Ctrl and the wheel scroll a long text as the wheel
+    // alone does and leave its type and the pill's height as they were.
+    void editorBeingSentNeverZooms()
+    {
+        PillTextEditor editor(QString(), 44, {});
+        editor.setGrowth(120);
+        editor.setText(QStringLiteral("一行\n").repeated(20));
+        editor.resize(300, 200);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.setEditable(false);
+        QScrollBar *bar = editor.editor()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const QFont type = editor.editor()->font();
+        const int height = editor.height();
+        turnWheel(editor.editor()->viewport(), QPoint(10, 10), -120, Qt::ControlModifier);
+        QCOMPARE(editor.editor()->font(), type);
+        QCOMPARE(editor.height(), height);
+        QVERIFY(bar->value() > 0);
     }
 
     void editorReturnDuringCompositionIsTheInputMethods()

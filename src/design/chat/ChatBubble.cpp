@@ -5,6 +5,7 @@
 #include "design/OrganicShadow.h"
 #include "design/chat/BubbleShape.h"
 #include "design/text/Prose.h"
+#include "design/text/ReadOnlyText.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -65,7 +66,8 @@ private:
 
 // Plain text that is as wide as its longest line, up to the width it is given, and as high as its
 // lines at that width; the chat scrolls, never the text. Measured on documents of its own: the
-// editor lays its own out again at its widget's width whenever it likes.
+// editor lays its own out again at its widget's width whenever it likes. Its type is the one the
+// bubble was given, whatever font the widget gets later.
 class BubbleText : public QTextEdit
 {
 public:
@@ -81,7 +83,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setContextMenuPolicy(Qt::NoContextMenu);
-        setFont(OrganicFont::body(13.5));
+        ReadOnlyText::keepTypeInPage(this);
+        setTextFont(OrganicFont::body(13.5));
         document()->setDocumentMargin(0);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
@@ -119,6 +122,7 @@ public:
 
     void setTextFont(const QFont &font)
     {
+        m_type = font;
         setFont(font);
         fill(*document(), m_source);
         updateGeometry();
@@ -129,7 +133,7 @@ public:
     {
         QTextDocument probe;
         prepare(probe, std::max(width, 1));
-        return std::max(int(std::ceil(probe.size().height())), QFontMetrics(font()).height());
+        return std::max(int(std::ceil(probe.size().height())), QFontMetrics(m_type).height());
     }
 
     QSize sizeHint() const override
@@ -166,7 +170,7 @@ private:
     // The text as shown: as written, or the inline markup's styles on the bubble's colour.
     void fill(QTextDocument &document, const QString &text) const
     {
-        document.setDefaultFont(font());
+        document.setDefaultFont(m_type);
         document.setDocumentMargin(0);
         if (!m_markup) {
             document.setPlainText(text);
@@ -174,7 +178,7 @@ private:
             document.clear();
             QTextCursor cursor(&document);
             QTextCharFormat base;
-            base.setFont(font());
+            base.setFont(m_type);
             base.setForeground(palette().color(QPalette::Text));
             Prose::insertInline(cursor, Prose::inlineRuns(text), base);
         }
@@ -197,6 +201,7 @@ private:
     int m_widest;
     QString m_source;
     bool m_markup = false;
+    QFont m_type;
 };
 
 } // namespace

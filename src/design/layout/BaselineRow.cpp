@@ -33,6 +33,13 @@ void BaselineRow::addText(QWidget *widget, int stretch)
     addWidget(widget, stretch, Qt::AlignTop);
 }
 
+void BaselineRow::addColumn(QLayout *column, int stretch)
+{
+    // At the row's full height its texts would spread apart.
+    column->setAlignment(Qt::AlignTop);
+    addLayout(column, stretch);
+}
+
 std::optional<qreal> BaselineRow::firstBaseline(const QWidget *widget, int height)
 {
     if (const auto *text = qobject_cast<const ClampedText *>(widget))
@@ -61,28 +68,56 @@ std::optional<qreal> BaselineRow::firstBaseline(const QWidget *widget, int heigh
     return std::nullopt;
 }
 
-template<class Height> qreal BaselineRow::extraHeight(Height height) const
+int BaselineRow::itemHeight(QLayoutItem *item, bool laidOut)
+{
+    QWidget *widget = item->widget();
+    return laidOut && widget ? widget->height() : item->sizeHint().height();
+}
+
+std::optional<qreal> BaselineRow::itemBaseline(QLayoutItem *item, bool laidOut)
+{
+    if (QWidget *widget = item->widget())
+        return widget->isHidden() ? std::nullopt : firstBaseline(widget, itemHeight(item, laidOut));
+    const QLayout *column = item->layout();
+    if (!column)
+        return std::nullopt;
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem *first = column->itemAt(i);
+        QWidget *widget = first->widget();
+        if (widget && widget->isHidden())
+            continue;
+        if (!widget)
+            return std::nullopt;
+        const std::optional<qreal> baseline = firstBaseline(widget, itemHeight(first, laidOut));
+        if (!baseline)
+            return std::nullopt;
+        const bool placed = laidOut && column->geometry().isValid();
+        const int top = placed ? widget->y() - column->geometry().y() : column->contentsMargins().top();
+        return top + *baseline;
+    }
+    return std::nullopt;
+}
+
+qreal BaselineRow::extraHeight(bool laidOut) const
 {
     // Each item's baseline at its height; the row grows by the most any item goes down past
     // the tallest one's bottom.
     qreal lowest = 0;
     std::vector<std::pair<qreal, int>> items; // baseline, height
+    int tallest = 0;
     for (int i = 0; i < count(); ++i) {
-        QWidget *widget = itemAt(i)->widget();
-        if (!widget || widget->isHidden())
+        QLayoutItem *item = itemAt(i);
+        if (item->widget() && item->widget()->isHidden())
             continue;
-        const int h = height(itemAt(i));
-        if (const std::optional<qreal> baseline = firstBaseline(widget, h)) {
+        const int h = itemHeight(item, laidOut);
+        if (item->widget() || item->layout())
+            tallest = std::max(tallest, h);
+        if (const std::optional<qreal> baseline = itemBaseline(item, laidOut)) {
             items.emplace_back(*baseline, h);
             lowest = std::max(lowest, *baseline);
         }
     }
-    int tallest = 0;
     qreal reach = 0;
-    for (int i = 0; i < count(); ++i) {
-        if (itemAt(i)->widget() && !itemAt(i)->widget()->isHidden())
-            tallest = std::max(tallest, height(itemAt(i)));
-    }
     for (const auto &[baseline, h] : items)
         reach = std::max(reach, lowest - baseline + h);
     return std::max<qreal>(0, reach - tallest);
@@ -93,35 +128,36 @@ void BaselineRow::setGeometry(const QRect &rect)
     QHBoxLayout::setGeometry(rect);
     qreal lowest = 0;
     for (int i = 0; i < count(); ++i) {
-        QWidget *widget = itemAt(i)->widget();
-        if (!widget || widget->isHidden())
-            continue;
-        if (const std::optional<qreal> baseline = firstBaseline(widget, widget->height()))
+        if (const std::optional<qreal> baseline = itemBaseline(itemAt(i), true))
             lowest = std::max(lowest, *baseline);
     }
+    const int top = rect.top() + contentsMargins().top();
     for (int i = 0; i < count(); ++i) {
-        QWidget *widget = itemAt(i)->widget();
-        if (!widget || widget->isHidden())
+        QLayoutItem *item = itemAt(i);
+        const std::optional<qreal> baseline = itemBaseline(item, true);
+        if (!baseline)
             continue;
-        if (const std::optional<qreal> baseline = firstBaseline(widget, widget->height())) {
-            const int down = int(std::lround(lowest - *baseline));
-            if (down != 0)
-                widget->move(widget->x(), rect.top() + contentsMargins().top() + down);
-        }
+        const int down = int(std::lround(lowest - *baseline));
+        if (down == 0)
+            continue;
+        if (QWidget *widget = item->widget())
+            widget->move(widget->x(), top + down);
+        else
+            item->setGeometry(item->geometry().translated(0, top + down - item->geometry().top()));
     }
 }
 
 QSize BaselineRow::sizeHint() const
 {
     QSize size = QHBoxLayout::sizeHint();
-    size.rheight() += int(std::ceil(extraHeight([](QLayoutItem *item) { return item->sizeHint().height(); })));
+    size.rheight() += int(std::ceil(extraHeight(false)));
     return size;
 }
 
 QSize BaselineRow::minimumSize() const
 {
     QSize size = QHBoxLayout::minimumSize();
-    size.rheight() += int(std::ceil(extraHeight([](QLayoutItem *item) { return item->sizeHint().height(); })));
+    size.rheight() += int(std::ceil(extraHeight(false)));
     return size;
 }
 
@@ -131,7 +167,5 @@ int BaselineRow::heightForWidth(int width) const
     if (base < 0)
         return base;
     // The items' heights as laid out now; the clamped texts keep their first line at the top.
-    return base + int(std::ceil(extraHeight([](QLayoutItem *item) {
-               return item->widget() ? item->widget()->height() : item->sizeHint().height();
-           })));
+    return base + int(std::ceil(extraHeight(true)));
 }

@@ -1,6 +1,7 @@
 #include "design/text/SelectableText.h"
 
 #include "design/Organic.h"
+#include "design/text/ReadOnlyText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -9,7 +10,6 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QWheelEvent>
 
 #include <cmath>
 
@@ -27,6 +27,7 @@ SelectableText::SelectableText(const QTextDocument &rendered, SelectionHandler o
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setViewportMargins(0, 0, 0, 0);
     setContextMenuPolicy(Qt::NoContextMenu);
+    ReadOnlyText::keepTypeInPage(this);
     // The page's ground shows through; a selection is tinted, its text keeps its own colour.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -55,7 +56,6 @@ void SelectableText::setRendered(const QTextDocument &rendered)
     m_shownHtml = html;
     QTextDocument *copy = rendered.clone(this);
     copy->setDocumentMargin(0);
-    m_type = copy->defaultFont();
     setDocument(copy);
     fitHeight();
 }
@@ -98,23 +98,6 @@ void SelectableText::resizeEvent(QResizeEvent *event)
     QTextBrowser::resizeEvent(event);
     if (event->size().width() != event->oldSize().width())
         fitHeight();
-}
-
-void SelectableText::wheelEvent(QWheelEvent *event)
-{
-    // Never scrolls or zooms itself: the screen's scroll area takes the wheel, Ctrl or not.
-    event->ignore();
-}
-
-void SelectableText::changeEvent(QEvent *event)
-{
-    QTextBrowser::changeEvent(event);
-    if (event->type() != QEvent::FontChange && event->type() != QEvent::ApplicationFontChange)
-        return;
-    if (document()->defaultFont() != m_type) {
-        document()->setDefaultFont(m_type);
-        fitHeight();
-    }
 }
 
 void SelectableText::fitHeight()

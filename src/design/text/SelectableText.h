@@ -36,8 +36,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
-    void changeEvent(QEvent *event) override;
     // Draws the selection as a tint behind the text only: Qt's own drawing would repaint the
     // selected text in one highlight colour, links and strong runs included.
     void paintEvent(QPaintEvent *event) override;
@@ -49,7 +47,4 @@ private:
 
     SelectionHandler m_onSelectionChange;
     QString m_shownHtml;
-    // The rendered document's own font: QTextEdit puts the widget's font in its place on every
-    // font change, a Ctrl+wheel zoom included.
-    QFont m_type;
 };

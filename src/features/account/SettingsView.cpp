@@ -512,19 +512,22 @@ QWidget *SettingsView::planSummary(const BillingSummary &summary)
         list->setSpacing(6);
         list->addWidget(new Eyebrow(QStringLiteral("额度说明"), Organic::neutral700));
         for (const CreditGrant &grant : summary.grants) {
-            auto *row = new QHBoxLayout;
+            auto *row = new BaselineRow;
             auto *text = new QVBoxLayout;
             text->setSpacing(1);
-            text->addWidget(
-                plainLabel(PlanTexts::grantLabel(grant), OrganicFont::body(12.5, QFont::DemiBold), Organic::text));
+            QLabel *label =
+                plainLabel(PlanTexts::grantLabel(grant), OrganicFont::body(12.5, QFont::DemiBold), Organic::text);
+            label->setObjectName(QStringLiteral("settingsGrantLabel"));
+            text->addWidget(label);
             text->addWidget(plainLabel(PlanTexts::grantDetail(grant), OrganicFont::body(11), Organic::neutral600));
-            row->addLayout(text);
+            row->addColumn(text);
             row->addStretch(1);
             QFont amountFont = monospaced(11.5);
-            row->addWidget(
+            QLabel *amount =
                 plainLabel(QString::number(grant.available) + QStringLiteral(" / ") + QString::number(grant.amount),
-                           amountFont, Organic::neutral700),
-                0, Qt::AlignBaseline);
+                           amountFont, Organic::neutral700);
+            amount->setObjectName(QStringLiteral("settingsGrantAmount"));
+            row->addText(amount);
             list->addLayout(row);
         }
         column->addLayout(list);

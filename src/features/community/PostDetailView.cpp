@@ -15,6 +15,7 @@
 #include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
 #include "design/ScreenScroll.h"
+#include "design/layout/BaselineRow.h"
 #include "features/community/CommunityCommentRow.h"
 #include "features/community/CommunityHandOff.h"
 #include "features/community/CommunityPostCard.h"
@@ -208,14 +209,15 @@ QWidget *PostDetailView::buildContent()
     column->addWidget(m_card);
     column->addSpacing(28);
 
-    auto *discussion = new QHBoxLayout;
+    auto *discussion = new BaselineRow;
     discussion->setSpacing(Space::sPlus);
-    discussion->addWidget(
-        plainLabel(QStringLiteral("讨论"), OrganicFont::heading(TextSize::sectionTitle), Organic::text), 0,
-        Qt::AlignBaseline);
+    QLabel *discussionTitle =
+        plainLabel(QStringLiteral("讨论"), OrganicFont::heading(TextSize::sectionTitle), Organic::text);
+    discussionTitle->setObjectName(QStringLiteral("communityDiscussionTitle"));
+    discussion->addText(discussionTitle);
     m_replyCount = plainLabel(QString(), OrganicFont::fixedBody(TextSize::body, QFont::Bold), Organic::accent700);
     m_replyCount->setObjectName(QStringLiteral("communityReplyCount"));
-    discussion->addWidget(m_replyCount, 0, Qt::AlignBaseline);
+    discussion->addText(m_replyCount);
     discussion->addStretch(1);
     column->addLayout(discussion);
     column->addSpacing(Space::mPlus);

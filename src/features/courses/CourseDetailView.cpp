@@ -20,6 +20,7 @@
 #include "design/ScreenScroll.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/layout/BaselineRow.h"
 #include "design/text/ClampedText.h"
 #include "design/text/PlainDocument.h"
 #include "design/text/SelectableText.h"
@@ -512,12 +513,14 @@ QWidget *CourseDetailView::catalogue()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new QHBoxLayout;
-    header->addWidget(plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text),
-                      0, Qt::AlignBaseline);
+    auto *header = new BaselineRow;
+    QLabel *title = plainLabel(QStringLiteral("课节"), OrganicFont::heading(TextSize::sectionTitle), Organic::text);
+    title->setObjectName(QStringLiteral("catalogueTitle"));
+    header->addText(title);
     header->addStretch(1);
     m_doneCount = plainLabel(QString(), OrganicFont::body(TextSize::smallPlus, QFont::Bold), Organic::accent700);
-    header->addWidget(m_doneCount, 0, Qt::AlignBaseline);
+    m_doneCount->setObjectName(QStringLiteral("catalogueDoneCount"));
+    header->addText(m_doneCount);
     layout->addLayout(header);
     layout->addSpacing(Space::mPlus);
 

@@ -2,6 +2,7 @@
 
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
+#include "design/text/ReadOnlyText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -9,7 +10,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -46,6 +46,7 @@ ReviewProseText::ReviewProseText(const std::vector<Prose::InlineRun> &runs, cons
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::NoFocus);
+    ReadOnlyText::keepTypeInPage(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -94,12 +95,6 @@ void ReviewProseText::resizeEvent(QResizeEvent *event)
     QTextEdit::resizeEvent(event);
     if (heightForWidth(width()) != height())
         updateGeometry();
-}
-
-void ReviewProseText::wheelEvent(QWheelEvent *event)
-{
-    // Never scrolls itself: the screen's scroll area takes the wheel.
-    event->ignore();
 }
 
 ReviewAnswerText::ReviewAnswerText(const QString &markdown, qreal size, QWidget *parent)

@@ -8,7 +8,8 @@
 #include <vector>
 
 // One block of styled, selectable text that grows to the height of its text and never scrolls.
-// It takes no keyboard focus, so the review screen keeps Space and the arrows.
+// It takes no keyboard focus, so the review screen keeps Space and the arrows; the wheel goes to
+// the screen's scroll area, and its type is the one it was made with.
 class ReviewProseText : public QTextEdit
 {
     Q_OBJECT
@@ -24,7 +25,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
 };
 
 // A card's answer as a column of blocks: headings bold, paragraphs plain, quotes smaller behind a

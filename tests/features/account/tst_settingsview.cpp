@@ -312,8 +312,9 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList{QStringLiteral("1000")});
     }
 
-    // The plan card's header row (the eyebrow beside "管理会员") and its name row (the plan's
-    // name beside its tags) stand on their first baseline.
+    // The plan card's header row (the eyebrow beside "管理会员"), its name row (the plan's name
+    // beside its tags) and each grant row (the figure beside the grant's label, above its detail
+    // line) stand on their first baseline.
     void planRowsOnTheFirstBaseline()
     {
         Host host(*service);
@@ -322,10 +323,19 @@ private Q_SLOTS:
         QWidget *view = host.view.get();
         auto *name = child<QLabel>(view, QStringLiteral("settingsPlanName"));
         auto *entitlement = child<Tag>(view, QStringLiteral("settingsEntitlement"));
-        QTRY_VERIFY(name->isVisible() && entitlement->isVisible());
+        const QList<QLabel *> labels = view->findChildren<QLabel *>(QStringLiteral("settingsGrantLabel"));
+        const QList<QLabel *> amounts = view->findChildren<QLabel *>(QStringLiteral("settingsGrantAmount"));
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(amounts.size(), labels.size());
+        QCOMPARE(labels.first()->text(), QStringLiteral("本月基础额度"));
+        // Laid out: rows added to a window on screen get their heights from the event loop.
+        QTRY_VERIFY(name->isVisible() && entitlement->isVisible() && name->height() > 0 &&
+                    labels.last()->height() > 0 && amounts.last()->height() > 0);
         COMPARE_BASELINES(name, entitlement, view);
         COMPARE_BASELINES(child<QLabel>(view, QStringLiteral("settingsPlanEyebrow")),
                           child<PillButton>(view, QStringLiteral("settingsManagePlan")), view);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            COMPARE_BASELINES(labels[i], amounts[i], view);
     }
 
     // Plans the seed does not have, from literal answers.

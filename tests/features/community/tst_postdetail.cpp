@@ -1,5 +1,6 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/Baselines.h"
 #include "common/ManualSleepClock.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
@@ -94,8 +95,8 @@ class TestPostDetail : public SignedInServiceTest
     Q_OBJECT
 
 private Q_SLOTS:
-    // "正在载入动态…", then the post with the service's reply counter beside "讨论" and, without
-    // replies listed, the empty state; the controls' help texts.
+    // "正在载入动态…", then the post with the service's reply counter beside "讨论" (on its
+    // baseline) and, without replies listed, the empty state; the controls' help texts.
     void loadsThePost()
     {
         service->answer("GET", "posts/p1", 200, post("p1", "今天的实验", 4), {.hold = "post"});
@@ -113,6 +114,8 @@ private Q_SLOTS:
         const QStringList texts = visibleTexts(page.page.get());
         QVERIFY(texts.contains(QStringLiteral("讨论")));
         QVERIFY(texts.contains(QStringLiteral("第一个说点什么吧。")));
+        COMPARE_BASELINES(child<QLabel>(page.page.get(), QStringLiteral("communityDiscussionTitle")),
+                          child<QLabel>(page.page.get(), QStringLiteral("communityReplyCount")), page.page.get());
         QCOMPARE(toolTipText(child<PillButton>(page.page.get(), QStringLiteral("communityPostBack"))),
                  QStringLiteral("返回 (Ctrl+[)"));
         QCOMPARE(toolTipText(child<RoundIconButton>(page.page.get(), QStringLiteral("communityPostRefresh"))),

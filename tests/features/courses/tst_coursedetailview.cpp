@@ -1,5 +1,6 @@
 #include "app/ShellStore.h"
 #include "common/Await.h"
+#include "common/Baselines.h"
 #include "common/ManualSleepClock.h"
 #include "common/ScreenProbe.h"
 #include "common/StudyService.h"
@@ -215,7 +216,8 @@ private Q_SLOTS:
         }
     }
 
-    // Lessons at 100, absent and 40: one of three done, the second is where to go on.
+    // Lessons at 100, absent and 40: one of three done (the count on the baseline of "课节"), the
+    // second is where to go on.
     void catalogueRows_data()
     {
         QTest::addColumn<int>("courseProgress");
@@ -239,6 +241,8 @@ private Q_SLOTS:
         QTRY_COMPARE(shownOf<OutlineRow>(page.get()).size(), 3);
         const auto rows = shownOf<OutlineRow>(page.get());
         QVERIFY(shows(page.get(), QStringLiteral("1 / 3 已完成")));
+        COMPARE_BASELINES(child<QLabel>(page.get(), QStringLiteral("catalogueTitle")),
+                          child<QLabel>(page.get(), QStringLiteral("catalogueDoneCount")), page.get());
         QCOMPARE(rows[0]->badge(), OutlineRow::Badge::Done);
         QCOMPARE(rows[0]->statusText(), QStringLiteral("已完成"));
         QVERIFY(rows[1]->isCurrent());

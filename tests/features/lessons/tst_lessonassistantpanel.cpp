@@ -4,6 +4,7 @@
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
+#include "common/WheelTurn.h"
 #include "design/Organic.h"
 #include "design/PillTextEditor.h"
 #include "design/RoundIconButton.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <cmath>
 #include <memory>
@@ -412,6 +414,41 @@ private Q_SLOTS:
         QVERIFY2(asked.right() > viewport->width() - 40, qPrintable(QString::number(asked.right())));
         QVERIFY2(answered.left() < 40, qPrintable(QString::number(answered.left())));
         QVERIFY(answer->bubble()->height() > 300);
+    }
+
+    // Ctrl and the wheel over a long answer leave its type and height as they were and scroll the
+    // transcript back, as the wheel alone does.
+    void answerKeepsItsTypeUnderTheWheel()
+    {
+        const QString words = QStringLiteral("半衰期是药物浓度下降一半所需的时间。").repeated(80);
+        service->scriptStream("POST", streamPath,
+                              Json::array({chunk(sse("meta", {{"conversation_id", "c1"}, {"message_id", "m1"}})),
+                                           chunk(sse("delta", {{"delta", words.toStdString()}}))}));
+        auto panel = makePanel(courseId, true);
+        type(*panel, QStringLiteral("问"));
+        panel->ask();
+        QVERIFY(answerEnded(*panel->store()));
+        QScrollArea *transcript = panel->transcriptView();
+        QScrollBar *bar = transcript->verticalScrollBar();
+        LessonAssistantBubble *answer = panel->bubbles()[2];
+        QTRY_COMPARE(answer->mapTo(transcript->viewport(), QPoint(0, answer->height())).y(),
+                     transcript->viewport()->height());
+        QVERIFY(bar->value() > 0);
+        QTextEdit *text = answer->textView();
+        const QFont type = text->document()->defaultFont();
+        const int height = text->height();
+        // Over the answer's last lines, which the transcript shows.
+        const QPoint over(20, height - 20);
+        QVERIFY(transcript->viewport()->rect().contains(text->viewport()->mapTo(transcript->viewport(), over)));
+
+        for (const Qt::KeyboardModifiers modifiers : {Qt::ControlModifier, Qt::ControlModifier, Qt::NoModifier}) {
+            const int scrolled = bar->value();
+            QWidget *taker = turnWheel(text->viewport(), over, 120, modifiers);
+            QCOMPARE(text->document()->defaultFont(), type);
+            QCOMPARE(text->height(), height);
+            QCOMPARE(taker, transcript->viewport());
+            QVERIFY(bar->value() < scrolled);
+        }
     }
 
     void closeButton()

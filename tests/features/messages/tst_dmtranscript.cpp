@@ -1,4 +1,5 @@
 #include "common/TestMain.h"
+#include "common/WheelTurn.h"
 #include "design/Organic.h"
 #include "features/messages/DMBubble.h"
 #include "features/messages/DMCircleButton.h"
@@ -230,6 +231,81 @@ private Q_SLOTS:
             true, 400);
         QCOMPARE(ai.textView()->toPlainText(), QStringLiteral("y\nnext"));
         QVERIFY(anyBold(ai.textView()));
+    }
+
+    // Ctrl and the wheel over a message leave its type and height as they were and scroll the
+    // transcript, as the wheel alone does.
+    void bubbleKeepsItsTypeUnderTheWheel_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<bool>("ctrl");
+        QTest::newRow("Ctrl, wheel up") << 120 << true;
+        QTest::newRow("Ctrl, wheel down") << -120 << true;
+        QTest::newRow("wheel alone") << 120 << false;
+    }
+    void bubbleKeepsItsTypeUnderTheWheel()
+    {
+        QFETCH(int, delta);
+        QFETCH(bool, ctrl);
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < 30; ++index)
+            messages.push_back(transcriptMessage(QStringLiteral("m%1").arg(index), shanghai(12, 14, 9, index),
+                                                 index % 2 ? "u_other" : "u_me",
+                                                 QStringLiteral("明天的药理学小组讨论改到图书馆三楼，").repeated(3)));
+        DMTranscriptView view;
+        view.resize(600, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setItems(dmTranscriptItems(messages, DMTranscriptContext{QStringLiteral("u_me")}, now),
+                      DMTranscriptView::ToEnd::Jump);
+        // Half-way up, as the student scrolls: the view no longer holds on to the newest message.
+        QScrollBar *bar = view.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        bar->setValue(bar->maximum() / 2);
+        QTextEdit *text = nullptr;
+        QTRY_VERIFY([&] {
+            text = nullptr;
+            for (DMBubble *bubble : view.findChildren<DMBubble *>()) {
+                const QRect shown(bubble->textView()->mapTo(view.viewport(), QPoint()), bubble->textView()->size());
+                if (bubble->isVisible() && !bubble->isMine() && view.viewport()->rect().contains(shown))
+                    text = bubble->textView();
+            }
+            return text && bar->value() > 0 && bar->value() < bar->maximum();
+        }());
+        const QFont type = text->document()->defaultFont();
+        const int height = text->height();
+        const int scrolled = bar->value();
+
+        QWidget *taker =
+            turnWheel(text->viewport(), QPoint(10, 10), delta, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QCOMPARE(text->document()->defaultFont(), type);
+        QCOMPARE(text->height(), height);
+        QCOMPARE(taker, view.viewport());
+        QVERIFY(bar->value() != scrolled);
+    }
+
+    // A new font on a message's text (a zoom sets one) leaves its type and height as they were,
+    // also when its bubble is laid out again.
+    void bubbleKeepsItsTypeAfterAFontChange()
+    {
+        DMBubble bubble(transcriptMessage("a", shanghai(12, 14, 9, 5), "u_other",
+                                          QStringLiteral("明天的药理学小组讨论改到图书馆三楼，").repeated(3)),
+                        false, false, 400);
+        bubble.resize(600, bubble.heightAt(600));
+        bubble.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bubble));
+        QTextEdit *text = bubble.textView();
+        const QFont type = text->document()->defaultFont();
+        const int height = text->height();
+        const int heightAt = bubble.heightAt(600);
+        QFont larger = text->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        text->setFont(larger);
+        bubble.setMaxWidth(390);
+        QCOMPARE(text->document()->defaultFont(), type);
+        QCOMPARE(bubble.heightAt(600), heightAt);
+        QTRY_COMPARE(text->height(), height);
     }
 
     // The time under each bubble; "· 已读" only under the viewer's own read messages.
