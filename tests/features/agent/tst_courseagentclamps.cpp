@@ -19,8 +19,8 @@ private Q_SLOTS:
     void railTitleKeepsToTwoWholeLines_data()
     {
         QTest::addColumn<QString>("title");
-        QTest::newRow("too long") << QStringLiteral("第五章 药物代谢动力学（Pharmacokinetics）：吸收、分布、代谢与排泄")
-                                         .repeated(3);
+        QTest::newRow("too long")
+            << QStringLiteral("第五章 药物代谢动力学（Pharmacokinetics）：吸收、分布、代谢与排泄").repeated(3);
         QTest::newRow("short") << QStringLiteral("第五章");
     }
     void railTitleKeepsToTwoWholeLines()

@@ -17,8 +17,8 @@
 namespace {
 
 // A course name as Moodle gives it, three lines and more on a card.
-const QString longCourseName =
-    QStringLiteral("药物化学（Medicinal Chemistry）2025–2026 学年第二学期 · 药学院 2023 级药学 1–4 班 · 理论课与实验课");
+const QString longCourseName = QStringLiteral(
+    "药物化学（Medicinal Chemistry）2025–2026 学年第二学期 · 药学院 2023 级药学 1–4 班 · 理论课与实验课");
 
 // What a text draws, checked against the whole text: `maxLines` whole lines, taken from its
 // start in order, the last ending in an ellipsis, in a box that holds them all.
@@ -54,12 +54,11 @@ private Q_SLOTS:
     void courseCardNameKeepsToTwoWholeLines()
     {
         QFETCH(QString, name);
-        service->answer("GET", "courses", 200,
-                        {{"items", Json::array({{{"id", "c_long"},
-                                                 {"name", name.toStdString()},
-                                                 {"code", "PHAR302"},
-                                                 {"progress", 20}}})}},
-                        {.times = StudyService::untilCleared});
+        service->answer(
+            "GET", "courses", 200,
+            {{"items",
+              Json::array({{{"id", "c_long"}, {"name", name.toStdString()}, {"code", "PHAR302"}, {"progress", 20}}})}},
+            {.times = StudyService::untilCleared});
         Session session;
         ShellStore shell;
         ManualSleepClock clock;

@@ -48,8 +48,8 @@ private Q_SLOTS:
             Notebook::CourseReference{notebook.courseId, title ? QStringLiteral("药学") : text, QStringLiteral("PH1")};
         QWidget holder;
         auto *column = new QVBoxLayout(&holder);
-        column->addWidget(new NotebookCard(notebook, SubjectTone::forId(notebook.courseId),
-                                           QDateTime::currentDateTimeUtc(), {}));
+        column->addWidget(
+            new NotebookCard(notebook, SubjectTone::forId(notebook.courseId), QDateTime::currentDateTimeUtc(), {}));
         column->addStretch(1);
         holder.resize(340, 600);
         holder.show();
