@@ -5,6 +5,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
+#include "design/text/ClampedText.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -56,12 +57,20 @@ private:
 };
 
 // A button's children take its button-text role; these labels are drawn in their own colours.
-QLabel *rowLabel(const QString &text, const QFont &font, const QColor &color, bool wraps = false)
+QLabel *rowLabel(const QString &text, const QFont &font, const QColor &color)
 {
-    QLabel *label = plainLabel(text, font, color, wraps);
+    QLabel *label = plainLabel(text, font, color);
     label->setForegroundRole(QPalette::WindowText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
+}
+
+// A click on a text is the row's.
+ClampedText *rowText(const QString &text, const QFont &font, const QColor &color, int maxLines)
+{
+    auto *clamped = new ClampedText(text, font, color, maxLines);
+    clamped->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return clamped;
 }
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -96,15 +105,13 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = rowLabel(title, OrganicFont::body(compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold),
-                       isActive ? Organic::accent900 : Organic::neutral800, true);
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * (compact ? 3 : 2) + 2);
+    m_title = rowText(title, OrganicFont::body(compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold),
+                      isActive ? Organic::accent900 : Organic::neutral800, compact ? 3 : 2);
+    m_title->setObjectName(QStringLiteral("outlineRowTitle"));
     texts->addWidget(m_title);
     if (!compact) {
-        m_detail = rowLabel(detail.value_or(QString()), OrganicFont::body(12), Organic::neutral600);
-        // One line: the rest is cut off with an ellipsis where the row ends.
-        m_detail->setMinimumWidth(0);
-        m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_detail = rowText(detail.value_or(QString()), OrganicFont::body(12), Organic::neutral600, 1);
+        m_detail->setObjectName(QStringLiteral("outlineRowDetail"));
         if (!detail || detail->isEmpty())
             m_detail->hide(); // only hidden here: shown before it has a parent, it would open as a window
         texts->addWidget(m_detail);
@@ -130,9 +137,7 @@ void OutlineRow::setLesson(int index, const QString &title, const std::optional<
     setText(title);
     m_title->setText(title);
     m_title->setFont(OrganicFont::body(m_compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold));
-    QPalette titleInk = m_title->palette();
-    titleInk.setColor(QPalette::WindowText, isActive ? Organic::accent900 : Organic::neutral800);
-    m_title->setPalette(titleInk);
+    m_title->setColor(isActive ? Organic::accent900 : Organic::neutral800);
     if (m_detail) {
         m_detail->setText(detail.value_or(QString()));
         m_detail->setVisible(detail && !detail->isEmpty());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class ClampedText;
 class HoverState;
 class QLabel;
 
@@ -35,9 +36,9 @@ public:
     Badge badge() const;
     // "已完成", the percentage or "未开始"; empty in the compact variant.
     QString statusText() const;
-    QLabel *titleLabel() const { return m_title; }
+    ClampedText *titleText() const { return m_title; }
     // Null in the compact variant, hidden while there is no detail.
-    QLabel *detailLabel() const { return m_detail; }
+    ClampedText *detailText() const { return m_detail; }
     QColor backgroundColor() const;
 
     static QString statusTextFor(qint64 progress);
@@ -55,7 +56,7 @@ private:
     bool m_compact;
     HoverState *m_hover;
     QWidget *m_badge;
-    QLabel *m_title;
-    QLabel *m_detail = nullptr;
+    ClampedText *m_title;
+    ClampedText *m_detail = nullptr;
     QLabel *m_status = nullptr;
 };

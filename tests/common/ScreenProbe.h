@@ -56,6 +56,32 @@ template<class T> T *shownWith(QWidget *root, const QString &text)
     return nullptr;
 }
 
+// The visible label or clamped text under `root` that holds `text` whole, or null.
+inline QWidget *textHolding(QWidget *root, const QString &text)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget); label && label->text() == text)
+            return label;
+        if (auto *clamped = qobject_cast<ClampedText *>(widget); clamped && clamped->text() == text)
+            return clamped;
+    }
+    return nullptr;
+}
+
+// The lines a text draws at its width, each whole: a clamped text's, the last one cut with an
+// ellipsis when the text needs more. A label draws its whole text and cuts nothing itself, so
+// it counts as one line of all of it, whatever its box shows of it.
+inline QStringList drawnLines(const QWidget *widget)
+{
+    if (auto *clamped = qobject_cast<const ClampedText *>(widget))
+        return clamped->linesAt(clamped->width());
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return {label->text()};
+    return {};
+}
+
 template<class T> QList<T *> shownOf(QWidget *root)
 {
     QList<T *> out;

@@ -14,3 +14,4 @@ orvane_add_test(tst_organicstyle LABEL design SOURCES design/tst_organicstyle.cp
 orvane_add_test(tst_sheetframe LABEL design SOURCES design/tst_sheetframe.cpp)
 orvane_add_test(tst_photofile LABEL design SOURCES design/tst_photofile.cpp LINKS orvane_photo
   ENV ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)
+orvane_add_test(tst_clampedtexts LABEL design SOURCES design/tst_clampedtexts.cpp)

@@ -7,6 +7,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "design/SubjectTone.h"
+#include "design/text/ClampedText.h"
 #include "features/agent/CourseAgentPublishedCard.h"
 #include "features/courses/CourseGridCard.h"
 #include "features/home/HomeMoodleCard.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
             auto *card = new CourseAgentPublishedCard(*shell);
             screen.reset(card);
             card->setLesson({QStringLiteral("l1"), hostile});
-            hovered = card->titleLabel();
+            hovered = card->titleText();
         } else {
             HomeView *view = homeWith(hostile);
             if (where == u"resume")

@@ -6,6 +6,7 @@
 #include "design/RoundIconButton.h"
 #include "design/media/RemoteImage.h"
 #include "design/media/ZoomCanvas.h"
+#include "design/text/ClampedText.h"
 
 #include <QPainter>
 #include <QStackedLayout>
@@ -86,7 +87,8 @@ QWidget *sheetPicture(RemoteImage *image)
 FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption, const FigureSource &source,
                          QWidget *parent)
     : SheetFrame(caption, parent)
-    , m_caption(plainLabel(caption, OrganicFont::body(13, QFont::DemiBold), white(0.9)))
+    // One line: a long caption is cut rather than pushing the close button away.
+    , m_caption(new ClampedText(caption, OrganicFont::body(13, QFont::DemiBold), white(0.9), 1))
     , m_close(new RoundIconButton(QStringLiteral("xmark"), white(0.14), Qt::white, 34, Organic::Shadow::none(),
                                   QStringLiteral("关闭")))
     , m_image(new RemoteImage(source.pictures, url, this))
@@ -95,16 +97,13 @@ FigureSheet::FigureSheet(const std::optional<QUrl> &url, const QString &caption,
     setSizes({minimumWidth, minimumHeight}, {minimumWidth, minimumHeight});
     setBackground(Qt::black);
 
-    // One line: a long caption is cut rather than pushing the close button away.
-    m_caption->setWordWrap(false);
-    m_caption->setMinimumWidth(0);
-    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_caption->setObjectName(QStringLiteral("figureSheetCaption"));
     // Esc reaches the dialog's own reject, the same as this button.
     connect(m_close, &QAbstractButton::clicked, this, &SheetFrame::reject);
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(18, 14, 18, 14);
-    header->addWidget(m_caption, 1);
+    header->addWidget(m_caption, 1, Qt::AlignVCenter);
     header->addWidget(m_close);
 
     QLabel *hint = plainLabel(QStringLiteral("滚轮或触控板双指缩放 · 双击放大或还原 · Esc 关闭"),

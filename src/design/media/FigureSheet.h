@@ -7,9 +7,9 @@
 
 #include <optional>
 
+class ClampedText;
 class ZoomCanvas;
 class QAbstractButton;
-class QLabel;
 class RemoteImage;
 
 // A lesson figure large on black, in the zoom canvas, with its caption above and the way to zoom
@@ -32,7 +32,7 @@ public:
     const RemoteImage *image() const { return m_image; }
 
 private:
-    QLabel *m_caption;
+    ClampedText *m_caption;
     QAbstractButton *m_close;
     RemoteImage *m_image;
     ZoomCanvas *m_canvas;

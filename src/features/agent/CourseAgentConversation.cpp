@@ -18,6 +18,7 @@
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 #include "design/Tag.h"
+#include "design/text/ClampedText.h"
 #include "features/agent/CourseAgentApprovalCard.h"
 #include "features/agent/CourseAgentArtifacts.h"
 #include "features/agent/CourseAgentComposer.h"
@@ -352,10 +353,8 @@ void CourseAgentConversation::buildWorkspace()
     titles->setSpacing(2);
     m_courseLabel = new Eyebrow(QString(), Organic::neutral600);
     titles->addWidget(m_courseLabel);
-    m_titleLabel = plainLabel(QString(), OrganicFont::body(13.5, QFont::Bold), Organic::text);
     // One line: a long title is cut where the row ends rather than widening the pane.
-    m_titleLabel->setMinimumWidth(0);
-    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_titleLabel = new ClampedText(QString(), OrganicFont::body(13.5, QFont::Bold), Organic::text, 1);
     titles->addWidget(m_titleLabel);
     topbar->addLayout(titles, 1);
     m_status = new Tag(QString(), Tag::Tone::Neutral);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class ClampedText;
 class CourseAgentApprovalCard;
 class CourseAgentArtifacts;
 class CourseAgentComposer;
@@ -149,7 +150,7 @@ private:
     QWidget *m_workspace = nullptr;
     QScrollArea *m_scroll = nullptr;
     Eyebrow *m_courseLabel = nullptr;
-    QLabel *m_titleLabel = nullptr;
+    ClampedText *m_titleLabel = nullptr;
     QHBoxLayout *m_topbar = nullptr;
     Tag *m_status = nullptr;
     Tag::Tone m_statusTone = Tag::Tone::Neutral;

@@ -7,48 +7,11 @@
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
+#include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace {
-
-// One line of plain text, cut with an ellipsis where the row ends rather than widening it.
-class ElidedLine : public QLabel
-{
-public:
-    ElidedLine()
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(0);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    void setFullText(const QString &text)
-    {
-        m_full = text;
-        setToolTip(plainToolTip(text));
-        fit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-private:
-    void fit() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(width(), 1))); }
-
-    QString m_full;
-};
-
-} // namespace
 
 std::optional<CourseAgentPublishedCard::Lesson>
 CourseAgentPublishedCard::lessonFor(const std::optional<AgentThread> &thread, const LogicalCourseware &courseware)
@@ -87,11 +50,8 @@ CourseAgentPublishedCard::CourseAgentPublishedCard(ShellStore &shell, QWidget *p
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(plainLabel(QStringLiteral("课程已生成"), OrganicFont::body(15, QFont::Bold), Organic::sage800));
-    m_title = new ElidedLine;
-    m_title->setFont(OrganicFont::body(12.5));
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, Organic::neutral700);
-    m_title->setPalette(palette);
+    // One line, cut with an ellipsis where the row ends rather than widening it.
+    m_title = new ClampedText(QString(), OrganicFont::body(12.5), Organic::neutral700, 1);
     texts->addWidget(m_title);
     row->addLayout(texts, 1);
     m_start = new PillButton(QStringLiteral("开始学习"), QStringLiteral("arrow.right"), PillButton::Style::Ink);
@@ -104,7 +64,8 @@ void CourseAgentPublishedCard::setLesson(const Lesson &lesson)
     if (lesson == m_lesson)
         return;
     m_lesson = lesson;
-    static_cast<ElidedLine *>(m_title)->setFullText(lesson.title);
+    m_title->setText(lesson.title);
+    m_title->setToolTip(plainToolTip(lesson.title));
 }
 
 void CourseAgentPublishedCard::open()

@@ -9,7 +9,7 @@
 #include <optional>
 
 class PillButton;
-class QLabel;
+class ClampedText;
 class ShellStore;
 
 // The card of a lesson generated from the courseware, with the button that opens it on top of the
@@ -37,7 +37,7 @@ public:
 
     void setLesson(const Lesson &lesson);
     const Lesson &lesson() const { return m_lesson; }
-    QLabel *titleLabel() const { return m_title; }
+    ClampedText *titleText() const { return m_title; }
     PillButton *startButton() const { return m_start; }
 
 private:
@@ -45,6 +45,6 @@ private:
 
     ShellStore &m_shell;
     Lesson m_lesson;
-    QLabel *m_title;
+    ClampedText *m_title;
     PillButton *m_start;
 };

@@ -9,6 +9,7 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
+#include "design/text/ClampedText.h"
 #include "features/agent/CourseAgentEventRow.h"
 #include "features/agent/CourseAgentStore.h"
 
@@ -38,10 +39,8 @@ CourseAgentRunRecord::CourseAgentRunRecord(CourseAgentStore &store, QWidget *par
     m_spinner = new ActivitySpinner(16, Organic::accent700);
     header->addWidget(m_spinner, 0, Qt::AlignVCenter);
     header->addWidget(plainLabel(title, OrganicFont::body(13.5, QFont::Bold), Organic::text), 0, Qt::AlignVCenter);
-    m_stage = plainLabel(QString(), OrganicFont::body(12), Organic::neutral600);
     // One line: a long label gives way before the percentage does.
-    m_stage->setMinimumWidth(0);
-    m_stage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_stage = new ClampedText(QString(), OrganicFont::body(12), Organic::neutral600, 1);
     header->addWidget(m_stage, 1, Qt::AlignVCenter);
     m_percent = plainLabel(QString(), OrganicFont::fixedHeading(14), Organic::accent700);
     header->addWidget(m_percent, 0, Qt::AlignVCenter);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class ActivitySpinner;
+class ClampedText;
 class CourseAgentEventRow;
 class CourseAgentStore;
 class OrganicProgressBar;
@@ -41,7 +42,7 @@ public:
                 const std::optional<QString> &streamError);
 
     ActivitySpinner *spinner() const { return m_spinner; }
-    QLabel *stageLabel() const { return m_stage; }
+    ClampedText *stageText() const { return m_stage; }
     QLabel *percentLabel() const { return m_percent; }
     OrganicProgressBar *progressBar() const { return m_bar; }
     QLabel *emptyLabel() const { return m_empty; }
@@ -59,7 +60,7 @@ private:
 
     CourseAgentStore &m_store;
     ActivitySpinner *m_spinner;
-    QLabel *m_stage;
+    ClampedText *m_stage;
     QLabel *m_percent;
     OrganicProgressBar *m_bar;
     QLabel *m_empty;

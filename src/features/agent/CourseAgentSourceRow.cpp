@@ -7,6 +7,7 @@
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
 #include "design/SurfaceWidget.h"
+#include "design/text/ClampedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ CourseAgentSourceRow::CourseAgentSourceRow(const LogicalCourseware &item, bool i
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_title = plainLabel(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::neutral800, true);
+    m_title = new ClampedText(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::neutral800, 2);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
     m_status = plainLabel(QString(), OrganicFont::body(11), Organic::neutral600);
@@ -63,9 +64,7 @@ void CourseAgentSourceRow::setItem(const LogicalCourseware &item, bool isSelecte
     setLabelColor(m_tile, isSelected ? Organic::accent800 : Organic::neutral700);
     m_title->setText(item.title);
     m_title->setFont(OrganicFont::body(13, isSelected ? QFont::Bold : QFont::DemiBold));
-    setLabelColor(m_title, isSelected ? Organic::accent900 : Organic::neutral800);
-    // Two lines at most; a longer title is cut at the second line's end.
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+    m_title->setColor(isSelected ? Organic::accent900 : Organic::neutral800);
     m_status->setText(statusLine(item));
     update();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ClampedText;
 class HoverState;
 class QLabel;
 class SurfaceWidget;
@@ -32,7 +33,7 @@ public:
     bool isSelected() const { return m_selected; }
     HoverState *hover() const { return m_hover; }
     QLabel *tileLabel() const { return m_tile; }
-    QLabel *titleLabel() const { return m_title; }
+    ClampedText *titleText() const { return m_title; }
     QLabel *statusLabel() const { return m_status; }
     QColor backgroundColor() const;
 
@@ -52,6 +53,6 @@ private:
     HoverState *m_hover;
     SurfaceWidget *m_tileSurface;
     QLabel *m_tile;
-    QLabel *m_title;
+    ClampedText *m_title;
     QLabel *m_status;
 };

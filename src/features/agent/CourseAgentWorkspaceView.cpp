@@ -15,6 +15,7 @@
 #include "design/SurfaceWidget.h"
 #include "design/SymbolTile.h"
 #include "design/Tag.h"
+#include "design/text/ClampedText.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentRailStore.h"
 #include "features/agent/CourseAgentSourceRow.h"
@@ -69,9 +70,7 @@ public:
         heading->setContentsMargins(8, 0, 8, 4);
         QFont headingFont = OrganicFont::body(11, QFont::Bold);
         headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-        m_label = plainLabel(QString(), headingFont, Organic::neutral600);
-        m_label->setMinimumWidth(0);
-        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_label = new ClampedText(QString(), headingFont, Organic::neutral600, 1);
         heading->addWidget(m_label, 1, Qt::AlignVCenter);
         m_count = plainLabel(QString(), OrganicFont::fixedBody(11, QFont::Bold), Organic::neutral500);
         heading->addWidget(m_count, 0, Qt::AlignVCenter);
@@ -99,7 +98,7 @@ public:
 
 private:
     std::function<void(const QString &)> m_select;
-    QLabel *m_label;
+    ClampedText *m_label;
     QLabel *m_count;
     KeyedColumn *m_rows;
 };

@@ -3,14 +3,18 @@
 #include "app/ReduceMotion.h"
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
-#include "design/PlainLabel.h"
 #include "design/RoundIconButton.h"
 #include "design/media/ZoomCanvas.h"
+#include "design/text/ClampedText.h"
 #include "features/community/CommunityRemoteImage.h"
 
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,24 +26,43 @@ QColor white(qreal opacity)
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
-// The caption's capsule of faint white.
-class CaptionLabel : public QLabel
+// The caption on one line in a capsule of faint white, as wide as its text where the viewer
+// allows, cut with an ellipsis where it does not.
+class CaptionCapsule : public QWidget
 {
 public:
-    using QLabel::QLabel;
+    CaptionCapsule(const QString &text, QWidget *parent)
+        : QWidget(parent)
+        , m_text(new ClampedText(text, OrganicFont::body(13), white(0.9), 1))
+    {
+        m_text->setObjectName(QStringLiteral("communityViewerCaption"));
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 9, 14, 9);
+        layout->addWidget(m_text);
+    }
+
+    // Placed with its bottom left corner at `corner`, no wider than `room`.
+    void place(QPoint corner, int room)
+    {
+        const QMargins pad = layout()->contentsMargins();
+        const int natural = int(std::ceil(QFontMetricsF(m_text->font()).horizontalAdvance(m_text->text()))) + 1;
+        const int width = std::min(natural + pad.left() + pad.right(), room);
+        const int height = m_text->heightForWidth(width - pad.left() - pad.right()) + pad.top() + pad.bottom();
+        setGeometry(corner.x(), corner.y() - height, width, height);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(white(0.12));
-            painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        }
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(0.12));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
+
+private:
+    ClampedText *m_text;
 };
 
 } // namespace
@@ -68,15 +91,7 @@ CommunityMediaViewer::CommunityMediaViewer(const PostMedia &item, const FigureSo
     connect(m_close, &QAbstractButton::clicked, this, &SheetFrame::reject);
 
     if (item.alt && !item.alt->isEmpty()) {
-        m_caption = new CaptionLabel(this);
-        m_caption->setObjectName(QStringLiteral("communityViewerCaption"));
-        m_caption->setTextFormat(Qt::PlainText);
-        m_caption->setText(*item.alt);
-        m_caption->setFont(OrganicFont::body(13));
-        m_caption->setContentsMargins(14, 9, 14, 9);
-        QPalette captionPalette = m_caption->palette();
-        captionPalette.setColor(QPalette::WindowText, white(0.9));
-        m_caption->setPalette(captionPalette);
+        m_caption = new CaptionCapsule(*item.alt, this);
     }
 }
 
@@ -87,9 +102,7 @@ void CommunityMediaViewer::resizeEvent(QResizeEvent *event)
     m_close->move(width() - inset - m_close->width(), inset);
     m_close->raise();
     if (m_caption) {
-        m_caption->setMaximumWidth(width() - 2 * inset);
-        m_caption->adjustSize();
-        m_caption->move(inset, height() - inset - m_caption->height());
+        static_cast<CaptionCapsule *>(m_caption)->place({inset, height() - inset}, width() - 2 * inset);
         m_caption->raise();
     }
 }

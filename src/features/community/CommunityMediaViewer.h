@@ -5,7 +5,6 @@
 #include "model/CommunityRecords.h"
 
 class QAbstractButton;
-class QLabel;
 class ZoomCanvas;
 class CommunityRemoteImage;
 
@@ -33,5 +32,5 @@ private:
     CommunityRemoteImage *m_image;
     ZoomCanvas *m_canvas;
     QAbstractButton *m_close;
-    QLabel *m_caption = nullptr;
+    QWidget *m_caption = nullptr;
 };

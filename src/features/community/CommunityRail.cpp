@@ -12,6 +12,7 @@
 #include "design/PillButton.h"
 #include "design/PlainLabel.h"
 #include "design/SpacedText.h"
+#include "design/text/ClampedText.h"
 #include "features/community/CommunityFlowLayout.h"
 
 #include <QHBoxLayout>
@@ -216,12 +217,10 @@ PersonRow::PersonRow(const CommunityPerson &person, bool isPending, std::functio
     row->addWidget(m_avatar);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    m_name = plainLabel(person.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text);
-    m_programme = plainLabel(programme(person), OrganicFont::body(TextSize::caption), Organic::neutral600);
-    for (QLabel *label : {m_name, m_programme}) {
-        label->setMinimumWidth(0);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
+    m_name = new ClampedText(person.name, OrganicFont::body(TextSize::bodyPlus, QFont::Bold), Organic::text, 1);
+    m_name->setObjectName(QStringLiteral("communityPersonName"));
+    m_programme = new ClampedText(programme(person), OrganicFont::body(TextSize::caption), Organic::neutral600, 1);
+    m_programme->setObjectName(QStringLiteral("communityPersonProgramme"));
     lines->addWidget(m_name);
     lines->addWidget(m_programme);
     row->addLayout(lines, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Avatar;
+class ClampedText;
 class CommunityFlowLayout;
 class HoverState;
 class PillButton;
@@ -93,8 +94,8 @@ public:
 
 private:
     Avatar *m_avatar;
-    QLabel *m_name;
-    QLabel *m_programme;
+    ClampedText *m_name;
+    ClampedText *m_programme;
     PillButton *m_follow;
 };
 

@@ -154,8 +154,8 @@ public:
         m_bar = part(
             new OrganicProgressBar(double(status.overallProgress) / 100.0, 9, Organic::accent2, Organic::neutral200));
         layout->addWidget(m_bar);
-        m_stage = part(wrapped(QString(), OrganicFont::body(TextSize::small), Organic::neutral700));
-        m_stage->setMaximumHeight(m_stage->fontMetrics().lineSpacing() * 2 + 2);
+        m_stage = part(new ClampedText(QString(), OrganicFont::body(TextSize::small), Organic::neutral700, 2));
+        m_stage->setObjectName(QStringLiteral("generationStage"));
         layout->addWidget(m_stage);
         m_tally = part(plainLabel(QString(), OrganicFont::body(TextSize::caption), Organic::neutral600));
         layout->addWidget(m_tally);
@@ -216,7 +216,7 @@ private:
     QLabel *m_title;
     QLabel *m_counts;
     OrganicProgressBar *m_bar;
-    QLabel *m_stage;
+    ClampedText *m_stage;
     QLabel *m_tally;
     PillButton *m_button;
     bool m_failed = false;

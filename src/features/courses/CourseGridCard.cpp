@@ -3,6 +3,7 @@
 #include "design/Organic.h"
 #include "design/OrganicFont.h"
 #include "design/PlainLabel.h"
+#include "design/text/ClampedText.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
@@ -24,8 +25,8 @@ CourseGridCard::CourseGridCard(const Course &course, const SubjectTone &tone, st
     setHoverLift(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    m_name = plainLabel(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, true);
-    m_name->setMaximumHeight(m_name->fontMetrics().lineSpacing() * 2 + 2);
+    m_name = new ClampedText(course.name, OrganicFont::body(18, QFont::Bold), Organic::text, 2);
+    m_name->setObjectName(QStringLiteral("courseCardName"));
     contentLayout()->addWidget(m_name);
     contentLayout()->addSpacing(5);
     m_meta = plainLabel(metaLine(course), OrganicFont::body(12.5), Organic::neutral600);

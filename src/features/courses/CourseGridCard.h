@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+class ClampedText;
 class QLabel;
 
 // One course of the course list: a coloured hero with the code, the progress and a badge, then
@@ -43,7 +44,7 @@ private:
 
     Course m_course;
     SubjectTone m_tone;
-    QLabel *m_name;
+    ClampedText *m_name;
     QLabel *m_meta;
     Tag *m_sync;
 };

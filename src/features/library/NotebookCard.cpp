@@ -4,6 +4,7 @@
 #include "design/OrganicFont.h"
 #include "design/OrganicIcon.h"
 #include "design/PlainLabel.h"
+#include "design/text/ClampedText.h"
 #include "support/OrvaneDate.h"
 
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ NotebookCard::NotebookCard(const Notebook &notebook, const SubjectTone &tone, co
     contentLayout()->addLayout(top);
     contentLayout()->addSpacing(18);
 
-    m_title = plainLabel(QString(), OrganicFont::heading(22), Organic::text, true);
+    m_title = new ClampedText(QString(), OrganicFont::heading(22), Organic::text, 2);
     m_title->setObjectName(QStringLiteral("notebookTitle"));
     contentLayout()->addWidget(m_title);
     contentLayout()->addSpacing(6);
@@ -88,7 +89,7 @@ NotebookCard::NotebookCard(const Notebook &notebook, const SubjectTone &tone, co
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(8);
-    m_course = plainLabel(QString(), OrganicFont::body(12), Organic::neutral500);
+    m_course = new ClampedText(QString(), OrganicFont::body(12), Organic::neutral500, 1);
     m_course->setObjectName(QStringLiteral("notebookCourse"));
     footer->addWidget(m_course, 1);
     footer->addWidget(plainLabel(QStringLiteral("打开 →"), OrganicFont::body(12.5, QFont::Bold), Organic::accent700));
@@ -104,7 +105,6 @@ void NotebookCard::setNotebook(const Notebook &notebook, const QDateTime &now)
     m_badge->setText(hasCode ? notebook.course->code : QString());
     m_badge->setVisible(hasCode);
     m_title->setText(notebook.title);
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     m_meta->setText(metaLine(notebook, now));
     m_course->setText(notebook.course ? notebook.course->name : QStringLiteral("科目笔记"));
     describe();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ClampedText;
 class QLabel;
 
 // One notebook of the list: the course's tile and code, the title, the meta line and the course
@@ -33,7 +34,7 @@ private:
     Notebook m_notebook;
     SubjectTone m_tone;
     QLabel *m_badge;
-    QLabel *m_title;
+    ClampedText *m_title;
     QLabel *m_meta;
-    QLabel *m_course;
+    ClampedText *m_course;
 };

@@ -10,3 +10,4 @@ orvane_add_test(tst_courseagentrunrecord LABEL agent SOURCES features/agent/tst_
 orvane_add_test(tst_courseagentthread LABEL agent SOURCES features/agent/tst_courseagentthread.cpp ENV TZ=Asia/Shanghai)
 orvane_add_test(tst_courseagentflow LABEL agent SOURCES features/agent/tst_courseagentflow.cpp)
 orvane_add_test(tst_courseagentapi LABEL agent SOURCES features/agent/tst_courseagentapi.cpp)
+orvane_add_test(tst_courseagentclamps LABEL agent SOURCES features/agent/tst_courseagentclamps.cpp)

@@ -123,7 +123,7 @@ private Q_SLOTS:
         card.record.show();
         card.record.render(job(state, stage, progress), {}, false, std::nullopt);
         animations.settle();
-        QCOMPARE(card.record.stageLabel()->text(), stageText);
+        QCOMPARE(card.record.stageText()->text(), stageText);
         QCOMPARE(card.record.percentLabel()->text(), percent);
         QCOMPARE(card.record.progressBar()->value(), fraction);
 

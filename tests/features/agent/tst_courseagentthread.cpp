@@ -6,6 +6,7 @@
 #include "design/Eyebrow.h"
 #include "design/Organic.h"
 #include "design/PillButton.h"
+#include "design/text/ClampedText.h"
 #include "features/agent/CourseAgentConversation.h"
 #include "features/agent/CourseAgentMessageBubble.h"
 #include "features/agent/CourseAgentPublishedCard.h"
@@ -271,11 +272,13 @@ private Q_SLOTS:
         card.resize(500, 120);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));
-        QLabel *label = card.titleLabel();
-        QVERIFY(label->text().endsWith(QChar(0x2026)));
-        QVERIFY(label->text().size() < title.size());
-        QCOMPARE(toolTipText(label), title);
-        QVERIFY(label->height() < 2 * label->fontMetrics().height());
+        ClampedText *text = card.titleText();
+        const QStringList lines = text->linesAt(text->width());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.front().endsWith(QChar(0x2026)));
+        QVERIFY(lines.front().size() < title.size());
+        QCOMPARE(toolTipText(text), title);
+        QVERIFY(text->height() < 2 * text->fontMetrics().height());
     }
 
     // Through the pane against the service: a succeeded, published courseware shows its header,

@@ -337,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(rowOf(page.widget(), QStringLiteral("lc_a")), row.data());
         QVERIFY(row->hover()->isHovering());
         QCOMPARE(rowOf(page.widget(), QStringLiteral("lc_b")), changed.data());
-        QCOMPARE(changed->titleLabel()->text(), QStringLiteral("第二章 修订"));
+        QCOMPARE(changed->titleText()->text(), QStringLiteral("第二章 修订"));
 
         QTest::mouseRelease(row, Qt::LeftButton, {}, centre);
         QCOMPARE(page->selectedId(), std::optional<QString>(QStringLiteral("lc_a")));

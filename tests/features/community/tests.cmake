@@ -11,3 +11,4 @@ orvane_add_test(tst_composepost LABEL community SOURCES features/community/tst_c
       ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)
 orvane_add_test(tst_communityview LABEL community SOURCES features/community/tst_communityview.cpp LINKS orvane_shell)
 orvane_add_test(tst_postdetail LABEL community SOURCES features/community/tst_postdetail.cpp LINKS orvane_shell)
+orvane_add_test(tst_communityclamps LABEL community SOURCES features/community/tst_communityclamps.cpp)

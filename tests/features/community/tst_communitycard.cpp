@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!hovered); // the old rows go once the event loop turns
         const QList<PersonRow *> others = card.findChildren<PersonRow *>();
         QCOMPARE(others.size(), 2);
-        QVERIFY(visibleTexts(&card).contains(QStringLiteral("同学 c")));
+        QVERIFY(shows(&card, QStringLiteral("同学 c")));
     }
 
     void personProgramme_data()
@@ -334,7 +334,7 @@ private Q_SLOTS:
         person.yearLabel = year;
         QCOMPARE(PersonRow::programme(person), line);
         PersonRow row(person, false, [] {});
-        QVERIFY(visibleTexts(&row).contains(line));
+        QVERIFY(shows(&row, line));
         QCOMPARE(row.followButton()->title(), QStringLiteral("关注"));
         QVERIFY(showsPlainToolTip(row.followButton(), QStringLiteral("关注 李雨桐")));
     }

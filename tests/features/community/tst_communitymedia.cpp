@@ -8,6 +8,7 @@
 #include "common/TestMain.h"
 #include "common/WidgetQueries.h"
 #include "design/media/ZoomCanvas.h"
+#include "design/text/ClampedText.h"
 #include "features/community/CommunityMediaGrid.h"
 #include "features/community/CommunityMediaViewer.h"
 #include "features/community/CommunityPictures.h"
@@ -169,7 +170,7 @@ private Q_SLOTS:
             QVERIFY(!viewer->canvas()->zoomOutButton()->isVisibleTo(viewer));
             QVERIFY(!viewer->canvas()->percentLabel()->isVisibleTo(viewer));
             QCOMPARE(viewer->canvas()->model().scale(), 1.0);
-            QCOMPARE(child<QLabel>(viewer, "communityViewerCaption")->text(), QStringLiteral("TLC 图"));
+            QCOMPARE(child<ClampedText>(viewer, "communityViewerCaption")->text(), QStringLiteral("TLC 图"));
             QCOMPARE(viewer->image()->phase(), RemoteImage::Phase::Failed); // no link: the placeholder
 
             QTest::mouseDClick(viewer->canvas(), Qt::LeftButton, {}, viewer->canvas()->rect().center());

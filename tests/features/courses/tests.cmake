@@ -4,3 +4,4 @@ orvane_add_test(tst_coursetexts LABEL courses SOURCES features/courses/tst_cours
 orvane_add_test(tst_coursesview LABEL courses SOURCES features/courses/tst_coursesview.cpp LINKS orvane_shell)
 orvane_add_test(tst_coursedetailview LABEL courses SOURCES features/courses/tst_coursedetailview.cpp)
 orvane_add_test(tst_coursesapi LABEL courses SOURCES features/courses/tst_coursesapi.cpp)
+orvane_add_test(tst_courseclamps LABEL courses SOURCES features/courses/tst_courseclamps.cpp)

@@ -296,9 +296,9 @@ private Q_SLOTS:
     {
         OutlineRow full(2, QStringLiteral("标题"), QStringLiteral("摘要"), 0, true, false, false, {});
         OutlineRow compact(2, QStringLiteral("标题"), QStringLiteral("摘要"), 0, false, true, true, {});
-        QVERIFY(full.detailLabel());
+        QVERIFY(full.detailText());
         QCOMPARE(full.statusText(), QStringLiteral("未开始"));
-        QVERIFY(!compact.detailLabel());
+        QVERIFY(!compact.detailText());
         QVERIFY(compact.statusText().isEmpty());
         QCOMPARE(compact.badge(), OutlineRow::Badge::Highlighted); // the open lesson
         QCOMPARE(compact.backgroundColor(), Organic::accent100);

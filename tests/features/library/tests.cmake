@@ -31,3 +31,4 @@ orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/t
 orvane_add_test(tst_resourcesstore LABEL library SOURCES features/library/tst_resourcesstore.cpp)
 orvane_add_test(tst_resourcesview LABEL library SOURCES features/library/tst_resourcesview.cpp LINKS orvane_shell)
 orvane_add_test(tst_libraryshortcuts LABEL library SOURCES features/library/tst_libraryshortcuts.cpp LINKS orvane_shell)
+orvane_add_test(tst_notebookclamps LABEL library SOURCES features/library/tst_notebookclamps.cpp)

@@ -111,14 +111,14 @@ private Q_SLOTS:
         NotebookCard *first = cards()[0];
         QCOMPARE(child<QLabel>(first, QStringLiteral("notebookMeta"))->text(),
                  QStringLiteral("1200 字 · v7 · 1 小时前"));
-        QCOMPARE(child<QLabel>(first, QStringLiteral("notebookCourse"))->text(), QStringLiteral("药理学"));
+        QCOMPARE(child<ClampedText>(first, QStringLiteral("notebookCourse"))->text(), QStringLiteral("药理学"));
         QVERIFY(showsPlainToolTip(first, QStringLiteral("打开《Pharmacokinetics 笔记》")));
 
         NotebookCard *emptyCode = cards()[2];
         QVERIFY(!child<QLabel>(emptyCode, QStringLiteral("notebookCode"))->isVisibleTo(emptyCode));
         NotebookCard *courseless = cards()[3];
         QVERIFY(!child<QLabel>(courseless, QStringLiteral("notebookCode"))->isVisibleTo(courseless));
-        QCOMPARE(child<QLabel>(courseless, QStringLiteral("notebookCourse"))->text(), QStringLiteral("科目笔记"));
+        QCOMPARE(child<ClampedText>(courseless, QStringLiteral("notebookCourse"))->text(), QStringLiteral("科目笔记"));
         QCOMPARE(child<QLabel>(courseless, QStringLiteral("notebookMeta"))->text(), QStringLiteral("v1"));
     }
 
