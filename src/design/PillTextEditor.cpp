@@ -136,6 +136,14 @@ PillTextEditor::PillTextEditor(const QString &placeholder, int minHeight, std::f
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+PillTextEditor::~PillTextEditor()
+{
+    // The editor outlives this part of the panel: QWidget deletes its children later, and a
+    // focused one still lays its text out (and reports a new size) while it goes.
+    m_edit->disconnect(this);
+    m_edit->document()->documentLayout()->disconnect(this);
+}
+
 QString PillTextEditor::text() const
 {
     return m_edit->toPlainText();

@@ -21,6 +21,7 @@ public:
 
     PillTextEditor(const QString &placeholder, int minHeight, std::function<void()> submitOnEnter = {},
                    QWidget *parent = nullptr);
+    ~PillTextEditor() override;
 
     QString text() const;
     // Replaces the text, the caret after its end; a text already shown leaves the caret alone.
