@@ -449,7 +449,8 @@ private Q_SLOTS:
         QVERIFY(!store->prepareToLeave());
         QCOMPARE(shown->texts().size(), toasted);
         QVERIFY(service->log().empty());
-        QCOMPARE(service->heldCount("given up"), 0);
+        // The service notices the closed connection at its next look, not at once.
+        QTRY_COMPARE(service->heldCount("given up"), 0);
     }
 
     // "重新载入" that ends while a save's read-back waits: the read-back finds the notes replaced,
