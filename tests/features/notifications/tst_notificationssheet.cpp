@@ -33,7 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString readPath = QStringLiteral("notifications/*/read");
+// Every mark-read call: a plan's "*" only ends a path, and the sheet POSTs nothing else below it.
+const QString readPath = QStringLiteral("notifications/*");
 
 // The ids of the mark-read calls the service saw, in arrival order.
 QStringList markedIds(StudyService &service)
