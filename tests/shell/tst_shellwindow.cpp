@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(showsText(window.rootView(), QStringLiteral("退出并重新登录")));
         VERIFY_LEGIBLE(window.rootView());
 
-        service->delay("GET", "me", 300ms);
+        service->hold("GET", "me", "me");
         QPushButton *retry = nullptr;
         for (auto *button : card->findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("重试"))
@@ -205,6 +205,9 @@ private Q_SLOTS:
         QVERIFY(retry);
         retry->click();
         QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen())); // before the second GET me answers
+        QTRY_COMPARE(service->heldCount("me"), 1);
+        QVERIFY(qobject_cast<LoadingState *>(window.rootView()->phaseScreen()));
+        service->release("me");
         QTRY_COMPARE(session.phase(), Session::Phase::ready());
         QCOMPARE(service->requestsTo(QStringLiteral("/me"), "GET").size(), std::size_t(2));
     }
@@ -234,9 +237,11 @@ private Q_SLOTS:
         await(session.completeSignIn(decodeJson<AuthTokens>(service->issueTokens())));
         for (int i = 9; i < 12; ++i)
             QVERIFY(actions[i]->isEnabled());
-        service->delay("POST", "integrations/moodle/sync", 300ms);
+        service->hold("POST", "integrations/moodle/sync", "sync");
         actions[11]->trigger();
+        QTRY_COMPARE(service->heldCount("sync"), 1);
         actions[11]->trigger(); // while the first sync runs: nothing more goes out
+        service->release("sync");
         QTRY_VERIFY(!shell.syncing());
         // One more after the first has ended goes out. Had the second trigger sent one too, it
         // would have reached the service before this one's answer came back.

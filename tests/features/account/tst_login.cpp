@@ -44,13 +44,11 @@ QString dotless(const QString &domain)
     return text.replace(text.indexOf(u'.'), 1, QStringLiteral("x"));
 }
 
-QByteArray answerFault(const char *method, const char *path, int status, const QByteArray &body, int delayMs = 0)
+QByteArray answerFault(const char *method, const char *path, int status, const QByteArray &body)
 {
     QByteArray spec = QByteArray("{'method':'") + method + "','path':'/api/v1/" + path + "'";
     if (status)
         spec += ",'status':" + QByteArray::number(status) + ",'body':" + body;
-    if (delayMs)
-        spec += ",'delay_ms':" + QByteArray::number(delayMs);
     return spec + "}";
 }
 
@@ -474,10 +472,10 @@ private Q_SLOTS:
         view->show();
         if (duringVerify) {
             reachCodeStep(*view);
-            service->fault(fixture(answerFault("POST", "auth/email/verify-code", 0, {}, 300)));
+            service->hold("POST", "auth/email/verify-code", "held"); // answered only once the client goes
             view->codeField()->insert(QStringLiteral("246810"));
         } else {
-            service->fault(fixture(answerFault("POST", "auth/email/send-code", 0, {}, 300)));
+            service->hold("POST", "auth/email/send-code", "held"); // answered only once the client goes
             view->emailField()->setText(QStringLiteral("linzhixia@stu.fengda.edu.cn"));
             view->store().requestCode();
         }

@@ -287,12 +287,15 @@ private Q_SLOTS:
         QCOMPARE(flow.skipButton()->title(), QStringLiteral("稍后再连接"));
         QTest::mouseClick(flow.skipButton(), Qt::LeftButton);
         QCOMPARE(skipped, 1);
-        service->delay("POST", "integrations/moodle/test", 300ms);
+        service->hold("POST", "integrations/moodle/test", "test");
         fillIn(flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow.primaryAction();
         QVERIFY(!flow.skipButton()->isEnabled());
+        QTRY_COMPARE(service->heldCount("test"), 1);
         QTest::mouseClick(flow.skipButton(), Qt::LeftButton);
         QCOMPARE(skipped, 1);
+        QVERIFY(!flow.skipButton()->isEnabled());
+        service->release("test");
         QTRY_VERIFY(flow.skipButton()->isEnabled());
     }
 
@@ -307,9 +310,12 @@ private Q_SLOTS:
         fillIn(*flow, QStringLiteral("2023010001"), QStringLiteral("secret"));
         flow->primaryAction();
         QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-        service->delay("PUT", "integrations/moodle", 200ms);
+        service->hold("PUT", "integrations/moodle", "connect");
         flow->primaryAction();
         delete flow.data();
+        QTRY_COMPARE(service->heldCount("connect"), 1);
+        QCOMPARE(finished, 0);
+        service->release("connect");
         QTRY_COMPARE(finished, 1);
         QCOMPARE(syncStarted.size(), 1);
         QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));
@@ -365,9 +371,9 @@ private Q_SLOTS:
         if (connecting) {
             flow->primaryAction();
             QTRY_COMPARE(flow->stage(), MoodleConnectFlow::Stage::Courses);
-            service->delay("PUT", "integrations/moodle", 300ms);
+            service->hold("PUT", "integrations/moodle", "held");
         } else {
-            service->delay("POST", "integrations/moodle/test", 300ms);
+            service->hold("POST", "integrations/moodle/test", "held"); // answered only once the client goes
         }
         QPointer<MoodleConnectStore> store = flow->store();
         ReplyLog replies;
@@ -383,6 +389,9 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(store);
+        QTRY_COMPARE(service->heldCount("held"), 1);
+        QVERIFY(store);
+        service->release("held");
         QTRY_COMPARE(finished, 1);
         QTRY_VERIFY(!store);
         QCOMPARE(service->requestCount("POST", "/integrations/moodle/sync"), std::size_t(1));

@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         std::optional<QCoro::Task<void>> sync;
         if (syncing) {
-            service->delay("POST", "integrations/moodle/sync", 300ms);
+            service->hold("POST", "integrations/moodle/sync", "sync"); // until the lines are read
             sync.emplace(host.shell.syncMoodle(host.session));
         }
         QCOMPARE(child<QLabel>(sheet, QStringLiteral("moodleSettingsAccountLine"))->text(), account);
@@ -286,8 +286,10 @@ private Q_SLOTS:
         const int twoLines = 2 * QFontMetrics(shown->font()).lineSpacing() + 2;
         QTRY_VERIFY(shown->width() > 100 && shown->height() == shown->heightForWidth(shown->width()));
         QVERIFY2(shown->height() <= twoLines, qPrintable(QString::number(shown->height())));
-        if (sync)
+        if (sync) {
+            service->release("sync");
             await(std::move(*sync));
+        }
     }
 
     // Nothing ticked: the footer says why and the save button is dimmed once and off. During a

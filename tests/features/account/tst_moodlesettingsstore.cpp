@@ -114,20 +114,26 @@ private Q_SLOTS:
         QCOMPARE(service->requestCount("GET", "integrations/moodle/courses"), std::size_t(0));
     }
 
-    // Only the newest load applies anything: the older one's failure, planned to come back long
-    // before the newer one's answer, never shows.
+    // Only the newest load applies anything: the older one's failure, let back while the newer
+    // one's answer is still held, never shows.
     void supersededLoadPublishesNothing()
     {
         service->fault(
             fixture("{'method':'GET','path':'/api/v1/integrations/moodle','status':500,'body':{'detail':'boom'},"
-                    "'delay_ms':2500,'times':1}"));
+                    "'hold':'older','times':1}"));
         MoodleSettingsStore store;
         QStringList trail;
         QObject::connect(&store, &MoodleSettingsStore::changed, &store, [&] { trail << stateName(store.state()); });
-        store.load();
-        QTRY_COMPARE(service->requestCount("GET", "integrations/moodle"), std::size_t(1));
-        service->delay("GET", "integrations/moodle", 4000ms);
-        await(store.load());
+        Launched older = launch(store.load());
+        QTRY_COMPARE(service->heldCount("older"), 1);
+        service->hold("GET", "integrations/moodle", "newer");
+        Launched newer = launch(store.load());
+        QTRY_COMPARE(service->heldCount("newer"), 1);
+        service->release("older");
+        QTRY_VERIFY(older.done());
+        QVERIFY(!newer.done());
+        service->release("newer");
+        QTRY_VERIFY(newer.done());
         QVERIFY(!trail.contains(QStringLiteral("failed")));
         QVERIFY(store.state().isLoaded());
 

@@ -215,12 +215,15 @@ private Q_SLOTS:
         OnboardingView view(session);
         view.show();
         view.setStep(2);
-        service->answer("PATCH", "me", 503, {{"detail", "busy"}}, {.after = 200ms});
+        service->answer("PATCH", "me", 503, {{"detail", "busy"}}, {.hold = "finish"});
         QTest::mouseClick(view.connectFlow()->skipButton(), Qt::LeftButton);
         QVERIFY(view.isFinishing());
         QVERIFY(view.finishingLine()->isVisibleTo(&view));
+        QTRY_COMPARE(service->heldCount("finish"), 1);
         QTest::mouseClick(view.connectFlow()->skipButton(), Qt::LeftButton);
         view.finish();
+        QVERIFY(view.isFinishing());
+        service->release("finish");
         QTRY_VERIFY(!view.isFinishing());
         QCOMPARE(service->requestsTo(QStringLiteral("/me"), "PATCH").size(), std::size_t(1));
         QCOMPARE(session.phase(), Session::Phase::onboarding());

@@ -682,8 +682,8 @@ private Q_SLOTS:
         // While the upload is under way.
         form = makeForm(session);
         chooseAvatar(*form, pngBytes({300, 200}, Organic::accent));
-        // Long enough that the upload is still under way when a starved test looks.
-        service->delay("PUT", "/_objects/*", 15s);
+        // Held until the form has gone.
+        service->hold("PUT", "/_objects/*", "upload");
         ReplyLog replies;
         QTest::mouseClick(form->primaryButton(), Qt::LeftButton);
         QTRY_COMPARE(form->saveStage(), std::optional(QStringLiteral("正在上传头像…")));

@@ -4,6 +4,7 @@
 #include "common/Await.h"
 #include "common/Baselines.h"
 #include "common/ManualSleepClock.h"
+#include "common/ReplyLog.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -285,8 +286,8 @@ private Q_SLOTS:
     }
 
     // A retry still running when one student signs out and another signs in shows nothing of the
-    // first student's plan. Its answer is planned to land well after the sign-in has changed and
-    // while the second student's load is still out, where it would show if it were applied.
+    // first student's plan. Its answer is let through after the sign-in has changed and while the
+    // second student's load is still held, where it would show if it were applied.
     void lateRetryNeverShowsThePreviousStudent()
     {
         service->fail("GET", summaryPath.toStdString(), 500);
@@ -299,14 +300,20 @@ private Q_SLOTS:
             if (const BillingSummary *summary = host.view->billing().state().value())
                 shown << QString::number(summary->availableCredits.value_or(-1));
         });
-        service->delay("GET", summaryPath.toStdString(), 2500ms);
+        service->hold("GET", summaryPath.toStdString(), "retry");
+        ReplyLog replies;
         failed->retryButton()->click();
         QTRY_COMPARE(service->requestCount("GET", "billing/summary"), std::size_t(2));
 
         host.session.setPhase(Session::Phase::signedOut());
-        service->delay("GET", summaryPath.toStdString(), 5000ms);
+        service->hold("GET", summaryPath.toStdString(), "second");
         host.session.setUser(service->signIn(QStringLiteral("xuruonan@stu.fengda.edu.cn")).user);
         host.session.setPhase(Session::Phase::ready());
+        QTRY_COMPARE(service->heldCount("second"), 1);
+        service->release("retry");
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/") + summaryPath), 1);
+        QCOMPARE(service->heldCount("second"), 1);
+        service->release("second");
         QTRY_COMPARE_WITH_TIMEOUT(figure(host.view.get(), QStringLiteral("settingsAvailable")), QStringLiteral("1000"),
                                   20000);
         QCOMPARE(shown, QStringList{QStringLiteral("1000")});

@@ -176,9 +176,9 @@ private Q_SLOTS:
     void loadSendsBothRequestsAtOnce()
     {
         CourseDetailStore store;
-        service->delay("GET", "courses/c_pharmacology", 10s, StudyService::untilCleared);
+        service->hold("GET", "courses/c_pharmacology", "course", StudyService::untilCleared);
         Launched load = launch(store.load(QStringLiteral("c_pharmacology")));
-        // Sent one after the other, the pending list would wait 10 s for the course's answer.
+        // Sent one after the other, the pending list would wait for the course's held answer.
         QTRY_COMPARE(requests(QStringLiteral("/logical-courseware")), std::size_t(1));
         QCOMPARE(requests(QStringLiteral("/courses/c_pharmacology")), std::size_t(1));
         QVERIFY(store.state().isLoading());
@@ -221,11 +221,14 @@ private Q_SLOTS:
         await(store.load(QStringLiteral("c_pharmacology")));
         std::vector<bool> shown;
         connect(&store, &CourseDetailStore::changed, this, [&] { shown.push_back(store.state().isLoaded()); });
-        service->delay("GET", "courses/c_pharmacology", 300ms);
+        service->hold("GET", "courses/c_pharmacology", "reload");
         Launched reload = launch(store.load(QStringLiteral("c_pharmacology")));
         // The reload has begun and waits for its answer: the course stays meanwhile.
         QVERIFY(!reload.done());
         QVERIFY(store.state().isLoaded());
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        QVERIFY(store.state().isLoaded());
+        service->release("reload");
         QTRY_VERIFY(reload.done());
         QCOMPARE(shown, std::vector<bool>{true});
 
@@ -245,18 +248,19 @@ private Q_SLOTS:
     void staleOutcomeKeepsTheNewerCourse()
     {
         QFETCH(bool, staleFails);
-        // Held far longer than the newer load can take, even on a starved machine.
+        // Held until the newer load has ended.
         if (staleFails)
-            service->fail("GET", "courses/c_medchem", 503, {.after = 6s});
+            service->fail("GET", "courses/c_medchem", 503, {.hold = "older"});
         else
-            service->delay("GET", "courses/c_medchem", 6s);
+            service->hold("GET", "courses/c_medchem", "older");
         CourseDetailStore store;
         Launched older = launch(store.load(QStringLiteral("c_medchem")));
-        QTRY_COMPARE(requests(QStringLiteral("/courses/c_medchem")), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("older"), 1);
         Launched newer = launch(store.load(QStringLiteral("c_pharmacology")));
         QTRY_VERIFY(newer.done());
         QVERIFY(!older.done());
         QCOMPARE(store.state().value()->id, QStringLiteral("c_pharmacology"));
+        service->release("older");
         QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.state().value()->id, QStringLiteral("c_pharmacology"));

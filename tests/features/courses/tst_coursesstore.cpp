@@ -44,7 +44,7 @@ private Q_SLOTS:
         ManualSleepClock clock;
         CoursesStore store(clock);
         // Cancelled: the screen left while the list was on its way.
-        service->delay("GET", "courses", 5s, StudyService::untilCleared);
+        service->hold("GET", "courses", "held", StudyService::untilCleared); // answered only once the client goes
         Launched run = launch(store.run());
         QTRY_COMPARE(listRequests(), std::size_t(1));
         QVERIFY(store.state().isLoading());
@@ -74,15 +74,17 @@ private Q_SLOTS:
         await(store.load());
         QCOMPARE(store.loadedCount(), 7);
 
-        // Held far longer than the newer load can take, even on a starved machine.
-        service->answer("GET", "courses", 200, listOf(1), {.after = 6s});
+        // Held until the newer load has ended.
+        service->answer("GET", "courses", 200, listOf(1), {.hold = "older"});
         Launched older = launch(store.load());
-        QTRY_COMPARE(listRequests(), std::size_t(2)); // the delayed answer is the older load's
+        QTRY_COMPARE(service->heldCount("older"), 1); // the held answer is the older load's
+        QCOMPARE(listRequests(), std::size_t(2));
         Launched newer = launch(store.load());
         QTRY_VERIFY(newer.done());
         QVERIFY(!older.done()); // the older one really answers last
         QCOMPARE(store.loadedCount(), 7);
         QVERIFY(!store.refreshing());
+        service->release("older");
         QTRY_VERIFY_WITH_TIMEOUT(older.done(), 30000);
         QCOMPARE(store.loadedCount(), 7);
         QVERIFY(!store.refreshing());
@@ -110,13 +112,15 @@ private Q_SLOTS:
         QTRY_COMPARE(listRequests(), std::size_t(1));
         QTRY_VERIFY(clock.isSleeping());
 
-        // A slow answer: the next 15 s start only once it has arrived. Slow enough that a starved
-        // machine still sees the load under way.
-        service->delay("GET", "courses", 4s);
+        // A slow answer, held until the load has been seen under way: the next 15 s start only
+        // once it has arrived.
+        service->hold("GET", "courses", "slow");
         clock.advance(15s);
-        QTRY_COMPARE(listRequests(), std::size_t(2));
+        QTRY_COMPARE(service->heldCount("slow"), 1);
+        QCOMPARE(listRequests(), std::size_t(2));
         QVERIFY(store.refreshing());
         QVERIFY(!clock.isSleeping());
+        service->release("slow");
         QTRY_VERIFY_WITH_TIMEOUT(clock.isSleeping(), 30000);
         QVERIFY(!store.refreshing());
         QCOMPARE(clock.asked(), (std::vector<std::chrono::milliseconds>{15s, 15s, 15s}));
@@ -146,7 +150,7 @@ private Q_SLOTS:
         // With a list on show, the loop starts with its pause.
         Launched run = launch(store->run());
         QTRY_VERIFY(clock.isSleeping());
-        service->delay("GET", "courses", 3s, StudyService::untilCleared);
+        service->hold("GET", "courses", "held", StudyService::untilCleared); // answered only once the client goes
         ReplyLog replies;
         Launched retry = launch(store->load());
         QTRY_COMPARE(listRequests(), std::size_t(2));

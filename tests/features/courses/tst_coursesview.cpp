@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTRY_COMPARE(cardsOf(&view).size(), std::size_t(7));
         QVERIFY(!shownNamed<QWidget>(&view, "coursesRefreshing"));
         service->clearLog();
-        service->delay("GET", "courses", 500ms);
+        service->hold("GET", "courses", "reload");
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QVERIFY(view.store().refreshing());
         QVERIFY(shownNamed<QWidget>(&view, "coursesRefreshing"));
@@ -287,6 +287,10 @@ private Q_SLOTS:
         const std::vector<CourseGridCard *> cards = cardsOf(&view);
         const QList<QPointer<CourseGridCard>> kept(cards.begin(), cards.end());
         QCOMPARE(cards.size(), std::size_t(7)); // the cards stay while it runs
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        QCOMPARE(cardsOf(&view), cards);
+        QVERIFY(shows(&view, QStringLiteral("正在刷新…")));
+        service->release("reload");
         QTRY_VERIFY(!view.store().refreshing());
         QVERIFY(!shownNamed<QWidget>(&view, "coursesRefreshing"));
         // and after it: the same list keeps the same cards, and with them hover and focus

@@ -24,9 +24,10 @@ class TestHomeStore : public SignedInServiceTest
 {
     Q_OBJECT
 
-    void answerNext(const Json &body, int delayMs)
+    // The next dashboard request is answered with `body`, once `hold` is released when one is named.
+    void answerNext(const Json &body, const std::string &hold = {})
     {
-        service->answer("GET", "dashboard", 200, body, {.after = std::chrono::milliseconds(delayMs)});
+        service->answer("GET", "dashboard", 200, body, {.hold = hold});
     }
     std::size_t dashboardRequests() { return service->requestsTo(QStringLiteral("/dashboard"), "GET").size(); }
 
@@ -77,17 +78,20 @@ private Q_SLOTS:
     void olderOfTwoOverlappingLoadsReturnsNone()
     {
         HomeStore store;
-        answerNext(dashboardBody(99), 1500);
+        answerNext(dashboardBody(99), "older");
         QCoro::Task<std::optional<Dashboard>> older = store.load();
-        QTRY_COMPARE(dashboardRequests(), std::size_t(1));
-        answerNext(dashboardBody(7), 4000);
+        QTRY_COMPARE(service->heldCount("older"), 1);
+        answerNext(dashboardBody(7), "newer");
         QCoro::Task<std::optional<Dashboard>> newer = store.load();
+        QTRY_COMPARE(service->heldCount("newer"), 1);
+        service->release("older");
 
         QVERIFY(!await(std::move(older)));
         QVERIFY(store.isRefreshing());
         QVERIFY(store.state().isLoading());
         QVERIFY(!HomeStore::lastDashboard());
 
+        service->release("newer");
         const std::optional<Dashboard> applied = await(std::move(newer));
         QVERIFY(applied);
         QCOMPARE(applied->stats.reviewsDue, qint64(7));
@@ -99,11 +103,12 @@ private Q_SLOTS:
     void lateOlderAnswerIsIgnored()
     {
         HomeStore store;
-        answerNext(dashboardBody(99), 3000);
+        answerNext(dashboardBody(99), "older");
         QCoro::Task<std::optional<Dashboard>> older = store.load();
-        QTRY_COMPARE(dashboardRequests(), std::size_t(1));
-        answerNext(dashboardBody(7), 0);
+        QTRY_COMPARE(service->heldCount("older"), 1);
+        answerNext(dashboardBody(7));
         QCOMPARE(await(store.load())->stats.reviewsDue, qint64(7));
+        service->release("older");
         QVERIFY(!await(std::move(older)));
         QCOMPARE(store.state().value()->stats.reviewsDue, qint64(7));
         QCOMPARE(HomeStore::lastDashboard()->stats.reviewsDue, qint64(7));
@@ -113,7 +118,7 @@ private Q_SLOTS:
     void failureOverAShownDashboardIsSilent()
     {
         HomeStore store;
-        answerNext(dashboardBody(3), 0);
+        answerNext(dashboardBody(3));
         QVERIFY(await(store.load()));
         const QString summary = store.digest()->summaryLine;
         service->fail("GET", "dashboard", 500);
@@ -141,18 +146,20 @@ private Q_SLOTS:
     void cancelledLoadGoesBackToWhatWasShown()
     {
         HomeStore store;
-        answerNext(dashboardBody(1), 3000);
+        answerNext(dashboardBody(1), "first");
         QCoro::Task<std::optional<Dashboard>> load = store.load(QStringLiteral("loop"));
         store.cancelLoads(QStringLiteral("loop"));
+        service->release("first"); // its answer, were it still awaited, lands after the cancel
         QVERIFY(!await(std::move(load)));
         QVERIFY(store.state().isIdle());
         QVERIFY(!store.isRefreshing());
 
-        answerNext(dashboardBody(2), 0);
+        answerNext(dashboardBody(2));
         QVERIFY(await(store.load()));
-        answerNext(dashboardBody(5), 3000);
+        answerNext(dashboardBody(5), "reload");
         QCoro::Task<std::optional<Dashboard>> reload = store.load(QStringLiteral("loop"));
         store.cancelLoads(QStringLiteral("loop"));
+        service->release("reload");
         QVERIFY(!await(std::move(reload)));
         QCOMPARE(store.state().value()->stats.reviewsDue, qint64(2));
     }
@@ -162,9 +169,11 @@ private Q_SLOTS:
     void loadThatOutlivesTheAccountAppliesNothing()
     {
         HomeStore store;
-        answerNext(dashboardBody(9), 1500);
+        answerNext(dashboardBody(9), "load");
         QCoro::Task<std::optional<Dashboard>> load = store.load();
+        QTRY_COMPARE(service->heldCount("load"), 1);
         Q_EMIT AppBus::instance().signedOut();
+        service->release("load"); // the answer comes after the sign-out
         QVERIFY(!await(std::move(load)));
         QVERIFY(!HomeStore::lastDashboard());
         QVERIFY(store.state().isIdle());

@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void loadingThenFailure()
     {
-        service->fail("GET", "dashboard", 503, {.after = 1500ms});
+        service->fail("GET", "dashboard", 503, {.hold = "load"});
         std::unique_ptr<HomeView> view = makeView();
         view->show();
         auto *loading = view->findChild<LoadingState *>(QStringLiteral("homeLoading"));
@@ -253,6 +253,9 @@ private Q_SLOTS:
         QCOMPARE(view->summaryLine(), QStringLiteral("正在整理今天的安排…"));
         QVERIFY(!view->findChild<PillButton *>(QStringLiteral("homeReviewButton")));
         QVERIFY(!view->findChild<HomeStatTile *>());
+        QTRY_COMPARE(service->heldCount("load"), 1);
+        QVERIFY(loading->isVisible());
+        service->release("load");
 
         QTRY_VERIFY(view->store().state().isFailed());
         QCOMPARE(view->findChild<SpacedText *>(QStringLiteral("homeSummary"))->text(),
@@ -334,22 +337,30 @@ private Q_SLOTS:
         view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         // The refresh's answer is held the longest: it keeps the store past everything else.
-        service->delay("GET", "dashboard", 5000ms);
+        service->hold("GET", "dashboard", "refresh");
         pressRefresh(*view);
-        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_COMPARE(service->heldCount("refresh"), 1);
+        QCOMPARE(dashboardGets(), std::size_t(2));
         // The loop wakes and loads; its answer would show 77 due cards.
         Json late = runningSyncDashboard();
         late["stats"]["reviews_due"] = 77;
-        service->answer("GET", "dashboard", 200, late, {.after = 2500ms});
+        service->answer("GET", "dashboard", 200, late, {.hold = "loop"});
         const std::size_t waits = sleepClock->asked().size();
         sleepClock->advance(HomeView::restingInterval);
-        QTRY_COMPARE(dashboardGets(), std::size_t(3));
+        QTRY_COMPARE(service->heldCount("loop"), 1);
+        QCOMPARE(dashboardGets(), std::size_t(3));
         QVERIFY2(HomeStore::lastDashboard()->stats.reviewsDue == 5, "the held answer came before the screen left");
 
         QPointer<HomeStore> store = &view->store();
+        ReplyLog replies;
         view.reset();
         QVERIFY(store); // the refresh keeps it
         QVERIFY(!sleepClock->isSleeping());
+        // The loop's answer, were it still awaited, lands first; then the refresh's.
+        service->release("loop");
+        QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/dashboard")), 1);
+        QVERIFY(store);
+        service->release("refresh");
         QTRY_VERIFY_WITH_TIMEOUT(!store, 20000); // gone once the refresh has its answer
         QCOMPARE(HomeStore::lastDashboard()->stats.reviewsDue, qint64(5));
         QCOMPARE(shell->reviewsDue(), 5);
@@ -369,12 +380,14 @@ private Q_SLOTS:
         Json stale = runningSyncDashboard();
         stale["stats"]["reviews_due"] = 99;
         ReplyLog replies;
-        service->answer("GET", "dashboard", 200, stale, {.after = 2500ms});
+        service->answer("GET", "dashboard", 200, stale, {.hold = "stale"});
         pressRefresh(*view);
-        QTRY_COMPARE(dashboardGets(), std::size_t(2));
+        QTRY_COMPARE(service->heldCount("stale"), 1);
+        QCOMPARE(dashboardGets(), std::size_t(2));
         pressRefresh(*view); // supersedes the slow one
         QTRY_COMPARE(dashboardGets(), std::size_t(3));
         QTRY_VERIFY(!view->store().isRefreshing());
+        service->release("stale"); // its answer, were it still awaited, comes last
         // Both replies have ended: the stale one when it was superseded, or with its answer.
         QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 2, 15000);
         QCOMPARE(shell->reviewsDue(), 5);
@@ -397,13 +410,14 @@ private Q_SLOTS:
         Json previous = runningSyncDashboard();
         previous["stats"]["reviews_due"] = 9;
         ReplyLog replies;
-        service->answer("GET", "dashboard", 200, previous, {.after = 1500ms});
+        service->answer("GET", "dashboard", 200, previous, {.hold = "reload"});
         Q_EMIT AppBus::instance().moodleSyncStarted();
         QTRY_COMPARE(dashboardGets(), std::size_t(2));
         view.reset();
         session->signOut();
         QTRY_COMPARE(session->phase(), Session::Phase::signedOut());
         QCOMPARE(shell->reviewsDue(), 0);
+        service->release("reload"); // its answer, were it still awaited, comes after the sign-out
         // The reload's answer has arrived and been read.
         QTRY_COMPARE_WITH_TIMEOUT(replies.ended(QStringLiteral("/api/v1/dashboard")), 1, 15000);
         QCOMPARE(shell->reviewsDue(), 0);
@@ -416,11 +430,14 @@ private Q_SLOTS:
         std::unique_ptr<HomeView> view = shownView();
         auto *card = view->findChild<HomeMoodleCard *>();
         QVERIFY(card->isEnabled());
-        service->delay("POST", "integrations/moodle/sync", 1s);
+        service->hold("POST", "integrations/moodle/sync", "sync");
         QTest::mouseClick(card, Qt::LeftButton);
         QTRY_VERIFY(shell->syncing());
         QVERIFY(!card->isEnabled());
         QVERIFY(card->isSyncing());
+        QTRY_COMPARE(service->heldCount("sync"), 1);
+        QVERIFY(card->isSyncing());
+        service->release("sync");
         // Accepted: the notification reloads, and the service reports the queued job.
         QTRY_VERIFY(!shell->syncing());
         QTRY_COMPARE(dashboardGets(), std::size_t(2));

@@ -178,13 +178,15 @@ private Q_SLOTS:
         QStringList expected = idsOf(*store);
         if (filter == Filter::Open)
             expected.removeOne(labReport);
-        service->fail("PATCH", "deadlines/" + prelab.toStdString() + "/personal-state", 500, {.after = held});
+        service->fail("PATCH", "deadlines/" + prelab.toStdString() + "/personal-state", 500, {.hold = "refused"});
 
         const Launched refused = launch(store->update(find(*store, prelab), QStringLiteral("completed"), shell.get()));
         const Launched accepted =
             launch(store->update(find(*store, labReport), QStringLiteral("completed"), shell.get()));
         QTRY_VERIFY(accepted.done());
         QCOMPARE(toasts.texts(), std::vector<QString>{QStringLiteral("已标记为完成")});
+        QVERIFY(!refused.done()); // the refusal comes last
+        service->release("refused");
         QTRY_VERIFY_WITH_TIMEOUT(refused.done(), 10000);
         QCOMPARE(idsOf(*store), expected);
         QCOMPARE(find(*store, prelab).personalState, QStringLiteral("open"));
@@ -234,11 +236,13 @@ private Q_SLOTS:
     void secondChangeWhileInFlightSendsNothing()
     {
         std::unique_ptr<DeadlinesStore> store = loadedStore(Filter::All);
-        service->delay("PATCH", "deadlines/*", 500ms);
+        service->hold("PATCH", "deadlines/*", "first");
         const Deadline shown = find(*store, prelab);
         Launched first = launch(store->update(shown, QStringLiteral("completed"), shell.get()));
         Launched second = launch(store->update(shown, QStringLiteral("completed"), shell.get()));
         QVERIFY(second.done());
+        QTRY_COMPARE(service->heldCount("first"), 1);
+        service->release("first");
         QTRY_VERIFY(first.done());
         QCOMPARE(changes(), std::size_t(1));
         QVERIFY(store->updatingIDs().isEmpty());
@@ -262,10 +266,11 @@ private Q_SLOTS:
         QFETCH(bool, switchFilter);
         ToastLog toasts(shell->toasts());
         std::unique_ptr<DeadlinesStore> store = loadedStore();
+        // The change's answer is held until the newer list is on show.
         if (refused)
-            service->fail("PATCH", "deadlines/*", 500, {.after = held});
+            service->fail("PATCH", "deadlines/*", 500, {.hold = "change"});
         else
-            service->delay("PATCH", "deadlines/*", held);
+            service->hold("PATCH", "deadlines/*", "change");
         // The newer list, unlike the one the change began with.
         service->answer("GET", "deadlines", 200,
                         fixture("{'items':[{'id':'dl_new','title':'新','personal_state':'open'}]}"));
@@ -274,9 +279,12 @@ private Q_SLOTS:
         QTRY_COMPARE(changes(), std::size_t(1));
         if (switchFilter) {
             store->select(Filter::All);
+            QTRY_VERIFY(store->state().isLoaded());
         } else {
             await(store->load());
         }
+        QVERIFY(!change.done());
+        service->release("change");
         QTRY_VERIFY(change.done());
         QTRY_VERIFY(store->state().isLoaded());
         QCOMPARE(idsOf(*store), QStringList{QStringLiteral("dl_new")});
@@ -339,10 +347,15 @@ private Q_SLOTS:
     void reloadKeepsTheListUntilItsAnswer()
     {
         std::unique_ptr<DeadlinesStore> store = loadedStore();
-        service->fail("GET", "deadlines", 503, {.after = 300ms});
+        service->fail("GET", "deadlines", 503, {.hold = "reload"});
         std::vector<bool> loadedSeen;
         connect(store.get(), &DeadlinesStore::changed, this, [&] { loadedSeen.push_back(store->state().isLoaded()); });
-        await(store->load());
+        Launched reload = launch(store->load());
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        QVERIFY(loadedSeen.empty()); // the list stays while the answer is on its way
+        QVERIFY(store->state().isLoaded());
+        service->release("reload");
+        QTRY_VERIFY(reload.done());
         QCOMPARE(loadedSeen, std::vector<bool>{false});
         QVERIFY(store->state().isFailed());
         QVERIFY(!store->state().message().isEmpty());
@@ -356,7 +369,7 @@ private Q_SLOTS:
     void cancelledLoadChangesNothing()
     {
         DeadlinesStore store(*clock);
-        service->delay("GET", "deadlines", held);
+        service->hold("GET", "deadlines", "load"); // answered only once the client goes
         Launched load = launch(store.load());
         QTRY_COMPARE(loads().size(), std::size_t(1));
         QVERIFY(store.state().isLoading());

@@ -183,12 +183,15 @@ private Q_SLOTS:
         QCOMPARE(view->refreshAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
 
         service->clearLog();
-        service->delay("GET", "deadlines", held);
+        service->hold("GET", "deadlines", "reload");
         QSignalSpy changed(&view->store(), &DeadlinesStore::changed);
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_COMPARE(loads().size(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("reload"), 1);
+        QCOMPARE(loads().size(), std::size_t(1));
         QCOMPARE(rowIds(view.get()), openIds);
         QVERIFY(!named<LoadingState>(view.get(), QStringLiteral("deadlinesLoading")));
+        QCOMPARE(changed.count(), 0);
+        service->release("reload");
         QTRY_COMPARE(changed.count(), 1); // the answer
         QCOMPARE(rowIds(view.get()), openIds);
 
@@ -240,7 +243,7 @@ private Q_SLOTS:
         pickFilter(view.get(), QStringLiteral("all"));
         QTRY_VERIFY(rowIds(view.get()).contains(prelab));
         const QStringList before = rowIds(view.get());
-        service->delay("PATCH", "deadlines/*", held);
+        service->hold("PATCH", "deadlines/*", "change");
 
         QTest::mouseClick(changeButton(view.get(), prelab), Qt::LeftButton);
         QCOMPARE(rowIds(view.get()), before);
@@ -250,6 +253,9 @@ private Q_SLOTS:
         QCOMPARE(dimmer->opacity(), DeadlineRow::updatingOpacity);
         QVERIFY(changeButton(view.get(), prelab)->isLoading());
         QTest::mouseClick(changeButton(view.get(), prelab), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount("change"), 1);
+        QVERIFY(changeButton(view.get(), prelab)->isLoading());
+        service->release("change");
 
         QTRY_VERIFY(view->store().updatingIDs().isEmpty());
         QCOMPARE(changes(), std::size_t(1));
@@ -266,12 +272,14 @@ private Q_SLOTS:
         ToastLog toasts(shell->toasts());
         std::unique_ptr<DeadlinesView> view = shownView();
         service->clearLog();
-        service->delay("PATCH", "deadlines/*", held);
+        service->hold("PATCH", "deadlines/*", "change");
         QTest::mouseClick(changeButton(view.get(), prelab), Qt::LeftButton);
-        QTRY_COMPARE(changes(), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("change"), 1);
+        QCOMPARE(changes(), std::size_t(1));
         QVERIFY(toasts.texts().empty()); // still on its way
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        service->release("change");
 
         QTRY_COMPARE(toasts.last(), std::optional(QStringLiteral("已标记为完成")));
         QTRY_COMPARE(badgeRefreshes(), std::size_t(1));

@@ -470,13 +470,15 @@ private Q_SLOTS:
         QVERIFY(first);
         typeAtEnd(pageOf(first), QStringLiteral("held"));
         QTRY_VERIFY_WITH_TIMEOUT(first->store().html().contains(QStringLiteral("held")), 20'000);
-        service->delay("PUT", "courses/c_pharmacology/notebook", 2s);
+        service->hold("PUT", "courses/c_pharmacology/notebook", "leave");
         window.shell.setPath({});
         QTRY_COMPARE(saves().size(), std::size_t(1));
 
         NotebookEditorView *again = window.open();
         QVERIFY(again);
         QVERIFY(bodyHtml(pageOf(again)).contains(QStringLiteral("held")));
+        QCOMPARE(service->heldCount("leave"), 1);
+        service->release("leave");
         Tag *chip = child<Tag>(again, QStringLiteral("notebookStatus"));
         QTRY_COMPARE_WITH_TIMEOUT(chip->text(), QStringLiteral("已同步"), 20'000);
         typeAtEnd(pageOf(again), QStringLiteral("more"));
@@ -531,10 +533,13 @@ private Q_SLOTS:
         QVERIFY(picture.save(path, "PNG"));
         auto *button = child<QAbstractButton>(editor, QStringLiteral("notebookInsertImage"));
         QVERIFY(button->isEnabled());
-        service->delay("POST", "uploads/presign", 2s);
+        service->hold("POST", "uploads/presign", "presign");
         const Launched inserting = launch(editor->store().insertImageFrom(path));
         QVERIFY(!button->isEnabled());
         QVERIFY(child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));
+        QTRY_COMPARE(service->heldCount("presign"), 1);
+        QVERIFY(!button->isEnabled()); // still busy while the upload waits
+        service->release("presign");
         QTRY_VERIFY_WITH_TIMEOUT(inserting.done(), 20'000);
         QVERIFY(button->isEnabled());
         QVERIFY(!child<QWidget>(button, QStringLiteral("notebookFormatSpinner"))->isVisibleTo(button));

@@ -515,9 +515,10 @@ private Q_SLOTS:
         m_pane->show();
         QTRY_COMPARE(m_pane->findChildren<DMOrvaneReplyStatus *>().size(), 1);
         ToastLog toasts(m_shell->toasts());
-        service->fail("POST", "threads/t_orvane_ai/messages/m_mine/ai-retry", 500, {.after = 300ms});
+        service->fail("POST", "threads/t_orvane_ai/messages/m_mine/ai-retry", 500, {.hold = "retry"});
         child<QAbstractButton>(m_pane.get(), "dmRetryButton")->click();
         QTRY_VERIFY(child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());
+        service->release("retry");
         QTRY_COMPARE(toasts.texts().size(), std::size_t(1));
         QCOMPARE(toasts.last(), std::optional(QStringLiteral("服务端返回了错误（500）。")));
         QVERIFY(!child<PillButton>(m_pane.get(), "dmRetryButton")->isLoading());

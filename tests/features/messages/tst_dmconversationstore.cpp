@@ -96,10 +96,11 @@ private Q_SLOTS:
     {
         DMConversationStore store;
         opened(store, zhou);
-        service->delay("POST", "threads/t_zhouyiming/messages", 300ms);
+        service->hold("POST", "threads/t_zhouyiming/messages", "first");
         QCoro::Task<std::optional<QString>> first = store.send(QStringLiteral("a"));
         QVERIFY(store.isSending());
         QCOMPARE(await(store.send(QStringLiteral("b"))), QStringLiteral("消息正在发送，请稍候。"));
+        service->release("first");
         QCOMPARE(await(std::move(first)), std::optional<QString>());
         QVERIFY(!store.isSending());
         QCOMPARE(service->requestCount("POST", "threads/t_zhouyiming/messages"), std::size_t(1));
@@ -111,10 +112,11 @@ private Q_SLOTS:
     {
         DMConversationStore store;
         opened(store, QStringLiteral("t_orvane_ai"));
-        service->delay("POST", "threads/t_orvane_ai/messages/*", 300ms);
+        service->hold("POST", "threads/t_orvane_ai/messages/*", "first");
         QCoro::Task<std::optional<QString>> first = store.retryAI(QStringLiteral("m_ai_1"));
         QCOMPARE(store.retryingMessageId(), QStringLiteral("m_ai_1"));
         QCOMPARE(await(store.retryAI(QStringLiteral("m_ai_2"))), QStringLiteral("正在重试，请稍候。"));
+        service->release("first");
         QCOMPARE(await(std::move(first)), std::optional<QString>());
         QVERIFY(!store.retryingMessageId());
         QCOMPARE(store.aiReplies().at(QStringLiteral("m_ai_1")).state, QStringLiteral("queued"));
@@ -364,11 +366,12 @@ private Q_SLOTS:
     {
         auto *store = new DMConversationStore;
         opened(*store, zhou);
-        service->delay("*", "threads/*", 300ms, 3);
+        service->hold("*", "threads/*", "calls", 3); // until the store has gone
         QCoro::Task<std::optional<QString>> sending = store->send(QStringLiteral("hi"));
         QCoro::Task<bool> receipt = store->markReadIfNeeded(me);
         QCoro::Task<void> fetching = store->fetch(zhou, true);
         delete store;
+        service->release("calls");
         QCOMPARE(endOf(std::move(sending)), QStringLiteral("owner gone"));
         QCOMPARE(endOf(std::move(receipt)), QStringLiteral("owner gone"));
         QCOMPARE(endOf(std::move(fetching)), QStringLiteral("owner gone"));

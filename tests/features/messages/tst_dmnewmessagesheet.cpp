@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->people().isLoaded());
         service->clearLog();
         ReplyLog replies;
-        service->delay("GET", "users", 600ms);
+        service->hold("GET", "users", "older"); // until the newer search has answered
         child<PillTextField>(sheet.get(), QStringLiteral("dmNewMessageSearch"))->setText(QStringLiteral("药学"));
         sleepClock->advance(DMNewMessageSheet::searchDelay);
         QTRY_COMPARE(peopleGets().size(), std::size_t(1));
@@ -167,6 +167,7 @@ private Q_SLOTS:
         QTRY_COMPARE(peopleGets().size(), std::size_t(2));
         QTRY_VERIFY(sheet->people().isLoaded() && sheet->people().value()->size() == 1);
         // The slower answer for "药学" (several people) arrives, and changes nothing.
+        service->release("older");
         QTRY_COMPARE(replies.ended(QStringLiteral("/api/v1/users")), 2);
         QTest::qWait(0);
         QCOMPARE(sheet->people().value()->size(), std::size_t(1));
@@ -313,17 +314,19 @@ private Q_SLOTS:
     // While the request is on its way Esc, "取消" and "更换" do nothing; "发送" turns at full strength.
     void escapeWaitsForTheSend()
     {
-        service->delay("POST", "message-requests", 500ms);
+        service->hold("POST", "message-requests", "send");
         auto sheet = open(han);
         QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
         write(*sheet, QStringLiteral("hi"));
         QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount("send"), 1);
         QTest::keyClick(sheet.get(), Qt::Key_Escape);
         QVERIFY(sheet->isVisible());
         QVERIFY(sendButton(*sheet)->isLoading());
         QCOMPARE(sendButton(*sheet)->opacity(), 1.0);
         QVERIFY(!child<PillButton>(sheet.get(), QStringLiteral("dmNewMessageCancel"))->isEnabled());
         QVERIFY(!child<PillButton>(sheet.get(), QStringLiteral("dmNewMessageChange"))->isEnabled());
+        service->release("send");
         QTRY_VERIFY(!sheet->isVisible());
     }
 
@@ -331,7 +334,7 @@ private Q_SLOTS:
     void sendOutlivesTheSheet()
     {
         ToastLog toasts(shell->toasts());
-        service->delay("POST", "message-requests", 300ms);
+        service->hold("POST", "message-requests", "send"); // until the sheet has gone
         bool sent = false;
         auto sheet = open(han, [&](QString) -> QCoro::Task<void> {
             sent = true;
@@ -340,6 +343,9 @@ private Q_SLOTS:
         write(*sheet, QStringLiteral("hi"));
         QTest::mouseClick(sendButton(*sheet), Qt::LeftButton);
         sheet.reset();
+        QTRY_COMPARE(service->heldCount("send"), 1);
+        QVERIFY(!sent);
+        service->release("send");
         QTRY_VERIFY(toasts.contains(QStringLiteral("消息请求已发送")));
         QVERIFY(sent);
     }

@@ -219,13 +219,16 @@ private Q_SLOTS:
     void followOutlivesTheSheet()
     {
         ToastLog toasts(shell->toasts());
-        service->delay("POST", "users/u_liyutong/follow", 300ms);
+        service->hold("POST", "users/u_liyutong/follow", "follow"); // until the sheet has gone
         auto sheet = open();
         QTRY_VERIFY(sheet->state().isLoaded());
         QTest::mouseClick(followButton(*sheet), Qt::LeftButton);
         QTest::keyClick(sheet.get(), Qt::Key_Escape);
         QVERIFY(!sheet->isVisible());
         sheet.reset();
+        QTRY_COMPARE(service->heldCount("follow"), 1);
+        QVERIFY(toasts.texts().empty());
+        service->release("follow");
         QTRY_COMPARE(toasts.last(), std::optional<QString>(QStringLiteral("已关注 李雨桐")));
     }
 };

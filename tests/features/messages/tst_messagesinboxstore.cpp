@@ -123,10 +123,10 @@ private Q_SLOTS:
     // A fetch started while another runs supersedes it: the older one ends having shown nothing.
     void newestFetchApplies()
     {
+        // The older answer is held until the newer fetch has ended.
         service->answer("GET", "threads", 200, Json{{"items", Json::array({row("t_old", "active")})}},
-                        {.after = 300ms});
-        service->answer("GET", "threads", 200, Json{{"items", Json::array({row("t_new", "active")})}},
-                        {.after = 100ms});
+                        {.hold = "older"});
+        service->answer("GET", "threads", 200, Json{{"items", Json::array({row("t_new", "active")})}});
         MessagesInboxStore store;
         QStringList shown;
         connect(&store, &MessagesInboxStore::changed, &store, [&] {
@@ -135,9 +135,10 @@ private Q_SLOTS:
         });
         QCoro::Task<void> older = store.fetch();
         // The older call has reached the service (and taken the first answer) before the newer starts.
-        QTRY_COMPARE(service->requestCount("GET", "threads"), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("older"), 1);
         QCoro::Task<void> newer = store.fetch();
         await(std::move(newer));
+        service->release("older");
         await(std::move(older));
         QCOMPARE(shown, QStringList{QStringLiteral("t_new")});
     }

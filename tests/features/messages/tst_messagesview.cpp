@@ -211,11 +211,12 @@ private Q_SLOTS:
     void handedThreadStays()
     {
         service->answer("GET", "threads", 200, listOf({row("t_chensiyuan", "active", "u_chensiyuan")}),
-                        {.after = 400ms});
+                        {.hold = "inbox"});
         auto view = shownView(zhou);
         QTRY_COMPARE(view->conversation().threadId(), std::optional<QString>(zhou));
         QVERIFY(!view->inbox().state().isLoaded());
         QCOMPARE(pane(*view)->threadId(), zhou);
+        service->release("inbox");
         QTRY_VERIFY(view->inbox().state().isLoaded());
         QCOMPARE(view->selectedThreadId(), std::optional<QString>(zhou));
         QVERIFY(pane(*view));

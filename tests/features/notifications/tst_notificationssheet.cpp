@@ -33,7 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString readPath = QStringLiteral("notifications/*/read");
+// Every mark-read call: a plan's "*" only ends a path, and the sheet POSTs nothing else below it.
+const QString readPath = QStringLiteral("notifications/*");
 
 // The ids of the mark-read calls the service saw, in arrival order.
 QStringList markedIds(StudyService &service)
@@ -150,13 +151,16 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(sheet->countLabel()->text(), QStringLiteral("3 条未读"));
         service->clearLog();
-        service->delay("POST", readPath.toStdString(), 400ms);
+        service->hold("POST", readPath.toStdString(), "first");
         std::vector<std::size_t> seenAtEachAnswer;
         QObject context;
         QObject::connect(&host.shell, &ShellStore::badgesChanged, &context,
                          [&] { seenAtEachAnswer.push_back(markedIds(*service).size()); });
 
         QTest::mouseClick(sheet->markAllButton(), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount("first"), 1);
+        QVERIFY(seenAtEachAnswer.empty());
+        service->release("first");
         QTRY_COMPARE_WITH_TIMEOUT(sheet->countLabel()->text(), QStringLiteral("全部已读"), 20000);
         QVERIFY(!sheet->markAllButton()->isVisibleTo(sheet));
         QCOMPARE(markedIds(*service),
@@ -195,11 +199,13 @@ private Q_SLOTS:
         Host host;
         NotificationsSheet *sheet = host.open();
         QVERIFY(sheet);
-        service->delay("POST", readPath.toStdString(), 200ms, 3);
+        service->hold("POST", readPath.toStdString(), "marks", 3); // until the sheet has closed
         QPointer<QDialog> dialog = host.split->openSheet();
         QTest::mouseClick(sheet->markAllButton(), Qt::LeftButton);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(service->heldCount("marks"), 1);
+        service->release("marks");
         QTRY_COMPARE_WITH_TIMEOUT(host.shell.unreadNotifications(), 0, 20000);
         QCOMPARE(markedIds(*service).size(), qsizetype(3));
     }
@@ -357,7 +363,8 @@ private Q_SLOTS:
         await(host.shell.refreshBadges());
         const std::size_t listed = host.shell.notifications().size();
         QVERIFY(listed > 0);
-        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.after = 20000ms});
+        service->answer("GET", "notifications", 200, fixture("{'items':[]}"),
+                        {.hold = "reload"}); // until it is given up
         ReplyLog replies;
         host.shell.showSheet(AppSheet::Notifications);
         QTRY_VERIFY(openSheet(*host.split));
@@ -378,25 +385,30 @@ private Q_SLOTS:
         NotificationsSheet *sheet = host.open();
         QVERIFY(sheet);
         service->clearLog();
-        service->delay("GET", "notifications", 600ms);
+        service->hold("GET", "notifications", "reload");
         QPointer<QDialog> dialog = host.split->openSheet();
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog));
         QTest::keyClick(dialog, Qt::Key_R, Qt::ControlModifier);
         QVERIFY(sheet->isRefreshing());
         QVERIFY(sheet->refreshButton()->isLoading());
+        QTRY_COMPARE(service->heldCount("reload"), 1);
         QTest::mouseClick(sheet->refreshButton(), Qt::LeftButton);
         sheet->refresh();
+        QVERIFY(sheet->isRefreshing());
+        service->release("reload");
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isRefreshing(), 20000);
         QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(1));
 
         // Closed mid-reload: the reload ends on its own and finds the sheet gone (ASan watches).
         // The late answer empties the list, so the shell announces that it landed.
-        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.after = 400ms});
+        service->answer("GET", "notifications", 200, fixture("{'items':[]}"), {.hold = "late"});
         sheet->refresh();
         QSignalSpy landed(&host.shell, &ShellStore::badgesChanged);
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(service->heldCount("late"), 1);
+        service->release("late");
         QTRY_VERIFY_WITH_TIMEOUT(host.shell.notifications().empty(), 20000);
         QVERIFY(landed.count() >= 1);
         QCOMPARE(service->requestCount("GET", "notifications"), std::size_t(2));

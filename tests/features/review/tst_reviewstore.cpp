@@ -28,15 +28,14 @@ class TestReviewStore : public SignedInServiceTest
 {
     Q_OBJECT
 
-    // Holds the next `count` grade requests for `delayMs`, then answers them with `status`
-    // (0: the real answer) and `body`.
-    void holdAttempts(int delayMs, int status = 0, const Json &body = Json(), int times = 1)
+    // Answers the next `times` grade requests with `status` (0: the real answer) and `body`, once
+    // `gate` is released when one is named.
+    void holdAttempts(const std::string &gate, int status = 0, const Json &body = Json(), int times = 1)
     {
-        const std::chrono::milliseconds hold(delayMs);
         if (status == 0)
-            service->delay("POST", "review/attempts", hold, times);
+            service->hold("POST", "review/attempts", gate, times);
         else
-            service->answer("POST", "review/attempts", status, body, {.times = times, .after = hold});
+            service->answer("POST", "review/attempts", status, body, {.times = times, .hold = gate});
     }
 
     void loaded(ReviewStore &store)
@@ -191,7 +190,7 @@ private Q_SLOTS:
     void cancelledReloadRestoresCards()
     {
         ReviewStore store;
-        service->delay("GET", "review/today", 5s);
+        service->hold("GET", "review/today", "load"); // answered only once the client goes
         auto first = store.load();
         store.cancelLoad();
         await(std::move(first));
@@ -200,7 +199,7 @@ private Q_SLOTS:
         loaded(store);
         store.flip();
         await(store.grade(ReviewGrade::Good));
-        service->delay("GET", "review/today", 5s);
+        service->hold("GET", "review/today", "load");
         auto reload = store.load();
         QVERIFY(store.state().isLoading());
         QCOMPARE(store.index(), 0);
@@ -218,9 +217,9 @@ private Q_SLOTS:
         service->answer("GET", "review/today", 200, answer);
         ReviewStore store;
         loaded(store);
-        holdAttempts(0, 200, Json{{"attempt_id", "a"}, {"correct", false}});
-        holdAttempts(0, 500);
-        holdAttempts(0, 503);
+        holdAttempts({}, 200, Json{{"attempt_id", "a"}, {"correct", false}});
+        holdAttempts({}, 500);
+        holdAttempts({}, 503);
         // One at a time, so each request meets its planned answer.
         const ReviewGrade grades[] = {ReviewGrade::Good, ReviewGrade::Again, ReviewGrade::Hard};
         for (const ReviewGrade grade : grades) {
@@ -254,7 +253,7 @@ private Q_SLOTS:
         QFETCH(int, failures);
         ReviewStore store;
         loaded(store);
-        holdAttempts(0, 200, jsonFrom(body.toStdString()));
+        holdAttempts({}, 200, jsonFrom(body.toStdString()));
         store.flip();
         await(store.grade(ReviewGrade::Good));
         QCOMPARE(store.syncFailures(), failures);
@@ -278,7 +277,7 @@ private Q_SLOTS:
         QFETCH(bool, flagged);
         ReviewStore store;
         loaded(store);
-        holdAttempts(0, 200, Json{{"attempt_id", "a"}, {"correct", false}});
+        holdAttempts({}, 200, Json{{"attempt_id", "a"}, {"correct", false}});
         store.flip();
         await(store.grade(grade));
         QCOMPARE(store.selfGradeIgnored(), flagged);
@@ -301,7 +300,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         ReviewStore store;
         loaded(store);
-        holdAttempts(1500, status, body.isEmpty() ? Json() : jsonFrom(body.toStdString()), 2);
+        // The old round's answers are held until the new round is on show.
+        holdAttempts("old", status, body.isEmpty() ? Json() : jsonFrom(body.toStdString()), 2);
         std::vector<QCoro::Task<void>> inFlight;
         for (int i = 0; i < 2; ++i) {
             store.flip();
@@ -315,6 +315,7 @@ private Q_SLOTS:
         QCOMPARE(store.index(), 0);
         QCOMPARE(store.remembered(), 0);
         QCOMPARE(store.pendingWrites(), 2); // runs on across rounds
+        service->release("old");
         for (auto &task : inFlight)
             await(std::move(task));
         QCOMPARE(store.pendingWrites(), 0);
@@ -329,13 +330,14 @@ private Q_SLOTS:
         loaded(store);
         service->clearLog();
         const Json older{{"items", Json::array({cardJson("a"), cardJson("b")})}};
-        service->answer("GET", "review/today", 200, older, {.after = 1500ms});
+        service->answer("GET", "review/today", 200, older, {.hold = "older"});
         auto first = store.load();
-        QTRY_COMPARE(service->requestCount("GET", "review/today"), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("older"), 1);
         auto second = store.load();
         await(std::move(second));
         QCOMPARE(store.cardCount(), 5);
         const int round = store.round();
+        service->release("older");
         await(std::move(first));
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.cardCount(), 5);
@@ -348,8 +350,8 @@ private Q_SLOTS:
     {
         ReviewStore store;
         loaded(store);
-        holdAttempts(0, 500);
-        service->delay("GET", "review/today", 1500ms);
+        holdAttempts({}, 500);
+        service->hold("GET", "review/today", "load"); // until the grade has settled
         store.flip();
         auto grading = store.grade(ReviewGrade::Good);
         auto loading = store.load();
@@ -358,6 +360,7 @@ private Q_SLOTS:
         await(std::move(grading));
         QVERIFY2(loadingWhenSettled == std::optional<bool>(true), "the grade settled after the load");
         QCOMPARE(store.syncFailures(), 0);
+        service->release("load");
         await(std::move(loading));
         QVERIFY(store.state().isLoaded());
         QCOMPARE(store.index(), 0);

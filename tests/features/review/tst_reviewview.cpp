@@ -147,8 +147,9 @@ private Q_SLOTS:
         QTRY_VERIFY(view.hasFocus());
 
         // Held grade requests, released last first; the fifth is answered at once.
-        for (const int delay : {2000, 1500, 1000, 500})
-            service->delay("POST", "review/attempts", std::chrono::milliseconds(delay));
+        const std::vector<std::string> gates{"grade1", "grade2", "grade3", "grade4"};
+        for (const std::string &gate : gates)
+            service->hold("POST", "review/attempts", gate);
         std::vector<QString> events;
         connect(&view.store(), &ReviewStore::gradeSettled, this, [&] { events.push_back(QStringLiteral("settled")); });
         connect(&shell, &ShellStore::badgesChanged, this, [&] { events.push_back(QStringLiteral("badges")); });
@@ -195,6 +196,13 @@ private Q_SLOTS:
             QAccessibleInterface *read =
                 QAccessible::queryAccessibleInterface(child<QWidget>(&view, QString::fromLatin1(decoration)));
             QVERIFY2(read && read->state().invisible && read->text(QAccessible::Name).isEmpty(), decoration);
+        }
+        QTRY_COMPARE(view.store().pendingWrites(), 4);
+        for (int held = 3; held >= 0; --held) {
+            QTRY_COMPARE(service->heldCount(gates[std::size_t(held)]), 1);
+            QVERIFY(std::count(events.begin(), events.end(), QStringLiteral("badges")) == 0);
+            service->release(gates[std::size_t(held)]);
+            QTRY_COMPARE(view.store().pendingWrites(), held);
         }
 
         QTRY_COMPARE_WITH_TIMEOUT(count("/notifications", "GET"), std::size_t(1), 15000);
@@ -281,7 +289,7 @@ private Q_SLOTS:
         QFETCH(ReviewView::Content, content);
         switch (content) {
         case ReviewView::Content::Loading:
-            service->delay("GET", "review/today", 3s);
+            service->hold("GET", "review/today", "load"); // answered only once the screen goes
             break;
         case ReviewView::Content::Failed:
             service->fail("GET", "review/today", 503);
@@ -459,13 +467,15 @@ private Q_SLOTS:
         auto window = shown(shell);
         {
             ReviewView &view = *window->view;
-            service->delay("POST", "review/attempts", 800ms);
+            service->hold("POST", "review/attempts", "grade");
             QTest::keyClick(&view, Qt::Key_Space);
             QTest::keyClick(&view, Qt::Key_Right);
             QCOMPARE(view.store().pendingWrites(), 1);
         }
         window.reset();
-        QTRY_COMPARE(count("/review/attempts", "POST"), std::size_t(1));
+        QTRY_COMPARE(service->heldCount("grade"), 1);
+        QCOMPARE(count("/review/attempts", "POST"), std::size_t(1));
+        service->release("grade");
         QTRY_COMPARE_WITH_TIMEOUT(count("/notifications", "GET"), std::size_t(1), 15000);
         QCOMPARE(count("/dashboard", "GET"), std::size_t(1));
     }
