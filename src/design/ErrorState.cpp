@@ -49,3 +49,15 @@ void ErrorState::setMessage(const QString &message)
 {
     m_message->setText(message);
 }
+
+ErrorState *ErrorState::kept(QWidget *shown, const QString &message)
+{
+    if (!shown)
+        return nullptr;
+    auto *error = qobject_cast<ErrorState *>(shown);
+    if (!error)
+        error = shown->findChild<ErrorState *>(QString(), Qt::FindDirectChildrenOnly);
+    if (error)
+        error->setMessage(message);
+    return error;
+}

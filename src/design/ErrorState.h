@@ -16,6 +16,11 @@ class ErrorState : public QWidget
 public:
     explicit ErrorState(const QString &message, std::function<void()> retry = {}, QWidget *parent = nullptr);
 
+    // The card on show in `shown` (the widget itself or one of its direct children), now saying
+    // `message`; null when it shows none and the caller builds one. A screen drawn again while its
+    // failure stays keeps its card this way: a "重试" press under way must still find its button.
+    static ErrorState *kept(QWidget *shown, const QString &message);
+
     void setMessage(const QString &message);
     QLabel *messageLabel() const { return m_message; }
     // Null without a retry action.

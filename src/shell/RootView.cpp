@@ -83,6 +83,8 @@ void RootView::showPhase()
     const bool changed = kind != m_shownKind || phase.kind == Session::Phase::Kind::Unavailable;
     if (!changed)
         return;
+    if (kind == m_shownKind && ErrorState::kept(m_screen, phase.message))
+        return;
     if (wasReady && phase.kind != Session::Phase::Kind::Ready)
         m_shell.stopBadgeRefresh();
 

@@ -212,6 +212,25 @@ private Q_SLOTS:
         QCOMPARE(service->requestsTo(QStringLiteral("/me"), "GET").size(), std::size_t(2));
     }
 
+    // A start-up failure told anew (another reason) while "重试" is held keeps the card: the
+    // release still starts again.
+    void unavailableRetryOutlivesANewReason()
+    {
+        service->signIn();
+        service->fail("GET", "me", 503);
+        Session session;
+        ShellStore shell;
+        MainWindow window(session, shell, screens);
+        window.show();
+        QTRY_COMPARE(session.phase().kind, Session::Phase::Kind::Unavailable);
+        QPushButton *retry = window.rootView()->phaseScreen()->findChild<ErrorState *>()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        session.setPhase(Session::Phase::unavailable(QStringLiteral("服务暂时不可用")));
+        QVERIFY(showsText(window.rootView(), QStringLiteral("服务暂时不可用")));
+        QTest::mouseRelease(retry, Qt::LeftButton);
+        QTRY_COMPARE(service->requestsTo(QStringLiteral("/me"), "GET").size(), std::size_t(2));
+    }
+
     void studyMenu()
     {
         Session session;

@@ -282,14 +282,8 @@ void CourseAgentWorkspaceView::renderRail()
         renderList(*list);
         return;
     }
-    // An error card on show stays while the failure does: a "重试" press under way must find its
-    // button when the rail is drawn again meanwhile.
-    if (state.isFailed() && !m_groups && m_list) {
-        if (auto *error = m_list->findChild<ErrorState *>()) {
-            error->setMessage(state.message());
-            return;
-        }
-    }
+    if (state.isFailed() && !m_groups && ErrorState::kept(m_list, state.message()))
+        return;
     // The error or the first load's placeholder, in place of what was shown.
     discardWidget(m_list);
     m_groups = nullptr;

@@ -284,6 +284,8 @@ void DiscoverPeopleCard::setState(const Loadable<std::vector<CommunityPerson>> &
             m_rows[index]->setPerson(m_shownPeople[index], pending.contains(m_shownPeople[index].id));
         return;
     }
+    if (state.isFailed() && ErrorState::kept(m_body, state.message()))
+        return;
     discardWidget(m_body);
     m_shownPeople.clear();
     m_rows.clear();

@@ -423,9 +423,7 @@ void LessonView::renderArticle()
         }
     } else if (!state.isFailed() && m_articleBody && qobject_cast<LoadingState *>(m_articleBody)) {
         return; // the loading placeholder stays as it is
-    } else if (auto *error = qobject_cast<ErrorState *>(m_articleBody); error && state.isFailed()) {
-        // The card stays while the failure does: a "重试" press under way must find its button.
-        error->setMessage(state.message());
+    } else if (state.isFailed() && ErrorState::kept(m_articleBody, state.message())) {
         return;
     }
 

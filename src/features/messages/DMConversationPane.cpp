@@ -365,10 +365,12 @@ void DMConversationPane::renderTranscript()
     if (state.isIdle() || state.isLoading())
         stateKey = QStringLiteral("loading");
     else if (state.isFailed())
-        stateKey = QStringLiteral("failed:") + state.message();
+        stateKey = QStringLiteral("failed");
     else if (state.value()->empty())
         stateKey = QStringLiteral("empty");
-    if (stateKey != m_stateKey) {
+    if (stateKey == m_stateKey && state.isFailed()) {
+        m_transcript->setLead(ErrorState::kept(m_transcript->lead(), state.message()));
+    } else if (stateKey != m_stateKey) {
         m_stateKey = stateKey;
         QWidget *lead = nullptr;
         if (stateKey == QLatin1String("loading"))

@@ -191,6 +191,8 @@ void DMInboxPane::renderList()
         fillRows(next.shown);
         return;
     }
+    if (next.phase == 1 && ErrorState::kept(m_content, next.failure))
+        return;
 
     if (m_content)
         discardWidget(m_content);

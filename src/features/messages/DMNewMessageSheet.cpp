@@ -237,6 +237,9 @@ void DMNewMessageSheet::showRecipient()
 
 void DMNewMessageSheet::renderPeople()
 {
+    const Loadable<std::vector<CommunityPerson>> &state = m_store->people();
+    if (state.isFailed() && ErrorState::kept(m_peopleList->parentWidget(), state.message()))
+        return;
     clearLayout(m_peopleList);
     renderPeopleItems();
     // At once, not on the layout's next turn: what the sheet shows follows its state.

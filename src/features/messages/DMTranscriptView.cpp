@@ -73,6 +73,10 @@ int DMTranscriptView::bubbleWidth(int width)
 
 void DMTranscriptView::setLead(QWidget *lead)
 {
+    if (lead == m_lead) {
+        layOut();
+        return;
+    }
     if (m_lead)
         discardWidget(m_lead);
     m_lead = lead;

@@ -45,8 +45,10 @@ public:
         Ease, // to the end, eased over 0.25 s when motion is on
     };
 
-    // Puts `lead` above the rows in place of the last one (which goes); null for none.
+    // Puts `lead` above the rows in place of the last one (which goes); null for none. The lead
+    // on show given again stays, laid out anew (its text changed).
     void setLead(QWidget *lead);
+    QWidget *lead() const { return m_lead; }
     void setItems(std::vector<DMTranscriptItem> items, ToEnd toEnd = ToEnd::Stay);
 
 Q_SIGNALS:

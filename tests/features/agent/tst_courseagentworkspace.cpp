@@ -244,6 +244,7 @@ private Q_SLOTS:
     }
 
     // A first load that fails shows the service's text with a retry; the retry that works lists.
+    // The rail may be drawn again while "重试" is held: the release still retries.
     void failedFirstRailLoad()
     {
         service->fail("GET", "logical-courseware", 503);
@@ -255,7 +256,12 @@ private Q_SLOTS:
         QCOMPARE(errors.front()->retryButton()->text(), QStringLiteral("重试"));
         QVERIFY(!page->pendingTag());
         QVERIFY(shows(page.widget(), introTitle));
-        errors.front()->retryButton()->click();
+        QApplication::setActiveWindow(page.widget());
+        QVERIFY(QTest::qWaitForWindowActive(page.widget()));
+        QPushButton *retry = errors.front()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        Q_EMIT page->rail().changed();
+        QTest::mouseRelease(retry, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
         QVERIFY(rowOf(page.widget(), QStringLiteral("lc_pharm_ch4")));
         QVERIFY(page.toasts.texts().empty());

@@ -412,6 +412,25 @@ private Q_SLOTS:
         }
     }
 
+    // The rail is drawn again on every change of the store (a poll, a like); a "重试" pressed on
+    // the failed people card before such a change and released after it still asks again.
+    void railRetryOutlivesARedraw()
+    {
+        service->fail("GET", "users", 503);
+        CommunityWindow window;
+        window.open(AppDestination::Community);
+        CommunityView *view = window.screen<CommunityView>();
+        auto *rail = child<CommunityRail>(view, QStringLiteral("communityRail"));
+        QTRY_VERIFY(view->store().people().isFailed());
+        QTRY_VERIFY(rail->people()->findChild<ErrorState *>());
+        const std::size_t before = service->requestCount("GET", "users");
+        QPushButton *retry = rail->people()->findChild<ErrorState *>()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        Q_EMIT view->store().changed();
+        QTest::mouseRelease(retry, Qt::LeftButton);
+        QTRY_COMPARE(service->requestCount("GET", "users"), before + 1);
+    }
+
     // A suggested person the service sends without `following` reads "关注": a click follows
     // (POST) and the button reads "已关注"; another unfollows (DELETE) and it reads "关注" again.
     void followAndUnfollowFromTheRail()

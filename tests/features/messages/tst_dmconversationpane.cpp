@@ -1,6 +1,7 @@
 #include "app/ShellStore.h"
 #include "app/WebLinks.h"
 #include "common/Await.h"
+#include "common/ScreenProbe.h"
 #include "common/StudyService.h"
 #include "common/StudyServiceTest.h"
 #include "common/TestMain.h"
@@ -8,6 +9,7 @@
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
 #include "design/EmptyState.h"
+#include "design/ErrorState.h"
 #include "design/PillButton.h"
 #include "design/SpacedText.h"
 #include "design/SurfaceWidget.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -250,6 +253,27 @@ private Q_SLOTS:
         QVERIFY(m_pane->findChildren<DMBubble *>().contains(before));
         QCOMPARE(before->message().readAt, (*m_store)->state().value()->at(2).readAt);
         QVERIFY(before->textView()->textCursor().hasSelection());
+    }
+
+    // A poll that fails for another reason while "重试" is held keeps the card: it tells the new
+    // reason, and the release still loads again.
+    void retryOutlivesAPoll()
+    {
+        service->fail("GET", "threads/t_zhouyiming/messages", 500);
+        openPane(QStringLiteral("t_zhouyiming"));
+        m_pane->show();
+        m_pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
+        const QString first = (*m_store)->state().message();
+        QPushButton *retry = m_pane->findChild<ErrorState *>()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        service->fail("GET", "threads/t_zhouyiming/messages", 404);
+        await((*m_store)->fetch(QStringLiteral("t_zhouyiming"), true));
+        QVERIFY((*m_store)->state().isFailed());
+        QVERIFY((*m_store)->state().message() != first);
+        QVERIFY(shows(m_pane.get(), (*m_store)->state().message()));
+        QTest::mouseRelease(retry, Qt::LeftButton);
+        QTRY_COMPARE(service->requestCount("GET", "threads/t_zhouyiming/messages"), std::size_t(3));
     }
 
     // A long conversation opens on its newest messages with about a screenful of bubbles built;

@@ -242,6 +242,34 @@ private Q_SLOTS:
         QVERIFY(!m_pane->findChild<ErrorState *>());
     }
 
+    // The failure's card stays while the pane is drawn again over it (another tab, a search): a
+    // "重试" pressed before and released after still loads again.
+    void retryOutlivesARedraw_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("another tab") << true;
+        QTest::newRow("a search") << false;
+    }
+
+    void retryOutlivesARedraw()
+    {
+        QFETCH(bool, tab);
+        service->fail("GET", "threads", 500);
+        loadPane();
+        // Active, as the student's window is: the press gives the button focus.
+        m_pane->show();
+        m_pane->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pane.get()));
+        QPushButton *retry = m_pane->findChild<ErrorState *>()->retryButton();
+        QTest::mousePress(retry, Qt::LeftButton);
+        if (tab)
+            m_pane->setTab(DMInboxTab::Requests);
+        else
+            type(QStringLiteral("陈"));
+        QTest::mouseRelease(retry, Qt::LeftButton);
+        QTRY_COMPARE(service->requestCount("GET", "threads"), std::size_t(2));
+    }
+
     // A poll that changes a row keeps the list where the student scrolled it.
     void pollKeepsScroll()
     {

@@ -22,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -187,6 +188,21 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet->people().isLoaded());
         QCOMPARE(peopleGets().size(), std::size_t(2));
         QVERIFY(!shownOf<DMPersonRow>(sheet.get()).isEmpty());
+    }
+
+    // A key typed while "重试" is held draws the list again: the card stays and the press retries.
+    void peopleRetryOutlivesARedraw()
+    {
+        service->fail("GET", "users", 500);
+        auto sheet = open(std::nullopt);
+        QTRY_VERIFY(sheet->people().isFailed());
+        QPushButton *retry = sheet->findChild<ErrorState *>()->retryButton();
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        QTest::mousePress(retry, Qt::LeftButton);
+        child<PillTextField>(sheet.get(), QStringLiteral("dmNewMessageSearch"))->setText(QStringLiteral("韩"));
+        QTest::mouseRelease(retry, Qt::LeftButton);
+        QTRY_COMPARE(peopleGets().size(), std::size_t(2));
     }
 
     // "更换" with the list already loaded shows it again as it was, without asking for it anew.
