@@ -6,9 +6,12 @@
 #include "design/Tag.h"
 #include "design/text/ClampedText.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
+#include <QtMath>
 
 // What a person reads on a screen built of the shared controls: the texts of its visible
 // labels, eyebrows, pill buttons, tags and spaced or clamped texts.
@@ -80,6 +83,23 @@ inline QStringList drawnLines(const QWidget *widget)
     if (auto *label = qobject_cast<const QLabel *>(widget))
         return {label->text()};
     return {};
+}
+
+// What a clamped text draws, checked against the whole text: `maxLines` whole lines, taken from
+// its start in order (spaces where a line broke are not drawn), the last ending in an ellipsis, in
+// a box that holds them all.
+inline void checkClamped(QWidget *shown, const QString &text, int maxLines)
+{
+    QVERIFY(shown);
+    const QStringList lines = drawnLines(shown);
+    QCOMPARE(lines.size(), maxLines);
+    QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+    QString drawn = lines.join(QString());
+    drawn.chop(1);
+    drawn.remove(u' ');
+    QVERIFY2(QString(text).remove(u' ').startsWith(drawn), qPrintable(drawn));
+    const qreal lineHeight = QFontMetricsF(shown->font()).height();
+    QVERIFY2(shown->height() >= qFloor(maxLines * lineHeight), qPrintable(QString::number(shown->height())));
 }
 
 template<class T> QList<T *> shownOf(QWidget *root)

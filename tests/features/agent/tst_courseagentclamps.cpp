@@ -45,13 +45,7 @@ private Q_SLOTS:
             QCOMPARE(lines, QStringList{title});
             return;
         }
-        QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
-        QString drawn = lines.join(QString());
-        drawn.chop(1);
-        drawn.remove(u' ');
-        QVERIFY2(QString(title).remove(u' ').startsWith(drawn), qPrintable(drawn));
-        QVERIFY(shown->height() >= qFloor(2 * QFontMetricsF(shown->font()).height()));
+        checkClamped(shown, title, 2);
     }
 };
 

@@ -20,22 +20,6 @@ namespace {
 const QString longCourseName = QStringLiteral(
     "药物化学（Medicinal Chemistry）2025–2026 学年第二学期 · 药学院 2023 级药学 1–4 班 · 理论课与实验课");
 
-// What a text draws, checked against the whole text: `maxLines` whole lines, taken from its
-// start in order, the last ending in an ellipsis, in a box that holds them all.
-void checkClamped(QWidget *shown, const QString &text, int maxLines)
-{
-    QVERIFY(shown);
-    const QStringList lines = drawnLines(shown);
-    QCOMPARE(lines.size(), maxLines);
-    QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
-    QString drawn = lines.join(QString());
-    drawn.chop(1);
-    drawn.remove(u' ');
-    QVERIFY2(QString(text).remove(u' ').startsWith(drawn), qPrintable(drawn));
-    const qreal lineHeight = QFontMetricsF(shown->font()).height();
-    QVERIFY2(shown->height() >= qFloor(maxLines * lineHeight), qPrintable(QString::number(shown->height())));
-}
-
 } // namespace
 
 class TestCourseClamps : public SignedInServiceTest

@@ -63,14 +63,7 @@ private Q_SLOTS:
             QCOMPARE(lines, QStringList{text});
             return;
         }
-        const int maxLines = title ? 2 : 1;
-        QCOMPARE(lines.size(), maxLines);
-        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
-        QString drawn = lines.join(QString());
-        drawn.chop(1);
-        drawn.remove(u' ');
-        QVERIFY2(QString(text).remove(u' ').startsWith(drawn), qPrintable(drawn));
-        QVERIFY(shown->height() >= qFloor(maxLines * QFontMetricsF(shown->font()).height()));
+        checkClamped(shown, text, title ? 2 : 1);
     }
 };
 
