@@ -1,3 +1,5 @@
+#include "common/PhotoFixtures.h"
+#include "common/ResidentMemory.h"
 #include "features/account/ProfileAvatar.h"
 
 #include <QBuffer>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +65,7 @@ void avatarJpegFromPhoto(benchmark::State &state)
     static const QByteArray photo = photoJpeg();
     for (auto _ : state) {
         auto jpeg = ProfileAvatarProcessor::jpeg(photo);
-        if (!jpeg)
+        if (!std::holds_alternative<QByteArray>(jpeg))
             state.SkipWithError("the photo was not converted");
         benchmark::DoNotOptimize(jpeg);
     }
@@ -70,5 +73,35 @@ void avatarJpegFromPhoto(benchmark::State &state)
     state.counters["source_MB"] = double(photo.size()) / 1e6;
 }
 BENCHMARK(avatarJpegFromPhoto)->Unit(benchmark::kMillisecond);
+
+// A 200 MP photo as today's phones save it (16320 × 12240, some 3 MB), from the chosen file to
+// the picture the form shows: the file read, the avatar made, its preview decoded. peak_MiB is
+// how far the resident size rose above what it was before the choice.
+void avatarFromPhonePhoto200mp(benchmark::State &state)
+{
+    static QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("photo200mp.jpg"));
+    static const bool written = PhotoFixtures::writeBlockJpeg(path, {16320, 12240});
+    if (!written) {
+        state.SkipWithError("the photo could not be written");
+        return;
+    }
+    qint64 peakKb = 0;
+    for (auto _ : state) {
+        ResidentMemory::resetPeak();
+        const qint64 before = ResidentMemory::statusKb("VmRSS:");
+        const QByteArray chosen = ProfileAvatarPicker::readImageFile(path);
+        const auto jpeg = ProfileAvatarProcessor::jpeg(chosen);
+        if (!std::holds_alternative<QByteArray>(jpeg)) {
+            state.SkipWithError("the photo was not converted");
+            return;
+        }
+        const QImage preview = QImage::fromData(std::get<QByteArray>(jpeg), "jpeg");
+        benchmark::DoNotOptimize(preview);
+        peakKb = std::max(peakKb, ResidentMemory::statusKb("VmHWM:") - before);
+    }
+    state.counters["peak_MiB"] = double(peakKb) / 1024;
+}
+BENCHMARK(avatarFromPhonePhoto200mp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -32,9 +32,9 @@ bool nearFixtureColour(const QColor &a, const QColor &b)
 
 } // namespace
 
-// The size a photo declares decides, before anything is decoded, whether it is: a picture is
-// read within one budget of pixels whatever its format, and past the cap even the attempt would
-// hold too much.
+// What decoding a picture would take decides, before anything is decoded, whether it is read: a
+// decoder that scales while it reads takes a photo of any size, and one that must decode the
+// whole picture first takes it only within the budget.
 class TestPhotoFile : public QObject
 {
     Q_OBJECT
@@ -42,45 +42,67 @@ class TestPhotoFile : public QObject
     QTemporaryDir m_folder;
 
 private Q_SLOTS:
-    // Pictures whose decoder cannot scale while it reads are decoded whole within the budget,
-    // then scaled: a 48 MP scan (past the image reader's own limit) comes out at 2048 on its
-    // longer side with its two colours, as a 16-bit PNG and one the decoder scales as it reads
-    // do; a small picture keeps its size. One that declares more pixels than the cap is
-    // unreadable.
-    void otherFormatsWithinTheBudget_data()
+    // A 200 MP phone JPEG is read scaled, never whole, and comes out at 2048 on its longer side
+    // with its two colours, as does an 8-bit colour PNG past the budget. Pictures that must be decoded whole (a
+    // progressive JPEG's coefficients, TIFF, BMP, PNG of 16 bits or grey) are read within the budget, then scaled: a 48
+    // MP scan (past the image reader's own limit) comes out at 2048; past the budget they are too large, not
+    // unreadable. A small picture keeps its size.
+    void picturesWithinTheBudget_data()
     {
+        QTest::addColumn<QString>("fixture"); // how the file is made
         QTest::addColumn<QByteArray>("format");
         QTest::addColumn<QImage::Format>("pixels");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QSize>("expected"); // invalid: unreadable
+        QTest::addColumn<QSize>("expected"); // invalid: too many pixels
         const QImage::Format rgb = QImage::Format_RGB32;
-        QTest::newRow("tiff 48 MP") << QByteArray("tiff") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
-        QTest::newRow("bmp 48 MP") << QByteArray("bmp") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
-        QTest::newRow("grey png 48 MP") << QByteArray("png") << QImage::Format_Grayscale8 << QSize(8000, 6000)
+        const QString halves = QStringLiteral("halves");
+        QTest::newRow("phone jpeg 200 MP")
+            << QStringLiteral("block jpeg") << QByteArray("jpg") << rgb << QSize(16320, 12240) << QSize(2048, 1536);
+        QTest::newRow("progressive jpeg 48 MP")
+            << QStringLiteral("progressive jpeg") << QByteArray("jpg") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
+        QTest::newRow("progressive jpeg 200 MP")
+            << QStringLiteral("progressive jpeg") << QByteArray("jpg") << rgb << QSize(16320, 12240) << QSize();
+        QTest::newRow("tiff 48 MP") << halves << QByteArray("tiff") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
+        QTest::newRow("tiff 200 MP") << QStringLiteral("shared strip tiff") << QByteArray("tiff") << rgb
+                                     << QSize(16320, 12240) << QSize();
+        QTest::newRow("bmp 48 MP") << halves << QByteArray("bmp") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
+        QTest::newRow("grey png 48 MP") << halves << QByteArray("png") << QImage::Format_Grayscale8 << QSize(8000, 6000)
                                         << QSize(2048, 1536);
         QTest::newRow("16-bit png 17 MP")
-            << QByteArray("png") << QImage::Format_RGBA64 << QSize(3400, 5000) << QSize(1393, 2048);
-        QTest::newRow("png 48 MP") << QByteArray("png") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
-        QTest::newRow("png small") << QByteArray("png") << rgb << QSize(300, 200) << QSize(300, 200);
-        QTest::newRow("bmp beyond the cap") << QByteArray("bmp") << rgb << QSize(16384, 8193) << QSize();
+            << halves << QByteArray("png") << QImage::Format_RGBA64 << QSize(3400, 5000) << QSize(1393, 2048);
+        QTest::newRow("png 48 MP") << halves << QByteArray("png") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
+        // Past what decoding it whole may take, but the decoder scales it row by row.
+        QTest::newRow("png 136 MP") << QStringLiteral("black png") << QByteArray("png") << rgb << QSize(13600, 10000)
+                                    << QSize(2048, 1506);
+        QTest::newRow("png small") << halves << QByteArray("png") << rgb << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("bmp past the budget")
+            << QStringLiteral("declaring bmp") << QByteArray("bmp") << rgb << QSize(16384, 8193) << QSize();
     }
-    void otherFormatsWithinTheBudget()
+    void picturesWithinTheBudget()
     {
+        QFETCH(QString, fixture);
         QFETCH(QByteArray, format);
         QFETCH(QImage::Format, pixels);
         QFETCH(QSize, size);
         QFETCH(QSize, expected);
         const QString path = m_folder.filePath(QStringLiteral("picture.") + QString::fromLatin1(format));
-        PhotoFixtures::Halves written;
-        if (expected.isValid()) {
+        PhotoFixtures::Halves written{true, PhotoFixtures::leftColour, PhotoFixtures::rightColour};
+        if (fixture == QLatin1String("halves")) {
             written = PhotoFixtures::writeHalves(path, size, format.constData(), pixels);
-            QVERIFY(written.written);
+        } else if (fixture == QLatin1String("black png")) {
+            written = {PhotoFixtures::writeBlackPng(path, size), Qt::black, Qt::black};
+        } else if (fixture.endsWith(QLatin1String("jpeg"))) {
+            written.written =
+                PhotoFixtures::writeBlockJpeg(path, size, fixture.startsWith(QLatin1String("progressive")));
         } else {
-            QVERIFY(qint64(size.width()) * size.height() > JpegEncoder::maxPixels);
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(PhotoFixtures::bmpDeclaring(size));
+            const QByteArray bytes = fixture == QLatin1String("shared strip tiff")
+                                         ? PhotoFixtures::tiffSharingOneStrip(size)
+                                         : PhotoFixtures::bmpDeclaring(size);
+            written.written = file.write(bytes) == bytes.size();
         }
+        QVERIFY(written.written);
         JpegOptions options;
         options.maxSide = 2048;
         options.maxBytes = 20 * 1024 * 1024;
@@ -89,10 +111,11 @@ private Q_SLOTS:
         QFile::remove(path);
         if (!expected.isValid()) {
             QVERIFY(std::holds_alternative<JpegEncoder::Failure>(result));
-            QCOMPARE(std::get<JpegEncoder::Failure>(result), JpegEncoder::Failure::Unreadable);
+            QCOMPARE(std::get<JpegEncoder::Failure>(result), JpegEncoder::Failure::TooManyPixels);
             return;
         }
-        QVERIFY2(std::holds_alternative<QByteArray>(result), "refused as unreadable");
+        if (const auto *failure = std::get_if<JpegEncoder::Failure>(&result))
+            QFAIL(*failure == JpegEncoder::Failure::TooManyPixels ? "refused as too large" : "refused as unreadable");
         const QImage image = QImage::fromData(std::get<QByteArray>(result), "jpeg");
         QCOMPARE(image.size(), expected);
         const QColor left = image.pixelColor(expected.width() / 4, expected.height() / 2);
@@ -103,16 +126,35 @@ private Q_SLOTS:
                  qPrintable(right.name() + QStringLiteral(" for ") + written.right.name()));
     }
 
-    void heicDeclaredBeyondTheCapIsNotDecoded_data()
+    // The phone JPEG is read in memory that has nothing to do with its 200 MP: the decoder writes
+    // it at a quarter of its size, some 50 MB, where whole it would take 800 MB.
+    void phoneJpegIsNeverDecodedWhole()
+    {
+        const QString path = m_folder.filePath(QStringLiteral("photo200mp.jpg"));
+        QVERIFY(PhotoFixtures::writeBlockJpeg(path, {16320, 12240}));
+        JpegOptions options;
+        options.maxSide = 2048;
+        options.maxBytes = 20 * 1024 * 1024;
+        options.qualities = {88};
+        QVERIFY(ResidentMemory::resetPeak());
+        const qint64 before = ResidentMemory::statusKb("VmRSS:");
+        const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, options);
+        const qint64 grewKb = ResidentMemory::statusKb("VmHWM:") - before;
+        QFile::remove(path);
+        QVERIFY(std::holds_alternative<QByteArray>(result));
+        QVERIFY2(grewKb < 128 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
+    }
+
+    void heicPastTheBudgetIsNotDecoded_data()
     {
         QTest::addColumn<QSize>("declared");
-        QTest::newRow("one row over the cap") << QSize(16384, 8193);
+        QTest::newRow("one row past the budget") << QSize(16384, 8193);
         QTest::newRow("300 MP") << QSize(20000, 15000);
     }
-    void heicDeclaredBeyondTheCapIsNotDecoded()
+    void heicPastTheBudgetIsNotDecoded()
     {
         QFETCH(QSize, declared);
-        QVERIFY(qint64(declared.width()) * declared.height() > JpegEncoder::maxPixels);
+        QVERIFY(qint64(declared.width()) * declared.height() * 4 > JpegEncoder::maxDecodedBytes);
         QFile fixture(PhotoFixtures::heic48mp());
         QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
         const QString path = m_folder.filePath(QStringLiteral("huge.heic"));
@@ -130,7 +172,7 @@ private Q_SLOTS:
         const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, options);
         const qint64 grewKb = ResidentMemory::statusKb("VmHWM:") - before;
         QVERIFY(std::holds_alternative<JpegEncoder::Failure>(result));
-        QCOMPARE(std::get<JpegEncoder::Failure>(result), JpegEncoder::Failure::Unreadable);
+        QCOMPARE(std::get<JpegEncoder::Failure>(result), JpegEncoder::Failure::TooManyPixels);
         // Decoding the coded 48 MP picture alone would take some 300 MB.
         QVERIFY2(grewKb < 32 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
     }

@@ -25,25 +25,24 @@ class QImage;
 // Turns raw image bytes (any format the installed plugins read) into one upright, opaque JPEG:
 // the first frame of an animation, turned by its orientation tag, scaled down to maxSide,
 // flattened onto the background and matched to sRGB, written without a profile or tag. A picture
-// larger than maxPixels, or one whose whole decoding would take more than maxDecodedBytes, is
-// unreadable.
+// is read at any size its format allows as long as what its decoder holds while reading it fits
+// in maxDecodedBytes: a decoder that scales while it reads holds little more than the scaled
+// picture, so only a picture that must be decoded whole can be too large.
 // Safe on any thread: it touches only its arguments and local objects.
 namespace JpegEncoder {
 
-// The most pixels a chosen picture may have to be read at all, whatever its format: 2^27, which
-// takes a 108 MP photo. A larger one is refused before anything is decoded.
-inline constexpr qint64 maxPixels = qint64(1) << 27;
-// The most memory decoding one chosen picture whole may take: maxPixels at 4 bytes a pixel
-// (512 MB; a 16-bit picture takes 8 bytes a pixel, so half as many). Pictures whose decoder
-// cannot scale while it reads (TIFF, BMP, GIF, PNG of 16 bits, grey or a palette) are decoded
-// whole before they are scaled down, and the image reader's own allocation limit (128 MB by
-// default) would refuse an ordinary 48 MP scan: that limit is raised as far as a picture within
-// this budget needs.
-inline constexpr qint64 maxDecodedBytes = maxPixels * 4;
+// The most memory one chosen picture may take while it is decoded (512 MiB): a 128 MP scan
+// decoded whole at 4 bytes a pixel, half that at the 8 bytes of a 16-bit picture. Pictures whose
+// decoder cannot scale while it reads (TIFF, BMP, GIF, WebP, a progressive JPEG's coefficients,
+// PNG of 16 bits, grey, a palette or interlaced, and HEIC) are decoded whole before they are
+// scaled down, and the image reader's own allocation limit (128 MB by default) would refuse an
+// ordinary 48 MP scan: that limit is raised as far as a picture within this budget needs.
+inline constexpr qint64 maxDecodedBytes = qint64(512) << 20;
 
 enum class Failure {
-    Unreadable, // no image, an empty one, one no plugin decodes, or one the JPEG writer refuses
-    TooLarge,   // even the last quality is over maxBytes
+    Unreadable,    // no image, an empty one, one no plugin decodes, or one the JPEG writer refuses
+    TooLarge,      // even the last quality is over maxBytes
+    TooManyPixels, // decoding it would take more than maxDecodedBytes
 };
 
 // The JPEG, or why there is none.

@@ -32,8 +32,11 @@ Encoded heifJpeg(const HeifContext &context, const JpegOptions &options)
                                                                                           &heif_image_handle_release);
     const qint64 width = heif_image_handle_get_width(handle.get());
     const qint64 height = heif_image_handle_get_height(handle.get());
-    if (width < 1 || height < 1 || width * height > JpegEncoder::maxPixels)
+    if (width < 1 || height < 1)
         return JpegEncoder::Failure::Unreadable;
+    // libheif decodes the whole picture before it can be scaled, at 4 bytes a pixel.
+    if (width * height * 4 > JpegEncoder::maxDecodedBytes)
+        return JpegEncoder::Failure::TooManyPixels;
 
     heif_image *decoded = nullptr;
     if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=

@@ -22,6 +22,8 @@ QString ProfileAvatarError::text(Kind kind)
         return QStringLiteral("无法读取这张图片。请确认文件可以打开，或换一张 JPG、PNG、HEIC 后重试。");
     case Kind::InvalidImage:
         break;
+    case Kind::TooLarge:
+        return QStringLiteral("这张图片太大了，无法作为头像，请换一张小一些的图片。");
     }
     return QStringLiteral("这张图片无法作为头像，请选择 JPG、PNG、HEIC 或 WebP 图片。");
 }
@@ -84,15 +86,17 @@ JpegOptions options()
     return {1024, 8388608, {88, 74, 60, 46}, Qt::white};
 }
 
-std::optional<QByteArray> jpeg(const QByteArray &data)
+std::variant<QByteArray, ProfileAvatarError::Kind> jpeg(const QByteArray &data)
 {
     const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(data, options());
     if (const QByteArray *encoded = std::get_if<QByteArray>(&result))
         return *encoded;
-    return std::nullopt;
+    if (std::get<JpegEncoder::Failure>(result) == JpegEncoder::Failure::TooManyPixels)
+        return ProfileAvatarError::Kind::TooLarge;
+    return ProfileAvatarError::Kind::InvalidImage;
 }
 
-QCoro::Task<std::optional<QByteArray>> jpegInBackground(QByteArray data)
+QCoro::Task<std::variant<QByteArray, ProfileAvatarError::Kind>> jpegInBackground(QByteArray data)
 {
     return inBackground([data = std::move(data)] { return jpeg(data); });
 }

@@ -11,16 +11,18 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 
 class QWidget;
 
-// The two ways choosing an avatar file can fail; both are shown to the user as they are.
+// The ways choosing an avatar file can fail; each is shown to the user as it is.
 class ProfileAvatarError
     : public std::exception
     , public DescribedError
 {
 public:
-    enum class Kind { Unreadable, InvalidImage };
+    // TooLarge: a picture so large that decoding it would take more memory than a picture may.
+    enum class Kind { Unreadable, InvalidImage, TooLarge };
 
     explicit ProfileAvatarError(Kind kind);
 
@@ -60,10 +62,11 @@ namespace ProfileAvatarProcessor {
 
 JpegOptions options();
 
-// Nothing when the bytes are no readable image or no quality fits. Safe on any thread.
-std::optional<QByteArray> jpeg(const QByteArray &data);
+// The JPEG, or why there is none: InvalidImage when the bytes are no readable image or no
+// quality fits, TooLarge when the picture is too large to decode. Safe on any thread.
+std::variant<QByteArray, ProfileAvatarError::Kind> jpeg(const QByteArray &data);
 
 // Runs jpeg() on a pool thread and resumes the caller on its own thread with the result.
-QCoro::Task<std::optional<QByteArray>> jpegInBackground(QByteArray data);
+QCoro::Task<std::variant<QByteArray, ProfileAvatarError::Kind>> jpegInBackground(QByteArray data);
 
 } // namespace ProfileAvatarProcessor

@@ -580,16 +580,16 @@ QCoro::Task<void> ProfileIdentityForm::prepare(QByteArray data, QUuid operationI
 
     const QString kind;
     const auto convert = &ProfileAvatarProcessor::jpegInBackground;
-    const std::optional<QByteArray> jpeg = co_await m_requests.run(kind, convert, data);
+    const std::variant<QByteArray, ProfileAvatarError::Kind> jpeg = co_await m_requests.run(kind, convert, data);
 
     const bool latest = m_photoOperationID == operationID;
     if (latest) {
-        if (jpeg) {
-            m_store->setAvatarData(jpeg);
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&jpeg)) {
+            m_store->setAvatarData(*bytes);
         } else {
             // An earlier chosen picture goes too: the user asked for another one.
             m_store->setAvatarData(std::nullopt);
-            m_store->setErrorText(ProfileAvatarError::text(ProfileAvatarError::Kind::InvalidImage));
+            m_store->setErrorText(ProfileAvatarError::text(std::get<ProfileAvatarError::Kind>(jpeg)));
         }
         m_photoOperationEnded = true;
     }

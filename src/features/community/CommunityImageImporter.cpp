@@ -11,6 +11,8 @@ QString communityImageImportText(CommunityImageImportError error)
         return QStringLiteral("无法读取这张图片。");
     case CommunityImageImportError::TooLarge:
         return QStringLiteral("图片超过 20 MB，压缩后仍然太大。");
+    case CommunityImageImportError::TooManyPixels:
+        return QStringLiteral("图片太大，请换一张小一些的。");
     }
     return {};
 }
@@ -62,9 +64,17 @@ std::variant<QByteArray, CommunityImageImportError> jpeg(const QString &file, qi
     options.qualities = qualities();
     options.background = Qt::white;
     std::variant<QByteArray, JpegEncoder::Failure> encoded = PhotoFile::jpeg(file, options);
-    if (const auto *failure = std::get_if<JpegEncoder::Failure>(&encoded))
-        return *failure == JpegEncoder::Failure::TooLarge ? CommunityImageImportError::TooLarge
-                                                          : CommunityImageImportError::Unreadable;
+    if (const auto *failure = std::get_if<JpegEncoder::Failure>(&encoded)) {
+        switch (*failure) {
+        case JpegEncoder::Failure::Unreadable:
+            break;
+        case JpegEncoder::Failure::TooLarge:
+            return CommunityImageImportError::TooLarge;
+        case JpegEncoder::Failure::TooManyPixels:
+            return CommunityImageImportError::TooManyPixels;
+        }
+        return CommunityImageImportError::Unreadable;
+    }
     return std::get<QByteArray>(std::move(encoded));
 }
 

@@ -16,8 +16,9 @@ class QWidget;
 
 // Why a chosen picture cannot go into a post.
 enum class CommunityImageImportError {
-    Unreadable, // no image, none that can be decoded, or one the JPEG writer refuses
-    TooLarge,   // still over the byte cap at the lowest quality
+    Unreadable,    // no image, none that can be decoded, or one the JPEG writer refuses
+    TooLarge,      // still over the byte cap at the lowest quality
+    TooManyPixels, // so large that decoding it would take more memory than a picture may
 };
 
 // The text of the failure.

@@ -111,6 +111,8 @@ QCoro::Task<void> ComposePostStore::importFiles(QStringList files)
     Q_EMIT changed();
     std::vector<PendingPostPhoto> converted;
     QStringList failed;
+    // Named apart: "无法读取" would send the student looking for a fault in a file that is fine.
+    QStringList tooLarge;
     for (int position = 0; position < files.size(); ++position) {
         const QString file = files.at(position);
         const qint64 cap = m_imageCap;
@@ -126,6 +128,8 @@ QCoro::Task<void> ComposePostStore::importFiles(QStringList files)
             // A failed file keeps its place in the numbering, so a batch's numbers can skip.
             photo.fileName = CommunityImageImporter::photoFileName(int(m_photos.size()) + position + 1);
             converted.push_back(std::move(photo));
+        } else if (std::get<CommunityImageImportError>(encoded) == CommunityImageImportError::TooManyPixels) {
+            tooLarge.append(QFileInfo(file).fileName());
         } else {
             failed.append(QFileInfo(file).fileName());
         }
@@ -133,9 +137,13 @@ QCoro::Task<void> ComposePostStore::importFiles(QStringList files)
     const int room = std::max(0, maximumPhotos - int(m_photos.size()));
     for (int index = 0; index < int(converted.size()) && index < room; ++index)
         m_photos.push_back(converted[std::size_t(index)]);
+    QString skipped;
     if (!failed.isEmpty())
-        m_errorText =
-            QStringLiteral("无法读取 ") + failed.join(QStringLiteral("、")) + QStringLiteral("，已自动略过。");
+        skipped = QStringLiteral("无法读取 ") + failed.join(QStringLiteral("、")) + QStringLiteral("，已自动略过。");
+    if (!tooLarge.isEmpty())
+        skipped += tooLarge.join(QStringLiteral("、")) + QStringLiteral(" 太大了，已自动略过，请换一张小一些的图片。");
+    if (!skipped.isEmpty())
+        m_errorText = skipped;
     m_importing = false;
     Q_EMIT changed();
 }

@@ -39,9 +39,23 @@ const QString exportKind = QStringLiteral("export");
 const QString conflictText = QStringLiteral("笔记在另一台设备上已更新，请重新载入后合并。");
 const QString imageUnreadableText = QStringLiteral("这张图片读不出来，换一张试试。");
 const QString imageTooLargeText = QStringLiteral("图片压缩后仍超过 20 MB，请换一张更小的。");
+const QString imageTooManyPixelsText = QStringLiteral("这张图片太大了，换一张小一点的试试。");
 const QString imageNotInsertedText = QStringLiteral("图片未能插入笔记，请再试一次。");
 
 using Encoded = std::variant<QByteArray, JpegEncoder::Failure>;
+
+QString refusalText(JpegEncoder::Failure failure)
+{
+    switch (failure) {
+    case JpegEncoder::Failure::Unreadable:
+        return imageUnreadableText;
+    case JpegEncoder::Failure::TooLarge:
+        return imageTooLargeText;
+    case JpegEncoder::Failure::TooManyPixels:
+        break;
+    }
+    return imageTooManyPixelsText;
+}
 
 QCoro::Task<Encoded> encodeInBackground(QString file, JpegOptions options)
 {
@@ -414,7 +428,7 @@ QCoro::Task<void> NotebookEditorStore::insertImageFrom(QString file)
         options.background = Qt::white;
         const Encoded encoded = co_await m_requests.run(imageKind, &encodeInBackground, file, options);
         if (const auto *failure = std::get_if<JpegEncoder::Failure>(&encoded))
-            throw ImageRefused(*failure == JpegEncoder::Failure::Unreadable ? imageUnreadableText : imageTooLargeText);
+            throw ImageRefused(refusalText(*failure));
         const QByteArray jpeg = std::get<QByteArray>(encoded);
 
         const QString purpose = QStringLiteral("note_image");

@@ -152,10 +152,10 @@ private Q_SLOTS:
     {
         const QImage translucent =
             quadrantImage({3000, 1500}, {Qt::transparent, red, QColor(0, 0, 0, 128), Qt::transparent});
-        const std::optional<QByteArray> jpeg = ProfileAvatarProcessor::jpeg(encoded(translucent, "png"));
-        QVERIFY(jpeg);
+        const auto jpeg = ProfileAvatarProcessor::jpeg(encoded(translucent, "png"));
+        QVERIFY(std::holds_alternative<QByteArray>(jpeg));
         QImage image;
-        QVERIFY(image.loadFromData(*jpeg, "jpeg"));
+        QVERIFY(image.loadFromData(std::get<QByteArray>(jpeg), "jpeg"));
         QCOMPARE(image.size(), QSize(1024, 512));
         const Quadrants expected{white, red, QColor(127, 127, 127), white};
         const Quadrants actual = probes(image);
@@ -164,46 +164,58 @@ private Q_SLOTS:
             matches = matches && nearColour(actual[i], expected[i]);
         QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expected)));
 
-        QVERIFY(!ProfileAvatarProcessor::jpeg(QByteArray("not a picture, just notes\n")));
+        const auto refused = ProfileAvatarProcessor::jpeg(QByteArray("not a picture, just notes\n"));
+        QVERIFY(std::holds_alternative<ProfileAvatarError::Kind>(refused));
+        QCOMPARE(std::get<ProfileAvatarError::Kind>(refused), ProfileAvatarError::Kind::InvalidImage);
     }
 
-    // A very large PNG (16 bits a channel, past the image reader's own limit) becomes an avatar
-    // of 1024 on its longer side, its colours kept; one declaring more pixels than the cap is no
-    // avatar.
+    // Large pictures become avatars of 1024 on their longer side, their colours kept: a 200 MP
+    // phone JPEG, read scaled, and a 16-bit PNG past the image reader's own limit. One that
+    // would have to be decoded whole past the budget is too large, and told so.
     void largePictures_data()
     {
-        QTest::addColumn<bool>("beyondTheCap");
-        QTest::newRow("16-bit png 17 MP") << false;
-        QTest::newRow("bmp beyond the cap") << true;
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QSize>("expected"); // invalid: too large
+        QTest::newRow("phone jpeg 200 MP") << QStringLiteral("photo200mp.jpg") << QSize(1024, 768);
+        QTest::newRow("16-bit png 17 MP") << QStringLiteral("avatar.png") << QSize(1024, 696);
+        QTest::newRow("tiff 200 MP") << QStringLiteral("scan.tiff") << QSize();
+        QTest::newRow("bmp past the budget") << QStringLiteral("huge.bmp") << QSize();
     }
     void largePictures()
     {
-        QFETCH(bool, beyondTheCap);
+        QFETCH(QString, fixture);
+        QFETCH(QSize, expected);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("avatar.png"));
-        if (beyondTheCap) {
+        const QString path = dir.filePath(fixture);
+        if (fixture.endsWith(QLatin1String(".jpg"))) {
+            QVERIFY(PhotoFixtures::writeBlockJpeg(path, {16320, 12240}));
+        } else if (fixture.endsWith(QLatin1String(".png"))) {
+            QVERIFY(PhotoFixtures::writeHalves(path, {5000, 3400}, "png", QImage::Format_RGBA64).written);
+        } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(PhotoFixtures::bmpDeclaring({16384, 8193}));
-        } else {
-            QVERIFY(PhotoFixtures::writeHalves(path, {5000, 3400}, "png", QImage::Format_RGBA64).written);
+            file.write(fixture.endsWith(QLatin1String(".tiff")) ? PhotoFixtures::tiffSharingOneStrip({16320, 12240})
+                                                                : PhotoFixtures::bmpDeclaring({16384, 8193}));
         }
-        const std::optional<QByteArray> jpeg = ProfileAvatarProcessor::jpeg(ProfileAvatarPicker::readImageFile(path));
-        if (beyondTheCap) {
-            QVERIFY(!jpeg);
+        const auto jpeg = ProfileAvatarProcessor::jpeg(ProfileAvatarPicker::readImageFile(path));
+        if (!expected.isValid()) {
+            QVERIFY(std::holds_alternative<ProfileAvatarError::Kind>(jpeg));
+            QCOMPARE(ProfileAvatarError::text(std::get<ProfileAvatarError::Kind>(jpeg)),
+                     QStringLiteral("这张图片太大了，无法作为头像，请换一张小一些的图片。"));
             return;
         }
-        QVERIFY2(jpeg, "no avatar");
+        if (const auto *refused = std::get_if<ProfileAvatarError::Kind>(&jpeg))
+            QFAIL(qPrintable(ProfileAvatarError::text(*refused)));
         QImage image;
-        QVERIFY(image.loadFromData(*jpeg, "jpeg"));
-        QCOMPARE(image.size(), QSize(1024, 696));
-        const Quadrants expected{PhotoFixtures::leftColour, PhotoFixtures::rightColour, PhotoFixtures::leftColour,
-                                 PhotoFixtures::rightColour};
+        QVERIFY(image.loadFromData(std::get<QByteArray>(jpeg), "jpeg"));
+        QCOMPARE(image.size(), expected);
+        const Quadrants expectedColours{PhotoFixtures::leftColour, PhotoFixtures::rightColour,
+                                        PhotoFixtures::leftColour, PhotoFixtures::rightColour};
         const Quadrants actual = probes(image);
         bool matches = true;
         for (int i = 0; i < 4; ++i)
-            matches = matches && nearColour(actual[i], expected[i]);
-        QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expected)));
+            matches = matches && nearColour(actual[i], expectedColours[i]);
+        QVERIFY2(matches, qPrintable(describe(actual) + QStringLiteral(" expected ") + describe(expectedColours)));
     }
 
     void picker_data()

@@ -127,33 +127,44 @@ private Q_SLOTS:
         QVERIFY2(grewKb * 1024 < size / 2, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
     }
 
-    // A 48 MP TIFF scan, past the image reader's own limit, comes down to 2048 like any photo; a
-    // picture declaring more pixels than the cap is refused as unreadable.
-    void largeScansAndTheCap_data()
+    // A 48 MP TIFF scan, past the image reader's own limit, and a 200 MP phone JPEG, read scaled,
+    // come down to 2048 like any photo; a picture that would have to be decoded whole past the
+    // budget is too large, not unreadable.
+    void largeScansAndTheBudget_data()
     {
-        QTest::addColumn<bool>("beyondTheCap");
-        QTest::newRow("tiff 48 MP") << false;
-        QTest::newRow("bmp beyond the cap") << true;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("tiff 48 MP") << QStringLiteral("scan.tiff") << true;
+        QTest::newRow("phone jpeg 200 MP") << QStringLiteral("photo200mp.jpg") << true;
+        QTest::newRow("tiff 200 MP") << QStringLiteral("scan200mp.tif") << false;
+        QTest::newRow("bmp past the budget") << QStringLiteral("huge.bmp") << false;
     }
-    void largeScansAndTheCap()
+    void largeScansAndTheBudget()
     {
-        QFETCH(bool, beyondTheCap);
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
         const QDir folder(m_folder.path());
-        const QString file = beyondTheCap ? CommunityPictures::writeBytes(folder, QStringLiteral("huge.bmp"),
-                                                                          PhotoFixtures::bmpDeclaring({16384, 8193}))
-                                          : folder.filePath(QStringLiteral("scan.tiff"));
-        if (!beyondTheCap)
+        const QString file = folder.filePath(name);
+        if (name == QLatin1String("scan.tiff"))
             QVERIFY(PhotoFixtures::writeHalves(file, {8000, 6000}, "tiff").written);
+        else if (name.endsWith(QLatin1String(".jpg")))
+            QVERIFY(PhotoFixtures::writeBlockJpeg(file, {16320, 12240}));
+        else
+            CommunityPictures::writeBytes(folder, name,
+                                          name.endsWith(QLatin1String(".tif"))
+                                              ? PhotoFixtures::tiffSharingOneStrip({16320, 12240})
+                                              : PhotoFixtures::bmpDeclaring({16384, 8193}));
         const Result result = CommunityImageImporter::jpeg(file);
         QFile::remove(file);
-        if (beyondTheCap) {
+        if (!taken) {
             QVERIFY(std::holds_alternative<CommunityImageImportError>(result));
-            QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::Unreadable);
-            QCOMPARE(communityImageImportText(CommunityImageImportError::Unreadable),
-                     QStringLiteral("无法读取这张图片。"));
+            QCOMPARE(std::get<CommunityImageImportError>(result), CommunityImageImportError::TooManyPixels);
+            QCOMPARE(communityImageImportText(CommunityImageImportError::TooManyPixels),
+                     QStringLiteral("图片太大，请换一张小一些的。"));
             return;
         }
-        QVERIFY2(std::holds_alternative<QByteArray>(result), "refused");
+        if (const auto *refused = std::get_if<CommunityImageImportError>(&result))
+            QFAIL(qPrintable(communityImageImportText(*refused)));
         const QImage image = QImage::fromData(std::get<QByteArray>(result), "jpeg");
         QCOMPARE(image.size(), QSize(2048, 1536));
         const QColor left = image.pixelColor(512, 768);

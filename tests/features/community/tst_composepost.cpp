@@ -337,6 +337,25 @@ private Q_SLOTS:
         QVERIFY(kept->picture().cacheKey() == keptPicture.cacheKey());
     }
 
+    // A 200 MP phone photo is attached like any other; a picture too large to decode is named
+    // apart from one that cannot be read, and neither is attached.
+    void tooLargeIsToldApartFromUnreadable()
+    {
+        Composer composer;
+        ComposePostStore &store = composer.sheet->store();
+        const QDir folder(m_folder.path());
+        const QString phone = folder.filePath(QStringLiteral("photo200mp.jpg"));
+        QVERIFY(PhotoFixtures::writeBlockJpeg(phone, {16320, 12240}));
+        const QString scan = CommunityPictures::writeBytes(folder, QStringLiteral("scan200mp.tif"),
+                                                           PhotoFixtures::tiffSharingOneStrip({16320, 12240}));
+        const QString broken = CommunityPictures::writeBytes(folder, QStringLiteral("a.png"), "no");
+        await(store.importFiles({scan, phone, broken}));
+        QCOMPARE(store.photos().size(), std::size_t(1));
+        QCOMPARE(QImage::fromData(store.photos()[0].data, "jpeg").size(), QSize(2048, 1536));
+        QCOMPARE(composer.error(), QStringLiteral("无法读取 a.png，已自动略过。scan200mp.tif "
+                                                  "太大了，已自动略过，请换一张小一些的图片。"));
+    }
+
     // A batch is numbered after the photos already there, a failed file keeping its number; the
     // failed names are listed; at four photos the button rests at 0.5 with its own help text.
     void photosNumberAndFill()

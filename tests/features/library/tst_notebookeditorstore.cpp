@@ -660,6 +660,15 @@ private Q_SLOTS:
         QVERIFY2(heic.open(QIODevice::ReadOnly), qPrintable(heic.fileName()));
         QTest::newRow("48 MP HEIC photo becomes 2048×1536")
             << heic.readAll() << QSize(2048, 1536) << QPoint(500, 768) << QColor(0xd0, 0x30, 0x20);
+
+        // What a 200 MP phone camera saves: read scaled, never whole.
+        QTemporaryDir folder;
+        const QString phone = folder.filePath(QStringLiteral("photo200mp.jpg"));
+        QVERIFY(PhotoFixtures::writeBlockJpeg(phone, {16320, 12240}));
+        QFile photo(phone);
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        QTest::newRow("200 MP phone JPEG becomes 2048×1536")
+            << photo.readAll() << QSize(2048, 1536) << QPoint(1536, 768) << PhotoFixtures::rightColour;
     }
     void insertedPictures()
     {
@@ -737,6 +746,10 @@ private Q_SLOTS:
                                       << QStringLiteral("图片压缩后仍超过 20 MB，请换一张更小的。") << 0;
         QTest::newRow("presign fails") << png << NotebookEditorStore::imageByteCap << QStringLiteral("500") << QString()
                                        << 1;
+        // Decoding it whole would take 800 MB: it is too large, not unreadable.
+        QTest::newRow("200 MP TIFF") << PhotoFixtures::tiffSharingOneStrip({16320, 12240})
+                                     << NotebookEditorStore::imageByteCap << QString()
+                                     << QStringLiteral("这张图片太大了，换一张小一点的试试。") << 0;
     }
     void refusedPicturesInsertNothing()
     {
