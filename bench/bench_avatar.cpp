@@ -3,6 +3,7 @@
 #include "features/account/ProfileAvatar.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <tuple>
 
 namespace {
 
@@ -74,9 +77,19 @@ void avatarJpegFromPhoto(benchmark::State &state)
 }
 BENCHMARK(avatarJpegFromPhoto)->Unit(benchmark::kMillisecond);
 
-// A 200 MP photo as today's phones save it (16320 × 12240, some 3 MB), from the chosen file to
-// the picture the form shows: the file read, the avatar made, its preview decoded. peak_MiB is
-// how far the resident size rose above what it was before the choice.
+// From the chosen file to the picture the form shows: the file read, the avatar made, its
+// preview decoded.
+QImage avatarPreviewFrom(const QString &path)
+{
+    const auto jpeg = ProfileAvatarProcessor::jpeg(ProfileAvatarPicker::readImageFile(path));
+    if (!std::holds_alternative<QByteArray>(jpeg))
+        return {};
+    return QImage::fromData(std::get<QByteArray>(jpeg), "jpeg");
+}
+
+// A 200 MP photo as today's phones save it (16320 × 12240, some 3 MB). The first choice is
+// measured on its own: first_ms, and peak_MiB, how far the resident size rose above what it was
+// before the choice (later choices reuse memory the allocator kept, so they would show less).
 void avatarFromPhonePhoto200mp(benchmark::State &state)
 {
     static QTemporaryDir folder;
@@ -86,21 +99,29 @@ void avatarFromPhonePhoto200mp(benchmark::State &state)
         state.SkipWithError("the photo could not be written");
         return;
     }
-    qint64 peakKb = 0;
-    for (auto _ : state) {
+    static const auto first = [] {
         ResidentMemory::resetPeak();
         const qint64 before = ResidentMemory::statusKb("VmRSS:");
-        const QByteArray chosen = ProfileAvatarPicker::readImageFile(path);
-        const auto jpeg = ProfileAvatarProcessor::jpeg(chosen);
-        if (!std::holds_alternative<QByteArray>(jpeg)) {
+        QElapsedTimer clock;
+        clock.start();
+        const bool shown = !avatarPreviewFrom(path).isNull();
+        const qint64 ms = clock.elapsed();
+        return std::tuple(shown, ms, ResidentMemory::statusKb("VmHWM:") - before);
+    }();
+    if (!std::get<0>(first)) {
+        state.SkipWithError("the photo was not converted");
+        return;
+    }
+    for (auto _ : state) {
+        const QImage preview = avatarPreviewFrom(path);
+        if (preview.isNull()) {
             state.SkipWithError("the photo was not converted");
             return;
         }
-        const QImage preview = QImage::fromData(std::get<QByteArray>(jpeg), "jpeg");
         benchmark::DoNotOptimize(preview);
-        peakKb = std::max(peakKb, ResidentMemory::statusKb("VmHWM:") - before);
     }
-    state.counters["peak_MiB"] = double(peakKb) / 1024;
+    state.counters["first_ms"] = double(std::get<1>(first));
+    state.counters["peak_MiB"] = double(std::get<2>(first)) / 1024;
 }
 BENCHMARK(avatarFromPhonePhoto200mp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
