@@ -48,3 +48,17 @@ void EmptyState::setDetail(const QString &detail)
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
 }
+
+EmptyState *EmptyState::kept(QWidget *shown, const QString &title, const QString &detail)
+{
+    if (!shown)
+        return nullptr;
+    auto *empty = qobject_cast<EmptyState *>(shown);
+    if (!empty)
+        empty = shown->findChild<EmptyState *>(QString(), Qt::FindDirectChildrenOnly);
+    if (empty) {
+        empty->setTitle(title);
+        empty->setDetail(detail);
+    }
+    return empty;
+}

@@ -13,6 +13,12 @@ class EmptyState : public QWidget
 public:
     EmptyState(const QString &title, const QString &detail, QWidget *parent = nullptr);
 
+    // The empty state on show in `shown` (the widget itself or one of its direct children), now
+    // saying `title` and `detail`; null when it shows none and the caller builds one. A screen
+    // drawn again while it stays empty keeps its box this way: a press under way on a button of
+    // the box must still find its button.
+    static EmptyState *kept(QWidget *shown, const QString &title, const QString &detail);
+
     void setTitle(const QString &title);
     void setDetail(const QString &detail);
     QLabel *titleLabel() const { return m_title; }

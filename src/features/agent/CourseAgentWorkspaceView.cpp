@@ -341,6 +341,9 @@ void CourseAgentWorkspaceView::renderDetail()
     if (m_selectedId) {
         discardWidget(m_intro);
         m_intro = nullptr;
+        m_introTitle = nullptr;
+        m_introLine = nullptr;
+        m_introSync = nullptr;
         const std::optional<QString> courseName = m_rail->courseName(*m_selectedId);
         if (m_pane && m_pane->logicalId() == *m_selectedId) {
             m_pane->setCourseName(courseName);
@@ -356,17 +359,20 @@ void CourseAgentWorkspaceView::renderDetail()
     }
     delete m_pane;
     m_pane = nullptr;
-    discardWidget(m_intro);
+    // The introduction stays while nothing is selected, its texts following the rail: a list that
+    // lands must not take "返回课程" from under a press.
+    if (m_intro) {
+        renderIntroduction();
+        return;
+    }
     m_intro = introduction();
+    renderIntroduction();
     m_detailSlot->addWidget(m_intro);
     m_intro->show();
 }
 
 QWidget *CourseAgentWorkspaceView::introduction()
 {
-    const std::vector<LogicalCourseware> *list = m_rail->state().value();
-    const bool empty = list && list->empty();
-
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("agentIntroduction"));
     auto *outer = new QVBoxLayout(holder);
@@ -380,20 +386,18 @@ QWidget *CourseAgentWorkspaceView::introduction()
     layout->addWidget(symbolTile(QStringLiteral("sparkles"), 24, Qt::white, Organic::accent2, 28, 56), 0,
                       Qt::AlignLeft);
     layout->addWidget(new Eyebrow(QStringLiteral("Orvane Intelligence Harness"), Organic::accent700));
-    layout->addWidget(plainLabel(empty ? QStringLiteral("从同步第一门课程开始") : QStringLiteral("今天，想学哪门课？"),
-                                 OrganicFont::heading(38), Organic::text, true));
-    layout->addWidget(
-        new SpacedText(empty ? emptyListText : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"),
-                       OrganicFont::body(15), Organic::neutral700, 5));
+    m_introTitle = plainLabel(QString(), OrganicFont::heading(38), Organic::text, true);
+    layout->addWidget(m_introTitle);
+    m_introLine = new SpacedText(QString(), OrganicFont::body(15), Organic::neutral700, 5);
+    layout->addWidget(m_introLine);
     layout->addSpacing(8);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    if (empty) {
-        auto *sync = new PillButton(QStringLiteral("同步 Moodle"), QStringLiteral("arrow.triangle.2.circlepath"),
-                                    PillButton::Style::Accent);
-        connect(sync, &QAbstractButton::clicked, this, [this] { m_shell.syncMoodle(m_session); });
-        buttons->addWidget(sync);
-    }
+    auto *sync = new PillButton(QStringLiteral("同步 Moodle"), QStringLiteral("arrow.triangle.2.circlepath"),
+                                PillButton::Style::Accent);
+    connect(sync, &QAbstractButton::clicked, this, [this] { m_shell.syncMoodle(m_session); });
+    buttons->addWidget(sync);
+    m_introSync = sync;
     auto *backButton = new PillButton(QStringLiteral("返回课程"), std::nullopt, PillButton::Style::Outline);
     connect(backButton, &QAbstractButton::clicked, this, [this] { back(); });
     buttons->addWidget(backButton);
@@ -403,4 +407,14 @@ QWidget *CourseAgentWorkspaceView::introduction()
     outer->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
     outer->addStretch(1);
     return holder;
+}
+
+void CourseAgentWorkspaceView::renderIntroduction()
+{
+    const std::vector<LogicalCourseware> *list = m_rail->state().value();
+    const bool empty = list && list->empty();
+    m_introTitle->setText(empty ? QStringLiteral("从同步第一门课程开始") : QStringLiteral("今天，想学哪门课？"));
+    m_introLine->setText(empty ? emptyListText
+                               : QStringLiteral("先选课程，再选课件。每一份课件，都有自己的学习任务。"));
+    m_introSync->setVisible(empty);
 }

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QVBoxLayout;
 class Session;
 class ShellStore;
+class SpacedText;
 class Tag;
 
 // The page of the course generation workspace: the rail of the student's coursewares grouped by
@@ -64,6 +65,7 @@ private:
     void renderList(const std::vector<LogicalCourseware> &list);
     void renderDetail();
     QWidget *introduction();
+    void renderIntroduction();
     void reloadRail();
     void back();
 
@@ -84,6 +86,11 @@ private:
     KeyedColumn *m_groups = nullptr;
     QVBoxLayout *m_detailSlot = nullptr;
     QWidget *m_intro = nullptr;
+    // While the introduction is on show: its title and line, and the sync it offers for an empty
+    // list.
+    QLabel *m_introTitle = nullptr;
+    SpacedText *m_introLine = nullptr;
+    QWidget *m_introSync = nullptr;
     CourseAgentConversation *m_pane = nullptr;
     QHBoxLayout *m_titleRow = nullptr;
 

@@ -193,6 +193,16 @@ void DMInboxPane::renderList()
     }
     if (next.phase == 1 && ErrorState::kept(m_content, next.failure))
         return;
+    const DMInboxTexts::EmptyText empty =
+        DMInboxTexts::emptyText(next.search, next.tab == DMInboxTab::Requests, next.total);
+    // The empty box stays while its "撰写消息" neither comes nor goes: a poll or a search that
+    // only changes its texts must not take the button from under a press.
+    if (next.phase == 2 && !listed) {
+        const bool offered = m_content && m_content->findChild<QAbstractButton *>(
+                                              QStringLiteral("dmComposeEmptyButton"), Qt::FindDirectChildrenOnly);
+        if (offered == empty.offersCompose && EmptyState::kept(m_content, empty.title, empty.detail))
+            return;
+    }
 
     if (m_content)
         discardWidget(m_content);
@@ -209,7 +219,7 @@ void DMInboxPane::renderList()
     }
     default:
         if (!listed) {
-            m_content = emptyState(next.total);
+            m_content = emptyState(empty);
             break;
         }
         auto *scroll = new QScrollArea;
@@ -246,9 +256,8 @@ void DMInboxPane::fillRows(const std::vector<InboxThread> &threads)
     m_rows->addStretch(1);
 }
 
-QWidget *DMInboxPane::emptyState(std::size_t totalThreads)
+QWidget *DMInboxPane::emptyState(const DMInboxTexts::EmptyText &text)
 {
-    const DMInboxTexts::EmptyText text = DMInboxTexts::emptyText(search(), m_tab == DMInboxTab::Requests, totalThreads);
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("dmInboxEmpty"));
     auto *column = new QVBoxLayout(box);

@@ -13,6 +13,9 @@ class MessagesInboxStore;
 class PillTextField;
 class QScrollArea;
 class QVBoxLayout;
+namespace DMInboxTexts {
+struct EmptyText;
+}
 
 // The two lists of the inbox column.
 enum class DMInboxTab { Inbox, Requests };
@@ -56,7 +59,7 @@ private:
     void render();
     void renderList();
     void fillRows(const std::vector<InboxThread> &threads);
-    QWidget *emptyState(std::size_t totalThreads);
+    QWidget *emptyState(const DMInboxTexts::EmptyText &text);
 
     MessagesInboxStore &m_inbox;
     std::optional<QString> m_viewerId;

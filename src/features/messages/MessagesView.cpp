@@ -371,7 +371,17 @@ void MessagesView::renderRight()
             m_conversationPane->setRow(row);
         return;
     }
+    const bool welcome = key == QStringLiteral("welcome");
+    const bool placeholder = welcome || key == QStringLiteral("choose");
+    const QString title = welcome ? QStringLiteral("欢迎来到你的收件箱") : QStringLiteral("选择一条消息");
+    const QString detail = welcome ? QStringLiteral("在这里与同学交流，分享学习中的新发现。")
+                                   : QStringLiteral("从左侧选择会话，或发起新消息。");
+    const bool wasPlaceholder = m_rightKey == QStringLiteral("welcome") || m_rightKey == QStringLiteral("choose");
     m_rightKey = key;
+    // Both placeholders stand over the same "撰写消息": a poll that turns one into the other
+    // changes their texts and leaves the button to a press under way.
+    if (placeholder && wasPlaceholder && EmptyState::kept(m_rightContent, title, detail))
+        return;
     if (m_rightContent)
         discardWidget(m_rightContent);
     m_conversationPane = nullptr;
@@ -388,15 +398,11 @@ void MessagesView::renderRight()
         // The inbox column shows the failure.
         m_rightContent = new QWidget;
     } else {
-        const bool welcome = key == QStringLiteral("welcome");
         auto *box = new QWidget;
         auto *stack = new QVBoxLayout(box);
         stack->setSpacing(Space::mPlus);
         stack->addStretch(1);
-        stack->addWidget(
-            welcome ? new EmptyState(QStringLiteral("欢迎来到你的收件箱"),
-                                     QStringLiteral("在这里与同学交流，分享学习中的新发现。"))
-                    : new EmptyState(QStringLiteral("选择一条消息"), QStringLiteral("从左侧选择会话，或发起新消息。")));
+        stack->addWidget(new EmptyState(title, detail));
         auto *compose =
             new PillButton(QStringLiteral("撰写消息"), QStringLiteral("square.and.pencil"), PillButton::Style::Ink);
         compose->setObjectName(QStringLiteral("dmPlaceholderCompose"));

@@ -9,6 +9,7 @@
 #include "common/TestMain.h"
 #include "common/TestSupport.h"
 #include "common/ToastLog.h"
+#include "common/WidgetQueries.h"
 #include "design/ErrorState.h"
 #include "design/HoverState.h"
 #include "design/PillButton.h"
@@ -284,6 +285,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             service->requestsTo(QStringLiteral("/api/v1/integrations/moodle/sync"), "POST").size(), std::size_t(1),
             15000);
+    }
+
+    void introductionOutlivesTheFirstList_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("title"); // the introduction's once the list is there
+        QTest::newRow("coursewares") << false << introTitle;
+        QTest::newRow("none") << true << QStringLiteral("从同步第一门课程开始");
+    }
+
+    // The introduction's "返回课程" pressed while the rail loads and released once its list is
+    // there still goes back to the courses.
+    void introductionOutlivesTheFirstList()
+    {
+        QFETCH(bool, empty);
+        QFETCH(QString, title);
+        if (empty)
+            service->answer("GET", "/api/v1/logical-courseware", 200, Json{{"items", Json::array()}}, {.hold = "list"});
+        else
+            service->hold("GET", "/api/v1/logical-courseware", "list");
+        Page page(std::nullopt);
+        page->show();
+        // The introduction's own, not the one above the rail.
+        const auto back = [&page] {
+            return shownWith<PillButton>(child<QWidget>(page.widget(), QStringLiteral("agentIntroduction")),
+                                         QStringLiteral("返回课程"));
+        };
+        QTRY_COMPARE(service->heldCount("list"), 1);
+        QTest::mousePress(back(), Qt::LeftButton);
+        service->release("list");
+        QTRY_VERIFY_WITH_TIMEOUT(page->rail().state().isLoaded(), 15000);
+        QVERIFY(shows(page.widget(), title));
+        QCOMPARE(bool(shownWith<PillButton>(page.widget(), QStringLiteral("同步 Moodle"))), empty);
+        // The release lands on the button on show by then.
+        QTest::mouseRelease(back(), Qt::LeftButton);
+        QCOMPARE(page.shell.destination(), AppDestination::Courses);
     }
 
     // A search that matches nothing says so while the tag still counts the whole list; cleared,

@@ -228,6 +228,39 @@ private Q_SLOTS:
         QCOMPARE(child<DMTabPill>(m_pane.get(), "dmRequestsTab")->count(), onlyRequests ? 1 : 0);
     }
 
+    void composeGoesWithItsCase_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("another tab") << true << QStringLiteral("暂时没有消息请求");
+        QTest::newRow("a search") << false << QStringLiteral("没有匹配的会话");
+    }
+
+    // The empty box kept across redraws still drops "撰写消息" where it is not offered, and brings
+    // it back with the empty inbox.
+    void composeGoesWithItsCase()
+    {
+        QFETCH(bool, tab);
+        QFETCH(QString, title);
+        service->answer("GET", "threads", 200, listOf(Json::array()), {.times = StudyService::untilCleared});
+        loadPane();
+        QVERIFY(named<QAbstractButton>(m_pane.get(), "dmComposeEmptyButton"));
+        if (tab)
+            m_pane->setTab(DMInboxTab::Requests);
+        else
+            type(QStringLiteral("陈"));
+        QCOMPARE(m_pane->findChild<EmptyState *>()->titleLabel()->text(), title);
+        QVERIFY(!named<QAbstractButton>(m_pane.get(), "dmComposeEmptyButton"));
+        if (tab)
+            m_pane->setTab(DMInboxTab::Inbox);
+        else
+            type(QString());
+        QCOMPARE(m_pane->findChild<EmptyState *>()->titleLabel()->text(), QStringLiteral("欢迎来到你的收件箱"));
+        QSignalSpy compose(m_pane.get(), &DMInboxPane::composeRequested);
+        child<QAbstractButton>(m_pane.get(), "dmComposeEmptyButton")->click();
+        QCOMPARE(compose.count(), 1);
+    }
+
     // A failed first load shows the failure; "重试" loads again and the rows come.
     void failedLoadRetries()
     {

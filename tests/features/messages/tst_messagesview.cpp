@@ -274,6 +274,77 @@ private Q_SLOTS:
         QVERIFY(shownWith<PillButton>(view.get(), QStringLiteral("撰写消息")));
     }
 
+    void emptyInboxComposeOutlivesARedraw_data()
+    {
+        const Json request =
+            Json{{"id", "mr_x"}, {"sender_id", "u_xuruonan"}, {"recipient_id", "u_linzhixia"}, {"state", "pending"}};
+        const Json another =
+            Json{{"id", "mr_c"}, {"sender_id", "u_chensiyuan"}, {"recipient_id", "u_linzhixia"}, {"state", "pending"}};
+        const Json xuAsks = row("t_xuruonan", "pending", "u_xuruonan", 1, request);
+        const Json chenAsks = row("t_chensiyuan", "pending", "u_chensiyuan", 1, another);
+        QTest::addColumn<QByteArray>("before"); // the inbox the screen opens on
+        QTest::addColumn<QByteArray>("after");  // the next poll's inbox; none for a search
+        QTest::addColumn<QString>("search");    // typed instead of a poll
+        QTest::addColumn<QString>("title");     // what the box says once drawn again
+        const QByteArray none = Json{{"items", Json::array()}}.dump().c_str();
+        QTest::newRow("a poll brings a request")
+            << none << QByteArray(listOf({xuAsks}).dump().c_str()) << QString() << QStringLiteral("还没有对话");
+        QTest::newRow("a poll brings another request")
+            << QByteArray(listOf({xuAsks}).dump().c_str()) << QByteArray(listOf({xuAsks, chenAsks}).dump().c_str())
+            << QString() << QStringLiteral("还没有对话");
+        QTest::newRow("a search of spaces")
+            << none << QByteArray() << QStringLiteral("  ") << QStringLiteral("欢迎来到你的收件箱");
+    }
+
+    // The inbox column's "撰写消息" pressed before its box is drawn again and released after still
+    // opens the new-message sheet, once.
+    void emptyInboxComposeOutlivesARedraw()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, search);
+        QFETCH(QString, title);
+        service->answer("GET", "threads", 200, parseJson(before));
+        if (!after.isEmpty())
+            service->answer("GET", "threads", 200, parseJson(after), {.times = StudyService::untilCleared});
+        auto view = shownView();
+        // Every poll asleep: the inbox's, and the conversation's once a request is selected.
+        QTRY_VERIFY(view->inbox().state().isLoaded() &&
+                    sleepClock->pending().size() == (view->selectedThreadId() ? 2u : 1u));
+        const std::size_t rows = view->inbox().state().value()->size();
+        QTest::mousePress(child<QAbstractButton>(view.get(), QStringLiteral("dmComposeEmptyButton")), Qt::LeftButton);
+        if (after.isEmpty()) {
+            child<PillTextField>(view.get(), QStringLiteral("dmSearchField"))->setText(search);
+        } else {
+            sleepClock->advance(MessagesView::pollInterval);
+            QTRY_COMPARE(view->inbox().state().value()->size(), rows + 1);
+        }
+        QVERIFY(shows(child<QWidget>(view.get(), QStringLiteral("dmInboxEmpty")), title));
+        // The release lands on the button on show by then.
+        QTest::mouseRelease(child<QAbstractButton>(view.get(), QStringLiteral("dmComposeEmptyButton")), Qt::LeftButton);
+        QVERIFY(view->composeSheet());
+        QCOMPARE(view->findChildren<DMNewMessageSheet *>().size(), 1);
+    }
+
+    // The placeholder's "撰写消息" pressed while "选择一条消息" shows, released after a poll emptied
+    // the inbox and the placeholder says "欢迎来到你的收件箱", still opens the sheet, once.
+    void placeholderComposeOutlivesAPoll()
+    {
+        auto view = selectionLeftTheInbox(row("t_chensiyuan", "active", "u_chensiyuan"));
+        QTRY_VERIFY(view->inbox().thread(chen) && bothAsleep());
+        QVERIFY(shows(child<QWidget>(view.get(), QStringLiteral("dmPlaceholder")), QStringLiteral("选择一条消息")));
+        service->answer("GET", "threads", 200, Json{{"items", Json::array()}}, {.times = StudyService::untilCleared});
+        QTest::mousePress(child<QAbstractButton>(view.get(), QStringLiteral("dmPlaceholderCompose")), Qt::LeftButton);
+        sleepClock->advance(MessagesView::pollInterval);
+        QTRY_VERIFY(view->inbox().state().value()->empty());
+        QVERIFY(
+            shows(child<QWidget>(view.get(), QStringLiteral("dmPlaceholder")), QStringLiteral("欢迎来到你的收件箱")));
+        // The release lands on the button on show by then.
+        QTest::mouseRelease(child<QAbstractButton>(view.get(), QStringLiteral("dmPlaceholderCompose")), Qt::LeftButton);
+        QVERIFY(view->composeSheet());
+        QCOMPARE(view->findChildren<DMNewMessageSheet *>().size(), 1);
+    }
+
     void handOff_data()
     {
         QTest::addColumn<QString>("userId");
