@@ -101,10 +101,15 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
     row->setContentsMargins(12, compact ? 11 : 13, 12, compact ? 11 : 13);
     row->setSpacing(11);
     m_badge = new NumberBadge(*this);
+    m_badge->setObjectName(QStringLiteral("outlineRowBadge"));
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
 
+    // The texts stand centred on the badge as one block: a title draws its lines from its top,
+    // so given the badge's height a one-line title would stand above the badge's middle. Longer
+    // texts make the row taller and the badge stays at its middle.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
+    texts->addStretch(1);
     m_title = rowText(title, OrganicFont::body(compact ? 13 : 14.5, isActive ? QFont::Bold : QFont::DemiBold),
                       isActive ? Organic::accent900 : Organic::neutral800, compact ? 3 : 2);
     m_title->setObjectName(QStringLiteral("outlineRowTitle"));
@@ -116,6 +121,7 @@ OutlineRow::OutlineRow(int index, const QString &title, const std::optional<QStr
             m_detail->hide(); // only hidden here: shown before it has a parent, it would open as a window
         texts->addWidget(m_detail);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     if (!compact) {
         m_status = rowLabel(statusTextFor(progress), OrganicFont::fixedBody(11.5, QFont::Bold),

@@ -8,10 +8,14 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QRectF>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 // What a person reads on a screen built of the shared controls: the texts of its visible
 // labels, eyebrows, pill buttons, tags and spaced or clamped texts.
@@ -83,6 +87,45 @@ inline QStringList drawnLines(const QWidget *widget)
     if (auto *label = qobject_cast<const QLabel *>(widget))
         return {label->text()};
     return {};
+}
+
+// The band a text draws its lines in, in `root`'s coordinates: a clamped text its lines down from
+// its top (the texts measured with it add no spacing between lines), a label its one line
+// centred in its contents.
+inline QRectF drawnTextBand(const QWidget *widget, const QWidget *root)
+{
+    const QPoint origin = widget->mapTo(root, QPoint());
+    if (const auto *text = qobject_cast<const ClampedText *>(widget)) {
+        const qsizetype lines = std::max<qsizetype>(1, text->linesAt(text->width()).size());
+        return QRectF(origin.x(), origin.y(), text->width(), lines * QFontMetricsF(text->font()).height());
+    }
+    const auto *label = qobject_cast<const QLabel *>(widget);
+    const QRect box = label->contentsRect();
+    const qreal height = QFontMetricsF(label->font()).height();
+    return QRectF(origin.x() + box.x(), origin.y() + box.top() + (box.height() - height) / 2, box.width(), height);
+}
+
+// Empty when `texts`, stacked `spacing` apart, stand as one block centred on `mark` (a badge, a
+// tile, an avatar), each text where that block puts it, to a point; otherwise where they stand.
+inline QString offCentre(const QWidget *mark, const QList<const QWidget *> &texts, qreal spacing, const QWidget *root)
+{
+    QList<QRectF> bands;
+    qreal block = spacing * (texts.size() - 1);
+    for (const QWidget *text : texts) {
+        bands << drawnTextBand(text, root);
+        block += bands.last().height();
+    }
+    const qreal markCentre = mark->mapTo(root, QPoint()).y() + mark->height() / 2.0;
+    qreal expected = markCentre - block / 2;
+    QStringList tops;
+    bool off = false;
+    for (const QRectF &band : bands) {
+        off = off || std::abs(band.top() - expected) > 1.0;
+        tops << QStringLiteral("%1 (centred: %2)").arg(band.top()).arg(expected);
+        expected += band.height() + spacing;
+    }
+    return off ? QStringLiteral("mark centred at %1, texts at ").arg(markCentre) + tops.join(QStringLiteral(", "))
+               : QString();
 }
 
 // What a clamped text draws, checked against the whole text: `maxLines` whole lines, taken from

@@ -1,5 +1,6 @@
 #include "common/ScreenProbe.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/OutlineRow.h"
 #include "design/media/FigureSheet.h"
 
@@ -90,6 +91,42 @@ private Q_SLOTS:
         // Its box holds every line it draws.
         const qreal lineHeight = QFontMetricsF(shown->font()).height();
         QVERIFY2(shown->height() >= qFloor(maxLines * lineHeight), qPrintable(QString::number(shown->height())));
+    }
+
+    // A lesson's title stands centred on its number badge, on one line or wrapped: a title of
+    // more lines makes the row taller instead of starting at its top.
+    void lessonTitleCentresOnItsBadge_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("lineCount");
+        const QString oneLine = QStringLiteral("药物化学");
+        QTest::newRow("catalogue row without summary") << int(ClampedPlace::LessonTitle) << oneLine << 1;
+        QTest::newRow("reader's rail row") << int(ClampedPlace::CompactLessonTitle) << oneLine << 1;
+        QTest::newRow("catalogue title on two lines")
+            << int(ClampedPlace::LessonTitle) << QStringLiteral("药物化学与药物分析综合实验课程（第二学期）") << 2;
+    }
+    void lessonTitleCentresOnItsBadge()
+    {
+        QFETCH(int, place);
+        QFETCH(QString, title);
+        QFETCH(int, lineCount);
+        std::unique_ptr<QWidget> screen = clampedPlaceWith(ClampedPlace(place), title);
+        screen->show();
+        QCoreApplication::sendPostedEvents();
+        screen->layout()->activate();
+
+        OutlineRow *row = shownOf<OutlineRow>(screen.get()).front();
+        auto *shown = child<ClampedText>(row, QStringLiteral("outlineRowTitle"));
+        const QStringList lines = drawnLines(shown);
+        QCOMPARE(lines.size(), lineCount);
+        QCOMPARE(lines.join(QString()), title); // whole: nothing cut, no ellipsis
+        // Its box holds every line it draws, and the row holds the box.
+        QVERIFY2(shown->height() >= qFloor(lineCount * QFontMetricsF(shown->font()).height()),
+                 qPrintable(QString::number(shown->height())));
+        QVERIFY(row->rect().contains(QRect(shown->mapTo(row, QPoint()), shown->size())));
+        const QString off = offCentre(child<QWidget>(row, QStringLiteral("outlineRowBadge")), {shown}, 0, row);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QWidget>
 
+#include <limits>
+
 // A plain text (it may come from the service) wrapped onto at most `maxLines` lines, the last
 // one cut with an ellipsis; it asks for the height its lines need at the width it gets.
 class ClampedText : public QWidget
@@ -11,6 +13,9 @@ class ClampedText : public QWidget
     Q_OBJECT
 
 public:
+    // As many lines as the text needs: it wraps and is never cut.
+    static constexpr int noLineLimit = std::numeric_limits<int>::max();
+
     ClampedText(const QString &text, const QFont &font, const QColor &color, int maxLines, qreal lineSpacing = 0,
                 QWidget *parent = nullptr);
 

@@ -41,14 +41,18 @@ CourseAgentSourceRow::CourseAgentSourceRow(const LogicalCourseware &item, bool i
     tileLayout->addWidget(m_tile);
     row->addWidget(m_tileSurface, 0, Qt::AlignVCenter);
 
+    // The title and the status stand centred on the tile as one block: the title draws its
+    // lines from its top, so it would stand high if it took a share of the tile's height.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
+    texts->addStretch(1);
     m_title = new ClampedText(QString(), OrganicFont::body(13, QFont::DemiBold), Organic::neutral800, 2);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
     m_status = plainLabel(QString(), OrganicFont::body(11), Organic::neutral600);
     m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_status);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     setItem(item, isSelected);
 }

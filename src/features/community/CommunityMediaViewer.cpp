@@ -26,15 +26,17 @@ QColor white(qreal opacity)
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
-// The caption on one line in a capsule of faint white, as wide as its text where the viewer
-// allows, cut with an ellipsis where it does not.
+// The caption in a capsule of faint white, as wide as its text where the viewer allows; where
+// it does not, the text wraps and the capsule grows to its lines, so a long description is read
+// whole.
 class CaptionCapsule : public QWidget
 {
 public:
     CaptionCapsule(const QString &text, QWidget *parent)
         : QWidget(parent)
-        , m_text(new ClampedText(text, OrganicFont::body(13), white(0.9), 1))
+        , m_text(new ClampedText(text, OrganicFont::body(13), white(0.9), ClampedText::noLineLimit))
     {
+        setObjectName(QStringLiteral("communityViewerCaptionCapsule"));
         m_text->setObjectName(QStringLiteral("communityViewerCaption"));
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 9, 14, 9);

@@ -337,18 +337,23 @@ void CommunityPostCard::build()
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     const auto [background, foreground] = AvatarTone::colors(m_post.author.id);
-    header->addWidget(new Avatar(m_post.author.initials, m_post.author.avatarUrl, background, foreground, 44, false,
-                                 m_post.author.name));
+    auto *avatar = new Avatar(m_post.author.initials, m_post.author.avatarUrl, background, foreground, 44, false,
+                              m_post.author.name);
+    avatar->setObjectName(QStringLiteral("communityPostAvatar"));
+    header->addWidget(avatar);
     // The name and the meta line take one line each, cut short with an ellipsis when the card is
-    // narrow, so the menu keeps its place.
+    // narrow, so the menu keeps its place. They stand centred on the avatar as one block, rather
+    // than each drawn from the top of a share of the avatar's height.
     auto *who = new QVBoxLayout;
     who->setSpacing(1);
+    who->addStretch(1);
     auto *name = new ClampedText(m_post.author.name, OrganicFont::body(15, QFont::Bold), Organic::text, 1);
     name->setObjectName(QStringLiteral("communityPostAuthor"));
     m_meta = new ClampedText(metaLine(m_post, m_now), OrganicFont::body(12), Organic::neutral600, 1);
     m_meta->setObjectName(QStringLiteral("communityPostMeta"));
     who->addWidget(name);
     who->addWidget(m_meta);
+    who->addStretch(1);
     header->addLayout(who, 1);
 
     m_menu = new CommunityPostMenuItems(m_content);

@@ -118,8 +118,11 @@ DMThreadRow::DMThreadRow(const InboxThread &row, const std::optional<QString> &v
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(avatar, 0, Qt::AlignVCenter);
 
+    // The name and the preview stand centred on the avatar as one block, rather than each drawn
+    // from the top of a share of the avatar's height.
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
+    column->addStretch(1);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     auto *nameLabel = new ClampedText(name, OrganicFont::body(14, QFont::Bold), Organic::text, 1);
@@ -132,6 +135,7 @@ DMThreadRow::DMThreadRow(const InboxThread &row, const std::optional<QString> &v
     auto *previewLabel = new ClampedText(preview, OrganicFont::body(12), Organic::neutral700, 1);
     previewLabel->setObjectName(QStringLiteral("dmRowPreview"));
     column->addWidget(previewLabel);
+    column->addStretch(1);
     layout->addLayout(column, 1);
     for (QWidget *text : std::initializer_list<QWidget *>{nameLabel, timeLabel, previewLabel})
         text->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -175,6 +175,20 @@ private Q_SLOTS:
         }
     }
 
+    // The author's name and the meta line stand as one block centred on the avatar beside them.
+    void headerTextsCentreOnTheAvatar()
+    {
+        CommunityPostCard card(samplePost(), false, true, {}, MediaLinks::figureSource());
+        card.resize(640, card.heightForWidth(640) > 0 ? card.heightForWidth(640) : 400);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QString off = offCentre(child<QWidget>(&card, QStringLiteral("communityPostAvatar")),
+                                      {child<ClampedText>(&card, QStringLiteral("communityPostAuthor")),
+                                       child<ClampedText>(&card, QStringLiteral("communityPostMeta"))},
+                                      1, &card);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+    }
+
     // "删除动态" is written in the warning colour, the other items are not.
     void deleteItemIsDrawnAsDestructive()
     {

@@ -1,5 +1,6 @@
 #include "common/ScreenProbe.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "features/community/CommunityMediaViewer.h"
 #include "features/community/CommunityRail.h"
 
@@ -51,8 +52,8 @@ class TestCommunityClamps : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A name, a programme line or a picture's caption longer than its line ends in an ellipsis
-    // on that one line; a short one shows as it is.
+    // A name or a programme line longer than its line ends in an ellipsis on that one line; a
+    // short one shows as it is.
     void oneLineTextsEndInAnEllipsis_data()
     {
         QTest::addColumn<int>("line");
@@ -60,7 +61,6 @@ private Q_SLOTS:
         const std::pair<const char *, CommunityLine> lines[] = {
             {"person's name", CommunityLine::PersonName},
             {"person's programme", CommunityLine::PersonProgramme},
-            {"viewer's caption", CommunityLine::ViewerCaption},
         };
         for (const auto &[name, line] : lines) {
             QTest::addRow("%s, too long", name) << int(line) << true;
@@ -92,6 +92,47 @@ private Q_SLOTS:
         // The line stays inside what shows it.
         QVERIFY(part->rect().contains(QRect(shown->mapTo(part.get(), QPoint(0, 0)), shown->size())));
         QVERIFY(shown->height() >= qFloor(QFontMetricsF(shown->font()).height()));
+    }
+
+    // A picture's description shows whole under the picture, on as many lines as it needs, in a
+    // capsule that grows to hold them and stays inside the viewer's insets.
+    void viewerCaptionShowsWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("minLines");
+        QTest::newRow("long") << longCommunityText << 2;
+        QTest::newRow("short") << QStringLiteral("药物分析") << 1;
+    }
+    void viewerCaptionShowsWhole()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, minLines);
+        std::unique_ptr<QWidget> viewer = communityPartWith(CommunityLine::ViewerCaption, caption);
+        viewer->show();
+        QCoreApplication::sendPostedEvents();
+
+        QWidget *shown = textHolding(viewer.get(), caption);
+        QVERIFY(shown);
+        const QStringList lines = drawnLines(shown);
+        QVERIFY2(lines.size() >= minLines, qPrintable(lines.join(u'|')));
+        QVERIFY2(!lines.join(QString()).contains(QChar(0x2026)), qPrintable(lines.join(u'|')));
+        // Every character, in order; only the spaces where a line broke are not drawn.
+        QCOMPARE(lines.join(QString()).remove(u' '), QString(caption).remove(u' '));
+        const qreal lineHeight = QFontMetricsF(shown->font()).height();
+        QVERIFY2(shown->height() >= qFloor(lines.size() * lineHeight), qPrintable(QString::number(shown->height())));
+        if (lines.size() == 1)
+            QVERIFY(shown->width() >= QFontMetricsF(shown->font()).horizontalAdvance(caption));
+
+        auto *capsule = child<QWidget>(viewer.get(), QStringLiteral("communityViewerCaptionCapsule"));
+        QVERIFY(capsule->rect().contains(QRect(shown->mapTo(capsule, QPoint()), shown->size())));
+        const QRect room = viewer->rect().marginsRemoved(QMargins(18, 18, 18, 18));
+        QVERIFY2(room.contains(capsule->geometry()), qPrintable(QStringLiteral("capsule %1,%2 %3x%4")
+                                                                    .arg(capsule->x())
+                                                                    .arg(capsule->y())
+                                                                    .arg(capsule->width())
+                                                                    .arg(capsule->height())));
+        QCOMPARE(capsule->x(), room.left()); // at the leading edge
+        QCOMPARE(capsule->geometry().bottom(), room.bottom());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "app/ReduceMotion.h"
 #include "common/AnimationClock.h"
+#include "common/ScreenProbe.h"
 #include "common/TestMain.h"
+#include "common/WidgetQueries.h"
 #include "design/Avatar.h"
 #include "design/HoverState.h"
 #include "design/Organic.h"
@@ -111,6 +113,23 @@ private Q_SLOTS:
         clock.advanceBy(std::chrono::milliseconds(150));
         QCOMPARE(row.fillColor(), Organic::accent100);
         ReduceMotion::setOn(false);
+    }
+
+    // The name (with the time beside it) and the preview stand as one block centred on the
+    // avatar.
+    void threadRowTextsCentreOnTheAvatar()
+    {
+        InboxThread thread;
+        thread.thread.id = QStringLiteral("t1");
+        DMThreadRow row(thread, std::nullopt, false);
+        row.resize(320, row.heightForWidth(320) > 0 ? row.heightForWidth(320) : row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QString off = offCentre(child<QWidget>(&row, QStringLiteral("dmAvatar")),
+                                      {child<ClampedText>(&row, QStringLiteral("dmRowName")),
+                                       child<ClampedText>(&row, QStringLiteral("dmRowPreview"))},
+                                      3, &row);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     // The AI correspondent's mark wins over the person a thread carries.
