@@ -51,9 +51,10 @@ struct PanelHolder
 };
 
 // Qt's panel adds its default suffix only to a name with no dot in it, so "notes.v2" would be
-// saved as a file nothing opens by its type. This one gives every typed name whose extension is
-// not the panel's that extension, before Qt's accept asks about a file that is there: the
-// question then names the file that would really be replaced.
+// saved as a file nothing opens by its type, and keeps the dots and spaces a name ends in. This
+// one drops those and gives every typed name whose extension is not the panel's that extension,
+// before Qt's accept asks about a file that is there: the question then names the file that
+// would really be replaced.
 class FilePanelDialog : public QFileDialog
 {
 public:
@@ -62,36 +63,59 @@ public:
 protected:
     void accept() override
     {
-        if (acceptMode() == AcceptSave)
-            completeTypedName();
+        if (acceptMode() == AcceptSave && !completeTypedName())
+            return;
         QFileDialog::accept();
     }
 
 private:
-    void completeTypedName()
+    // False when the typed name is no name to save under; the panel then stays as it is.
+    bool completeTypedName()
     {
-        const QString suffix = defaultSuffix();
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (suffix.isEmpty() || !field)
-            return;
+        if (!field)
+            return true;
         const QString typed = field->text();
         // Several quoted names are not a save's; Qt refuses them itself.
         if (typed.isEmpty() || typed.contains(u'"'))
-            return;
+            return true;
         QString path = typed;
         if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
             path = QDir::homePath() + path.mid(1);
         const QFileInfo target(directory().absoluteFilePath(path));
-        // A folder's name opens that folder.
+        // A folder's name opens that folder ("." and ".." too).
         if (target.fileName().isEmpty() || target.isDir())
-            return;
-        if (target.fileName().endsWith(u'.' + suffix, Qt::CaseInsensitive))
-            return;
+            return true;
+        // Dots and spaces at the end of a name are slips nobody reads: desktop panels drop them,
+        // so "notes." is not saved as "notes..pdf" nor "复习 " as "复习 .pptx".
+        const qsizetype slips = trailingSlips(target.fileName());
+        // Of dots and spaces only, Qt would save a hidden file ("...") or "   .pdf": nothing the
+        // user could find again. Refused as an empty name is, with the name left to mend.
+        if (slips == target.fileName().size())
+            return false;
+        const QString name = typed.chopped(slips);
+        const QString suffix = defaultSuffix();
+        const bool suffixed = suffix.isEmpty() || name.endsWith(u'.' + suffix, Qt::CaseInsensitive);
+        if (suffixed && slips == 0)
+            return true;
         // A file picked in the list wins over the typed name in Qt's choice: the typed name,
-        // completed, is the one meant.
+        // mended, is the one meant.
         if (auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView")); list && list->selectionModel())
             list->selectionModel()->clear();
-        field->setText(typed + u'.' + suffix);
+        field->setText(suffixed ? name : name + u'.' + suffix);
+        return true;
+    }
+
+    static qsizetype trailingSlips(const QString &name)
+    {
+        qsizetype count = 0;
+        while (count < name.size()) {
+            const QChar last = name.at(name.size() - 1 - count);
+            if (last != u'.' && !last.isSpace())
+                break;
+            ++count;
+        }
+        return count;
     }
 };
 

@@ -21,13 +21,14 @@ struct FilePanelOptions
     // Where the panel opens; the home folder when empty or missing.
     QString directory;
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
-    // A save panel asks where a new file goes, proposing `proposedName`; it asks before
-    // replacing a file that is there.
+    // A save panel asks where a new file goes, proposing `proposedName`; it drops the dots and
+    // spaces a typed name ends in ("notes." is "notes"), refuses a name of nothing else, and asks
+    // before replacing a file that is there.
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     QString proposedName;
     // The extension a save panel gives every name typed without it ("notes.v2" becomes
-    // "notes.v2.pdf"; "notes.PDF" stays), before it asks about a file that is there: appended
-    // afterwards, it would replace that file unasked.
+    // "notes.v2.pdf"; "notes.PDF" stays; "notes.pdf." becomes "notes.pdf"), before it asks about
+    // a file that is there: appended afterwards, it would replace that file unasked.
     QString defaultSuffix;
     // Window-modal over the parent unless a host lets further panels open meanwhile.
     Qt::WindowModality modality = Qt::WindowModal;

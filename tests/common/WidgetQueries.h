@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -89,6 +92,25 @@ inline QFileDialog *openPanel()
         if (auto *panel = qobject_cast<QFileDialog *>(widget); panel && panel->isVisible())
             return panel;
     return nullptr;
+}
+
+// Opens `folder` in a file panel and waits until the panel has read it, as it has long before a
+// person types a name there: a name typed while it reads may be taken for the folder itself,
+// which the panel then opens instead of saving. False when it never finishes.
+inline bool openFolderIn(QFileDialog *panel, const QString &folder)
+{
+    auto *files = panel->findChild<QFileSystemModel *>();
+    if (!files)
+        qFatal("the file panel has no file system model");
+    QSignalSpy read(files, &QFileSystemModel::directoryLoaded);
+    panel->setDirectory(folder);
+    const QString wanted = QDir(folder).absolutePath();
+    return QTest::qWaitFor([&] {
+        for (const QList<QVariant> &signal : std::as_const(read))
+            if (QDir(signal.at(0).toString()).absolutePath() == wanted)
+                return true;
+        return false;
+    });
 }
 
 // The button of a panel (or any dialog) that reads `text`.

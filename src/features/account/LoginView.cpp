@@ -20,7 +20,6 @@
 #include "network/APIConfig.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -442,7 +441,6 @@ QWidget *LoginView::buildCodeStep()
     row->setSpacing(6);
     m_resendButton = new PillButton(QStringLiteral("重新发送"), QStringLiteral("arrow.clockwise"),
                                     PillButton::Style::Ghost, PillButton::Size::Compact);
-    m_resendButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_resendButton));
     connect(m_resendButton, &QAbstractButton::clicked, store, &LoginStore::requestCode);
     m_changeEmailButton =
         new PillButton(QStringLiteral("更换邮箱"), std::nullopt, PillButton::Style::Ghost, PillButton::Size::Compact);
@@ -489,7 +487,9 @@ void LoginView::render()
     m_resendButton->setTitle(counting ? QString::number(seconds) + QStringLiteral(" 秒后可重新发送")
                                       : QStringLiteral("重新发送"));
     m_resendButton->setEnabled(!s.isWorking() && !counting);
-    static_cast<QGraphicsOpacityEffect *>(m_resendButton->graphicsEffect())->setOpacity(counting ? 0.55 : 1.0);
+    // Counting, it is disabled, and a disabled button draws itself dimmed: that dimming is the
+    // countdown's opacity, with nothing laid over it to dim it twice.
+    m_resendButton->setDisabledOpacity(counting ? countingResendOpacity : PillButton::disabledOpacity);
     m_changeEmailButton->setEnabled(!s.isWorking());
 }
 

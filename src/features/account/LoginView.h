@@ -60,6 +60,8 @@ class LoginView : public QWidget
 public:
     static constexpr int loginPanelWidth = 620;
     static constexpr int cardWidth = 440;
+    // How the resend button is drawn, in all, while it counts down to the next code.
+    static constexpr qreal countingResendOpacity = 0.55;
 
     explicit LoginView(Session &session, QWidget *parent = nullptr);
     ~LoginView() override;

@@ -25,12 +25,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -52,9 +55,42 @@ QByteArray answerFault(const char *method, const char *path, int status, const Q
     return spec + "}";
 }
 
+// The opacity the resend button is drawn with in all: its own, under any effect laid over it.
 double resendOpacity(LoginView &view)
 {
-    return static_cast<QGraphicsOpacityEffect *>(view.resendButton()->graphicsEffect())->opacity();
+    PillButton *button = view.resendButton();
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(button->graphicsEffect());
+    return button->opacity() * (effect ? effect->opacity() : 1.0);
+}
+
+// How far a pixel strays from the ground under it, over its colour channels.
+int inkOver(QRgb pixel, QRgb ground)
+{
+    return std::abs(qRed(pixel) - qRed(ground)) + std::abs(qGreen(pixel) - qGreen(ground)) +
+           std::abs(qBlue(pixel) - qBlue(ground));
+}
+
+// The share of a look that `drawn` shows, where `full` draws the same look wholly over `ground`:
+// read at the pixels `full` covers solidly (its strongest ink), as text blends its antialiased
+// edges in no straight line. 0 when `full` draws nothing.
+double shareShown(const QImage &drawn, const QImage &full, const QImage &ground)
+{
+    int strongest = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            strongest = std::max(strongest, inkOver(full.pixel(x, y), ground.pixel(x, y)));
+    double shares = 0;
+    int solid = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            const int ink = inkOver(full.pixel(x, y), ground.pixel(x, y));
+            if (ink == 0 || ink < strongest * 0.97)
+                continue;
+            shares += double(inkOver(drawn.pixel(x, y), ground.pixel(x, y))) / ink;
+            ++solid;
+        }
+    }
+    return solid ? shares / solid : 0;
 }
 
 // Every text a widget below `root` shows or reads out: its text, placeholder, tooltip and
@@ -235,6 +271,42 @@ private Q_SLOTS:
         QCOMPARE(resendOpacity(view), 1.0);
         view.store().tick();
         QCOMPARE(view.store().resendSeconds(), 0);
+    }
+
+    // Counting down, the resend button shows at 0.55 of its enabled look over the card, in all.
+    // Read from what the screen draws: a dimming laid over the button's own would leave about a
+    // quarter, which no opacity read off one part shows.
+    void countingResendIsDrawnAtItsOpacity()
+    {
+        AnimationClock clock;
+        Session session;
+        LoginView view(session);
+        view.store().setCountdownInterval(std::chrono::hours(1));
+        view.resize(1200, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        reachCodeStep(view);
+        clock.settle();
+        PillButton *button = view.resendButton();
+        QVERIFY(view.store().resendSeconds() > 0);
+        QVERIFY(button->isVisible() && !button->isEnabled());
+        // Wholly on the card, once the card has grown to the step.
+        QTRY_VERIFY(view.steps()->rect().contains(QRect(button->mapTo(view.steps(), QPoint()), button->size())));
+        const QRect area(button->mapTo(&view, QPoint()), button->size());
+        const QImage drawn = view.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        button->hide();
+        const QImage ground = view.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        button->show();
+
+        // The same button enabled, on the same ground.
+        PillButton enabled(button->title(), button->symbol(), button->pillStyle(), button->pillSize());
+        enabled.resize(button->size());
+        QImage full = ground.copy();
+        enabled.render(&full, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        const double shown = shareShown(drawn, full, ground);
+        QVERIFY2(std::abs(shown - 0.55) < 0.03,
+                 qPrintable(QStringLiteral("drawn at %1 of its enabled look").arg(shown)));
     }
 
     void sendCodeAnswers_data()

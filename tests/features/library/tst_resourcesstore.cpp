@@ -254,47 +254,82 @@ private Q_SLOTS:
     }
 
     // A name typed without the resource's own extension at its end gets it, dots in the name or
-    // not, before the panel asks about a file that is there; one that ends in it, in any case,
-    // stays as typed.
+    // not, once the dots and spaces it ends in are dropped (those go from a resource's name without
+    // an extension too), before the panel asks about a file that is there; one that ends in it, in
+    // any case, stays as typed. A name of spaces only is refused: the panel stays with it, and
+    // nothing is written (Qt alone would write "   .pptx").
     void downloadTypedNameGetsTheExtension_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("existing");
-        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("written");  // none: the panel stays
+        QTest::addColumn<QString>("listedAs"); // the resource's file name; the seeded one when none
         QTest::newRow("a dot in the name")
-            << QStringLiteral("复习 v1.2") << QString() << QStringLiteral("复习 v1.2.pptx");
+            << QStringLiteral("复习 v1.2") << QString() << QStringLiteral("复习 v1.2.pptx") << QString();
         QTest::newRow("a dot in the name of a file that is there")
-            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pptx") << QStringLiteral("第1.2章.pptx");
+            << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pptx") << QStringLiteral("第1.2章.pptx")
+            << QString();
         QTest::newRow("the extension in capitals")
-            << QStringLiteral("复习.PPTX") << QString() << QStringLiteral("复习.PPTX");
+            << QStringLiteral("复习.PPTX") << QString() << QStringLiteral("复习.PPTX") << QString();
+        QTest::newRow("a space at the end")
+            << QStringLiteral("复习 ") << QString() << QStringLiteral("复习.pptx") << QString();
+        // As a Chinese input method types it.
+        QTest::newRow("a full-width space at the end")
+            << QStringLiteral("复习\u3000") << QString() << QStringLiteral("复习.pptx") << QString();
+        QTest::newRow("spaces and dots at the end of a file that is there")
+            << QStringLiteral("第1.2章 . ") << QStringLiteral("第1.2章.pptx") << QStringLiteral("第1.2章.pptx")
+            << QString();
+        QTest::newRow("a dot at the end, no extension to give")
+            << QStringLiteral("复习.") << QString() << QStringLiteral("复习") << QStringLiteral("糖代谢复习");
+        QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << QString() << QString();
     }
     void downloadTypedNameGetsTheExtension()
     {
         QFETCH(QString, typed);
         QFETCH(QString, existing);
         QFETCH(QString, written);
+        QFETCH(QString, listedAs);
         static const bool translated = QtTranslations::install();
         QVERIFY(translated);
-        const SharedResource resource = loaded(QStringLiteral("res_biochem_slides"));
+        SharedResource resource = loaded(QStringLiteral("res_biochem_slides"));
+        if (!listedAs.isEmpty())
+            resource.fileName = listedAs;
         if (!existing.isEmpty()) {
             QFile earlier(folder->filePath(existing));
             QVERIFY(earlier.open(QIODevice::WriteOnly));
             earlier.write("my own slides");
         }
+        service->clearLog();
 
         QWidget window;
         window.show();
         const Launched downloading = launch(store->download(resource, &window));
         QTRY_VERIFY(openPanel());
         QFileDialog *panel = openPanel();
-        panel->setDirectory(folder->path());
+        QVERIFY(openFolderIn(panel, folder->path()));
         const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
         QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        if (written.isEmpty()) {
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), typed);
+            QPushButton *cancel = panelButton(panel, QStringLiteral("取消"));
+            QVERIFY(cancel);
+            cancel->click();
+        }
         QTRY_VERIFY(downloading.done());
-        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{written});
+        // Hidden files too: a name that starts with a dot is one.
+        const QStringList files = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
+        if (written.isEmpty()) {
+            QCOMPARE(files, QStringList());
+            QCOMPARE(objectRequests(*service).size(), std::size_t(0));
+            QVERIFY(toastLog->texts().empty());
+            QVERIFY(revealed.isEmpty());
+            return;
+        }
+        QCOMPARE(files, QStringList{written});
         const QString path = folder->filePath(written);
         QCOMPARE(qint64(fileBytes(path).size()), resource.sizeBytes);
-        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 糖代谢复习.pptx")});
+        QCOMPARE(toastLog->texts(), std::vector<QString>{QStringLiteral("已下载 ") + resource.fileName});
         QCOMPARE(revealed, QStringList{path});
     }
 
