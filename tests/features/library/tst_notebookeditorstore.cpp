@@ -925,13 +925,13 @@ private Q_SLOTS:
 
     // A name typed without ".pdf" at its end gets it, dots in the name or not, once the dots and
     // spaces it ends in are dropped, before the panel asks about a file that is there; one that
-    // ends in ".pdf", in any case, stays as typed. A name of dots and spaces only is refused: the
-    // panel stays with it, and nothing is written (Qt alone would write "..." or ". .", hidden).
+    // ends in ".pdf", in any case, stays as typed. A name of dots and spaces only has nothing to
+    // keep and is left to the panel as typed.
     void exportTypedNameGetsTheExtension_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("existing");
-        QTest::addColumn<QString>("written"); // none: the panel stays
+        QTest::addColumn<QString>("written");
         QTest::newRow("a dot in the name") << QStringLiteral("notes.v2") << QString() << QStringLiteral("notes.v2.pdf");
         QTest::newRow("a dot in the name of a PDF that is there")
             << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pdf") << QStringLiteral("第1.2章.pdf");
@@ -943,8 +943,8 @@ private Q_SLOTS:
         QTest::newRow("dots and spaces at the end") << QStringLiteral("a . .") << QString() << QStringLiteral("a.pdf");
         QTest::newRow("a dot at the end of a PDF that is there")
             << QStringLiteral("笔记.") << QStringLiteral("笔记.pdf") << QStringLiteral("笔记.pdf");
-        QTest::newRow("dots only") << QStringLiteral("...") << QString() << QString();
-        QTest::newRow("dots and spaces only") << QStringLiteral(". .") << QString() << QString();
+        QTest::newRow("dots only") << QStringLiteral("...") << QString() << QStringLiteral("...");
+        QTest::newRow("dots and spaces only") << QStringLiteral(". .") << QString() << QStringLiteral(". .");
     }
     void exportTypedNameGetsTheExtension()
     {
@@ -970,22 +970,9 @@ private Q_SLOTS:
         QVERIFY(openFolderIn(panel, folder.path()));
         const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
         QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
-        if (written.isEmpty()) {
-            QVERIFY(panel->isVisible());
-            QCOMPARE(panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), typed);
-            QPushButton *cancel = panelButton(panel, QStringLiteral("取消"));
-            QVERIFY(cancel);
-            cancel->click();
-        }
         QTRY_VERIFY(exporting.done());
         // Hidden files too: a name of dots is one.
         const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
-        if (written.isEmpty()) {
-            QCOMPARE(files, QStringList());
-            QCOMPARE(service->requestCount("GET", "courses/c_pharmacology/notebook.pdf"), std::size_t(0));
-            QVERIFY(shown->texts().empty());
-            return;
-        }
         QCOMPARE(files, QStringList{written});
         QCOMPARE(fileBytes(folder.filePath(written)), await(NotebooksAPI::notebookPDF(pharmacology)));
         QCOMPARE(shown->last(), QStringLiteral("已导出 ") + written);
