@@ -5,6 +5,7 @@
 #include "design/sheet/SheetHeader.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@ SheetFrame::SheetFrame(const QString &title, QWidget *parent)
 
 void SheetFrame::setSizes(const QSize &minimum, const QSize &ideal)
 {
+    m_minimum = minimum;
     setMinimumSize(minimum);
     m_ideal = ideal;
     resize(ideal);
@@ -73,6 +75,22 @@ void SheetFrame::reject()
     if (!canDismiss())
         return;
     QDialog::reject();
+}
+
+bool SheetFrame::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A minimum set by hand stops the layout from setting its own, so content that grows (a
+    // photo strip, an error line) would be squeezed over its neighbours: the sheet takes the
+    // larger of the two, and grows to it.
+    if (event->type() == QEvent::LayoutRequest && layout() && !m_minimum.isEmpty()) {
+        const QSize needed = layout()->totalMinimumSize().expandedTo(m_minimum);
+        if (minimumSize() != needed)
+            setMinimumSize(needed);
+        if (width() < needed.width() || height() < needed.height())
+            resize(size().expandedTo(needed));
+    }
+    return handled;
 }
 
 void SheetFrame::closeEvent(QCloseEvent *event)

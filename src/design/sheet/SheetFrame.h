@@ -19,7 +19,8 @@ class SheetFrame : public QDialog
 public:
     explicit SheetFrame(const QString &title, QWidget *parent = nullptr);
 
-    // The sheet may not be made smaller than `minimum`; it opens at `ideal`, which sizeHint() says.
+    // The sheet may not be made smaller than `minimum`, nor than its content needs; it opens at
+    // `ideal`, which sizeHint() says, and grows when its content comes to need more room.
     void setSizes(const QSize &minimum, const QSize &ideal);
     void setBackground(const QColor &color);
     // Asked by every dismissal; none (the default) lets each one through.
@@ -43,8 +44,10 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::function<bool()> m_dismissible;
     std::optional<QSize> m_ideal;
+    QSize m_minimum;
 };

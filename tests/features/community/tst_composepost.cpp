@@ -356,6 +356,35 @@ private Q_SLOTS:
                                                   "太大了，已自动略过，请换一张小一些的图片。"));
     }
 
+    // Photos and a line about a skipped file take room the sheet did not open with: it grows to
+    // them, and every row stays clear of the next.
+    void sheetGrowsToItsPhotos()
+    {
+        Composer composer;
+        ComposePostStore &store = composer.sheet->store();
+        const int opened = composer.sheet->height();
+        const QString broken = CommunityPictures::writeBytes(QDir(m_folder.path()), QStringLiteral("a.png"), "no");
+        QStringList batch{broken};
+        batch << pictures({QStringLiteral("b.png"), QStringLiteral("c.png")});
+        await(store.importFiles(batch));
+        QTRY_VERIFY(composer.sheet->height() > opened);
+        const auto area = [&composer](const char *name) {
+            auto *widget = child<QWidget>(composer.sheet, QString::fromLatin1(name));
+            return QRect(widget->mapTo(composer.sheet.data(), QPoint(0, 0)), widget->size());
+        };
+        const QList<QRect> rows = {area("communityComposeEditor"), area("communityComposeEveryone"),
+                                   area("communityComposeStrip"), area("communityComposeError"),
+                                   area("communityComposePublish")};
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            QVERIFY2(rows[i - 1].bottom() < rows[i].top(),
+                     qPrintable(QStringLiteral("row %1 ends at %2, row %3 starts at %4")
+                                    .arg(i - 1)
+                                    .arg(rows[i - 1].bottom())
+                                    .arg(i)
+                                    .arg(rows[i].top())));
+        QVERIFY(rows.last().bottom() < composer.sheet->height());
+    }
+
     // A batch is numbered after the photos already there, a failed file keeping its number; the
     // failed names are listed; at four photos the button rests at 0.5 with its own help text.
     void photosNumberAndFill()
