@@ -24,6 +24,31 @@ QByteArray declaring(QByteArray heic, const QSize &size)
     return heic;
 }
 
+// What a post's photo is made with.
+JpegOptions photoOptions()
+{
+    JpegOptions options;
+    options.maxSide = 2048;
+    options.maxBytes = 20 * 1024 * 1024;
+    options.qualities = {88};
+    return options;
+}
+
+// The photo made of `path`, and how far the resident size rose above where it was meanwhile.
+struct Measured
+{
+    std::variant<QByteArray, JpegEncoder::Failure> result;
+    qint64 grewKb = 0;
+};
+Measured measuredPhoto(const QString &path)
+{
+    if (!ResidentMemory::resetPeak())
+        qFatal("the peak resident size cannot be reset");
+    const qint64 before = ResidentMemory::statusKb("VmRSS:");
+    std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, photoOptions());
+    return {std::move(result), ResidentMemory::statusKb("VmHWM:") - before};
+}
+
 bool nearFixtureColour(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
@@ -103,11 +128,7 @@ private Q_SLOTS:
             written.written = file.write(bytes) == bytes.size();
         }
         QVERIFY(written.written);
-        JpegOptions options;
-        options.maxSide = 2048;
-        options.maxBytes = 20 * 1024 * 1024;
-        options.qualities = {88};
-        const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, options);
+        const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, photoOptions());
         QFile::remove(path);
         if (!expected.isValid()) {
             QVERIFY(std::holds_alternative<JpegEncoder::Failure>(result));
@@ -132,17 +153,10 @@ private Q_SLOTS:
     {
         const QString path = m_folder.filePath(QStringLiteral("photo200mp.jpg"));
         QVERIFY(PhotoFixtures::writeBlockJpeg(path, {16320, 12240}));
-        JpegOptions options;
-        options.maxSide = 2048;
-        options.maxBytes = 20 * 1024 * 1024;
-        options.qualities = {88};
-        QVERIFY(ResidentMemory::resetPeak());
-        const qint64 before = ResidentMemory::statusKb("VmRSS:");
-        const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, options);
-        const qint64 grewKb = ResidentMemory::statusKb("VmHWM:") - before;
+        const Measured measured = measuredPhoto(path);
         QFile::remove(path);
-        QVERIFY(std::holds_alternative<QByteArray>(result));
-        QVERIFY2(grewKb < 128 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
+        QVERIFY(std::holds_alternative<QByteArray>(measured.result));
+        QVERIFY2(measured.grewKb < 128 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(measured.grewKb)));
     }
 
     void heicPastTheBudgetIsNotDecoded_data()
@@ -163,18 +177,11 @@ private Q_SLOTS:
         file.write(declaring(fixture.readAll(), declared));
         file.close();
 
-        JpegOptions options;
-        options.maxSide = 2048;
-        options.maxBytes = 20 * 1024 * 1024;
-        options.qualities = {88};
-        QVERIFY(ResidentMemory::resetPeak());
-        const qint64 before = ResidentMemory::statusKb("VmRSS:");
-        const std::variant<QByteArray, JpegEncoder::Failure> result = PhotoFile::jpeg(path, options);
-        const qint64 grewKb = ResidentMemory::statusKb("VmHWM:") - before;
-        QVERIFY(std::holds_alternative<JpegEncoder::Failure>(result));
-        QCOMPARE(std::get<JpegEncoder::Failure>(result), JpegEncoder::Failure::TooManyPixels);
+        const Measured measured = measuredPhoto(path);
+        QVERIFY(std::holds_alternative<JpegEncoder::Failure>(measured.result));
+        QCOMPARE(std::get<JpegEncoder::Failure>(measured.result), JpegEncoder::Failure::TooManyPixels);
         // Decoding the coded 48 MP picture alone would take some 300 MB.
-        QVERIFY2(grewKb < 32 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(grewKb)));
+        QVERIFY2(measured.grewKb < 32 * 1024, qPrintable(QStringLiteral("peak grew by %1 kB").arg(measured.grewKb)));
     }
 };
 
