@@ -192,9 +192,13 @@ private Q_SLOTS:
         ReviewStore store;
         service->hold("GET", "review/today", "load"); // answered only once the client goes
         auto first = store.load();
+        // Cancelled before it reached the service, the request would leave the hold to the next
+        // load, which would then wait for good.
+        QTRY_COMPARE(service->heldCount("load"), 1);
         store.cancelLoad();
         await(std::move(first));
         QVERIFY(store.state().isIdle());
+        QTRY_COMPARE(service->heldCount("load"), 0);
 
         loaded(store);
         store.flip();
@@ -203,6 +207,7 @@ private Q_SLOTS:
         auto reload = store.load();
         QVERIFY(store.state().isLoading());
         QCOMPARE(store.index(), 0);
+        QTRY_COMPARE(service->heldCount("load"), 1);
         store.cancelLoad();
         await(std::move(reload));
         QVERIFY(store.state().isLoaded());
