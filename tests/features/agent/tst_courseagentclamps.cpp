@@ -9,6 +9,27 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
+namespace {
+
+// A courseware's row in a holder of the rail's width, laid out: the returned row is the holder's.
+CourseAgentSourceRow *railRow(QWidget &holder, const QString &id, const QString &title)
+{
+    LogicalCourseware item;
+    item.id = id;
+    item.title = title;
+    auto *column = new QVBoxLayout(&holder);
+    auto *row = new CourseAgentSourceRow(item, false, {});
+    column->addWidget(row);
+    column->addStretch(1);
+    holder.resize(300, 400); // the rail's width
+    holder.show();
+    QCoreApplication::sendPostedEvents();
+    holder.layout()->activate();
+    return row;
+}
+
+} // namespace
+
 class TestCourseAgentClamps : public QObject
 {
     Q_OBJECT
@@ -26,17 +47,8 @@ private Q_SLOTS:
     void railTitleKeepsToTwoWholeLines()
     {
         QFETCH(QString, title);
-        LogicalCourseware item;
-        item.id = QStringLiteral("lc_long");
-        item.title = title;
         QWidget holder;
-        auto *column = new QVBoxLayout(&holder);
-        column->addWidget(new CourseAgentSourceRow(item, false, {}));
-        column->addStretch(1);
-        holder.resize(300, 400); // the rail's width
-        holder.show();
-        QCoreApplication::sendPostedEvents();
-        holder.layout()->activate();
+        railRow(holder, QStringLiteral("lc_long"), title);
 
         QWidget *shown = textHolding(&holder, title);
         QVERIFY(shown);
@@ -61,18 +73,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, title);
         QFETCH(int, lineCount);
-        LogicalCourseware item;
-        item.id = QStringLiteral("lc_pk");
-        item.title = title;
         QWidget holder;
-        auto *column = new QVBoxLayout(&holder);
-        auto *row = new CourseAgentSourceRow(item, false, {});
-        column->addWidget(row);
-        column->addStretch(1);
-        holder.resize(300, 400); // the rail's width
-        holder.show();
-        QCoreApplication::sendPostedEvents();
-        holder.layout()->activate();
+        CourseAgentSourceRow *row = railRow(holder, QStringLiteral("lc_pk"), title);
 
         ClampedText *shown = row->titleText();
         const QStringList lines = drawnLines(shown);
