@@ -11,7 +11,9 @@
 // new_delete_type_mismatch=0, only in an executable that shows web pages (the client opens a
 // notebook in one): QtWebEngine's own code frees objects with a size other than the one they were
 // made with, inside libQt6WebEngineCore and not in ours, and AddressSanitizer would stop the process
-// at the first page. Our code is still checked for it in every other executable.
+// at the first page. Our code is still checked for it in every other executable. The same
+// executables leave unreported what LeakSanitizer finds leaked inside the web engine and the
+// libraries it drives: third-party code only, never ours.
 // UndefinedBehaviorSanitizer stops at the first report, with the stack that led there.
 
 #ifdef ORVANE_SANITIZE_WEB_ENGINE
@@ -32,4 +34,17 @@ __attribute__((used, visibility("default"))) const char *__ubsan_default_options
 {
     return "print_stacktrace=1:halt_on_error=1";
 }
+
+#ifdef ORVANE_SANITIZE_WEB_ENGINE
+__attribute__((used, visibility("default"))) const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libnss3.so\n"
+           "leak:libnssutil3.so\n"
+           "leak:libsoftokn3.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libdbus-1.so\n";
+}
+#endif
 }

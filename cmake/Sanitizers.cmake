@@ -12,9 +12,11 @@ endif()
 
 # orvane_sanitizer_defaults(<executable> [WEB_ENGINE]): a sanitized executable carries the sanitizer
 # options its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
-# WEB_ENGINE: it shows web pages, and leaves the check that QtWebEngine's own code trips off.
-# Options given in ASAN_OPTIONS / UBSAN_OPTIONS still override them. The file is compiled once for
-# each variant and its object linked into each executable, not compiled again for each of them.
+# WEB_ENGINE: it shows web pages, and leaves the check that QtWebEngine's own code trips off and its
+# leaks unreported; so does an executable whose ORVANE_WEB_ENGINE property is set later (a test
+# executable learns it from the tests added to it). Options given in ASAN_OPTIONS / UBSAN_OPTIONS /
+# LSAN_OPTIONS still override them. The file is compiled once for each variant and its object linked
+# into each executable, not compiled again for each of them.
 if(ORVANE_SANITIZE)
   add_library(orvane_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
   add_library(orvane_sanitizer_defaults_web_engine OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
@@ -25,12 +27,12 @@ endif()
 
 function(orvane_sanitizer_defaults target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "WEB_ENGINE" "" "")
+  if(ARG_WEB_ENGINE)
+    set_property(TARGET ${target} PROPERTY ORVANE_WEB_ENGINE ON)
+  endif()
   if(ORVANE_SANITIZE)
-    if(ARG_WEB_ENGINE)
-      target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults_web_engine>)
-    else()
-      target_sources(${target} PRIVATE $<TARGET_OBJECTS:orvane_sanitizer_defaults>)
-    endif()
+    set(web_engine $<BOOL:$<TARGET_PROPERTY:${target},ORVANE_WEB_ENGINE>>)
+    target_sources(${target} PRIVATE $<IF:${web_engine},$<TARGET_OBJECTS:orvane_sanitizer_defaults_web_engine>,$<TARGET_OBJECTS:orvane_sanitizer_defaults>>)
   endif()
 endfunction()
 

@@ -8,18 +8,16 @@ orvane_add_test(tst_notebookeditorstore LABEL library SOURCES features/library/t
   ENV ORVANE_PHOTO_FIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/common/fixtures)
 orvane_add_test(tst_notebooksview LABEL library SOURCES features/library/tst_notebooksview.cpp LINKS orvane_shell)
 # The editor's web page, in a real web engine: offscreen, without the engine's sandbox (the tests
-# run as root), with the one sanitizer check the engine's own code trips off and its leaks
-# (third-party libraries only) suppressed.
-set(ORVANE_WEB_TEST_ENV QTWEBENGINE_DISABLE_SANDBOX=1
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0:new_delete_type_mismatch=0"
-  LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/features/library/webengine-leaks.supp)
+# run as root). The sanitizer settings the engine's own code needs are compiled in (WEB_ENGINE),
+# not given here, so a run started by hand is the run CTest makes.
+set(ORVANE_WEB_TEST_ENV QTWEBENGINE_DISABLE_SANDBOX=1)
 # The page itself, linked.
 orvane_add_test(tst_notebookeditorview LABEL notebook-web SOURCES features/library/tst_notebookeditorview.cpp
-  LINKS orvane_notebook_web orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
+  LINKS orvane_notebook_web orvane_shell ENV ${ORVANE_WEB_TEST_ENV} WEB_ENGINE)
 # The page's library loaded by the screen, as the app loads it: built first but not linked, so
 # in an executable of its own (the one above links it).
 orvane_add_test(tst_notebookwebmodule LABEL notebook-loading SOURCES features/library/tst_notebookwebmodule.cpp
-  LINKS orvane_library orvane_shell ENV ${ORVANE_WEB_TEST_ENV})
+  LINKS orvane_library orvane_shell ENV ${ORVANE_WEB_TEST_ENV} WEB_ENGINE)
 add_dependencies(tst_notebookwebmodule orvane_notebook_web)
 # The same without the variable, as the client started directly: run as root (as here), the page's
 # library must turn the sandbox off itself, or the engine ends the process.
