@@ -22,6 +22,10 @@ public:
 
 Q_SIGNALS:
     void loaded();
+    // The page is gone: its process ended (a crash, the kernel's out-of-memory killer) or its
+    // document failed to load. It shows nothing and takes no typing; scripts wait for the next
+    // page. Said once.
+    void pageLost();
     // The page asked to go somewhere (a link, a form) and stayed.
     void navigationRefused(const QUrl &url);
 };

@@ -3,7 +3,9 @@
 #include "app/PendingWork.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
+#include "app/Toasts.h"
 #include "design/ActivitySpinner.h"
+#include "design/ErrorState.h"
 #include "design/Eyebrow.h"
 #include "design/FocusRingButton.h"
 #include "design/LoadableBody.h"
@@ -26,6 +28,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -33,6 +36,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -240,6 +244,7 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, QWid
 NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, SleepClock &clock, QWidget *parent)
     : QWidget(parent)
     , m_shell(shell)
+    , m_clock(clock)
 {
     // The notebook opened again while the last showing's edits are not saved yet (a save still
     // running, failed, or in conflict): a store of its own would load the service's older copy
@@ -317,6 +322,7 @@ NotebookEditorView::NotebookEditorView(QString courseId, ShellStore &shell, Slee
 NotebookEditorView::~NotebookEditorView()
 {
     disconnect(m_store, nullptr, this, nullptr);
+    forgetPageLosses();
     leave();
     // The page goes with the screen; the store's controller then holds scripts for nobody.
     delete m_webEditor;
@@ -422,28 +428,74 @@ QWidget *NotebookEditorView::buildLoaded()
 
     constexpr qreal sheetRadius = 28;
     constexpr int sheetPadding = 1;
-    auto *sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
-    sheet->setMinimumHeight(320);
-    QString unavailable;
+    m_sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
+    m_sheet->setMinimumHeight(320);
     // A store taken over holds the addresses its pictures were signed with for the last page,
     // which may have lapsed: the page starts without them and gets new ones once it is there.
-    const bool takenOver = m_keptStore.has_value();
+    makePage(m_keptStore.has_value());
+    column->addWidget(m_sheet, 1);
+    return content;
+}
+
+void NotebookEditorView::makePage(bool again)
+{
+    constexpr qreal sheetRadius = 28;
+    constexpr int sheetPadding = 1;
+    QString unavailable;
     m_webEditor = NotebookWebModule::makeEditor(
-        takenOver ? NotebookPage::canonicalHtml(m_store->html()) : m_store->html(), m_store->bodyGeneration(),
+        again ? NotebookPage::canonicalHtml(m_store->html()) : m_store->html(), m_store->bodyGeneration(),
         m_store->editor(),
         [store = m_store](const QString &html, int generation) { store->pageReported(html, generation); },
         &unavailable);
-    if (m_webEditor) {
-        m_webEditor->setObjectName(QStringLiteral("notebookPage"));
-        m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
-        sheet->contentLayout()->addWidget(m_webEditor);
-        if (takenOver)
-            connect(m_webEditor, &NotebookEditorSurface::loaded, this, [this] { m_store->signImagesAgain(); });
-    } else {
-        sheet->contentLayout()->addWidget(notebookUnavailable(unavailable));
+    if (!m_webEditor) {
+        m_sheet->contentLayout()->addWidget(notebookUnavailable(unavailable));
+        return;
     }
-    column->addWidget(sheet, 1);
-    return content;
+    m_webEditor->setObjectName(QStringLiteral("notebookPage"));
+    m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
+    m_sheet->contentLayout()->addWidget(m_webEditor);
+    // Queued: the page that is lost goes, and that is not done inside its own signal.
+    connect(m_webEditor, &NotebookEditorSurface::pageLost, this, &NotebookEditorView::pageLost, Qt::QueuedConnection);
+    if (again)
+        connect(m_webEditor, &NotebookEditorSurface::loaded, this, [this, page = m_webEditor.data()] {
+            m_store->signImagesAgain();
+            // The student goes on typing where the notes end.
+            m_store->editor().evaluate(NotebookPage::caretAtEndScript());
+            page->setFocus(Qt::OtherFocusReason);
+        });
+}
+
+void NotebookEditorView::pageLost()
+{
+    delete m_webEditor;
+    const int loss = m_nextPageLoss++;
+    m_recentPageLosses.emplace(
+        loss, m_clock.schedule(pageLossWindow, [this, loss] { m_recentPageLosses.erase(loss); }));
+    if (int(m_recentPageLosses.size()) < pageLossLimit) {
+        // The notes as the page last reported them: whatever reached the store is kept, and a
+        // save under way goes on.
+        makePage(true);
+        m_shell.toasts().show(QStringLiteral("笔记页面意外停止，已重新载入。"));
+        return;
+    }
+    // A page that keeps ending would take the student's typing down with it each time; the notes
+    // and their saving stay with the store meanwhile.
+    m_pageError = new ErrorState(QStringLiteral("笔记页面多次意外停止。"), [this] {
+        forgetPageLosses();
+        // Its own button's press is still running.
+        m_pageError->hide();
+        m_pageError->deleteLater();
+        makePage(true);
+    });
+    m_pageError->setObjectName(QStringLiteral("notebookPageError"));
+    m_pageError->retryButton()->setText(QStringLiteral("重新加载"));
+    m_sheet->contentLayout()->addWidget(m_pageError);
+}
+
+void NotebookEditorView::forgetPageLosses()
+{
+    for (auto &[loss, callOff] : std::exchange(m_recentPageLosses, {}))
+        callOff();
 }
 
 QWidget *NotebookEditorView::buildBanner()

@@ -6,10 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 
 class ActivitySpinner;
+class ErrorState;
 class Eyebrow;
+class OrganicCard;
 class LoadableBody;
 class NotebookEditorSurface;
 class PillButton;
@@ -42,6 +47,11 @@ public:
     // The status chip's text for a save state.
     static QString statusText(NotebookSaveState state);
 
+    // A page whose process ends is made again at once from the store's notes, unless this many
+    // have ended within `pageLossWindow`: then the page's place says so, with "重新加载".
+    static constexpr int pageLossLimit = 3;
+    static constexpr std::chrono::minutes pageLossWindow{1};
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -54,8 +64,14 @@ private:
     void back();
     void leave();
     void format(const QString &script);
+    // The editing page in the sheet: the first over the store's notes as they are, a later one
+    // (`again`) over their saved form, with new addresses for the pictures and the caret in it.
+    void makePage(bool again);
+    void pageLost();
+    void forgetPageLosses();
 
     ShellStore &m_shell;
+    SleepClock &m_clock;
     // This screen's own store, or the one a screen of the same course left saving.
     std::optional<Outliving<NotebookEditorStore>> m_ownStore;
     std::optional<Outliving<NotebookEditorStore>::Keep> m_keptStore;
@@ -74,4 +90,9 @@ private:
     QPointer<PillButton> m_reload;
     QPointer<QWidget> m_imageButton;
     QPointer<NotebookEditorSurface> m_webEditor;
+    QPointer<OrganicCard> m_sheet;
+    QPointer<ErrorState> m_pageError;
+    // The page losses of the last window, each called off when the screen goes.
+    std::map<int, std::function<void()>> m_recentPageLosses;
+    int m_nextPageLoss = 0;
 };

@@ -115,6 +115,12 @@ QString bridgeScript()
                 if (image.getAttribute('data-object-key') === key) image.src = address;
             });
         },
+        // Where a page made again puts the student back: the caret at the end of the notes.
+        caretAtEnd: function () {
+            var root = body();
+            focus.call(root);
+            select(endOf(root));
+        },
         // A caret in the notes (the student was typing in what is replaced) goes on after the
         // new text's last character, not back to its start.
         replaceBody: function (html, next) {
@@ -202,6 +208,11 @@ QString bodyReplacementScript(const QString &html, int generation)
 {
     return QStringLiteral("window.orvane.replaceBody(") + js(html) + QStringLiteral(", ") +
            QString::number(generation) + QStringLiteral(");");
+}
+
+QString caretAtEndScript()
+{
+    return QStringLiteral("window.orvane.caretAtEnd();");
 }
 
 QString escapeAttribute(const QString &text)

@@ -43,6 +43,8 @@ QString imageInsertionScript(const QString &fragment);
 QString imageSourceScript(const QString &objectKey, const QString &address);
 // Puts `html` in the body as its filling number `generation` (the first filling makes it editable).
 QString bodyReplacementScript(const QString &html, int generation);
+// Focuses the notes with the caret after their last character.
+QString caretAtEndScript();
 
 // An attribute value with "&" escaped first, so an entity written in a file name stays as typed.
 QString escapeAttribute(const QString &text);

@@ -8,6 +8,7 @@
 #include "common/TestMain.h"
 #include "common/ToastLog.h"
 #include "common/WidgetQueries.h"
+#include "design/ErrorState.h"
 #include "design/LoadingState.h"
 #include "design/PillButton.h"
 #include "design/Tag.h"
@@ -43,8 +44,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <QWheelEvent>
+
+#include <csignal>
+
+#include <sys/types.h>
 
 using namespace std::chrono_literals;
 
@@ -119,6 +127,58 @@ bool storedPicturesShown(NotebookWebEditor *editor)
                               " return all.length > 0 && all.every(i => i.complete && i.naturalWidth > 0); })()"))
         .toBool();
 }
+
+// Ends the page's renderer process as the kernel's out-of-memory killer would.
+void endRenderer(NotebookWebEditor *editor)
+{
+    QVERIFY(editor);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->page()->renderProcessPid() > 0, 20'000);
+    QCOMPARE(::kill(pid_t(editor->page()->renderProcessPid()), SIGKILL), 0);
+}
+
+// While on, each editing page made serves its document as a failure, the request failing as a
+// broken installation's or a starved engine's would.
+class FailingDocuments : public QObject
+{
+public:
+    FailingDocuments() { qApp->installEventFilter(this); }
+    ~FailingDocuments() override { qApp->removeEventFilter(this); }
+
+    bool on = true;
+    int served = 0;
+
+protected:
+    // A page is put into its sheet right after it is made, before its document is asked for.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (on && event->type() == QEvent::ChildAdded) {
+            if (auto *page = qobject_cast<NotebookWebEditor *>(static_cast<QChildEvent *>(event)->child())) {
+                QWebEngineProfile *profile = page->page()->profile();
+                profile->removeUrlScheme(NotebookWebEditor::scheme);
+                profile->installUrlSchemeHandler(NotebookWebEditor::scheme, new Refusing(this));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    class Refusing : public QWebEngineUrlSchemeHandler
+    {
+    public:
+        explicit Refusing(FailingDocuments *owner)
+            : QWebEngineUrlSchemeHandler(owner)
+            , m_owner(owner)
+        {}
+        void requestStarted(QWebEngineUrlRequestJob *job) override
+        {
+            ++m_owner->served;
+            job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        }
+
+    private:
+        FailingDocuments *m_owner;
+    };
+};
 
 std::size_t signRequests(StudyService &service)
 {
@@ -778,6 +838,142 @@ private Q_SLOTS:
         // The notes keep the key, not an address.
         QVERIFY(NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("data-object-key=")));
         QVERIFY(!NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("_objects")));
+    }
+
+    // The page's process ends (a crash, the out-of-memory killer) with a save under way: a new
+    // page comes at once with the notes the old one reported, its pictures signed again and the
+    // caret at the end; the save goes on, the student is told, and what is typed next is saved.
+    void endedPageComesBackWithTheNotes()
+    {
+        NotebookWindow window;
+        window.split->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.split.get()));
+        NotebookEditorView *editor = window.open(QStringLiteral("c_biochem"));
+        QVERIFY(editor);
+        QPointer<NotebookWebEditor> first = pageOf(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(first), 20'000);
+        NotebookEditorStore &store = editor->store();
+        typeAtEnd(first, QStringLiteral("before"));
+        QTRY_VERIFY_WITH_TIMEOUT(store.html().contains(QStringLiteral("before")), 20'000);
+        service->hold("PUT", "courses/c_biochem/notebook", "save");
+        window.clock.advance(900ms);
+        QTRY_COMPARE(service->heldCount("save"), 1);
+        const std::size_t signedBefore = signRequests(*service);
+
+        endRenderer(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        NotebookWebEditor *page = pageOf(editor);
+        QCOMPARE(window.toasts.texts(), std::vector<QString>{QStringLiteral("笔记页面意外停止，已重新载入。")});
+        QVERIFY(bodyHtml(page).contains(QStringLiteral("before")));
+        QTRY_VERIFY_WITH_TIMEOUT(signRequests(*service) > signedBefore, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(page), 20'000);
+        QCOMPARE(child<Tag>(editor, QStringLiteral("notebookStatus"))->text(), QStringLiteral("正在同步"));
+        service->release("save");
+        QTRY_COMPARE_WITH_TIMEOUT(store.saveState(), NotebookSaveState::Saved, 20'000);
+
+        // No caret is put anywhere by the test: keys go where the new page left it.
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("after"));
+        QTRY_VERIFY_WITH_TIMEOUT(store.html().contains(QStringLiteral("beforeafter")), 20'000);
+        window.clock.advance(900ms);
+        const auto biochemSaves = [this] {
+            return service->requestsTo(QStringLiteral("/api/v1/courses/c_biochem/notebook"), "PUT");
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(biochemSaves().size(), std::size_t(2), 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.saveState(), NotebookSaveState::Saved, 20'000);
+        const std::vector<Json> sent = biochemSaves();
+        QVERIFY(sentHtml(sent[0]).find("before") != std::string::npos);
+        QVERIFY(sentHtml(sent[1]).find("beforeafter") != std::string::npos);
+        QCOMPARE(StudyService::bodyOf(sent[1]).at("expected_version").get<int>(),
+                 StudyService::bodyOf(sent[0]).at("expected_version").get<int>() + 1);
+        QCOMPARE(window.toasts.texts().size(), std::size_t(1));
+    }
+
+    // A page that keeps ending is not made again for ever: the third end within a minute leaves
+    // the error with "重新加载" in its place, while the chip, "重试同步" and the quit guard go on
+    // from the store. An end a minute after the first is one more page made again.
+    void pageThatKeepsEndingShowsTheError_data()
+    {
+        QTest::addColumn<bool>("minuteBeforeTheThird");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("three within a minute") << false << true;
+        QTest::newRow("the third a minute later") << true << false;
+    }
+    void pageThatKeepsEndingShowsTheError()
+    {
+        QFETCH(bool, minuteBeforeTheThird);
+        QFETCH(bool, error);
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        NotebookEditorStore &store = editor->store();
+        service->fail("PUT", "courses/c_pharmacology/notebook", 503, {.times = StudyService::untilCleared});
+        typeAtEnd(pageOf(editor), QStringLiteral("kept"));
+        QTRY_VERIFY_WITH_TIMEOUT(store.html().contains(QStringLiteral("kept")), 20'000);
+        window.clock.advance(900ms);
+        Tag *chip = child<Tag>(editor, QStringLiteral("notebookStatus"));
+        QTRY_COMPARE(chip->text(), QStringLiteral("同步失败"));
+
+        for (int end = 1; end <= NotebookEditorView::pageLossLimit; ++end) {
+            if (end == NotebookEditorView::pageLossLimit && minuteBeforeTheThird)
+                window.clock.advance(NotebookEditorView::pageLossWindow);
+            QPointer<NotebookWebEditor> page = pageOf(editor);
+            endRenderer(page);
+            QTRY_VERIFY_WITH_TIMEOUT(!page, 20'000);
+            if (end < NotebookEditorView::pageLossLimit || !error)
+                QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        }
+        const std::vector<QString> told = window.toasts.texts();
+        QCOMPARE(std::count(told.begin(), told.end(), QStringLiteral("笔记页面意外停止，已重新载入。")), error ? 2 : 3);
+        auto *shown = editor->findChild<ErrorState *>(QStringLiteral("notebookPageError"));
+        if (!error) {
+            QVERIFY(!shown);
+            QVERIFY(bodyHtml(pageOf(editor)).contains(QStringLiteral("kept")));
+            return;
+        }
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisibleTo(editor));
+        QVERIFY(!pageOf(editor));
+        QCOMPARE(shown->messageLabel()->text(), QStringLiteral("笔记页面多次意外停止。"));
+        QCOMPARE(shown->retryButton()->text(), QStringLiteral("重新加载"));
+        QCOMPARE(chip->text(), QStringLiteral("同步失败"));
+        QVERIFY(PendingWork::instance().hasUnsaved());
+        service->clearFaults();
+        QTest::mouseClick(child<PillButton>(editor, QStringLiteral("notebookRetrySave")), Qt::LeftButton);
+        QTRY_COMPARE(chip->text(), QStringLiteral("已同步"));
+        QVERIFY(sentHtml(saves().back()).find("kept") != std::string::npos);
+
+        QTest::mouseClick(shown->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        QTRY_VERIFY(!editor->findChild<ErrorState *>(QStringLiteral("notebookPageError")));
+        QVERIFY(bodyHtml(pageOf(editor)).contains(QStringLiteral("kept")));
+        // The press starts a new count: one more end makes the page again.
+        QPointer<NotebookWebEditor> page = pageOf(editor);
+        endRenderer(page);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor) != page && pageOf(editor)->isLoaded(), 60'000);
+    }
+
+    // A document that does not load is a lost page too: made again, and after the third failure
+    // in a minute the error, whose "重新加载" brings the notes once the page loads again.
+    void pageThatFailsToLoadShowsTheError()
+    {
+        FailingDocuments failing;
+        NotebookWindow window;
+        window.shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
+        auto *editor = qobject_cast<NotebookEditorView *>(window.split->currentScreen());
+        QVERIFY(editor);
+        QPointer<ErrorState> shown;
+        QTRY_VERIFY_WITH_TIMEOUT(shown = editor->findChild<ErrorState *>(QStringLiteral("notebookPageError")), 60'000);
+        QCOMPARE(failing.served, NotebookEditorView::pageLossLimit);
+        QCOMPARE(shown->retryButton()->text(), QStringLiteral("重新加载"));
+        QVERIFY(!pageOf(editor));
+
+        failing.on = false;
+        QTest::mouseClick(shown->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        QCOMPARE(bodyHtml(pageOf(editor)), editor->store().html());
+        QVERIFY(!editor->store().html().isEmpty());
     }
 
     // The toolbar is on the keyboard's way (Tab reaches its buttons, one after the other), but a

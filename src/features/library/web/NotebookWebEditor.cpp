@@ -286,10 +286,15 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     watch(m_view);
 
     // The notes go into the empty body once the page is there; only then may the controller's
-    // scripts (the signing pass's among them) act on them.
+    // scripts (the signing pass's among them) act on them. A document that did not load is a lost
+    // page: nothing else would ever fill it.
     connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml, generation](bool ok) {
-        if (!ok || m_filling || m_loaded)
+        if (m_filling || m_loaded)
             return;
+        if (!ok) {
+            lose();
+            return;
+        }
         m_filling = true;
         QPointer<NotebookWebEditor> self(this);
         m_view->page()->runJavaScript(NotebookPage::bodyReplacementScript(initialHtml, generation),
@@ -298,12 +303,17 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
                                               self->becomeReady();
                                       });
     });
+    // Whatever the status: a page whose process has ended shows nothing and takes no typing.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &NotebookWebEditor::lose);
     page->load(documentUrl());
 }
 
 NotebookWebEditor::~NotebookWebEditor()
 {
-    if (m_controller)
+    // Its process ends with it, which is no loss to report.
+    if (m_view)
+        disconnect(m_view->page(), nullptr, this, nullptr);
+    if (m_controller && m_loaded)
         m_controller->detach();
     // The page goes before its profile: the engine refuses to release a profile still in use.
     delete m_view;
@@ -311,9 +321,22 @@ NotebookWebEditor::~NotebookWebEditor()
     m_profile->removeAllUrlSchemeHandlers();
 }
 
+void NotebookWebEditor::lose()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    // Scripts given from now on wait for the page made in this one's place.
+    if (m_controller && m_loaded)
+        m_controller->detach();
+    m_loaded = false;
+    Q_EMIT pageLost();
+}
+
 void NotebookWebEditor::becomeReady()
 {
-    if (!m_controller || !m_view)
+    // The filling's answer also comes, empty, from a page whose process has just ended.
+    if (!m_controller || !m_view || m_lost)
         return;
     m_loaded = true;
     QPointer<QWebEnginePage> target = m_view->page();

@@ -64,9 +64,11 @@ private:
     QWebEngineView *m_view;
     bool m_filling = false;
     bool m_loaded = false;
+    bool m_lost = false;
     qreal m_cornerRadius = 0;
 
     void becomeReady();
+    void lose();
     void watch(QObject *object);
     void updateMask();
 };
