@@ -469,8 +469,8 @@ void NotebookEditorView::pageLost()
 {
     delete m_webEditor;
     const int loss = m_nextPageLoss++;
-    m_recentPageLosses.emplace(
-        loss, m_clock.schedule(pageLossWindow, [this, loss] { m_recentPageLosses.erase(loss); }));
+    m_recentPageLosses.emplace(loss,
+                               m_clock.schedule(pageLossWindow, [this, loss] { m_recentPageLosses.erase(loss); }));
     if (int(m_recentPageLosses.size()) < pageLossLimit) {
         // The notes as the page last reported them: whatever reached the store is kept, and a
         // save under way goes on.

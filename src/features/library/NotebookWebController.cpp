@@ -16,9 +16,10 @@ void NotebookWebController::evaluate(const QString &script, Done done)
         m_pending.append({script, std::move(done)});
 }
 
-void NotebookWebController::attach(Runner runner)
+void NotebookWebController::attach(Runner runner, const QObject *page)
 {
     m_runner = std::move(runner);
+    m_page = page;
     const QList<Waiting> waiting = std::exchange(m_pending, {});
     for (const Waiting &script : waiting)
         m_runner(script.script, script.done);
@@ -29,9 +30,12 @@ void NotebookWebController::attach(std::function<void(const QString &)> runner)
     attach(Runner([runner = std::move(runner)](const QString &script, const Done &) { runner(script); }));
 }
 
-void NotebookWebController::detach()
+void NotebookWebController::detach(const QObject *page)
 {
+    if (page != m_page)
+        return;
     m_runner = nullptr;
+    m_page = nullptr;
 }
 
 void NotebookWebController::insertImage(const QString &url, const QString &objectKey, const QString &alt,

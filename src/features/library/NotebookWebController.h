@@ -23,13 +23,14 @@ public:
     explicit NotebookWebController(QObject *parent = nullptr);
 
     void evaluate(const QString &script, Done done = {});
-    // The loaded page: runs every waiting script, in order, then each new one at once.
-    void attach(Runner runner);
+    // The loaded page `page`: runs every waiting script, in order, then each new one at once.
+    void attach(Runner runner, const QObject *page = nullptr);
     // A page that gives no results back: `done` is never called.
     void attach(std::function<void(const QString &script)> runner);
-    // The page went: scripts wait again (for a page that is never attached, they are dropped with
-    // the controller).
-    void detach();
+    // The page `page` went: scripts wait again (for a page that is never attached, they are
+    // dropped with the controller). A page that goes after the next one has attached (a screen
+    // torn down after its successor was made) leaves that one attached.
+    void detach(const QObject *page = nullptr);
     bool isAttached() const { return bool(m_runner); }
 
     // `done` hears whether the picture went into the notes.
@@ -44,5 +45,6 @@ private:
     };
 
     Runner m_runner;
+    const QObject *m_page = nullptr;
     QList<Waiting> m_pending;
 };

@@ -42,9 +42,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
@@ -838,6 +838,24 @@ private Q_SLOTS:
         // The notes keep the key, not an address.
         QVERIFY(NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("data-object-key=")));
         QVERIFY(!NotebookPage::canonicalHtml(store->html()).contains(QStringLiteral("_objects")));
+    }
+
+    // The page of a screen torn down after the next screen's page on the same notes is there (a
+    // notebook opened again while the last showing is still going) leaves the scripts to that one.
+    void pageGoingAfterItsSuccessorLeavesItTheScripts()
+    {
+        NotebookWebController controller;
+        const auto unheard = [](const QString &, int) {};
+        auto first = std::make_unique<NotebookWebEditor>(QStringLiteral("<p>一</p>"), controller, unheard);
+        first->show();
+        QTRY_VERIFY_WITH_TIMEOUT(first->isLoaded(), 60'000);
+        NotebookWebEditor second(QStringLiteral("<p>二</p>"), controller, unheard);
+        second.show();
+        QTRY_VERIFY_WITH_TIMEOUT(second.isLoaded(), 60'000);
+        first.reset();
+        QVERIFY(controller.isAttached());
+        controller.evaluate(QStringLiteral("document.title = 'reached';"));
+        QTRY_COMPARE_WITH_TIMEOUT(second.page()->title(), QStringLiteral("reached"), 20'000);
     }
 
     // The page's process ends (a crash, the out-of-memory killer) with a save under way: a new

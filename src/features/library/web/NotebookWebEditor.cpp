@@ -313,8 +313,8 @@ NotebookWebEditor::~NotebookWebEditor()
     // Its process ends with it, which is no loss to report.
     if (m_view)
         disconnect(m_view->page(), nullptr, this, nullptr);
-    if (m_controller && m_loaded)
-        m_controller->detach();
+    if (m_controller)
+        m_controller->detach(this);
     // The page goes before its profile: the engine refuses to release a profile still in use.
     delete m_view;
     m_view = nullptr;
@@ -327,8 +327,8 @@ void NotebookWebEditor::lose()
         return;
     m_lost = true;
     // Scripts given from now on wait for the page made in this one's place.
-    if (m_controller && m_loaded)
-        m_controller->detach();
+    if (m_controller)
+        m_controller->detach(this);
     m_loaded = false;
     Q_EMIT pageLost();
 }
@@ -340,16 +340,18 @@ void NotebookWebEditor::becomeReady()
         return;
     m_loaded = true;
     QPointer<QWebEnginePage> target = m_view->page();
-    m_controller->attach([target](const QString &script, const NotebookWebController::Done &done) {
-        if (!target) {
-            if (done)
-                done(QVariant());
-        } else if (done) {
-            target->runJavaScript(script, done);
-        } else {
-            target->runJavaScript(script);
-        }
-    });
+    m_controller->attach(
+        [target](const QString &script, const NotebookWebController::Done &done) {
+            if (!target) {
+                if (done)
+                    done(QVariant());
+            } else if (done) {
+                target->runJavaScript(script, done);
+            } else {
+                target->runJavaScript(script);
+            }
+        },
+        this);
     Q_EMIT loaded();
 }
 
