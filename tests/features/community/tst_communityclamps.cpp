@@ -1,12 +1,19 @@
 #include "common/ScreenProbe.h"
 #include "common/TestMain.h"
+#include "common/WheelTurn.h"
 #include "common/WidgetQueries.h"
 #include "features/community/CommunityMediaViewer.h"
 #include "features/community/CommunityRail.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -43,6 +50,95 @@ std::unique_ptr<QWidget> communityPartWith(CommunityLine line, const QString &te
     column->addStretch(1);
     holder->resize(300, 200); // the side rail's width
     return holder;
+}
+
+// Descriptions far taller than the viewer: forty short lines, and one paragraph of 2,000
+// characters.
+QString fortyLines()
+{
+    QStringList lines;
+    for (int line = 1; line <= 40; ++line)
+        lines << QStringLiteral("第 %1 行：硅胶板展开后在 254 nm 下观察，斑点 Rf 约 0.4").arg(line);
+    return lines.join(u'\n');
+}
+const QString twoThousandCharacters = QStringLiteral("薄层色谱展开剂配比记录").repeated(200);
+
+void addViewerCaptions(bool withShort)
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("forty lines") << fortyLines();
+    QTest::newRow("2,000 characters") << twoThousandCharacters;
+    if (withShort) {
+        QTest::newRow("a few lines") << longCommunityText;
+        QTest::newRow("one line") << QStringLiteral("药物分析");
+    }
+}
+
+// What `widget` paints in its own rectangle: by itself (its background), or with its children
+// over it.
+QImage paintedBy(QWidget *widget, bool withChildren)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(),
+                   withChildren ? QWidget::RenderFlags(QWidget::DrawChildren) : QWidget::RenderFlags());
+    return image;
+}
+
+// Empty when every point the text is drawn on has the capsule's background under it; otherwise
+// the first such points. Fails when no text is drawn at all.
+QString textOffBackground(QWidget *capsule)
+{
+    const QImage ground = paintedBy(capsule, false);
+    const QImage all = paintedBy(capsule, true);
+    int inked = 0;
+    QStringList off;
+    for (int y = 0; y < all.height(); ++y) {
+        for (int x = 0; x < all.width(); ++x) {
+            if (qAlpha(all.pixel(x, y)) - qAlpha(ground.pixel(x, y)) <= 16)
+                continue;
+            ++inked;
+            if (qAlpha(ground.pixel(x, y)) == 0 && off.size() < 5)
+                off << QStringLiteral("%1,%2").arg(x).arg(y);
+        }
+    }
+    if (inked == 0)
+        return QStringLiteral("no text drawn");
+    return off.isEmpty() ? QString()
+                         : QStringLiteral("text drawn off the %1x%2 background at ")
+                                   .arg(capsule->width())
+                                   .arg(capsule->height()) +
+                               off.join(QStringLiteral("; "));
+}
+
+// How far in from the left the background starts on the top row: the corner's radius as drawn.
+int cornerInset(QWidget *capsule)
+{
+    const QImage ground = paintedBy(capsule, false);
+    for (int x = 0; x < ground.width(); ++x) {
+        if (qAlpha(ground.pixel(x, 0)) > 0)
+            return x;
+    }
+    return ground.width();
+}
+
+// Empty when line `line` of the caption shows whole: inside the capsule's padding and inside the
+// viewer; otherwise where it stands.
+QString lineHidden(QWidget *viewer, QWidget *capsule, ClampedText *text, int line)
+{
+    const qreal lineHeight = QFontMetricsF(text->font()).height();
+    const QRectF band(QPointF(text->mapTo(viewer, QPoint())) + QPointF(0, line * lineHeight),
+                      QSizeF(text->width(), lineHeight));
+    const QRect inside =
+        QRect(capsule->mapTo(viewer, QPoint()), capsule->size()).marginsRemoved(QMargins(14, 9, 14, 9));
+    if (QRectF(inside.intersected(viewer->rect())).contains(band))
+        return {};
+    return QStringLiteral("line %1 at y %2 to %3; shown: y %4 to %5")
+        .arg(line + 1)
+        .arg(band.top())
+        .arg(band.bottom())
+        .arg(std::max(inside.top(), 0))
+        .arg(std::min(inside.bottom(), viewer->height() - 1) + 1);
 }
 
 } // namespace
@@ -133,6 +229,84 @@ private Q_SLOTS:
                                                                     .arg(capsule->height())));
         QCOMPARE(capsule->x(), room.left()); // at the leading edge
         QCOMPARE(capsule->geometry().bottom(), room.bottom());
+    }
+
+    // However long the description, it stays below the close row, and a click on the close
+    // button reaches it and closes the viewer.
+    void viewerCaptionLeavesTheCloseButtonFree_data() { addViewerCaptions(true); }
+    void viewerCaptionLeavesTheCloseButtonFree()
+    {
+        QFETCH(QString, caption);
+        std::unique_ptr<QWidget> viewer = communityPartWith(CommunityLine::ViewerCaption, caption);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        auto *capsule = child<QWidget>(viewer.get(), QStringLiteral("communityViewerCaptionCapsule"));
+        auto *close = child<QAbstractButton>(viewer.get(), QStringLiteral("communityViewerClose"));
+        const QRect closeBox = close->geometry();
+        const QRect capsuleBox = capsule->geometry();
+
+        // Through the window, as a person clicks: whatever lies on top at that point takes it.
+        QSignalSpy rejected(static_cast<QDialog *>(viewer.get()), &QDialog::rejected);
+        QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, {}, closeBox.center());
+        QCOMPARE(rejected.count(), 1);
+
+        const QString where = QStringLiteral("capsule %1,%2 %3x%4, close button bottom %5")
+                                  .arg(capsuleBox.x())
+                                  .arg(capsuleBox.y())
+                                  .arg(capsuleBox.width())
+                                  .arg(capsuleBox.height())
+                                  .arg(closeBox.bottom());
+        QVERIFY2(capsuleBox.top() > closeBox.bottom(), qPrintable(where));
+        QVERIFY2(viewer->rect().marginsRemoved(QMargins(18, 18, 18, 18)).contains(capsuleBox), qPrintable(where));
+    }
+
+    // A description taller than its room scrolls under the wheel: its first line shows at first,
+    // its last once scrolled to the end, each inside the capsule and the viewer.
+    void viewerCaptionScrollsToItsLastLine_data() { addViewerCaptions(false); }
+    void viewerCaptionScrollsToItsLastLine()
+    {
+        QFETCH(QString, caption);
+        std::unique_ptr<QWidget> viewer = communityPartWith(CommunityLine::ViewerCaption, caption);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        auto *capsule = child<QWidget>(viewer.get(), QStringLiteral("communityViewerCaptionCapsule"));
+        auto *text = child<ClampedText>(viewer.get(), QStringLiteral("communityViewerCaption"));
+        const int last = int(drawnLines(text).size()) - 1;
+        QVERIFY(last >= 30);
+        QString hidden = lineHidden(viewer.get(), capsule, text, 0);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
+
+        for (int turn = 0; !(hidden = lineHidden(viewer.get(), capsule, text, last)).isEmpty(); ++turn) {
+            QVERIFY2(turn < 200, qPrintable(hidden));
+            QWidget *under = capsule->childAt(capsule->rect().center());
+            QVERIFY(under);
+            QWidget *taker = turnWheel(under, under->mapFrom(capsule, capsule->rect().center()), -120);
+            QVERIFY2(taker && (taker == capsule || capsule->isAncestorOf(taker)), qPrintable(hidden));
+        }
+    }
+
+    // The text is drawn on its background only: a caption of several lines keeps the one-line
+    // capsule's corners, at the top of its lines and at their end alike.
+    void viewerCaptionDrawnOnItsBackground_data() { addViewerCaptions(true); }
+    void viewerCaptionDrawnOnItsBackground()
+    {
+        QFETCH(QString, caption);
+        std::unique_ptr<QWidget> oneLine = communityPartWith(CommunityLine::ViewerCaption, QStringLiteral("药物分析"));
+        oneLine->show();
+        std::unique_ptr<QWidget> viewer = communityPartWith(CommunityLine::ViewerCaption, caption);
+        viewer->show();
+        QVERIFY(QTest::qWaitForWindowExposed(viewer.get()));
+        auto *capsule = child<QWidget>(viewer.get(), QStringLiteral("communityViewerCaptionCapsule"));
+
+        QCOMPARE(cornerInset(capsule),
+                 cornerInset(child<QWidget>(oneLine.get(), QStringLiteral("communityViewerCaptionCapsule"))));
+        QString off = textOffBackground(capsule);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
+        if (auto *scroll = named<QScrollArea>(capsule, QStringLiteral("communityViewerCaptionScroll"))) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            off = textOffBackground(capsule);
+            QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("scrolled to the end: ") + off));
+        }
     }
 };
 
