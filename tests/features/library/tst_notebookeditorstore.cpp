@@ -668,8 +668,13 @@ private Q_SLOTS:
         QVERIFY(PhotoFixtures::writeBlockJpeg(phone, {16320, 12240}));
         QFile photo(phone);
         QVERIFY(photo.open(QIODevice::ReadOnly));
+        const QByteArray phoneJpeg = photo.readAll();
         QTest::newRow("200 MP phone JPEG becomes 2048×1536")
-            << photo.readAll() << QSize(2048, 1536) << QPoint(1536, 768) << PhotoFixtures::rightColour;
+            << phoneJpeg << QSize(2048, 1536) << QPoint(1536, 768) << PhotoFixtures::rightColour;
+        // Two bytes some program left after its start, which the decoder passes over.
+        QTest::newRow("200 MP phone JPEG with stray bytes becomes 2048×1536")
+            << QByteArray(phoneJpeg).insert(2, QByteArray(2, '\0')) << QSize(2048, 1536) << QPoint(1536, 768)
+            << PhotoFixtures::rightColour;
     }
     void insertedPictures()
     {
