@@ -63,44 +63,48 @@ public:
 protected:
     void accept() override
     {
-        if (acceptMode() == AcceptSave)
-            completeTypedName();
+        if (acceptMode() == AcceptSave && !completeTypedName())
+            return;
         QFileDialog::accept();
     }
 
 private:
-    void completeTypedName()
+    // False when the typed name is no name to save under: the panel then stays as it is, with
+    // the name left to mend, as it does for an empty one.
+    bool completeTypedName()
     {
         auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!field)
-            return;
+            return true;
         const QString typed = field->text();
         // Several quoted names are not a save's; Qt refuses them itself.
         if (typed.isEmpty() || typed.contains(u'"'))
-            return;
+            return true;
         QString path = typed;
         if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
             path = QDir::homePath() + path.mid(1);
         const QFileInfo target(directory().absoluteFilePath(path));
         // A folder's name opens that folder ("." and ".." too).
         if (target.fileName().isEmpty() || target.isDir())
-            return;
+            return true;
         // Dots and spaces at the end of a name are slips nobody reads: desktop panels drop them,
         // so "notes." is not saved as "notes..pdf" nor "复习 " as "复习 .pptx".
         const qsizetype slips = trailingSlips(target.fileName());
-        // A name of dots and spaces only has nothing to keep: it goes to Qt's panel as typed.
+        // Of dots and spaces only ("...", ". .", a full-width space, "sub/..."), Qt would save a
+        // hidden file or "   .pptx": nothing the student could find again.
         if (slips == target.fileName().size())
-            return;
+            return false;
         const QString name = typed.chopped(slips);
         const QString suffix = defaultSuffix();
         const bool suffixed = suffix.isEmpty() || name.endsWith(u'.' + suffix, Qt::CaseInsensitive);
         if (suffixed && slips == 0)
-            return;
+            return true;
         // A file picked in the list wins over the typed name in Qt's choice: the typed name,
         // mended, is the one meant.
         if (auto *list = findChild<QAbstractItemView *>(QStringLiteral("listView")); list && list->selectionModel())
             list->selectionModel()->clear();
         field->setText(suffixed ? name : name + u'.' + suffix);
+        return true;
     }
 
     static qsizetype trailingSlips(const QString &name)

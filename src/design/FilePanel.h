@@ -22,8 +22,8 @@ struct FilePanelOptions
     QString directory;
     QFileDialog::FileMode fileMode = QFileDialog::ExistingFile;
     // A save panel asks where a new file goes, proposing `proposedName`; it drops the dots and
-    // spaces a typed name ends in ("notes." is "notes"; a name of nothing else is Qt's to take),
-    // and asks before replacing a file that is there.
+    // spaces a typed name ends in ("notes." is "notes"), stays open on a name of nothing else as
+    // on an empty one, and asks before replacing a file that is there.
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
     QString proposedName;
     // The extension a save panel gives every name typed without it ("notes.v2" becomes

@@ -164,6 +164,21 @@ inline bool writeBlockJpeg(const QString &path, QSize size, bool progressive = f
     return file.write(scan) == scan.size();
 }
 
+// Where writeBlockJpeg()'s frame header starts: after the start of the picture and its
+// quantisation table.
+inline constexpr qint64 blockJpegFrameAt = 2 + 2 + 67;
+
+// Puts `bytes` into the file at `path` at `offset`, moving on what follows: bytes where a reader
+// does not expect them. Whether it was written.
+inline bool insertBytes(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(offset))
+        return false;
+    const QByteArray rest = file.readAll();
+    return file.seek(offset) && file.write(bytes + rest) == bytes.size() + rest.size();
+}
+
 // A valid, black, 8-bit RGB TIFF of `size` whose every row is the same PackBits strip, stored
 // once: some 100 kB however large it declares itself, while decoding it takes 4 bytes a pixel.
 inline QByteArray tiffSharingOneStrip(QSize size)

@@ -67,11 +67,12 @@ class TestPhotoFile : public QObject
     QTemporaryDir m_folder;
 
 private Q_SLOTS:
-    // A 200 MP phone JPEG is read scaled, never whole, and comes out at 2048 on its longer side
-    // with its two colours, as does an 8-bit colour PNG past the budget. Pictures that must be decoded whole (a
-    // progressive JPEG's coefficients, TIFF, BMP, PNG of 16 bits or grey) are read within the budget, then scaled: a 48
-    // MP scan (past the image reader's own limit) comes out at 2048; past the budget they are too large, not
-    // unreadable. A small picture keeps its size.
+    // A 200 MP phone JPEG is read scaled, never whole, also with stray bytes where a marker should
+    // come, and comes out at 2048 on its longer side with its two colours, as does an 8-bit colour
+    // PNG past the budget. Pictures that must be decoded whole (a progressive JPEG's coefficients,
+    // TIFF, BMP, PNG of 16 bits or grey) are read within the budget, then scaled: a 48 MP scan
+    // (past the image reader's own limit) comes out at 2048; past the budget they are too large,
+    // not unreadable. A small picture keeps its size.
     void picturesWithinTheBudget_data()
     {
         QTest::addColumn<QString>("fixture"); // how the file is made
@@ -83,6 +84,12 @@ private Q_SLOTS:
         const QString halves = QStringLiteral("halves");
         QTest::newRow("phone jpeg 200 MP")
             << QStringLiteral("block jpeg") << QByteArray("jpg") << rgb << QSize(16320, 12240) << QSize(2048, 1536);
+        QTest::newRow("phone jpeg 200 MP, stray bytes after SOI")
+            << QStringLiteral("block jpeg, stray bytes after its start") << QByteArray("jpg") << rgb
+            << QSize(16320, 12240) << QSize(2048, 1536);
+        QTest::newRow("phone jpeg 200 MP, stray bytes between two segments")
+            << QStringLiteral("block jpeg, stray bytes before its frame") << QByteArray("jpg") << rgb
+            << QSize(16320, 12240) << QSize(2048, 1536);
         QTest::newRow("progressive jpeg 48 MP")
             << QStringLiteral("progressive jpeg") << QByteArray("jpg") << rgb << QSize(8000, 6000) << QSize(2048, 1536);
         QTest::newRow("progressive jpeg 200 MP")
@@ -116,9 +123,16 @@ private Q_SLOTS:
             written = PhotoFixtures::writeHalves(path, size, format.constData(), pixels);
         } else if (fixture == QLatin1String("black png")) {
             written = {PhotoFixtures::writeBlackPng(path, size), Qt::black, Qt::black};
-        } else if (fixture.endsWith(QLatin1String("jpeg"))) {
+        } else if (fixture.contains(QLatin1String("jpeg"))) {
             written.written =
                 PhotoFixtures::writeBlockJpeg(path, size, fixture.startsWith(QLatin1String("progressive")));
+            // Bytes where a marker should come, as some programs leave them: the decoder passes
+            // over them, a pair that reads as a zero stuffed into coded data too.
+            if (fixture.endsWith(QLatin1String("after its start")))
+                written.written = written.written && PhotoFixtures::insertBytes(path, 2, QByteArray(2, '\0'));
+            else if (fixture.endsWith(QLatin1String("before its frame")))
+                written.written = written.written && PhotoFixtures::insertBytes(path, PhotoFixtures::blockJpegFrameAt,
+                                                                                QByteArray("\x20\xFF\x00\x20", 4));
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -52,6 +52,35 @@ struct JpegFrame
     int firstScanComponents = 0;
 };
 
+// Where the next marker starts at or after `at`, `read(at, length)` giving the picture's bytes
+// from there (fewer at its end). The decoder passes over any bytes before a 0xFF, the fill bytes
+// (0xFF) before a marker's type and a 0xFF 0x00 pair (a zero stuffed into coded data); so does
+// this, a chunk at a time, so that a long run of such bytes costs a few reads. Nothing when the
+// file ends first.
+std::optional<qint64> nextJpegMarker(const auto &read, qint64 at)
+{
+    constexpr qint64 chunk = 64 * 1024;
+    bool afterFF = false;
+    for (QByteArray bytes = read(at, chunk); !bytes.isEmpty(); at += bytes.size(), bytes = read(at, chunk)) {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (!afterFF) {
+                i = bytes.indexOf('\xFF', i);
+                if (i < 0)
+                    break;
+                afterFF = true;
+                continue;
+            }
+            const uchar type = uchar(bytes[i]);
+            if (type == 0xFF)
+                continue;
+            if (type != 0x00)
+                return at + i - 1;
+            afterFF = false;
+        }
+    }
+    return std::nullopt;
+}
+
 // The frame of the JPEG at the device's position, read marker by marker up to the first scan
 // (an Exif block or a colour profile may come first, at any length), the device left where it
 // was. Nothing when the markers make no sense or the device cannot go back.
@@ -70,14 +99,17 @@ std::optional<JpegFrame> jpegFrame(QIODevice *source)
     qint64 at = 2;
     // Past a few thousand segments a file is no photo.
     for (int segment = 0; segment < 4096; ++segment) {
-        const QByteArray marker = read(at, 4);
-        if (marker.size() < 2 || uchar(marker[0]) != 0xFF)
-            return std::nullopt;
-        const uchar type = uchar(marker[1]);
-        if (type == 0xFF) { // fill byte
-            ++at;
-            continue;
+        QByteArray marker = read(at, 4);
+        // Stray bytes where a marker should be are passed over as the decoder does: a photo
+        // some program left them in is read all the same.
+        if (marker.size() < 2 || uchar(marker[0]) != 0xFF || uchar(marker[1]) == 0xFF || marker[1] == 0) {
+            const std::optional<qint64> next = nextJpegMarker(read, at);
+            if (!next)
+                return std::nullopt;
+            at = *next;
+            marker = read(at, 4);
         }
+        const uchar type = uchar(marker[1]);
         if (type == 0x01 || (type >= 0xD0 && type <= 0xD7)) { // no length follows
             at += 2;
             continue;

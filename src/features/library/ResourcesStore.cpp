@@ -19,6 +19,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -230,7 +231,9 @@ QString ResourcesStore::proposedFileName(const QString &serviceName)
         else
             cleaned.append(c);
     }
-    if (cleaned.trimmed().isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+    // Of dots and spaces only it is no name: the panel would open a folder for "." or "..", and
+    // stay with any other such name until another is typed.
+    if (std::all_of(cleaned.cbegin(), cleaned.cend(), [](QChar c) { return c == u'.' || c.isSpace(); }))
         return QStringLiteral("资料");
     return cleaned;
 }

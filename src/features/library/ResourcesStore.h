@@ -110,7 +110,7 @@ public:
     QCoro::Task<void> openInBrowser(SharedResource resource);
 
     // The name the save panel proposes for the service's file name: its last path component,
-    // with separators and control characters replaced, never empty.
+    // with separators and control characters replaced; "资料" for one of dots and spaces only.
     static QString proposedFileName(const QString &serviceName);
 
     // How a saved file is shown and a link opened; the desktop's by default.

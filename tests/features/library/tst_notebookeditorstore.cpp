@@ -16,6 +16,7 @@
 #include "features/library/NotebooksAPI.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QImageReader>
 #include <QImageWriter>
@@ -667,8 +668,13 @@ private Q_SLOTS:
         QVERIFY(PhotoFixtures::writeBlockJpeg(phone, {16320, 12240}));
         QFile photo(phone);
         QVERIFY(photo.open(QIODevice::ReadOnly));
+        const QByteArray phoneJpeg = photo.readAll();
         QTest::newRow("200 MP phone JPEG becomes 2048×1536")
-            << photo.readAll() << QSize(2048, 1536) << QPoint(1536, 768) << PhotoFixtures::rightColour;
+            << phoneJpeg << QSize(2048, 1536) << QPoint(1536, 768) << PhotoFixtures::rightColour;
+        // Two bytes some program left after its start, which the decoder passes over.
+        QTest::newRow("200 MP phone JPEG with stray bytes becomes 2048×1536")
+            << QByteArray(phoneJpeg).insert(2, QByteArray(2, '\0')) << QSize(2048, 1536) << QPoint(1536, 768)
+            << PhotoFixtures::rightColour;
     }
     void insertedPictures()
     {
@@ -925,13 +931,14 @@ private Q_SLOTS:
 
     // A name typed without ".pdf" at its end gets it, dots in the name or not, once the dots and
     // spaces it ends in are dropped, before the panel asks about a file that is there; one that
-    // ends in ".pdf", in any case, stays as typed. A name of dots and spaces only has nothing to
-    // keep and is left to the panel as typed.
+    // ends in ".pdf", in any case, stays as typed. A name of dots and spaces only, in a folder
+    // typed before it or not, is none: the panel stays with it and writes nothing (Qt alone would
+    // write "..." or ". .", hidden), and a name typed after it is saved as any.
     void exportTypedNameGetsTheExtension_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("existing");
-        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("written"); // none: the panel stays, then "笔记" is typed
         QTest::newRow("a dot in the name") << QStringLiteral("notes.v2") << QString() << QStringLiteral("notes.v2.pdf");
         QTest::newRow("a dot in the name of a PDF that is there")
             << QStringLiteral("第1.2章") << QStringLiteral("第1.2章.pdf") << QStringLiteral("第1.2章.pdf");
@@ -943,8 +950,10 @@ private Q_SLOTS:
         QTest::newRow("dots and spaces at the end") << QStringLiteral("a . .") << QString() << QStringLiteral("a.pdf");
         QTest::newRow("a dot at the end of a PDF that is there")
             << QStringLiteral("笔记.") << QStringLiteral("笔记.pdf") << QStringLiteral("笔记.pdf");
-        QTest::newRow("dots only") << QStringLiteral("...") << QString() << QStringLiteral("...");
-        QTest::newRow("dots and spaces only") << QStringLiteral(". .") << QString() << QStringLiteral(". .");
+        QTest::newRow("dots only") << QStringLiteral("...") << QString() << QString();
+        QTest::newRow("dots and spaces only") << QStringLiteral(". .") << QString() << QString();
+        QTest::newRow("a full-width space only") << QStringLiteral("\u3000") << QString() << QString();
+        QTest::newRow("dots only in a folder") << QStringLiteral("sub/...") << QString() << QString();
     }
     void exportTypedNameGetsTheExtension()
     {
@@ -959,6 +968,8 @@ private Q_SLOTS:
             QVERIFY(earlier.open(QIODevice::WriteOnly));
             earlier.write("an earlier export");
         }
+        if (typed.contains(u'/'))
+            QVERIFY(QDir(folder.path()).mkdir(typed.section(u'/', 0, 0)));
         store->setReveal([](const QString &) {});
         service->clearLog();
 
@@ -970,12 +981,59 @@ private Q_SLOTS:
         QVERIFY(openFolderIn(panel, folder.path()));
         const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
         QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        if (written.isEmpty()) {
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), typed);
+            written = QStringLiteral("笔记.pdf");
+            QCOMPARE(typeNameAndAccept(panel, QStringLiteral("笔记"), QMessageBox::Yes), QString());
+        }
         QTRY_VERIFY(exporting.done());
-        // Hidden files too: a name of dots is one.
-        const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+        // Hidden files too, in folders too: a name of dots is one.
+        QStringList files;
+        for (QDirIterator found(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             found.hasNext();)
+            files << QDir(folder.path()).relativeFilePath(found.next());
         QCOMPARE(files, QStringList{written});
+        QCOMPARE(service->requestCount("GET", "courses/c_pharmacology/notebook.pdf"), std::size_t(1));
         QCOMPARE(fileBytes(folder.filePath(written)), await(NotebooksAPI::notebookPDF(pharmacology)));
         QCOMPARE(shown->last(), QStringLiteral("已导出 ") + written);
+    }
+
+    // "." and ".." name folders, also after a folder's name: the panel opens that folder, as Qt's
+    // own does, and writes nothing.
+    void exportDotsNameAFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened"); // the panel starts in "sub"
+        QTest::newRow("this folder") << QStringLiteral(".") << QStringLiteral("sub");
+        QTest::newRow("the folder above") << QStringLiteral("..") << QStringLiteral(".");
+        QTest::newRow("a folder, then a dot") << QStringLiteral("inner/.") << QStringLiteral("sub/inner");
+    }
+    void exportDotsNameAFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        static const bool translated = QtTranslations::install();
+        QVERIFY(translated);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sub/inner")));
+        service->clearLog();
+
+        QWidget window;
+        window.show();
+        const Launched exporting = launch(store->exportPDF(&window));
+        QTRY_VERIFY(openPanel());
+        QFileDialog *panel = openPanel();
+        QVERIFY(openFolderIn(panel, folder.filePath(QStringLiteral("sub"))));
+        QCOMPARE(typeNameAndAccept(panel, typed, QMessageBox::Yes), QString());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->directory().canonicalPath(), QDir(folder.filePath(opened)).canonicalPath());
+        QPushButton *cancel = panelButton(panel, QStringLiteral("取消"));
+        QVERIFY(cancel);
+        cancel->click();
+        QTRY_VERIFY(exporting.done());
+        QVERIFY(!QDirIterator(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext());
+        QCOMPARE(service->requestCount("GET", "courses/c_pharmacology/notebook.pdf"), std::size_t(0));
     }
 
     void failedDownloadWritesNothing_data()

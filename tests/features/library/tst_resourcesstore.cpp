@@ -256,13 +256,14 @@ private Q_SLOTS:
     // A name typed without the resource's own extension at its end gets it, dots in the name or
     // not, once the dots and spaces it ends in are dropped (those go from a resource's name without
     // an extension too), before the panel asks about a file that is there; one that ends in it, in
-    // any case, stays as typed. A name of spaces only has nothing to keep and is left to the
-    // panel as typed.
+    // any case, stays as typed. A name of dots and spaces only is none: the panel stays with it
+    // and writes nothing (Qt alone would write "   .pptx" or a hidden "..."), and a name typed
+    // after it is saved as any.
     void downloadTypedNameGetsTheExtension_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("existing");
-        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("written");  // none: the panel stays, then "复习" is typed
         QTest::addColumn<QString>("listedAs"); // the resource's file name; the seeded one when none
         QTest::newRow("a dot in the name")
             << QStringLiteral("复习 v1.2") << QString() << QStringLiteral("复习 v1.2.pptx") << QString();
@@ -281,7 +282,10 @@ private Q_SLOTS:
             << QString();
         QTest::newRow("a dot at the end, no extension to give")
             << QStringLiteral("复习.") << QString() << QStringLiteral("复习") << QStringLiteral("糖代谢复习");
-        QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << QStringLiteral("   .pptx") << QString();
+        QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << QString() << QString();
+        QTest::newRow("a full-width space only") << QStringLiteral("\u3000") << QString() << QString() << QString();
+        QTest::newRow("dots only") << QStringLiteral("...") << QString() << QString() << QString();
+        QTest::newRow("dots and spaces only") << QStringLiteral(". .") << QString() << QString() << QString();
     }
     void downloadTypedNameGetsTheExtension()
     {
@@ -309,6 +313,12 @@ private Q_SLOTS:
         QVERIFY(openFolderIn(panel, folder->path()));
         const QString asked = typeNameAndAccept(panel, typed, QMessageBox::Yes);
         QCOMPARE(asked, existing.isEmpty() ? QString() : existing + QStringLiteral(" 已存在。\n您想要替换它吗？"));
+        if (written.isEmpty()) {
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(), typed);
+            written = QStringLiteral("复习.pptx");
+            QCOMPARE(typeNameAndAccept(panel, QStringLiteral("复习"), QMessageBox::Yes), QString());
+        }
         QTRY_VERIFY(downloading.done());
         // Hidden files too: a name that starts with a dot is one.
         const QStringList files = QDir(folder->path()).entryList(QDir::Files | QDir::Hidden);
@@ -447,6 +457,10 @@ private Q_SLOTS:
                                        << "资料";
         QTest::newRow("dots") << ".."
                               << "资料";
+        QTest::newRow("more dots") << "..."
+                                   << "资料";
+        QTest::newRow("dots and spaces") << ". .\u3000"
+                                         << "资料";
         QTest::newRow("empty") << ""
                                << "资料";
     }
