@@ -292,7 +292,7 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
         if (m_filling || m_loaded)
             return;
         if (!ok) {
-            lose();
+            lose(QStringLiteral("its document failed to load"));
             return;
         }
         m_filling = true;
@@ -304,7 +304,10 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
                                       });
     });
     // Whatever the status: a page whose process has ended shows nothing and takes no typing.
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &NotebookWebEditor::lose);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                lose(QStringLiteral("its process ended (status %1, exit code %2)").arg(int(status)).arg(exitCode));
+            });
     page->load(documentUrl());
 }
 
@@ -321,11 +324,13 @@ NotebookWebEditor::~NotebookWebEditor()
     m_profile->removeAllUrlSchemeHandlers();
 }
 
-void NotebookWebEditor::lose()
+void NotebookWebEditor::lose(const QString &why)
 {
     if (m_lost)
         return;
     m_lost = true;
+    // Said where a developer reading a run's output looks: the student's toast names no cause.
+    qWarning("orvane: the notebook page is lost: %s", qPrintable(why));
     // Scripts given from now on wait for the page made in this one's place.
     if (m_controller)
         m_controller->detach(this);

@@ -68,7 +68,7 @@ private:
     qreal m_cornerRadius = 0;
 
     void becomeReady();
-    void lose();
+    void lose(const QString &why);
     void watch(QObject *object);
     void updateMask();
 };
