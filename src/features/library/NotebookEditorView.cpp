@@ -42,6 +42,10 @@ namespace {
 
 using StoreKeep = Outliving<NotebookEditorStore>::Keep;
 
+// The card the editing page sits in.
+constexpr qreal notebookSheetRadius = 28;
+constexpr int notebookSheetPadding = 1;
+
 // The stores holding edits the service has not taken, by course, kept after their screen has gone
 // for as long as the account stays signed in: the notebook opened again shows those edits, with
 // their state, and its next save goes on from the version they were typed over. Each is let go
@@ -426,9 +430,7 @@ QWidget *NotebookEditorView::buildLoaded()
     column->addWidget(m_banner);
     column->addWidget(buildToolbar());
 
-    constexpr qreal sheetRadius = 28;
-    constexpr int sheetPadding = 1;
-    m_sheet = new OrganicCard(Organic::neutral100, sheetRadius, sheetPadding, Organic::shadowSm);
+    m_sheet = new OrganicCard(Organic::neutral100, notebookSheetRadius, notebookSheetPadding, Organic::shadowSm);
     m_sheet->setMinimumHeight(320);
     // A store taken over holds the addresses its pictures were signed with for the last page,
     // which may have lapsed: the page starts without them and gets new ones once it is there.
@@ -439,8 +441,6 @@ QWidget *NotebookEditorView::buildLoaded()
 
 void NotebookEditorView::makePage(bool again)
 {
-    constexpr qreal sheetRadius = 28;
-    constexpr int sheetPadding = 1;
     QString unavailable;
     m_webEditor = NotebookWebModule::makeEditor(
         again ? NotebookPage::canonicalHtml(m_store->html()) : m_store->html(), m_store->bodyGeneration(),
@@ -452,7 +452,7 @@ void NotebookEditorView::makePage(bool again)
         return;
     }
     m_webEditor->setObjectName(QStringLiteral("notebookPage"));
-    m_webEditor->setCornerRadius(sheetRadius - sheetPadding);
+    m_webEditor->setCornerRadius(notebookSheetRadius - notebookSheetPadding);
     m_sheet->contentLayout()->addWidget(m_webEditor);
     // Queued: the page that is lost goes, and that is not done inside its own signal.
     connect(m_webEditor, &NotebookEditorSurface::pageLost, this, &NotebookEditorView::pageLost, Qt::QueuedConnection);
