@@ -16,6 +16,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -89,11 +90,11 @@ private:
             return true;
         // Dots and spaces at the end of a name are slips nobody reads: desktop panels drop them,
         // so "notes." is not saved as "notes..pdf" nor "复习 " as "复习 .pptx".
-        const qsizetype slips = trailingSlips(target.fileName());
         // Of dots and spaces only ("...", ". .", a full-width space, "sub/..."), Qt would save a
         // hidden file or "   .pptx": nothing the student could find again.
-        if (slips == target.fileName().size())
+        if (FilePanel::namesNothing(target.fileName()))
             return false;
+        const qsizetype slips = trailingSlips(target.fileName());
         const QString name = typed.chopped(slips);
         const QString suffix = defaultSuffix();
         const bool suffixed = suffix.isEmpty() || name.endsWith(u'.' + suffix, Qt::CaseInsensitive);
@@ -184,6 +185,11 @@ QString picturesDirectory()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return !pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
+bool namesNothing(const QString &name)
+{
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.' || c.isSpace(); });
 }
 
 QCoro::Task<QStringList> choose(QWidget *parent, FilePanelOptions options)

@@ -49,6 +49,10 @@ QStringList imageNameFilters();
 // The user's pictures folder when there is one, else the home folder.
 QString picturesDirectory();
 
+// Whether `name` is only dots and spaces (full-width ones too), or empty: no name a file could be
+// found by again. A save panel stays open on one; a name proposed to it must not be one.
+bool namesNothing(const QString &name);
+
 // Shows the panel over `parent` (free-standing without one) and waits for it. The chosen files,
 // in the panel's order; none when the user cancels or the panel is destroyed with its parent
 // window. The panel is gone when this returns. Main thread only.

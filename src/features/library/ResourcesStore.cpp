@@ -19,7 +19,6 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -233,7 +232,7 @@ QString ResourcesStore::proposedFileName(const QString &serviceName)
     }
     // Of dots and spaces only it is no name: the panel would open a folder for "." or "..", and
     // stay with any other such name until another is typed.
-    if (std::all_of(cleaned.cbegin(), cleaned.cend(), [](QChar c) { return c == u'.' || c.isSpace(); }))
+    if (FilePanel::namesNothing(cleaned))
         return QStringLiteral("资料");
     return cleaned;
 }
