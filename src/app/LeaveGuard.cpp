@@ -5,11 +5,14 @@
 
 #include <QPointer>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,33 @@ bool &leaveGuardBusy()
 {
     static bool busy = false;
     return busy;
+}
+
+struct Waiter
+{
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+
+std::vector<Waiter> &stayWaiters()
+{
+    static std::vector<Waiter> waiters;
+    return waiters;
+}
+
+// The settling has ended. When the student stays, those waiting for that hear it on the next
+// turn of the event loop; when the quit or the sign-out went ahead, they never do.
+void settled(bool wentAhead)
+{
+    leaveGuardBusy() = false;
+    std::vector<Waiter> waiters = std::exchange(stayWaiters(), {});
+    if (wentAhead || waiters.empty())
+        return;
+    QTimer::singleShot(0, [waiters = std::move(waiters)] {
+        for (const Waiter &waiter : waiters)
+            if (waiter.context)
+                waiter.then();
+    });
 }
 
 QCoro::Task<void> settleThenAsk(QPointer<QWidget> parent, std::function<void()> proceed)
@@ -33,10 +63,11 @@ QCoro::Task<void> settleThenAsk(QPointer<QWidget> parent, std::function<void()> 
     if (saying)
         saying->close();
     if (!work.hasUnsaved()) {
-        leaveGuardBusy() = false;
+        settled(true);
         proceed();
         co_return;
     }
+    const auto wentAhead = std::make_shared<bool>(false);
     QMessageBox *box = askToConfirm(parent,
                                     {.title = QStringLiteral("笔记尚未保存"),
                                      .text = QStringLiteral("笔记还没有保存到云端，现在退出会丢失这些修改。"),
@@ -45,12 +76,13 @@ QCoro::Task<void> settleThenAsk(QPointer<QWidget> parent, std::function<void()> 
                                      .objectName = QStringLiteral("leaveGuardConfirm"),
                                      .confirmObjectName = QStringLiteral("leaveGuardLeave"),
                                      .cancelObjectName = QStringLiteral("leaveGuardCancel")},
-                                    [proceed = std::move(proceed)] {
+                                    [proceed = std::move(proceed), wentAhead] {
+                                        *wentAhead = true;
                                         // Given up: what follows must not wait on them, nor retry them.
                                         PendingWork::instance().abandonUnsaved();
                                         proceed();
                                     });
-    QObject::connect(box, &QObject::destroyed, [] { leaveGuardBusy() = false; });
+    QObject::connect(box, &QObject::destroyed, [wentAhead] { settled(*wentAhead); });
 }
 
 } // namespace
@@ -63,6 +95,20 @@ void confirmThen(QWidget *parent, std::function<void()> proceed)
         return;
     leaveGuardBusy() = true;
     settleThenAsk(parent, std::move(proceed));
+}
+
+bool settling()
+{
+    return leaveGuardBusy();
+}
+
+void whenStaying(QObject *context, std::function<void()> then)
+{
+    if (!leaveGuardBusy()) {
+        then();
+        return;
+    }
+    stayWaiters().push_back({context, std::move(then)});
 }
 
 QProgressDialog *showSavingNotice(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QProgressDialog;
 class QWidget;
 
@@ -14,6 +15,13 @@ class QWidget;
 namespace LeaveGuard {
 
 void confirmThen(QWidget *parent, std::function<void()> proceed);
+
+// Whether a quit or a sign-out is being settled: its saves running, or the student being asked.
+bool settling();
+// Runs `then` once the settling under way has ended with the student staying ("取消"): never when
+// the quit or the sign-out went ahead, nor when `context` has gone by then. At once when none is
+// under way.
+void whenStaying(QObject *context, std::function<void()> then);
 
 // "正在保存笔记…", shown at once with no cancel button, and deleted when it closes. Quitting shows
 // it too, while the last save runs after the event loop has ended.

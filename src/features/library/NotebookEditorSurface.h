@@ -19,6 +19,9 @@ public:
     // Cuts the page to a rounded rectangle of this radius, the corners of the card it sits in: a
     // web view paints its own surface and ignores the card's clip.
     virtual void setCornerRadius(qreal radius) = 0;
+    // A page not loaded yet counts as lost (pageLost), `why` said as for any loss: it was waited
+    // for long enough. A loaded page stays.
+    virtual void giveUp(const QString &why) = 0;
 
 Q_SIGNALS:
     void loaded();

@@ -1,5 +1,6 @@
 #include "features/library/NotebookEditorView.h"
 
+#include "app/LeaveGuard.h"
 #include "app/PendingWork.h"
 #include "app/ShellStore.h"
 #include "app/SleepClock.h"
@@ -327,6 +328,7 @@ NotebookEditorView::~NotebookEditorView()
 {
     disconnect(m_store, nullptr, this, nullptr);
     forgetPageLosses();
+    callOffReadyWatch();
     leave();
     // The page goes with the screen; the store's controller then holds scripts for nobody.
     delete m_webEditor;
@@ -340,8 +342,12 @@ NotebookEditorSurface *NotebookEditorView::webEditor() const
 void NotebookEditorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        m_store->loadIfNeeded();
+    if (event->spontaneous())
+        return;
+    m_store->loadIfNeeded();
+    // The page was lost while the screen was out of sight: the student now sees its place.
+    if (m_pageMissing)
+        restorePage(false);
 }
 
 void NotebookEditorView::hideEvent(QHideEvent *event)
@@ -370,9 +376,25 @@ void NotebookEditorView::back()
 
 void NotebookEditorView::format(const QString &script)
 {
-    m_store->editor().evaluate(script);
+    m_store->editor().act(script);
     if (m_webEditor)
         m_webEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void NotebookEditorView::updateToolbar()
+{
+    // The buttons act on the page the student sees: the screen's first page takes them while it
+    // loads; a page made again in place of a lost one, or none at all, takes nothing.
+    const bool usable = m_store->editor().takesActions();
+    for (const QPointer<QWidget> &button : std::as_const(m_formatButtons))
+        if (button)
+            button->setEnabled(usable);
+    if (m_imageButton) {
+        auto *image = static_cast<FormatButton *>(m_imageButton.data());
+        image->setBusy(m_store->insertingImage());
+        if (!m_store->insertingImage())
+            image->setEnabled(usable);
+    }
 }
 
 void NotebookEditorView::render()
@@ -402,8 +424,7 @@ void NotebookEditorView::render()
         m_banner->setVisible(store.saveState() == NotebookSaveState::Conflict);
     if (m_reload)
         m_reload->setLoading(store.reloading());
-    if (m_imageButton)
-        static_cast<FormatButton *>(m_imageButton.data())->setBusy(store.insertingImage());
+    updateToolbar();
 }
 
 QWidget *NotebookEditorView::buildLoaded()
@@ -454,28 +475,78 @@ void NotebookEditorView::makePage(bool again)
     m_webEditor->setObjectName(QStringLiteral("notebookPage"));
     m_webEditor->setCornerRadius(notebookSheetRadius - notebookSheetPadding);
     m_sheet->contentLayout()->addWidget(m_webEditor);
+    QPointer<NotebookEditorSurface> page = m_webEditor;
+    if (!again)
+        m_store->editor().awaitFirstPage(page);
     // Queued: the page that is lost goes, and that is not done inside its own signal.
-    connect(m_webEditor, &NotebookEditorSurface::pageLost, this, &NotebookEditorView::pageLost, Qt::QueuedConnection);
-    if (again)
-        connect(m_webEditor, &NotebookEditorSurface::loaded, this, [this, page = m_webEditor.data()] {
-            m_store->signImagesAgain();
-            // The student goes on typing where the notes end.
-            m_store->editor().evaluate(NotebookPage::caretAtEndScript());
-            page->setFocus(Qt::OtherFocusReason);
-        });
+    connect(
+        page, &NotebookEditorSurface::pageLost, this,
+        [this, page] {
+            if (page && page == m_webEditor)
+                pageLost();
+        },
+        Qt::QueuedConnection);
+    connect(page, &NotebookEditorSurface::loaded, this, [this, page, again] {
+        callOffReadyWatch();
+        updateToolbar();
+        if (!again)
+            return;
+        m_store->signImagesAgain();
+        // The student goes on typing where the notes end.
+        m_store->editor().evaluate(NotebookPage::caretAtEndScript());
+        page->setFocus(Qt::OtherFocusReason);
+    });
+    // A page the engine never gets ready (its renderer gone without a word, a document never
+    // served) would leave the student before a blank sheet for good: past the bound it counts as
+    // lost and is made again.
+    callOffReadyWatch();
+    m_readyWatch = m_clock.schedule(pageReadyBound, [this, page] {
+        m_readyWatch = nullptr;
+        if (page && page == m_webEditor)
+            page->giveUp(QStringLiteral("it was not ready after %1 s").arg(pageReadyBound.count()));
+    });
+    updateToolbar();
+}
+
+void NotebookEditorView::callOffReadyWatch()
+{
+    if (const std::function<void()> callOff = std::exchange(m_readyWatch, nullptr))
+        callOff();
 }
 
 void NotebookEditorView::pageLost()
 {
+    callOffReadyWatch();
     delete m_webEditor;
+    updateToolbar();
     const int loss = m_nextPageLoss++;
     m_recentPageLosses.emplace(loss,
                                m_clock.schedule(pageLossWindow, [this, loss] { m_recentPageLosses.erase(loss); }));
+    // Out of sight (the student left the notebook, the app is quitting) no page is made and
+    // nothing is said: the screen makes one when it is shown again.
+    m_pageMissing = true;
+    if (!isVisible())
+        return;
+    if (LeaveGuard::settling()) {
+        // A quit or a sign-out is saving first: the page is wanted only if the student stays.
+        LeaveGuard::whenStaying(this, [this] {
+            if (m_pageMissing && isVisible())
+                restorePage(true);
+        });
+        return;
+    }
+    restorePage(true);
+}
+
+void NotebookEditorView::restorePage(bool tell)
+{
+    m_pageMissing = false;
     if (int(m_recentPageLosses.size()) < pageLossLimit) {
         // The notes as the page last reported them: whatever reached the store is kept, and a
         // save under way goes on.
         makePage(true);
-        m_shell.toasts().show(QStringLiteral("笔记页面意外停止，已重新载入。"));
+        if (tell)
+            m_shell.toasts().show(QStringLiteral("笔记页面意外停止，已重新载入。"));
         return;
     }
     // A page that keeps ending would take the student's typing down with it each time; the notes
@@ -539,6 +610,7 @@ QWidget *NotebookEditorView::buildToolbar()
         button->setObjectName(QStringLiteral("notebookFormat.") + QString::fromLatin1(symbol));
         connect(button, &QAbstractButton::clicked, this, [this, script] { format(script); });
         row->addWidget(button);
+        m_formatButtons.append(button);
     };
     add("bold", QStringLiteral("加粗（Ctrl+B）"), NotebookPage::commandScript(QStringLiteral("bold")));
     add("italic", QStringLiteral("斜体（Ctrl+I）"), NotebookPage::commandScript(QStringLiteral("italic")));

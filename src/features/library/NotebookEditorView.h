@@ -3,6 +3,7 @@
 #include "app/Outliving.h"
 #include "features/library/NotebookEditorStore.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ public:
     // have ended within `pageLossWindow`: then the page's place says so, with "重新加载".
     static constexpr int pageLossLimit = 3;
     static constexpr std::chrono::minutes pageLossWindow{1};
+    // A page not ready this long after it was made counts as lost.
+    static constexpr std::chrono::seconds pageReadyBound{30};
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,7 +71,12 @@ private:
     // (`again`) over their saved form, with new addresses for the pictures and the caret in it.
     void makePage(bool again);
     void pageLost();
+    // A page in place of the lost one, or the error once they keep ending; `tell`: the student
+    // saw the page go.
+    void restorePage(bool tell);
     void forgetPageLosses();
+    void callOffReadyWatch();
+    void updateToolbar();
 
     ShellStore &m_shell;
     SleepClock &m_clock;
@@ -89,10 +97,15 @@ private:
     QPointer<QWidget> m_banner;
     QPointer<PillButton> m_reload;
     QPointer<QWidget> m_imageButton;
+    QList<QPointer<QWidget>> m_formatButtons;
     QPointer<NotebookEditorSurface> m_webEditor;
     QPointer<OrganicCard> m_sheet;
     QPointer<ErrorState> m_pageError;
     // The page losses of the last window, each called off when the screen goes.
     std::map<int, std::function<void()>> m_recentPageLosses;
     int m_nextPageLoss = 0;
+    // Calls off the wait for the current page to be ready.
+    std::function<void()> m_readyWatch;
+    // The page was lost and none is made yet: the screen was out of sight, or a leave was settling.
+    bool m_pageMissing = false;
 };

@@ -49,6 +49,9 @@ QString bridgeScript()
     var selectionOf = Document.prototype.getSelection;
     var newRange = Document.prototype.createRange;
     var contains = Node.prototype.contains;
+    var rootOf = Object.getOwnPropertyDescriptor(Document.prototype, 'documentElement').get;
+    var heightOf = Object.getOwnPropertyDescriptor(Element.prototype, 'scrollHeight').get;
+    var scrollTo = window.scrollTo;
     var handler = window.webkit.messageHandlers.%1;
     var post = handler.postMessage.bind(handler);
     var body = function () { return bodyOf.call(document); };
@@ -120,6 +123,9 @@ QString bridgeScript()
             var root = body();
             focus.call(root);
             select(endOf(root));
+            // The end of the notes is the end of the document: scrolled there, what is typed
+            // next is in sight in a long notebook too.
+            scrollTo.call(window, 0, heightOf.call(rootOf.call(document)));
         },
         // A caret in the notes (the student was typing in what is replaced) goes on after the
         // new text's last character, not back to its start.

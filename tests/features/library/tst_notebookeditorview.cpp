@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -136,48 +137,93 @@ void endRenderer(NotebookWebEditor *editor)
     QCOMPARE(::kill(pid_t(editor->page()->renderProcessPid()), SIGKILL), 0);
 }
 
-// While on, each editing page made serves its document as a failure, the request failing as a
-// broken installation's or a starved engine's would.
-class FailingDocuments : public QObject
+// While on, each editing page made has its document request answered by `requested` instead of
+// the page's own handler, which is passed along (`served`) for the document a test lets through.
+class PageDocuments : public QObject
 {
 public:
-    FailingDocuments() { qApp->installEventFilter(this); }
-    ~FailingDocuments() override { qApp->removeEventFilter(this); }
+    PageDocuments() { qApp->installEventFilter(this); }
+    ~PageDocuments() override { qApp->removeEventFilter(this); }
 
     bool on = true;
-    int served = 0;
 
 protected:
+    virtual void requested(QWebEngineUrlRequestJob *job, QWebEngineUrlSchemeHandler *served) = 0;
+
     // A page is put into its sheet right after it is made, before its document is asked for.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (on && event->type() == QEvent::ChildAdded) {
             if (auto *page = qobject_cast<NotebookWebEditor *>(static_cast<QChildEvent *>(event)->child())) {
                 QWebEngineProfile *profile = page->page()->profile();
+                auto *served =
+                    const_cast<QWebEngineUrlSchemeHandler *>(profile->urlSchemeHandler(NotebookWebEditor::scheme));
                 profile->removeUrlScheme(NotebookWebEditor::scheme);
-                profile->installUrlSchemeHandler(NotebookWebEditor::scheme, new Refusing(this));
+                profile->installUrlSchemeHandler(NotebookWebEditor::scheme, new Answering(this, served, profile));
             }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    class Refusing : public QWebEngineUrlSchemeHandler
+    class Answering : public QWebEngineUrlSchemeHandler
     {
     public:
-        explicit Refusing(FailingDocuments *owner)
-            : QWebEngineUrlSchemeHandler(owner)
+        Answering(PageDocuments *owner, QWebEngineUrlSchemeHandler *served, QObject *parent)
+            : QWebEngineUrlSchemeHandler(parent)
             , m_owner(owner)
+            , m_served(served)
         {}
         void requestStarted(QWebEngineUrlRequestJob *job) override
         {
-            ++m_owner->served;
-            job->fail(QWebEngineUrlRequestJob::RequestFailed);
+            if (m_owner)
+                m_owner->requested(job, m_served);
+            else if (m_served)
+                m_served->requestStarted(job);
         }
 
     private:
-        FailingDocuments *m_owner;
+        QPointer<PageDocuments> m_owner;
+        QPointer<QWebEngineUrlSchemeHandler> m_served;
     };
+};
+
+// The request failing as a broken installation's or a starved engine's would.
+class FailingDocuments : public PageDocuments
+{
+public:
+    int served = 0;
+
+protected:
+    void requested(QWebEngineUrlRequestJob *job, QWebEngineUrlSchemeHandler *) override
+    {
+        ++served;
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+    }
+};
+
+// The request left waiting, as an engine that never gets to it would, until release(): the page
+// is there and shows nothing.
+class HeldDocuments : public PageDocuments
+{
+public:
+    int held() const { return int(m_held.size()); }
+    // Serves every held document that is still asked for.
+    void release()
+    {
+        for (const auto &[job, served] : std::exchange(m_held, {}))
+            if (job && served)
+                served->requestStarted(job);
+    }
+
+protected:
+    void requested(QWebEngineUrlRequestJob *job, QWebEngineUrlSchemeHandler *served) override
+    {
+        m_held.emplace_back(job, served);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QWebEngineUrlRequestJob>, QPointer<QWebEngineUrlSchemeHandler>>> m_held;
 };
 
 std::size_t signRequests(StudyService &service)
@@ -266,6 +312,11 @@ struct NotebookApp : NotebookScreens
 class TestNotebookEditorView : public SignedInServiceTest
 {
     Q_OBJECT
+
+public:
+    // Each page's way to ready goes to the output, so a slow or failed run says where a page
+    // stopped.
+    TestNotebookEditorView() { QLoggingCategory::setFilterRules(QStringLiteral("orvane.notebook.page.debug=true")); }
 
 private:
     std::vector<Json> saves() { return service->requestsTo(notebookPath, "PUT"); }
@@ -992,6 +1043,235 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
         QCOMPARE(bodyHtml(pageOf(editor)), editor->store().html());
         QVERIFY(!editor->store().html().isEmpty());
+    }
+
+    // Without a page to act on (the error in its place, or a page made again that has not loaded)
+    // the toolbar is disabled, and what the student did before (a picture on its way) is not
+    // kept for the next page: that one shows the notes exactly as the store holds them, and
+    // nothing is saved.
+    void clicksWithoutAPageActOnNothing_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("the error in the page's place") << true;
+        QTest::newRow("between two pages") << false;
+    }
+    void clicksWithoutAPageActOnNothing()
+    {
+        QFETCH(bool, error);
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        NotebookEditorStore &store = editor->store();
+        QTemporaryDir folder;
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString path = folder.filePath(QStringLiteral("新图.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        service->hold("POST", "uploads/sign", "sign");
+        const Launched inserting = launch(store.insertImageFrom(path));
+        QTRY_COMPARE_WITH_TIMEOUT(service->heldCount("sign"), 1, 20'000);
+
+        std::optional<HeldDocuments> held;
+        const int ends = error ? NotebookEditorView::pageLossLimit : 1;
+        for (int end = 1; end <= ends; ++end) {
+            if (end == ends)
+                held.emplace();
+            QPointer<NotebookWebEditor> page = pageOf(editor);
+            endRenderer(page);
+            QTRY_VERIFY_WITH_TIMEOUT(!page, 20'000);
+            if (end < ends)
+                QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        }
+        if (error)
+            QVERIFY(editor->findChild<ErrorState *>(QStringLiteral("notebookPageError")));
+        else
+            QVERIFY(pageOf(editor) && !pageOf(editor)->isLoaded());
+        const QString kept = store.html();
+
+        // The picture is ready with no page for it: the student hears it did not go in.
+        service->release("sign");
+        QTRY_VERIFY_WITH_TIMEOUT(inserting.done(), 20'000);
+        QTRY_COMPARE(window.toasts.last(), QStringLiteral("图片未能插入笔记，请再试一次。"));
+        const QStringList buttons = {
+            QStringLiteral("notebookFormat.bold"),
+            QStringLiteral("notebookFormat.italic"),
+            QStringLiteral("notebookFormat.underline"),
+            QStringLiteral("notebookFormat.textformat.size.larger"),
+            QStringLiteral("notebookFormat.text.justify.left"),
+            QStringLiteral("notebookFormat.list.bullet"),
+            QStringLiteral("notebookFormat.list.number"),
+            QStringLiteral("notebookInsertImage"),
+        };
+        for (const QString &name : buttons) {
+            auto *button = child<QAbstractButton>(editor, name);
+            QVERIFY2(!button->isEnabled(), qPrintable(name));
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+
+        held->on = false;
+        if (error)
+            QTest::mouseClick(editor->findChild<ErrorState *>(QStringLiteral("notebookPageError"))->retryButton(),
+                              Qt::LeftButton);
+        else
+            held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        NotebookWebEditor *page = pageOf(editor);
+        // The caret is placed after anything the page was given on its way; a report of a change
+        // would have come before this answer.
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(bodyHtml(page), kept);
+        QCOMPARE(store.html(), kept);
+        for (const QString &name : buttons)
+            QVERIFY2(child<QAbstractButton>(editor, name)->isEnabled(), qPrintable(name));
+        window.clock.advance(900ms);
+        QTRY_VERIFY(!store.saveInFlight());
+        QVERIFY(!store.hasPendingEdits());
+        QVERIFY(saves().empty());
+    }
+
+    // A page lost out of the student's sight is not made again, and nothing is said: the screen
+    // makes one once it is shown again. A quit or a sign-out saving first makes none either,
+    // unless the student stays.
+    void pageLostOutOfSightIsMadeWhenShown_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::newRow("screen hidden") << "hidden";
+        QTest::newRow("sign-out saving, then signed out") << "left";
+        QTest::newRow("sign-out saving, then the student stays") << "stayed";
+    }
+    void pageLostOutOfSightIsMadeWhenShown()
+    {
+        QFETCH(QString, out);
+        const QString lostText = QStringLiteral("笔记页面意外停止，已重新载入。");
+        NotebookApp app;
+        QVERIFY(app.ready());
+        QPointer<NotebookEditorView> editor = app.open();
+        QVERIFY(editor);
+        QPointer<NotebookWebEditor> first = pageOf(editor);
+        if (out == u"hidden") {
+            app.window->hide();
+        } else {
+            typeAtEnd(first, QStringLiteral("bye"));
+            QTRY_VERIFY_WITH_TIMEOUT(editor->store().html().contains(QStringLiteral("bye")), 20'000);
+            service->holdAnswer("PUT", "courses/c_pharmacology/notebook", "save", 1,
+                                out == u"stayed" ? std::optional<int>(503) : std::nullopt);
+            QTest::mouseClick(child<QAbstractButton>(app.window.get(), QStringLiteral("sidebarSignOut")),
+                              Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(service->heldCount("save"), 1, 20'000);
+        }
+        endRenderer(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20'000);
+        QVERIFY(!pageOf(editor));
+        QVERIFY(app.toasts.texts().empty());
+
+        if (out == u"hidden") {
+            app.window->show();
+            QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+            QVERIFY(app.toasts.texts().empty());
+        } else if (out == u"left") {
+            service->release("save");
+            QTRY_COMPARE_WITH_TIMEOUT(app.session.phase(), Session::Phase::signedOut(), 20'000);
+            QVERIFY(!editor || !pageOf(editor));
+            QVERIFY(app.toasts.texts().empty());
+            return;
+        } else {
+            service->release("save");
+            QPointer<QMessageBox> asked;
+            QTRY_VERIFY_WITH_TIMEOUT(asked = app.window->findChild<QMessageBox *>(QStringLiteral("leaveGuardConfirm")),
+                                     20'000);
+            QVERIFY(!pageOf(editor));
+            QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("leaveGuardCancel")), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+            const std::vector<QString> told = app.toasts.texts();
+            QCOMPARE(std::count(told.begin(), told.end(), lostText), 1);
+            QCOMPARE(told.back(), lostText);
+        }
+        QCOMPARE(bodyHtml(pageOf(editor)), NotebookPage::canonicalHtml(editor->store().html()));
+    }
+
+    // In a long notebook the page made again shows where its caret is: the end of the notes.
+    void pageMadeAgainShowsItsCaret()
+    {
+        QString notes;
+        for (int paragraph = 1; paragraph <= 120; ++paragraph)
+            notes += QStringLiteral("<p>第 %1 段</p>").arg(paragraph);
+        const Notebook stored = await(NotebooksAPI::notebook(QStringLiteral("c_pharmacology")));
+        await(NotebooksAPI::saveNotebook(QStringLiteral("c_pharmacology"), notes, stored.version));
+        NotebookWindow window;
+        NotebookEditorView *editor = window.open();
+        QVERIFY(editor);
+        QPointer<NotebookWebEditor> first = pageOf(editor);
+        endRenderer(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        const QString caretShown =
+            QStringLiteral("(() => { const s = document.getSelection(); if (!s.rangeCount) return false;"
+                           " const at = s.getRangeAt(0).endContainer; const last = document.body.lastElementChild;"
+                           " const box = last.getBoundingClientRect();"
+                           " return last.contains(at) || at === document.body ? (window.scrollY > 0 && box.top >= 0 &&"
+                           " box.bottom <= window.innerHeight) : false; })()");
+        QTRY_VERIFY_WITH_TIMEOUT(evaluated(pageOf(editor)->page(), caretShown).toBool(), 20'000);
+    }
+
+    // A page deleted while its notes are being filled in never becomes ready: the controller is
+    // left detached, and the next page gets the scripts given before it has loaded.
+    void pageGoingWhileFilledLeavesTheScriptsToTheNext()
+    {
+        NotebookWebController controller;
+        const auto unheard = [](const QString &, int) {};
+        // Deleted on the turn after its document loaded: the filling was sent then, and its answer
+        // needs the renderer. Should the answer win the race, the page is made again.
+        bool deletedWhileFilling = false;
+        for (int attempt = 0; attempt < 5 && !deletedWhileFilling; ++attempt) {
+            auto *page = new NotebookWebEditor(QStringLiteral("<p>一</p>"), controller, unheard);
+            int readied = 0;
+            connect(page, &NotebookEditorSurface::loaded, this, [&readied] { ++readied; });
+            bool gone = false;
+            connect(page->page(), &QWebEnginePage::loadFinished, this, [&, page](bool ok) {
+                QVERIFY(ok);
+                QTimer::singleShot(0, this, [&, page] {
+                    deletedWhileFilling = !page->isLoaded();
+                    delete page;
+                    gone = true;
+                });
+            });
+            page->show();
+            QTRY_VERIFY_WITH_TIMEOUT(gone, 60'000);
+            QCOMPARE(readied, deletedWhileFilling ? 0 : 1);
+            QVERIFY(!controller.isAttached());
+        }
+        QVERIFY(deletedWhileFilling);
+
+        NotebookWebEditor next(QStringLiteral("<p>二</p>"), controller, unheard);
+        controller.evaluate(QStringLiteral("document.title = 'reached';"));
+        next.show();
+        QTRY_VERIFY_WITH_TIMEOUT(next.isLoaded(), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(next.page()->title(), QStringLiteral("reached"), 20'000);
+    }
+
+    // A page whose document never comes is not waited for without end: past the bound it counts
+    // as lost and is made again, with the notes.
+    void pageNeverReadyIsMadeAgain()
+    {
+        HeldDocuments held;
+        NotebookWindow window;
+        window.shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
+        auto *editor = qobject_cast<NotebookEditorView *>(window.split->currentScreen());
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && held.held() == 1, 60'000);
+        QPointer<NotebookWebEditor> first = pageOf(editor);
+        window.clock.advance(NotebookEditorView::pageReadyBound - 1s);
+        QVERIFY(first);
+        QVERIFY(window.toasts.texts().empty());
+
+        held.on = false;
+        QTest::ignoreMessage(QtWarningMsg, "orvane: the notebook page is lost: it was not ready after 30 s");
+        window.clock.advance(1s);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        QCOMPARE(bodyHtml(pageOf(editor)), editor->store().html());
+        QVERIFY(!editor->store().html().isEmpty());
+        QCOMPARE(window.toasts.texts(), std::vector<QString>{QStringLiteral("笔记页面意外停止，已重新载入。")});
     }
 
     // The toolbar is on the keyboard's way (Tab reaches its buttons, one after the other), but a

@@ -8,15 +8,18 @@
 
 #include <QBuffer>
 #include <QChildEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QNativeGestureEvent>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QRegion>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -36,6 +39,10 @@
 
 #include <unistd.h>
 
+// Each page's way to ready, stage by stage, with the time since it was made: a page that is slow
+// or never ready says where it stopped. Off unless asked for (QT_LOGGING_RULES, the web tests).
+Q_LOGGING_CATEGORY(notebookPageTrace, "orvane.notebook.page", QtWarningMsg)
+
 namespace {
 
 const QByteArray documentPath = QByteArrayLiteral("notebook");
@@ -49,13 +56,15 @@ QUrl documentUrl()
 class DocumentHandler : public QWebEngineUrlSchemeHandler
 {
 public:
-    DocumentHandler(QByteArray document, QObject *parent)
+    DocumentHandler(QByteArray document, std::function<void(const QUrl &)> asked, QObject *parent)
         : QWebEngineUrlSchemeHandler(parent)
         , m_document(std::move(document))
+        , m_asked(std::move(asked))
     {}
 
     void requestStarted(QWebEngineUrlRequestJob *job) override
     {
+        m_asked(job->requestUrl());
         if (job->requestUrl() != documentUrl()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
@@ -68,6 +77,7 @@ public:
 
 private:
     QByteArray m_document;
+    std::function<void(const QUrl &)> m_asked;
 };
 
 // Every request the page or its engine makes passes NotebookWebEditor::mayLoad, so a gap in the
@@ -158,9 +168,11 @@ private:
 class EditorPage : public QWebEnginePage
 {
 public:
-    EditorPage(QWebEngineProfile *profile, std::function<void(const QUrl &)> refused, QObject *parent)
+    EditorPage(QWebEngineProfile *profile, std::function<void(const QUrl &)> refused, std::function<void()> accepted,
+               QObject *parent)
         : QWebEnginePage(profile, parent)
         , m_refused(std::move(refused))
+        , m_accepted(std::move(accepted))
     {}
 
 protected:
@@ -171,6 +183,7 @@ protected:
             return false;
         }
         m_navigated = true;
+        m_accepted();
         return true;
     }
 
@@ -178,6 +191,7 @@ protected:
 
 private:
     std::function<void(const QUrl &)> m_refused;
+    std::function<void()> m_accepted;
     bool m_navigated = false;
 };
 
@@ -248,8 +262,15 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     , m_controller(&controller)
     , m_profile(newProfile(this))
 {
+    static int pagesMade = 0;
+    m_serial = ++pagesMade;
+    m_age.start();
+    trace(QStringLiteral("made"));
     const QByteArray document = NotebookPage::document(APIConfig::storageDomain()).toUtf8();
-    m_profile->installUrlSchemeHandler(scheme, new DocumentHandler(document, m_profile));
+    m_profile->installUrlSchemeHandler(
+        scheme,
+        new DocumentHandler(
+            document, [this](const QUrl &url) { trace(QStringLiteral("asked for ") + url.toString()); }, m_profile));
     m_profile->setUrlRequestInterceptor(new PageRequestFilter(m_profile));
 
     QWebEngineScript shim;
@@ -262,7 +283,8 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
 
     m_view = new QWebEngineView(this);
     auto *page = new EditorPage(
-        m_profile, [this](const QUrl &url) { Q_EMIT navigationRefused(url); }, m_view);
+        m_profile, [this](const QUrl &url) { Q_EMIT navigationRefused(url); },
+        [this] { trace(QStringLiteral("navigation accepted")); }, m_view);
     auto *channel = new QWebChannel(page);
     channel->registerObject(QString::fromLatin1(NotebookPage::messageName),
                             new InputBridge(std::move(onChange), channel));
@@ -288,7 +310,16 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
     // The notes go into the empty body once the page is there; only then may the controller's
     // scripts (the signing pass's among them) act on them. A document that did not load is a lost
     // page: nothing else would ever fill it.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        trace(QStringLiteral("loading status %1, error %2 (%3)")
+                  .arg(int(info.status()))
+                  .arg(info.errorCode())
+                  .arg(info.errorString()));
+    });
+    connect(page, &QWebEnginePage::renderProcessPidChanged, this,
+            [this](qint64 pid) { trace(QStringLiteral("renderer %1").arg(pid)); });
     connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml, generation](bool ok) {
+        trace(QStringLiteral("load finished, ok %1").arg(ok));
         if (m_filling || m_loaded)
             return;
         if (!ok) {
@@ -299,8 +330,10 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
         QPointer<NotebookWebEditor> self(this);
         m_view->page()->runJavaScript(NotebookPage::bodyReplacementScript(initialHtml, generation),
                                       [self](const QVariant &) {
-                                          if (self)
-                                              self->becomeReady();
+                                          if (!self)
+                                              return;
+                                          self->trace(QStringLiteral("filled"));
+                                          self->becomeReady();
                                       });
     });
     // Whatever the status: a page whose process has ended shows nothing and takes no typing.
@@ -313,6 +346,10 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
 
 NotebookWebEditor::~NotebookWebEditor()
 {
+    trace(QStringLiteral("going"));
+    // The engine answers the filling, empty, while the view is deleted below: a page that is going
+    // must not become ready then and take the scripts meant for the next one.
+    m_going = true;
     // Its process ends with it, which is no loss to report.
     if (m_view)
         disconnect(m_view->page(), nullptr, this, nullptr);
@@ -324,11 +361,18 @@ NotebookWebEditor::~NotebookWebEditor()
     m_profile->removeAllUrlSchemeHandlers();
 }
 
+void NotebookWebEditor::giveUp(const QString &why)
+{
+    if (!m_loaded)
+        lose(why);
+}
+
 void NotebookWebEditor::lose(const QString &why)
 {
-    if (m_lost)
+    if (m_lost || m_going)
         return;
     m_lost = true;
+    trace(QStringLiteral("lost: ") + why);
     // Said where a developer reading a run's output looks: the student's toast names no cause.
     qWarning("orvane: the notebook page is lost: %s", qPrintable(why));
     // Scripts given from now on wait for the page made in this one's place.
@@ -338,10 +382,21 @@ void NotebookWebEditor::lose(const QString &why)
     Q_EMIT pageLost();
 }
 
+void NotebookWebEditor::trace(const QString &stage) const
+{
+    static QElapsedTimer run = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    qCDebug(notebookPageTrace, "page %d, %lld ms old (%lld ms into the run): %s", m_serial, qint64(m_age.elapsed()),
+            qint64(run.elapsed()), qPrintable(stage));
+}
+
 void NotebookWebEditor::becomeReady()
 {
     // The filling's answer also comes, empty, from a page whose process has just ended.
-    if (!m_controller || !m_view || m_lost)
+    if (!m_controller || !m_view || m_lost || m_going)
         return;
     m_loaded = true;
     QPointer<QWebEnginePage> target = m_view->page();

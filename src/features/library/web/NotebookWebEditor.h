@@ -2,6 +2,7 @@
 
 #include "features/library/NotebookEditorSurface.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -40,6 +41,7 @@ public:
     QWebEnginePage *page() const;
     bool isLoaded() const override { return m_loaded; }
     void setCornerRadius(qreal radius) override;
+    void giveUp(const QString &why) override;
 
     // Whether `event`, sent to the page, would zoom it: Ctrl with the wheel, a pinch, or Ctrl with
     // +, -, = or 0. The page keeps the size the card was laid out for.
@@ -65,9 +67,13 @@ private:
     bool m_filling = false;
     bool m_loaded = false;
     bool m_lost = false;
+    bool m_going = false;
     qreal m_cornerRadius = 0;
+    int m_serial = 0;
+    QElapsedTimer m_age;
 
     void becomeReady();
+    void trace(const QString &stage) const;
     void lose(const QString &why);
     void watch(QObject *object);
     void updateMask();
