@@ -18,6 +18,8 @@ public:
     {
         return std::find(m_texts.begin(), m_texts.end(), text) != m_texts.end();
     }
+    // Forgets what was shown so far: a test starts reading from here.
+    void clear() { m_texts.clear(); }
 
 protected:
     void record(const QString &text) { m_texts.push_back(text); }

@@ -29,6 +29,12 @@ void NotebookWebController::act(const QString &script, Done done)
 void NotebookWebController::awaitFirstPage(const QObject *page)
 {
     m_awaited = page;
+    // A page still attached belongs to a screen the student has left (it goes a moment later):
+    // nothing meant for the new one may land there.
+    if (m_page && m_page != page) {
+        m_runner = nullptr;
+        m_page = nullptr;
+    }
 }
 
 void NotebookWebController::dropActions()

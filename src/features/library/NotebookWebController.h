@@ -33,7 +33,7 @@ public:
     // is dropped otherwise.
     void act(const QString &script, Done done = {});
     // `page`, made and not yet attached, is a screen's first: what the student does meanwhile
-    // waits for it.
+    // waits for it, and so does every script; the page of a screen left before stops taking them.
     void awaitFirstPage(const QObject *page);
     // The loaded page `page`: runs every waiting script, in order, then each new one at once.
     void attach(Runner runner, const QObject *page = nullptr);

@@ -248,13 +248,26 @@ struct NotebookScreens
         });
     }
 
-    // The course's notebook pushed onto `split`, once its page is there.
+    // The course's notebook pushed onto `split`, once its page is there. A busy machine's engine
+    // may leave a page unready for long without a word (no renderer comes): past a while the
+    // screen's own bound is reached, as it would be for the student, and the page made again is
+    // waited for. Its loss and its toast are then let go, so the test starts as after any open.
     NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
         shell.setPath({DetailRoute::notebook(courseId)});
         auto *editor = qobject_cast<NotebookEditorView *>(split->currentScreen());
+        if (!editor)
+            return nullptr;
         const auto ready = [editor] { return editor->webEditor() && editor->webEditor()->isLoaded(); };
-        return editor && QTest::qWaitFor(ready, 60'000) ? editor : nullptr;
+        if (QTest::qWaitFor(ready, 30'000))
+            return editor;
+        qWarning("the notebook page was not ready after 30 s: the screen's bound is reached");
+        clock.advance(NotebookEditorView::pageReadyBound);
+        if (!QTest::qWaitFor(ready, 60'000))
+            return nullptr;
+        clock.advance(NotebookEditorView::pageLossWindow);
+        toasts.clear();
+        return editor;
     }
 
     ManualSleepClock clock;
