@@ -12,11 +12,13 @@ endif()
 
 # orvane_sanitizer_defaults(<executable> [WEB_ENGINE]): a sanitized executable carries the sanitizer
 # options its runs need (cmake/SanitizerDefaults.cpp), so one started by hand behaves as under CTest.
-# WEB_ENGINE: it shows web pages, and leaves the check that QtWebEngine's own code trips off and its
-# leaks unreported; so does an executable whose ORVANE_WEB_ENGINE property is set later (a test
-# executable learns it from the tests added to it). Options given in ASAN_OPTIONS / UBSAN_OPTIONS /
-# LSAN_OPTIONS still override them. The file is compiled once for each variant and its object linked
-# into each executable, not compiled again for each of them.
+# WEB_ENGINE: it shows web pages, as does an executable whose ORVANE_WEB_ENGINE property is set later
+# (a test executable learns it from the tests added to it). It leaves off the check that
+# QtWebEngine's own code trips, and leaves unreported what the engine's library and fontconfig
+# allocate themselves and never free, keeping two frames of each allocation so that a block our code
+# makes under an engine frame is still reported. ASAN_OPTIONS / UBSAN_OPTIONS / LSAN_OPTIONS override
+# the options, not the suppressions: a suppressions file only adds to them. The file is compiled once
+# for each variant and its object linked into each executable, not compiled again for each of them.
 if(ORVANE_SANITIZE)
   add_library(orvane_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
   add_library(orvane_sanitizer_defaults_web_engine OBJECT ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)

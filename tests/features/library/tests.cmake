@@ -25,6 +25,10 @@ set(ORVANE_WEB_TEST_ENV_UNSET ${ORVANE_WEB_TEST_ENV})
 list(REMOVE_ITEM ORVANE_WEB_TEST_ENV_UNSET QTWEBENGINE_DISABLE_SANDBOX=1)
 orvane_add_test_run(tst_notebookwebmodule_unset tst_notebookwebmodule LABEL notebook-loading
   WRAPPER ${CMAKE_COMMAND} -E env --unset=QTWEBENGINE_DISABLE_SANDBOX ENV ${ORVANE_WEB_TEST_ENV_UNSET})
+# The leak check of an executable that shows web pages still reports what our code loses in code
+# the engine calls.
+orvane_add_test(tst_webleakcheck LABEL notebook-web SOURCES features/library/tst_webleakcheck.cpp
+  LINKS Qt6::WebEngineCore ENV ${ORVANE_WEB_TEST_ENV} WEB_ENGINE)
 orvane_add_test(tst_pendingresourcefile LABEL library SOURCES features/library/tst_pendingresourcefile.cpp)
 orvane_add_test(tst_resourcesstore LABEL library SOURCES features/library/tst_resourcesstore.cpp)
 orvane_add_test(tst_resourcesview LABEL library SOURCES features/library/tst_resourcesview.cpp LINKS orvane_shell)
