@@ -208,9 +208,11 @@ class HeldDocuments : public PageDocuments
 {
 public:
     int held() const { return int(m_held.size()); }
-    // Serves every held document that is still asked for.
+    // Serves every held document that is still asked for, and from now on each one as it is
+    // asked for (a busy engine may ask only after this).
     void release()
     {
+        m_released = true;
         for (const auto &[job, served] : std::exchange(m_held, {}))
             if (job && served)
                 served->requestStarted(job);
@@ -219,10 +221,14 @@ public:
 protected:
     void requested(QWebEngineUrlRequestJob *job, QWebEngineUrlSchemeHandler *served) override
     {
-        m_held.emplace_back(job, served);
+        if (m_released && served)
+            served->requestStarted(job);
+        else
+            m_held.emplace_back(job, served);
     }
 
 private:
+    bool m_released = false;
     std::vector<std::pair<QPointer<QWebEngineUrlRequestJob>, QPointer<QWebEngineUrlSchemeHandler>>> m_held;
 };
 
@@ -1095,10 +1101,13 @@ private Q_SLOTS:
             if (end < ends)
                 QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
         }
-        if (error)
+        if (error) {
             QVERIFY(editor->findChild<ErrorState *>(QStringLiteral("notebookPageError")));
-        else
+        } else {
+            // The next page is there, its document asked for and not served.
+            QTRY_COMPARE_WITH_TIMEOUT(held->held(), 1, 60'000);
             QVERIFY(pageOf(editor) && !pageOf(editor)->isLoaded());
+        }
         const QString kept = store.html();
 
         // The picture is ready with no page for it: the student hears it did not go in.
