@@ -141,6 +141,9 @@ protected:
             painter.drawRoundedRect(shape, 10, 10);
         }
         if (!m_spinner->isVisible()) {
+            // Dimmed as the app's other buttons are while they take no click.
+            if (!isEnabled())
+                painter.setOpacity(PillButton::disabledOpacity);
             const QColor ink = m_hovering ? Organic::accent800 : Organic::neutral800;
             painter.drawPixmap(QPointF(10, 10), OrganicIcon::pixmap(m_symbol, 14, ink, devicePixelRatioF()));
         }

@@ -232,6 +232,19 @@ private:
     std::vector<std::pair<QPointer<QWebEngineUrlRequestJob>, QPointer<QWebEngineUrlSchemeHandler>>> m_held;
 };
 
+// The darkest ink `widget` draws, over white: 0 for black, 255 for nothing drawn.
+int darkestInk(QWidget *widget)
+{
+    QImage drawn(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    widget->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+    return darkest;
+}
+
 std::size_t signRequests(StudyService &service)
 {
     return service.requestsTo(QStringLiteral("/api/v1/uploads/sign"), "POST").size();
@@ -1086,6 +1099,8 @@ private Q_SLOTS:
         picture.fill(Qt::darkCyan);
         const QString path = folder.filePath(QStringLiteral("新图.png"));
         QVERIFY(picture.save(path, "PNG"));
+        auto *bold = child<QAbstractButton>(editor, QStringLiteral("notebookFormat.bold"));
+        const int enabledInk = darkestInk(bold);
         service->hold("POST", "uploads/sign", "sign");
         const Launched inserting = launch(store.insertImageFrom(path));
         QTRY_COMPARE_WITH_TIMEOUT(service->heldCount("sign"), 1, 20'000);
@@ -1129,6 +1144,9 @@ private Q_SLOTS:
             QVERIFY2(!button->isEnabled(), qPrintable(name));
             QTest::mouseClick(button, Qt::LeftButton);
         }
+        // Visibly so: its symbol is drawn faint.
+        QVERIFY2(darkestInk(bold) > enabledInk + 60,
+                 qPrintable(QStringLiteral("%1 disabled, %2 enabled").arg(darkestInk(bold)).arg(enabledInk)));
 
         held->on = false;
         if (error)
