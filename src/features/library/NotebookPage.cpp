@@ -92,6 +92,9 @@ QString bridgeScript()
         range.collapse(false);
         return range;
     };
+    // The end of the notes is the end of the document.
+    var followEnd = false;
+    var toEnd = function () { scrollTo.call(window, 0, heightOf.call(rootOf.call(document))); };
     var select = function (range) {
         var selection = selectionOf.call(document);
         selection.removeAllRanges();
@@ -118,14 +121,15 @@ QString bridgeScript()
                 if (image.getAttribute('data-object-key') === key) image.src = address;
             });
         },
-        // Where a page made again puts the student back: the caret at the end of the notes.
+        // Where a page made again puts the student back: the caret at the end of the notes,
+        // in sight, and kept there while the pictures above it arrive and push it down, until
+        // the student takes over.
         caretAtEnd: function () {
             var root = body();
             focus.call(root);
             select(endOf(root));
-            // The end of the notes is the end of the document: scrolled there, what is typed
-            // next is in sight in a long notebook too.
-            scrollTo.call(window, 0, heightOf.call(rootOf.call(document)));
+            followEnd = true;
+            toEnd();
         },
         // A caret in the notes (the student was typing in what is replaced) goes on after the
         // new text's last character, not back to its start.
@@ -146,6 +150,11 @@ QString bridgeScript()
     Object.defineProperty(window, 'orvaneChanged', { value: changed });
     // On the document, so it needs no body yet and hears the body's input as it bubbles.
     listen.call(document, 'input', changed, true);
+    // A picture's load does not bubble; it is heard on its way down.
+    listen.call(document, 'load', function () { if (followEnd) toEnd(); }, true);
+    forEach.call(['mousedown', 'wheel', 'keydown', 'touchstart'], function (name) {
+        listen.call(document, name, function () { followEnd = false; }, true);
+    });
 })();
 )")
         .arg(QString::fromLatin1(messageName));

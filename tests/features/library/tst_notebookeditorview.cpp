@@ -1229,21 +1229,34 @@ private Q_SLOTS:
         QCOMPARE(bodyHtml(pageOf(editor)), NotebookPage::canonicalHtml(editor->store().html()));
     }
 
-    // In a long notebook the page made again shows where its caret is: the end of the notes.
+    // The page made again shows where its caret is, the end of the notes: in a long notebook,
+    // and in one whose pictures above the end arrive only after the caret was placed.
+    void pageMadeAgainShowsItsCaret_data()
+    {
+        QTest::addColumn<QString>("course");
+        QTest::newRow("long notes") << "c_pharmacology";
+        QTest::newRow("pictures above the end") << "c_biochem";
+    }
     void pageMadeAgainShowsItsCaret()
     {
-        QString notes;
-        for (int paragraph = 1; paragraph <= 120; ++paragraph)
-            notes += QStringLiteral("<p>第 %1 段</p>").arg(paragraph);
-        const Notebook stored = await(NotebooksAPI::notebook(QStringLiteral("c_pharmacology")));
-        await(NotebooksAPI::saveNotebook(QStringLiteral("c_pharmacology"), notes, stored.version));
+        QFETCH(QString, course);
+        const bool pictures = course == u"c_biochem";
+        if (!pictures) {
+            QString notes;
+            for (int paragraph = 1; paragraph <= 120; ++paragraph)
+                notes += QStringLiteral("<p>第 %1 段</p>").arg(paragraph);
+            const Notebook stored = await(NotebooksAPI::notebook(course));
+            await(NotebooksAPI::saveNotebook(course, notes, stored.version));
+        }
         NotebookWindow window;
-        NotebookEditorView *editor = window.open();
+        NotebookEditorView *editor = window.open(course);
         QVERIFY(editor);
         QPointer<NotebookWebEditor> first = pageOf(editor);
         endRenderer(first);
         QTRY_VERIFY_WITH_TIMEOUT(!first, 20'000);
         QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && pageOf(editor)->isLoaded(), 60'000);
+        if (pictures)
+            QTRY_VERIFY_WITH_TIMEOUT(storedPicturesShown(pageOf(editor)), 20'000);
         const QString caretShown =
             QStringLiteral("(() => { const s = document.getSelection(); if (!s.rangeCount) return false;"
                            " const at = s.getRangeAt(0).endContainer; const last = document.body.lastElementChild;"
