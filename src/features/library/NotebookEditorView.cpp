@@ -499,9 +499,9 @@ void NotebookEditorView::makePage(bool again)
         m_store->editor().evaluate(NotebookPage::caretAtEndScript());
         page->setFocus(Qt::OtherFocusReason);
     });
-    // A page the engine never gets ready (its renderer gone without a word, a document never
-    // served) would leave the student before a blank sheet for good: past the bound it counts as
-    // lost and is made again.
+    // A page the engine never gets ready (its document served and its load never finished, its
+    // renderer gone without a word) would leave the student before a blank sheet for good: past
+    // the bound it counts as lost and is made again.
     callOffReadyWatch();
     m_readyWatch = m_clock.schedule(pageReadyBound, [this, page] {
         m_readyWatch = nullptr;

@@ -268,9 +268,10 @@ struct NotebookScreens
     }
 
     // The course's notebook pushed onto `split`, once its page is there. A busy machine's engine
-    // may leave a page unready for long without a word (no renderer comes): past a while the
-    // screen's own bound is reached, as it would be for the student, and the page made again is
-    // waited for. Its loss and its toast are then let go, so the test starts as after any open.
+    // may leave a page unready for long without a word (its document served, its load never
+    // finished, no renderer ended): past a while the screen's own bound is reached, as it would
+    // be for the student, and the page made again is waited for. Its loss and its toast are then
+    // let go, so the test starts as after any open.
     NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
         shell.setPath({DetailRoute::notebook(courseId)});

@@ -316,8 +316,6 @@ NotebookWebEditor::NotebookWebEditor(const QString &initialHtml, NotebookWebCont
                   .arg(info.errorCode())
                   .arg(info.errorString()));
     });
-    connect(page, &QWebEnginePage::renderProcessPidChanged, this,
-            [this](qint64 pid) { trace(QStringLiteral("renderer %1").arg(pid)); });
     connect(page, &QWebEnginePage::loadFinished, this, [this, initialHtml, generation](bool ok) {
         trace(QStringLiteral("load finished, ok %1").arg(ok));
         if (m_filling || m_loaded)
@@ -389,8 +387,12 @@ void NotebookWebEditor::trace(const QString &stage) const
         started.start();
         return started;
     }();
-    qCDebug(notebookPageTrace, "page %d, %lld ms old (%lld ms into the run): %s", m_serial, qint64(m_age.elapsed()),
-            qint64(run.elapsed()), qPrintable(stage));
+    // Each line names the page's renderer (0: none yet, or the page is going and its view with
+    // it), read at that stage: the engine's signal for it never came in our runs. A page that
+    // stalls can then be matched to a process.
+    const qint64 renderer = m_view && !m_going ? m_view->page()->renderProcessPid() : 0;
+    qCDebug(notebookPageTrace, "page %d, %lld ms old (%lld ms into the run), renderer %lld: %s", m_serial,
+            qint64(m_age.elapsed()), qint64(run.elapsed()), renderer, qPrintable(stage));
 }
 
 void NotebookWebEditor::becomeReady()

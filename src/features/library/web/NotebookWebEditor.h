@@ -63,7 +63,7 @@ protected:
 private:
     QPointer<NotebookWebController> m_controller;
     QWebEngineProfile *m_profile;
-    QWebEngineView *m_view;
+    QWebEngineView *m_view = nullptr;
     bool m_filling = false;
     bool m_loaded = false;
     bool m_lost = false;
