@@ -268,10 +268,12 @@ struct NotebookScreens
     }
 
     // The course's notebook pushed onto `split`, once its page is there. A busy machine's engine
-    // may leave a page unready for long without a word (its document served, its load never
-    // finished, no renderer ended): past a while the screen's own bound is reached, as it would
-    // be for the student, and the page made again is waited for. Its loss and its toast are then
-    // let go, so the test starts as after any open.
+    // may keep a page waiting for its renderer, without a word, for tens of seconds or for good
+    // (its document served, no renderer, no load finished). The test does not sit that out in
+    // real time, which would outlast a request it holds meanwhile (a request gives up after
+    // 30 s): past 10 s it reaches the screen's own bound on the screen's clock, as the student
+    // would after 30 s, and waits for the page made again. Those losses and their toasts are
+    // then let go, so the test starts as after any open.
     NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
         shell.setPath({DetailRoute::notebook(courseId)});
@@ -279,14 +281,19 @@ struct NotebookScreens
         if (!editor)
             return nullptr;
         const auto ready = [editor] { return editor->webEditor() && editor->webEditor()->isLoaded(); };
-        if (QTest::qWaitFor(ready, 30'000))
-            return editor;
-        qWarning("the notebook page was not ready after 30 s: the screen's bound is reached");
-        clock.advance(NotebookEditorView::pageReadyBound);
-        if (!QTest::qWaitFor(ready, 60'000))
+        int madeAgain = 0;
+        // Short of the losses that put the error in the page's place.
+        while (!QTest::qWaitFor(ready, 10'000) && madeAgain < NotebookEditorView::pageLossLimit - 1) {
+            qWarning("the notebook page was not ready after 10 s: the screen's bound is reached");
+            clock.advance(NotebookEditorView::pageReadyBound);
+            ++madeAgain;
+        }
+        if (!ready() && !QTest::qWaitFor(ready, 20'000))
             return nullptr;
-        clock.advance(NotebookEditorView::pageLossWindow);
-        toasts.clear();
+        if (madeAgain > 0) {
+            clock.advance(NotebookEditorView::pageLossWindow);
+            toasts.clear();
+        }
         return editor;
     }
 
