@@ -91,6 +91,16 @@ QString bodyHtml(NotebookWebEditor *editor)
     return evaluated(editor->page(), realBody + QStringLiteral(".innerHTML")).toString();
 }
 
+// A 120×90 PNG of one colour saved in `folder` as `name`, a picture a student would pick; its
+// path, empty if it could not be written.
+QString savedPicture(const QTemporaryDir &folder, const QString &name, Qt::GlobalColor colour)
+{
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QString path = folder.filePath(name);
+    return picture.save(path, "PNG") ? path : QString();
+}
+
 // Puts the caret at the end of the page's text, where a student would type or paste.
 void caretAtEnd(NotebookWebEditor *editor)
 {
@@ -276,8 +286,7 @@ struct NotebookScreens
     // then let go, so the test starts as after any open.
     NotebookEditorView *open(MainSplitView *split, const QString &courseId)
     {
-        shell.setPath({DetailRoute::notebook(courseId)});
-        auto *editor = qobject_cast<NotebookEditorView *>(split->currentScreen());
+        NotebookEditorView *editor = push(split, courseId);
         if (!editor)
             return nullptr;
         const auto ready = [editor] { return editor->webEditor() && editor->webEditor()->isLoaded(); };
@@ -295,6 +304,13 @@ struct NotebookScreens
             toasts.clear();
         }
         return editor;
+    }
+
+    // The course's notebook pushed onto `split`, its page on its way.
+    NotebookEditorView *push(MainSplitView *split, const QString &courseId)
+    {
+        shell.setPath({DetailRoute::notebook(courseId)});
+        return qobject_cast<NotebookEditorView *>(split->currentScreen());
     }
 
     ManualSleepClock clock;
@@ -319,6 +335,8 @@ struct NotebookWindow : NotebookScreens
     {
         return NotebookScreens::open(split.get(), courseId);
     }
+
+    NotebookEditorView *push() { return NotebookScreens::push(split.get(), QStringLiteral("c_pharmacology")); }
 
     std::unique_ptr<MainSplitView> split;
 };
@@ -678,10 +696,8 @@ private Q_SLOTS:
         NotebookEditorView *editor = window.open();
         QVERIFY(editor);
         QTemporaryDir folder;
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        const QString path = folder.filePath(QStringLiteral("细胞.png"));
-        QVERIFY(picture.save(path, "PNG"));
+        const QString path = savedPicture(folder, QStringLiteral("细胞.png"), Qt::gray);
+        QVERIFY(!path.isEmpty());
         auto *button = child<QAbstractButton>(editor, QStringLiteral("notebookInsertImage"));
         QVERIFY(button->isEnabled());
         service->hold("POST", "uploads/presign", "presign");
@@ -738,10 +754,8 @@ private Q_SLOTS:
         }
         service->clearLog();
         QTemporaryDir folder;
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        const QString path = folder.filePath(QStringLiteral("新图.png"));
-        QVERIFY(picture.save(path, "PNG"));
+        const QString path = savedPicture(folder, QStringLiteral("新图.png"), Qt::darkCyan);
+        QVERIFY(!path.isEmpty());
         await(editor->store().insertImageFrom(path));
 
         const QString keys =
@@ -776,10 +790,8 @@ private Q_SLOTS:
         evaluated(page->page(), realBody + QStringLiteral(".setAttribute('contenteditable', 'false'); true"));
         service->clearLog();
         QTemporaryDir folder;
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        const QString path = folder.filePath(QStringLiteral("新图.png"));
-        QVERIFY(picture.save(path, "PNG"));
+        const QString path = savedPicture(folder, QStringLiteral("新图.png"), Qt::darkCyan);
+        QVERIFY(!path.isEmpty());
         await(editor->store().insertImageFrom(path));
 
         QTRY_VERIFY_WITH_TIMEOUT(!window.toasts.texts().empty(), 20'000);
@@ -1069,8 +1081,7 @@ private Q_SLOTS:
     {
         FailingDocuments failing;
         NotebookWindow window;
-        window.shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
-        auto *editor = qobject_cast<NotebookEditorView *>(window.split->currentScreen());
+        NotebookEditorView *editor = window.push();
         QVERIFY(editor);
         QPointer<ErrorState> shown;
         QTRY_VERIFY_WITH_TIMEOUT(shown = editor->findChild<ErrorState *>(QStringLiteral("notebookPageError")), 60'000);
@@ -1103,10 +1114,8 @@ private Q_SLOTS:
         QVERIFY(editor);
         NotebookEditorStore &store = editor->store();
         QTemporaryDir folder;
-        QImage picture(120, 90, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        const QString path = folder.filePath(QStringLiteral("新图.png"));
-        QVERIFY(picture.save(path, "PNG"));
+        const QString path = savedPicture(folder, QStringLiteral("新图.png"), Qt::darkCyan);
+        QVERIFY(!path.isEmpty());
         auto *bold = child<QAbstractButton>(editor, QStringLiteral("notebookFormat.bold"));
         const int enabledInk = darkestInk(bold);
         service->hold("POST", "uploads/sign", "sign");
@@ -1316,8 +1325,7 @@ private Q_SLOTS:
     {
         HeldDocuments held;
         NotebookWindow window;
-        window.shell.setPath({DetailRoute::notebook(QStringLiteral("c_pharmacology"))});
-        auto *editor = qobject_cast<NotebookEditorView *>(window.split->currentScreen());
+        NotebookEditorView *editor = window.push();
         QVERIFY(editor);
         QTRY_VERIFY_WITH_TIMEOUT(pageOf(editor) && held.held() == 1, 60'000);
         QPointer<NotebookWebEditor> first = pageOf(editor);
